@@ -39,7 +39,8 @@ void UndoManager::setActionName(const QString& name)
 const UndoManager::Group* UndoManager::newestUndo() const
 {
     // A group still being built (outside undo and redo) is already the next undo step.
-    if (mode_ == Mode::Normal && !open_.empty() && !open_.front().actions.empty())
+    const bool building = std::any_of(open_.begin(), open_.end(), [](const Group& g) { return !g.actions.empty(); });
+    if (mode_ == Mode::Normal && building)
         return &open_.front();
     return undoStack_.empty() ? nullptr : &undoStack_.back();
 }

@@ -165,6 +165,15 @@ TEST(UndoManager, EventGroupIsUndoableBeforeTheTurnEnds)
     QCoreApplication::processEvents();
     EXPECT_EQ(undo.groupingLevel(), 0);
     EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo Rename"));
+
+    undo.beginUndoGrouping();
+    undo.beginUndoGrouping();
+    undo.registerUndo(&undo, [] {});
+    undo.setActionName(QStringLiteral("Set Star Rating"));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Set Star Rating"));   // also from inside a nested group
+    undo.endUndoGrouping();
+    undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoMenuItemTitle(), QStringLiteral("Undo Set Star Rating"));
 }
 
 TEST(UndoManager, SignalsChanges)
