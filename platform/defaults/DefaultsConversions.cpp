@@ -43,7 +43,7 @@ std::optional<qint64> leadingInteger(const QString& text)
     return text.at(start) == QLatin1Char('-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
-// The leading decimal number of a string ("2.5e3 apples" reads 2500), independent of the user's locale.
+// The leading decimal number of a string ("2.5e3 units" reads 2500), independent of the user's locale.
 std::optional<double> leadingReal(const QString& text)
 {
     const int start = skipBlanks(text);

@@ -55,7 +55,7 @@ TEST(DefaultsConversions, ReadsEveryTypeAsThePlatformDoes)
         {"\"3.9\"", QStringLiteral("3.9"), true, 3, 3.9, text("3.9")},
         {"\"0.5\"", QStringLiteral("0.5"), false, 0, 0.5, text("0.5")},
         {"\".5\"", QStringLiteral(".5"), false, 0, 0.5, text(".5")},
-        {"\"2.5e3 apples\"", QStringLiteral("2.5e3 apples"), true, 2, 2500, text("2.5e3 apples")},
+        {"\"2.5e3 units\"", QStringLiteral("2.5e3 units"), true, 2, 2500, text("2.5e3 units")},
         {"\"12abc\"", QStringLiteral("12abc"), true, 12, 12, text("12abc")},
         {"\"abc\"", QStringLiteral("abc"), false, 0, 0, text("abc")},
         {"\"\"", QString(QLatin1String("")), false, 0, 0, text("")},
