@@ -115,9 +115,23 @@ std::optional<QString> AssetUniqueCounter::stringForContext(const AssetContext& 
 {
     UniqueCounters scratch;
     UniqueCounters& counters = runningCounters(context, storageKey(), scratch);
-    // The key is a copy, so later changes to the running values do not reach it.
-    const auto it = counters.try_emplace(runningValues, context.counterStart()).first;
-    const qint64 number = it->second;
-    it->second = nextNumber(number);
+    // The key is a copy of the content, so later changes to the running values do not reach it.
+    const QString key = contentKey(runningValues);
+    auto it = counters.find(key);
+    if (it == counters.end())
+        it = counters.insert(key, context.counterStart());
+    const qint64 number = it.value();
+    it.value() = nextNumber(number);
     return stringForValue(number);
+}
+
+QString AssetUniqueCounter::contentKey(const RunningValues& runningValues)
+{
+    // Each text is preceded by its length, so no two different contents flatten to the same text.
+    QString key;
+    for (const auto& [name, text] : runningValues) {
+        key += QString::number(name.size()) + QLatin1Char(':') + name;
+        key += QString::number(text.size()) + QLatin1Char(':') + text;
+    }
+    return key;
 }

@@ -34,9 +34,12 @@ private:
 // Numbers only the photos whose other name parts give the same texts.
 class AssetUniqueCounter final : public AbstractAssetToken {
 public:
-    // Counter state kept in the running context under the token's storage key: a copy of the running values to the
-    // next number for that combination.
-    using UniqueCounters = std::map<RunningValues, qint64>;
+    // Counter state kept in the running context under the token's storage key: the content of the running values
+    // (see contentKey) to the next number for that combination.
+    using UniqueCounters = QHash<QString, qint64>;
+
+    // The running values' content as one text: equal texts exactly when both hold the same keys with the same texts.
+    static QString contentKey(const RunningValues& runningValues);
 
     AssetUniqueCounter(const QString& name, const std::optional<QString>& option);
     static const AssetTokenKind& tokenType();

@@ -116,3 +116,18 @@ TEST(CounterTokens, NumbersHoldAtTheLargestValue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CounterTokens, UniqueCounterKeysCompareByContent)
+{
+    const auto key = [](RunningValues values) { return AssetUniqueCounter::contentKey(values); };
+    EXPECT_EQ(key({{"a", "1"}, {"b", "2"}}), key({{"b", "2"}, {"a", "1"}}));
+    EXPECT_NE(key({{"a", "1"}, {"b", "2"}}), key({{"a", "1"}, {"b", "3"}}));
+    EXPECT_NE(key({{"a", "1"}}), key({{"a", "1"}, {"b", ""}}));
+    // Texts that run together the same way are still told apart.
+    EXPECT_NE(key({{"a", "b1:c"}}), key({{"a", "b"}, {"c", ""}}));
+    EXPECT_NE(key({{"ab", ""}}), key({{"a", "b"}}));
+}
+
+}  // namespace
