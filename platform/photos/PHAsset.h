@@ -89,6 +89,21 @@ public:
     // Property-set loading is a hint only: every property is always loaded.
     void fetchPropertySetsIfNeeded() const { }
 
+    // Fetches. Trashed photos are in none of them. Without sort descriptors photos come in library order (creation
+    // date, then the order they were added).
+    // The whole library: the user's own photos (not those only in shared albums).
+    static PHFetchResult<PHAsset> fetchAssets(const PHFetchOptions& options);
+    // The photos with these identifiers that exist, in library order (not in the order of the list).
+    static PHFetchResult<PHAsset> fetchAssets(const QStringList& localIdentifiers, const PHFetchOptions& options);
+    // The photos of a collection: in its own order with options from PHQuery or without sort descriptors; else
+    // sorted by the options' descriptors.
+    static PHFetchResult<PHAsset> fetchAssets(const PHAssetCollection& collection, const PHFetchOptions& options);
+    // Photos carrying any of the keywords.
+    static PHFetchResult<PHAsset> fetchAssetsForKeywords(const std::vector<std::shared_ptr<const PHKeyword>>& keywords,
+                                                         const PHFetchOptions& options);
+    // The collection's key photo: its first photo in the options' order (else its own order); empty without photos.
+    static PHFetchResult<PHAsset> fetchKeyAssets(const PHAssetCollection& collection, const PHFetchOptions& options);
+
 private:
     PHAssetRecord m_record;
 };

@@ -1,6 +1,9 @@
 #include "platform/photos/internal/LibraryCore.h"
 
 #include "platform/photos/PHAsset.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHCollectionList.h"
+#include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Schema.h"
@@ -361,6 +364,93 @@ std::vector<std::shared_ptr<const PHAsset>> LibraryCore::loadAssets(SqlConnectio
         done += take;
     }
     return objects;
+}
+
+namespace {
+
+QString jsonIdList(const qint64* ids, size_t count)
+{
+    QJsonArray array;
+    for (size_t i = 0; i < count; ++i)
+        array.append(double(ids[i]));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// Puts loaded objects back in the order of `ids`.
+std::vector<std::shared_ptr<const PHObject>> inOrder(const qint64* ids, size_t count,
+                                                     const std::unordered_map<qint64, std::shared_ptr<const PHObject>>& byId)
+{
+    std::vector<std::shared_ptr<const PHObject>> objects(count);
+    for (size_t i = 0; i < count; ++i) {
+        auto found = byId.find(ids[i]);
+        if (found != byId.end())
+            objects[i] = found->second;
+    }
+    return objects;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<const PHObject>> LibraryCore::loadCollections(SqlConnection& db, const qint64* ids, size_t count)
+{
+    std::unordered_map<qint64, std::shared_ptr<const PHObject>> byId;
+    auto q = db.prepare("SELECT id, uuid, kind, type, subtype, title, custom_sort_key, custom_sort_ascending, owned, "
+                        "can_contribute, smart_rule, creation_date FROM collection "
+                        "WHERE id IN (SELECT value FROM json_each(?))");
+    q.bind(1, jsonIdList(ids, count));
+    const auto self = weak_from_this();
+    while (q.next()) {
+        const qint64 id = q.int64(0);
+        const QString uuid = q.text(1);
+        const auto title = q.optionalText(5);
+        const QDateTime created = QDateTime::fromMSecsSinceEpoch(q.int64(11), Qt::UTC);
+        if (q.int32(2) == int(CollectionKind::CollectionList)) {
+            byId[id] = std::make_shared<const PHCollectionList>(uuid + kFolderSuffix, id, self, title, created,
+                                                                PHCollectionListType(q.int32(3)),
+                                                                PHCollectionListSubtype(q.int64(4)));
+            continue;
+        }
+        PHAssetCollection::Properties properties;
+        properties.type = PHAssetCollectionType(q.int32(3));
+        properties.subtype = PHAssetCollectionSubtype(q.int64(4));
+        properties.customSortKey = quint32(q.int64(6));
+        properties.customSortAscending = q.int64(7) != 0;
+        properties.owned = q.int64(8) != 0;
+        properties.canContribute = q.int64(9) != 0;
+        if (auto rule = q.optionalText(10))
+            properties.smartRule = PHPredicate::fromJson(rule->toUtf8()).value_or(PHPredicate());
+        byId[id] = std::make_shared<const PHAssetCollection>(uuid + kAlbumSuffix, id, self, title, created, properties);
+    }
+    return inOrder(ids, count, byId);
+}
+
+std::vector<std::shared_ptr<const PHObject>> LibraryCore::loadKeywords(SqlConnection& db, const qint64* ids, size_t count)
+{
+    std::unordered_map<qint64, std::shared_ptr<const PHObject>> byId;
+    auto q = db.prepare("SELECT id, uuid, title, shortcut FROM keyword WHERE id IN (SELECT value FROM json_each(?))");
+    q.bind(1, jsonIdList(ids, count));
+    const auto self = weak_from_this();
+    while (q.next()) {
+        const qint64 id = q.int64(0);
+        byId[id] = std::make_shared<const PHKeyword>(q.text(1) + kKeywordSuffix, id, self, q.optionalText(2),
+                                                     q.optionalText(3));
+    }
+    return inOrder(ids, count, byId);
+}
+
+std::vector<std::shared_ptr<const PHObject>> LibraryCore::loadObjects(SqlConnection& db, PHObjectKind kind,
+                                                                      const qint64* ids, size_t count)
+{
+    switch (kind) {
+    case PHObjectKind::Asset: {
+        auto assets = loadAssets(db, ids, count);
+        return std::vector<std::shared_ptr<const PHObject>>(assets.begin(), assets.end());
+    }
+    case PHObjectKind::Keyword:
+        return loadKeywords(db, ids, count);
+    default:
+        return loadCollections(db, ids, count);
+    }
 }
 
 qint64 LibraryCore::insertAsset(SqlConnection& db, PHAssetRecord& r, const QString& contentKey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/PHAssetRecord.h"
+#include "platform/photos/PHObject.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QString>
@@ -54,6 +55,12 @@ public:
     static const char* assetColumns();
     PHAssetRecord assetRecordFromRow(const SqlStatement& row, int firstColumn = 1) const;
     std::vector<std::shared_ptr<const PHAsset>> loadAssets(SqlConnection& db, const qint64* ids, size_t count);
+    std::vector<std::shared_ptr<const PHObject>> loadCollections(SqlConnection& db, const qint64* ids, size_t count);
+    std::vector<std::shared_ptr<const PHObject>> loadKeywords(SqlConnection& db, const qint64* ids, size_t count);
+    // Any kind; assets of results are loaded through loadAssets.
+    std::vector<std::shared_ptr<const PHObject>> loadObjects(SqlConnection& db, PHObjectKind kind, const qint64* ids,
+                                                              size_t count);
+
     // Inserts a new asset row (uuid filled in when empty). Returns the row id, 0 on failure (error on the connection).
     qint64 insertAsset(SqlConnection& db, PHAssetRecord& record, const QString& contentKey = {});
 

@@ -8,16 +8,32 @@ namespace PhotosInternal {
 
 namespace {
 
+QString argumentText(sqlite3_value* value)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
+}
+
+// mv_fold(text [, options]): the case- and diacritic-folded form of a text (see TextFolding.h).
 void foldFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int length = sqlite3_value_bytes(argv[0]);
-    const QByteArray folded = foldForComparison(QString::fromUtf8(bytes, length)).toUtf8();
+    const int options = argc > 1 ? sqlite3_value_int(argv[1]) : FoldAll;
+    const QByteArray folded = foldForComparison(argumentText(argv[0]), options).toUtf8();
     sqlite3_result_text(context, folded.constData(), folded.size(), SQLITE_TRANSIENT);
+}
+
+// mv_like(pattern, text, options): LIKE with '*' and '?' wildcards over folded texts.
+void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 3 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    sqlite3_result_int(context, likeMatches(argumentText(argv[0]), argumentText(argv[1]), sqlite3_value_int(argv[2])));
 }
 
 } // namespace
@@ -175,8 +191,10 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool cre
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_create_function_v2(db, "mv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               foldFunction, nullptr, nullptr, nullptr);
+    const int functionFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "mv_fold", 1, functionFlags, nullptr, foldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "mv_fold", 2, functionFlags, nullptr, foldFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "mv_like", 3, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db));
 }
 

@@ -77,6 +77,7 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     QString lastError() const { return m_lastError; }
+    void clearLastError() { m_lastError.clear(); }
     void setLastErrorFromDatabase();
     sqlite3* handle() const { return m_db; }
 
