@@ -112,3 +112,12 @@ QString PHPhotoLibrary::description() const
 {
     return QStringLiteral("<PHPhotoLibrary: \"%1\" at %2>").arg(name(), path());
 }
+
+int PHPhotoLibrary::trashedAssetCount() const
+{
+    auto db = m_core->connection();
+    if (!db)
+        return 0;
+    auto q = db->prepare("SELECT COUNT(*) FROM asset WHERE trashed = 1");
+    return q.next() ? q.int32(0) : 0;
+}

@@ -35,6 +35,8 @@ public:
     QString thumbnailsPath() const;
     // A printable text naming the library and its folder.
     QString description() const;
+    // Photos in the library's trash (hidden from every fetch).
+    int trashedAssetCount() const;
 
     // Internal: the storage shared with fetched objects.
     const std::shared_ptr<PhotosInternal::LibraryCore>& core() const { return m_core; }
