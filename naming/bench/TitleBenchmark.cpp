@@ -1,12 +1,13 @@
 #include "naming/AssetContext.h"
 #include "naming/AssetTokenFactory.h"
+#include "naming/PHAssetTokenAsset.h"
 #include "naming/TokenAssetRecord.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-std::vector<TokenAssetPtr> photos(int count)
+std::vector<TokenAssetPtr> photos(int count, bool libraryPhotos)
 {
     std::vector<TokenAssetPtr> result;
     result.reserve(size_t(count));
@@ -19,14 +20,24 @@ std::vector<TokenAssetPtr> photos(int count)
         values.creationDate = start.addSecs(qint64(i) * 5400);
         values.pixelWidth = 4032;
         values.pixelHeight = 3024;
-        result.push_back(std::make_shared<TokenAssetRecord>(std::move(values)));
+        if (!libraryPhotos) {
+            result.push_back(std::make_shared<TokenAssetRecord>(std::move(values)));
+            continue;
+        }
+        PHAssetRecord record;
+        record.title = values.title;
+        record.originalFilename = values.originalFilename;
+        record.creationDate = values.creationDate;
+        record.pixelWidth = int(values.pixelWidth);
+        record.pixelHeight = int(values.pixelHeight);
+        result.push_back(PHAssetTokenAsset::make(PHAsset::make(std::move(record))));
     }
     return result;
 }
 
-void titles(benchmark::State& state, const NameFormat& format)
+void titles(benchmark::State& state, const NameFormat& format, bool libraryPhotos = false)
 {
-    const auto batch = photos(int(state.range(0)));
+    const auto batch = photos(int(state.range(0)), libraryPhotos);
     for (auto _ : state) {
         auto running = std::make_shared<RunningContext>();
         QStringList result;
@@ -41,15 +52,25 @@ void titles(benchmark::State& state, const NameFormat& format)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Date, time, title and counter: a typical five-token title.
+// Year, month, day, title and counter: a typical five-token title.
+NameFormat fiveTokenFormat()
+{
+    return {AssetTokenFactory::makeToken(QStringLiteral("creationYear")), QStringLiteral("-"),
+            AssetTokenFactory::makeToken(QStringLiteral("creationMonth")), QStringLiteral("-"),
+            AssetTokenFactory::makeToken(QStringLiteral("creationDay"), QStringLiteral("dd")), QStringLiteral(" "),
+            AssetTokenFactory::makeToken(QStringLiteral("titleOrFilename")), QStringLiteral(" "),
+            AssetTokenFactory::makeToken(QStringLiteral("counter"))};
+}
+
 void FiveTokenTitles(benchmark::State& state)
 {
-    const NameFormat format{AssetTokenFactory::makeToken(QStringLiteral("creationYear")), QStringLiteral("-"),
-                            AssetTokenFactory::makeToken(QStringLiteral("creationMonth")), QStringLiteral("-"),
-                            AssetTokenFactory::makeToken(QStringLiteral("creationDay"), QStringLiteral("dd")),
-                            QStringLiteral(" "), AssetTokenFactory::makeToken(QStringLiteral("titleOrFilename")),
-                            QStringLiteral(" "), AssetTokenFactory::makeToken(QStringLiteral("counter"))};
-    titles(state, format);
+    titles(state, fiveTokenFormat());
+}
+
+// The same read from library photo objects through their adapter.
+void FiveTokenTitlesFromLibraryPhotos(benchmark::State& state)
+{
+    titles(state, fiveTokenFormat(), true);
 }
 
 // The same with both running counters in place of the day and the counter.
@@ -66,5 +87,6 @@ void FiveTokenTitlesWithRunningCounters(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(FiveTokenTitles)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FiveTokenTitlesFromLibraryPhotos)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FiveTokenTitlesWithRunningCounters)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
