@@ -220,13 +220,13 @@ TEST(TokenCatalogue, ExamplesOfTheKinds)
     EXPECT_EQ(exampleOf("counter", "000"), "001");
     EXPECT_EQ(exampleOf("creationDateCounter", "00"), "01");
     EXPECT_EQ(exampleOf("uniqueCounter", "0"), "1");
-    EXPECT_EQ(exampleOf("cameraMake"), "Apple");
-    EXPECT_EQ(exampleOf("cameraModel"), "iPhone 13 mini");
+    EXPECT_EQ(exampleOf("cameraMake"), "Camera Maker");
+    EXPECT_EQ(exampleOf("cameraModel"), "Model X");
     EXPECT_EQ(exampleOf("pixelWidth"), "1990");
     EXPECT_EQ(exampleOf("pixelHeight"), "1440");
     EXPECT_EQ(exampleOf("pixelCount"), "2865600");
     EXPECT_EQ(exampleOf("customString"), "Custom Name");
-    EXPECT_EQ(exampleOf("location"), "Apple Park, Cupertino, California, United States");
+    EXPECT_EQ(exampleOf("location"), "Harbour Park, Riverton, Region, Country");
     const QString year = QString::number(QDate::currentDate().year());
     EXPECT_EQ(exampleOf("creationYear", "yyyy"), year);
     EXPECT_EQ(exampleOf("currentMonth", "MMMM"), "April");
