@@ -1,0 +1,23 @@
+#include "library/CollectionFilterOptionsSupport.h"
+
+#include <QStringList>
+
+namespace CollectionFilterOptionsSupport {
+
+int systemMajorVersion()
+{
+    // "15.0.0", or MORVANE_SYSTEM_VERSION when set.
+    const QString version = qEnvironmentVariable("MORVANE_SYSTEM_VERSION");
+    bool ok = false;
+    const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return ok && major >= 0 ? major : 15;
+}
+
+std::optional<QString> starRatingKeywordTitle(int rating)
+{
+    if (rating < 1 || rating > maximumStarRating)
+        return std::nullopt;
+    return QStringLiteral("%1 Star").arg(rating);
+}
+
+} // namespace CollectionFilterOptionsSupport
