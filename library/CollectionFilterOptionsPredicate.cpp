@@ -1,7 +1,7 @@
 #include "library/CollectionFilterOptions.h"
 
 #include "library/CollectionFilterOptionsKeys.h"
-#include "library/CollectionFilterOptionsSupport.h"
+#include "library/AssetCollectionSupport.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ std::optional<PHPredicate> starRatingCondition(int rating, bool minimum)
     if (rating < 1)
         return std::nullopt;
     QVector<PHPredicate> ratings;
-    for (int r = rating; r <= CollectionFilterOptionsSupport::maximumStarRating; ++r)
-        if (auto title = CollectionFilterOptionsSupport::starRatingKeywordTitle(r))
+    for (int r = rating; r <= AssetCollectionSupport::maximumStarRating; ++r)
+        if (auto title = AssetCollectionSupport::starRatingKeywordTitle(r))
             ratings.append(keywordCondition(*title));
     const PHPredicate group = PHPredicate::orPredicate(ratings);
     if (minimum)
@@ -71,7 +71,7 @@ std::optional<PHPredicate> mediaCondition(const QVector<PHAssetMediaType>& media
 
 PHPredicate CollectionFilterOptions::fetchPredicate() const
 {
-    return fetchPredicate(CollectionFilterOptionsSupport::systemMajorVersion());
+    return fetchPredicate(AssetCollectionSupport::systemMajorVersion());
 }
 
 PHPredicate CollectionFilterOptions::fetchPredicate(int systemMajorVersion) const

@@ -1,17 +1,31 @@
 # The asset-collection model: collections, selection, filter options, snapshots, proxies and keyword observers.
 # Paths are relative to library/.
 set(COLLECTIONS_SOURCES
+  AssetArrayController.cpp
+  AssetArrayController.h
+  AssetCollection.cpp
+  AssetCollection.h
+  AssetCollectionObserver.h
+  AssetCollectionSupport.cpp
+  AssetCollectionSupport.h
+  AssetSequence.h
   CodableSortDescriptor.cpp
   CodableSortDescriptor.h
+  CollectionAssetCollection.cpp
+  CollectionAssetCollection.h
   CollectionFilterOptions.cpp
   CollectionFilterOptions.h
   CollectionFilterOptionsKeys.h
   CollectionFilterOptionsPredicate.cpp
-  CollectionFilterOptionsSupport.cpp
-  CollectionFilterOptionsSupport.h
   CompoundNameSortDescriptor.cpp
   CompoundNameSortDescriptor.h
+  FetchedAssetCollection.cpp
+  FetchedAssetCollection.h
   IndexSet.cpp
   IndexSet.h
+  PHCollectionPersistentIdentifier.cpp
+  PHCollectionPersistentIdentifier.h
+  SelectionAssetCollection.cpp
+  SelectionAssetCollection.h
   WeakObjectTable.h
 )

@@ -1,9 +1,15 @@
 # Tests of the asset-collection model (paths relative to library/tests/).
 set(COLLECTIONS_TEST_SOURCES
+  AssetArrayControllerTest.cpp
+  AssetCollectionSelectionTest.cpp
+  CollectionAssetCollectionTest.cpp
   CollectionFilterOptionsTest.cpp
   CollectionFilterPredicateTest.cpp
+  CollectionTestSupport.cpp
+  CollectionTestSupport.h
   CompoundNameSortDescriptorTest.cpp
   IndexSetTest.cpp
   LibraryFixture.h
+  SelectionAssetCollectionTest.cpp
 )
 morvane_test(library_collections_test SOURCES ${COLLECTIONS_TEST_SOURCES} LIBS mv_library)

@@ -1,8 +1,12 @@
-#include "library/CollectionFilterOptionsSupport.h"
+#include "library/AssetCollectionSupport.h"
 
 #include <QStringList>
 
-namespace CollectionFilterOptionsSupport {
+namespace AssetCollectionSupport {
+
+PHPhotoLibraryPtr photoLibrary() { return PHPhotoLibrary::defaultLibrary(); }
+
+PHFetchOptions makeFetchOptions() { return PHFetchOptions(photoLibrary()); }
 
 int systemMajorVersion()
 {
@@ -20,4 +24,4 @@ std::optional<QString> starRatingKeywordTitle(int rating)
     return QStringLiteral("%1 Star").arg(rating);
 }
 
-} // namespace CollectionFilterOptionsSupport
+} // namespace AssetCollectionSupport

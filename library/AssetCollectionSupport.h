@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHPhotoLibrary.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the collection model takes from the rest of the library: the opened library, fetch options bound to it,
+// the running system's major version and the star-rating keyword titles.
+namespace AssetCollectionSupport {
+
+inline constexpr int maximumStarRating = 5;
+
+PHPhotoLibraryPtr photoLibrary();
+PHFetchOptions makeFetchOptions();
+int systemMajorVersion();
+// "1 Star" to "5 Star"; none for other ratings.
+std::optional<QString> starRatingKeywordTitle(int rating);
+
+} // namespace AssetCollectionSupport
