@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-void PrintTo(const QString& text, std::ostream* out)
+inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
