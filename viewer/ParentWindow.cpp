@@ -24,8 +24,9 @@ void ParentWindow::addChildWindow(QWidget* child)
         return;
     m_childWindows.removeAll(nullptr);
     if (!m_childWindows.contains(child)) {
+        // A window keeps its own kind; a plain widget becomes a tool window of this one.
         if (child->parentWidget() != this)
-            child->setParent(this, child->windowFlags() | Qt::Tool);
+            child->setParent(this, child->isWindow() ? child->windowFlags() : (child->windowFlags() | Qt::Tool));
         m_childWindows.append(child);
     }
     child->raise();

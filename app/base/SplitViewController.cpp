@@ -1,6 +1,7 @@
 #include "app/base/SplitViewController.h"
 
 #include "platform/actions/ActionRouter.h"
+#include "platform/defaults/UserDefaults.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ QWidget* SplitViewController::loadView()
     auto* splitter = new QSplitter(m_orientation);
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { saveAutosave(); });
     return splitter;
 }
 
@@ -141,6 +143,7 @@ void SplitViewController::setItemCollapsed(SplitViewItem* item, bool collapsed)
     }
     splitter->setSizes(sizes);
     splitter->setCollapsible(index, item->canCollapse());
+    saveAutosave();
 }
 
 void SplitViewController::applySettings(SplitViewItem* item)
@@ -194,4 +197,57 @@ bool SplitViewController::validateMenuItem(QAction* item)
         return sidebar != nullptr;
     }
     return PlatformViewController::validateMenuItem(item);
+}
+
+QString SplitViewController::autosaveKey() const
+{
+    return QStringLiteral("NSSplitView Subview Frames ") + m_autosaveName;
+}
+
+void SplitViewController::setAutosaveName(const QString& name)
+{
+    m_autosaveName = name;
+    restoreAutosave();
+}
+
+void SplitViewController::saveAutosave()
+{
+    if (m_autosaveName.isEmpty() || m_restoring || m_items.empty())
+        return;
+    const QList<int> sizes = splitView()->sizes();
+    QVariantList panes;
+    for (size_t i = 0; i < m_items.size() && i < static_cast<size_t>(sizes.size()); ++i) {
+        QVariantMap pane;
+        pane.insert(QStringLiteral("size"), qint64(sizes.at(static_cast<int>(i))));
+        pane.insert(QStringLiteral("collapsed"), m_items[i]->isCollapsed());
+        pane.insert(QStringLiteral("sizeBeforeCollapse"), qint64(m_items[i]->m_sizeBeforeCollapse));
+        panes.append(pane);
+    }
+    UserDefaults::standard().setObject(panes, autosaveKey());
+}
+
+void SplitViewController::restoreAutosave()
+{
+    if (m_autosaveName.isEmpty())
+        return;
+    const std::optional<QVariantList> panes = UserDefaults::standard().arrayForKey(autosaveKey());
+    // Stored for another set of panes: the layout starts fresh.
+    if (!panes || panes->size() != static_cast<qsizetype>(m_items.size()))
+        return;
+    QList<int> sizes;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const QVariantMap pane = panes->at(static_cast<int>(i)).toMap();
+        const bool collapsed = pane.value(QStringLiteral("collapsed")).toBool() && m_items[i]->canCollapse();
+        const int size = qMax(0, pane.value(QStringLiteral("size")).toInt());
+        m_items[i]->m_sizeBeforeCollapse = qMax(0, pane.value(QStringLiteral("sizeBeforeCollapse")).toInt());
+        sizes.append(collapsed ? 0 : qMax(size, qMax(m_items[i]->minimumThickness(), 1)));
+    }
+    m_restoring = true;
+    QSplitter* splitter = splitView();
+    for (int i = 0; i < sizes.size(); ++i) {
+        if (sizes.at(i) == 0)
+            splitter->setCollapsible(i, true);
+    }
+    splitter->setSizes(sizes);
+    m_restoring = false;
 }

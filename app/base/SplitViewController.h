@@ -9,7 +9,7 @@
 class QSplitter;
 
 // Stands in for the platform's split view controller over a QSplitter: items in order, minimum thickness, holding
-// priorities, collapsing and the sidebar toggle.
+// priorities, collapsing, the sidebar toggle and the pane sizes kept under an autosave name.
 class SplitViewController : public PlatformViewController {
     Q_OBJECT
 public:
@@ -24,6 +24,11 @@ public:
     QList<SplitViewItem*> splitViewItems() const;
     SplitViewItem* splitViewItemForViewController(const PlatformViewController* controller) const;
     int indexOfSplitViewItem(const SplitViewItem* item) const;
+
+    // Pane sizes and collapsed states are restored now and kept in the user defaults under
+    // "NSSplitView Subview Frames <name>" whenever they change.
+    void setAutosaveName(const QString& name);
+    QString autosaveName() const { return m_autosaveName; }
 
     bool validateMenuItem(QAction* item) override;
 
@@ -41,7 +46,12 @@ private:
     void updateStretchFactors();
     void toggleSidebar();
     SplitViewItem* firstSidebarItem() const;
+    QString autosaveKey() const;
+    void saveAutosave();
+    void restoreAutosave();
 
     Qt::Orientation m_orientation;
     std::vector<std::unique_ptr<SplitViewItem>> m_items;
+    QString m_autosaveName;
+    bool m_restoring = false;
 };

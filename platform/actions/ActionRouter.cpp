@@ -17,6 +17,7 @@ namespace {
 constexpr char selectorProperty[] = "mv.selector";
 constexpr char kindProperty[] = "mv.itemKind";
 constexpr char installedProperty[] = "mv.routed";
+constexpr char tagProperty[] = "mv.tag";
 
 ActionRouter* sharedRouter = nullptr;
 
@@ -86,6 +87,16 @@ void ActionRouter::setTarget(QAction* item, Responder* target)
 Responder* ActionRouter::target(const QAction* item)
 {
     return explicitTargets().value(item, nullptr);
+}
+
+void ActionRouter::setTag(QAction* item, qint64 tag)
+{
+    item->setProperty(tagProperty, tag);
+}
+
+qint64 ActionRouter::tag(const QAction* item)
+{
+    return item ? item->property(tagProperty).toLongLong() : 0;
 }
 
 void ActionRouter::setApplicationDelegate(Responder* delegate)

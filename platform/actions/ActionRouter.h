@@ -33,6 +33,9 @@ public:
     // An item with an explicit target sends to it instead of searching the chain.
     static void setTarget(QAction* item, Responder* target);
     static Responder* target(const QAction* item);
+    // An item's tag, which validation and actions read (its represented object is QAction::data()).
+    static void setTag(QAction* item, qint64 tag);
+    static qint64 tag(const QAction* item);
 
     void setApplicationDelegate(Responder* delegate);
     Responder* applicationDelegate() const;
