@@ -27,6 +27,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,6 +38,8 @@ namespace {
 const QString frameAutosaveName = QStringLiteral("MainWindow");
 const QString splitAutosaveName = QStringLiteral("MainWindow");
 constexpr int notifierDismissDelay = 1200;
+constexpr int initialSidebarWidth = 220;
+constexpr int initialInspectorWidth = 260;
 constexpr int notifierFadeDuration = 400;
 const QString warningPrefix = QStringLiteral("\u26A0\uFE0F ");
 
@@ -192,11 +195,14 @@ void MainWindowController::windowDidLoad()
     contentLayout->addWidget(m_mainSplitViewController->view(), 1);
     m_window->setCentralWidget(content);
 
-    // The stored column widths wait for the window's real size.
-    m_window->resize(m_window->size());
+    // Starting widths for a first launch; stored ones replace them.
+    const int width = m_window->width();
+    m_mainSplitViewController->splitView()->setSizes({initialSidebarWidth, qMax(0, width - initialSidebarWidth - initialInspectorWidth), initialInspectorWidth});
     m_mainSplitViewController->setAutosaveName(splitAutosaveName);
+    connect(m_mainSplitViewController, &SplitViewController::splitViewItemCollapsedChanged, this,
+            &MainWindowController::scheduleSidebarTrackingSeparatorUpdate);
     connect(m_mainSplitViewController->splitView(), &QSplitter::splitterMoved, this,
-            &MainWindowController::updateSidebarTrackingSeparator);
+            &MainWindowController::scheduleSidebarTrackingSeparatorUpdate);
 
     buildToolbar();
     ActionRouter::shared().validateToolbarItems();
@@ -240,7 +246,11 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
             if (m_window->isVisible())
                 saveFrame();
             if (event->type() == QEvent::Resize)
-                updateSidebarTrackingSeparator();
+                scheduleSidebarTrackingSeparatorUpdate();
+            break;
+        case QEvent::Show:
+        case QEvent::LayoutRequest:
+            scheduleSidebarTrackingSeparatorUpdate();
             break;
         default:
             break;
@@ -370,6 +380,12 @@ void MainWindowController::buildToolbar()
             ActionRouter::shared().attachToolbarItem(item);
     }
     updateSidebarTrackingSeparator();
+}
+
+void MainWindowController::scheduleSidebarTrackingSeparatorUpdate()
+{
+    // After the columns have their sizes for this turn.
+    QTimer::singleShot(0, this, &MainWindowController::updateSidebarTrackingSeparator);
 }
 
 void MainWindowController::updateSidebarTrackingSeparator()

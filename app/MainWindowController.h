@@ -88,6 +88,7 @@ private:
     void applyInitialFrame();
     void saveFrame();
     void buildToolbar();
+    void scheduleSidebarTrackingSeparatorUpdate();
     void updateSidebarTrackingSeparator();
     QAction* makeToolbarItem(const QString& identifier, const QByteArray& action, const QString& label,
                              const QString& paletteLabel, const QString& toolTip, const QString& symbol);

@@ -25,6 +25,7 @@ QWidget* SplitViewController::loadView()
     auto* splitter = new QSplitter(m_orientation);
     splitter->setChildrenCollapsible(false);
     splitter->setHandleWidth(1);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
     connect(splitter, &QSplitter::splitterMoved, this, [this] { saveAutosave(); });
     return splitter;
 }
@@ -144,6 +145,7 @@ void SplitViewController::setItemCollapsed(SplitViewItem* item, bool collapsed)
     splitter->setSizes(sizes);
     splitter->setCollapsible(index, item->canCollapse());
     saveAutosave();
+    emit splitViewItemCollapsedChanged(item);
 }
 
 void SplitViewController::applySettings(SplitViewItem* item)

@@ -34,6 +34,7 @@ public:
 
 signals:
     void splitViewItemsChanged();
+    void splitViewItemCollapsedChanged(SplitViewItem* item);
 
 protected:
     QWidget* loadView() override;

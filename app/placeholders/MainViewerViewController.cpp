@@ -59,5 +59,5 @@ QAction* MainViewerViewController::toolbarViewItemGroup()
 
 QWidget* MainViewerViewController::loadView()
 {
-    return makePlaceholderPane(tr("Viewer"));
+    return makePlaceholderPane(tr("Viewer"), QPalette::Base);
 }

@@ -5,10 +5,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-QWidget* makePlaceholderPane(const QString& name)
+QWidget* makePlaceholderPane(const QString& name, QPalette::ColorRole background)
 {
     auto* pane = new QWidget;
     pane->setAutoFillBackground(true);
+    pane->setBackgroundRole(background);
     auto* layout = new QVBoxLayout(pane);
     auto* label = new QLabel(name, pane);
     label->setAlignment(Qt::AlignCenter);
