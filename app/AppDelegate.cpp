@@ -8,7 +8,8 @@
 #include "app/base/AppClock.h"
 #include "app/base/DefaultsKeys.h"
 #include "app/base/MorvaneDefaults.h"
-#include "app/base/ValueTransformer.h"
+#include "naming/TextTokenFormatTransformer.h"
+#include "naming/ValueTransformer.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
@@ -127,11 +128,11 @@ void AppDelegate::applyVersionGate()
 void AppDelegate::registerValueTransformers()
 {
     step(QStringLiteral("registerValueTransformers"));
-    ValueTransformerRegistry::setValueTransformer(SingleItemBooleanTransformer::name,
-                                                  std::make_shared<SingleItemBooleanTransformer>());
-    if (m_services.makeTextTokenFormatTransformer)
-        ValueTransformerRegistry::setValueTransformer(textTokenFormatTransformerName,
-                                                      m_services.makeTextTokenFormatTransformer());
+    // The windows and sheets made later bind through these names.
+    ValueTransformer::setValueTransformer(std::make_shared<SingleItemBooleanTransformer>(),
+                                          SingleItemBooleanTransformer::name);
+    ValueTransformer::setValueTransformer(std::make_shared<TextTokenFormatTransformer>(),
+                                          textTokenFormatTransformerName);
 }
 
 QString AppDelegate::moveTargetName(const QString& bundleName, const QString& shortVersion, const QString& currentName)

@@ -15,7 +15,6 @@
 class LibraryOpening;
 class MainWindowController;
 class QMenuBar;
-class ValueTransformer;
 
 // The application's delegate: decides whether the application may run here, registers what the windows bind
 // through, brings up the updater and, once the photo library is open, the main window; counts the days on which the
@@ -28,8 +27,6 @@ public:
         std::function<OperatingSystemVersion()> systemVersion = &OperatingSystemVersion::current;
         AlertRunner runAlert = &runModalAlert;
         std::shared_ptr<LibraryOpening> library;   // the stand-in when none
-        // Made by the naming subsystem once it exists; until then nothing is registered under its name.
-        std::function<std::shared_ptr<ValueTransformer>()> makeTextTokenFormatTransformer;
         std::function<void()> terminate;            // ends the event loop when none
         // Observes each launch step by name, in order (tests check the order with it).
         std::function<void(const QString& step)> launchStep;

@@ -7,7 +7,8 @@
 #include "app/base/AppClock.h"
 #include "app/base/DefaultsKeys.h"
 #include "app/base/SplitViewItem.h"
-#include "app/base/ValueTransformer.h"
+#include "naming/TextTokenFormatTransformer.h"
+#include "naming/ValueTransformer.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/SerialQueue.h"
@@ -51,11 +52,6 @@ private:
     std::atomic<bool> m_openedOnQueue = false;
 };
 
-class IdentityTransformer : public ValueTransformer {
-public:
-    QVariant transformedValue(const QVariant& value) const override { return value; }
-};
-
 struct Launch {
     QStringList steps;
     QList<Alert> alerts;
@@ -64,7 +60,7 @@ struct Launch {
     std::shared_ptr<ControlledLibrary> library = std::make_shared<ControlledLibrary>(&steps);
     std::unique_ptr<AppDelegate> delegate;
 
-    explicit Launch(std::optional<QString> systemVersion = std::nullopt, bool withTokenTransformer = false)
+    explicit Launch(std::optional<QString> systemVersion = std::nullopt)
     {
         AppDelegate::Services services;
         if (systemVersion)
@@ -77,8 +73,6 @@ struct Launch {
         services.library = library;
         services.terminate = [this] { ++terminations; };
         services.launchStep = [this](const QString& step) { steps.append(step); };
-        if (withTokenTransformer)
-            services.makeTextTokenFormatTransformer = [] { return std::make_shared<IdentityTransformer>(); };
         delegate = std::make_unique<AppDelegate>(std::move(services));
     }
 
@@ -95,8 +89,8 @@ protected:
                                    DefaultsKeys::dateLastActive, DefaultsKeys::sendCrashReports,
                                    DefaultsKeys::sendCrashReportsEarlierName})
             defaults.removeObject(key);
-        ValueTransformerRegistry::setValueTransformer(QStringLiteral("TextTokenFormatTransformer"), nullptr);
-        ValueTransformerRegistry::setValueTransformer(SingleItemBooleanTransformer::name, nullptr);
+        ValueTransformer::setValueTransformer(nullptr, QStringLiteral("TextTokenFormatTransformer"));
+        ValueTransformer::setValueTransformer(nullptr, SingleItemBooleanTransformer::name);
     }
     void TearDown() override
     {
@@ -151,9 +145,10 @@ TEST_F(AppDelegateTest, OnASupportedSystemTheMainWindowOpensOnceTheLibraryIsOpen
     EXPECT_TRUE(launch.delegate->updater()->disablesInPlaceDowngrades());
     EXPECT_EQ(launch.delegate->updater()->checkCount(), 0);
     EXPECT_TRUE(launch.delegate->applicationShouldTerminateAfterLastWindowClosed());
-    EXPECT_TRUE(ValueTransformerRegistry::valueTransformer(SingleItemBooleanTransformer::name));
-    // Nothing from the naming subsystem yet: nothing under its name.
-    EXPECT_FALSE(ValueTransformerRegistry::valueTransformer(QStringLiteral("TextTokenFormatTransformer")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<SingleItemBooleanTransformer>(
+        ValueTransformer::valueTransformer(SingleItemBooleanTransformer::name)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TextTokenFormatTransformer>(
+        ValueTransformer::valueTransformer(QStringLiteral("TextTokenFormatTransformer"))));
 }
 
 TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRunningWithoutAWindow)
@@ -201,13 +196,6 @@ TEST_F(AppDelegateTest, ATooNewSystemAndQuitEndsTheApplication)
     EXPECT_TRUE(launch.delegate->terminationRequested());
     EXPECT_FALSE(launch.delegate->updater());
     EXPECT_EQ(launch.steps, (QStringList{QStringLiteral("versionGate"), QStringLiteral("alert")}));
-}
-
-TEST_F(AppDelegateTest, TheTokenFormatTransformerIsRegisteredWhenTheNamingSubsystemProvidesIt)
-{
-    Launch launch(QStringLiteral("15.0.0"), true);
-    launch.delegate->applicationWillFinishLaunching();
-    EXPECT_TRUE(ValueTransformerRegistry::valueTransformer(QStringLiteral("TextTokenFormatTransformer")));
 }
 
 TEST_F(AppDelegateTest, HelpOnLaunchWhenConfigured)
