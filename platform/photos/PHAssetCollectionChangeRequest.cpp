@@ -60,14 +60,16 @@ PHAssetCollectionChangeRequest::creationRequestForAssetCollection(const std::opt
                                                                    block->core());
     block->record([uuid, title](ChangeTransaction& t) {
         // A new album goes to the end of the top level; a folder request may move it in the same block.
-        const auto topLevel = t.childOrder(std::nullopt);
+        auto topLevel = t.childOrder(std::nullopt);
         auto q = t.db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
-                              "creation_date) VALUES (?, 1, 1, 2, ?, NULL, ?, ?)");
-        q.bind(1, uuid).bind(2, title).bind(3, qint64(topLevel.size())).bind(4, QDateTime::currentMSecsSinceEpoch());
+                              "creation_date) VALUES (?, 1, 1, 2, ?, NULL, 0, ?)");
+        q.bind(1, uuid).bind(2, title).bind(3, QDateTime::currentMSecsSinceEpoch());
         if (!q.exec())
             return t.failFromDatabase();
-        t.touched.collections.insert(t.db.lastInsertRowId());
-        return true;
+        const qint64 row = t.db.lastInsertRowId();
+        t.touched.collections.insert(row);
+        topLevel.push_back(row);
+        return t.writeChildOrder(std::nullopt, topLevel);
     });
     return std::make_shared<PHAssetCollectionChangeRequest>(block, placeholder->localIdentifier(), placeholder,
                                                             std::nullopt, true);

@@ -79,6 +79,8 @@ void recordChildEdit(const std::shared_ptr<ChangeBlock>& block, const QString& l
             return false;
         if (folder)
             t.touched.collections.insert(*folder);
+        else
+            t.touched.orderChanged = true;
         return true;
     });
 }
@@ -103,14 +105,16 @@ PHCollectionListChangeRequest::creationRequestForCollectionList(const std::optio
     auto placeholder = std::make_shared<const PHObjectPlaceholder>(uuid + kFolderSuffix, PHObjectKind::CollectionList,
                                                                    block->core());
     block->record([uuid, title](ChangeTransaction& t) {
-        const auto topLevel = t.childOrder(std::nullopt);
+        auto topLevel = t.childOrder(std::nullopt);
         auto q = t.db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
-                              "creation_date) VALUES (?, 2, 2, 100, ?, NULL, ?, ?)");
-        q.bind(1, uuid).bind(2, title).bind(3, qint64(topLevel.size())).bind(4, QDateTime::currentMSecsSinceEpoch());
+                              "creation_date) VALUES (?, 2, 2, 100, ?, NULL, 0, ?)");
+        q.bind(1, uuid).bind(2, title).bind(3, QDateTime::currentMSecsSinceEpoch());
         if (!q.exec())
             return t.failFromDatabase();
-        t.touched.collections.insert(t.db.lastInsertRowId());
-        return true;
+        const qint64 row = t.db.lastInsertRowId();
+        t.touched.collections.insert(row);
+        topLevel.push_back(row);
+        return t.writeChildOrder(std::nullopt, topLevel);
     });
     return std::make_shared<PHCollectionListChangeRequest>(block, placeholder->localIdentifier(), placeholder, std::nullopt);
 }

@@ -27,9 +27,10 @@ struct TouchedSets {
     std::unordered_set<qint64> deletedKeywords;
     std::unordered_set<qint64> deletedCollections;
     QSet<QString> assetAttributeUuids; // assets whose additional attributes (the title) changed
+    bool orderChanged = false;         // an order changed that belongs to no object (the top level)
     bool isEmpty() const
     {
-        return assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()
+        return !orderChanged && assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()
             && deletedKeywords.empty() && deletedCollections.empty() && assetAttributeUuids.isEmpty();
     }
 };
