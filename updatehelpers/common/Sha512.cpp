@@ -45,42 +45,56 @@ inline void storeBigEndian64(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
 
-// One 128-byte block, read straight from wherever it lies (the caller's mapping or the context's buffer).
-void compress(uint64_t state[8], const uint8_t* block) {
-    uint64_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBigEndian64(block + 8 * i);
-    for (int i = 16; i < 80; ++i) {
-        const uint64_t s0 = rotr(w[i - 15], 1) ^ rotr(w[i - 15], 8) ^ (w[i - 15] >> 7);
-        const uint64_t s1 = rotr(w[i - 2], 19) ^ rotr(w[i - 2], 61) ^ (w[i - 2] >> 6);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+#define VT_SHA512_S0(x) (rotr(x, 28) ^ rotr(x, 34) ^ rotr(x, 39))
+#define VT_SHA512_S1(x) (rotr(x, 14) ^ rotr(x, 18) ^ rotr(x, 41))
+#define VT_SHA512_s0(x) (rotr(x, 1) ^ rotr(x, 8) ^ ((x) >> 7))
+#define VT_SHA512_s1(x) (rotr(x, 19) ^ rotr(x, 61) ^ ((x) >> 6))
+#define VT_SHA512_CH(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define VT_SHA512_MAJ(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+// One round; the eight working variables rotate by renaming instead of moving.
+#define VT_SHA512_ROUND(a, b, c, d, e, f, g, h, i, w)                                                                   \
+    {                                                                                                                   \
+        const uint64_t t1 = h + VT_SHA512_S1(e) + VT_SHA512_CH(e, f, g) + kRoundConstants[i] + (w);                      \
+        const uint64_t t2 = VT_SHA512_S0(a) + VT_SHA512_MAJ(a, b, c);                                                   \
+        d += t1;                                                                                                        \
+        h = t1 + t2;                                                                                                    \
     }
+#define VT_SHA512_EIGHT(i, W)                                                                                           \
+    VT_SHA512_ROUND(a, b, c, d, e, f, g, h, i, W(i))                                                                    \
+    VT_SHA512_ROUND(h, a, b, c, d, e, f, g, i + 1, W(i + 1))                                                            \
+    VT_SHA512_ROUND(g, h, a, b, c, d, e, f, i + 2, W(i + 2))                                                            \
+    VT_SHA512_ROUND(f, g, h, a, b, c, d, e, i + 3, W(i + 3))                                                            \
+    VT_SHA512_ROUND(e, f, g, h, a, b, c, d, i + 4, W(i + 4))                                                            \
+    VT_SHA512_ROUND(d, e, f, g, h, a, b, c, i + 5, W(i + 5))                                                            \
+    VT_SHA512_ROUND(c, d, e, f, g, h, a, b, i + 6, W(i + 6))                                                            \
+    VT_SHA512_ROUND(b, c, d, e, f, g, h, a, i + 7, W(i + 7))
+
+// Whole 128-byte blocks, read straight from wherever they lie (the caller's mapping or the context's buffer).
+void compress(uint64_t state[8], const uint8_t* blocks, size_t count) {
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int i = 0; i < 80; ++i) {
-        const uint64_t s1 = rotr(e, 14) ^ rotr(e, 18) ^ rotr(e, 41);
-        const uint64_t ch = (e & f) ^ (~e & g);
-        const uint64_t t1 = h + s1 + ch + kRoundConstants[i] + w[i];
-        const uint64_t s0 = rotr(a, 28) ^ rotr(a, 34) ^ rotr(a, 39);
-        const uint64_t maj = (a & b) ^ (a & c) ^ (b & c);
-        const uint64_t t2 = s0 + maj;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+    for (; count > 0; --count, blocks += 128) {
+        uint64_t w[16];
+#define VT_SHA512_LOAD(j) (w[j] = loadBigEndian64(blocks + 8 * (j)))
+#define VT_SHA512_NEXT(j)                                                                                               \
+    (w[(j) & 15] += VT_SHA512_s1(w[((j) - 2) & 15]) + w[((j) - 7) & 15] + VT_SHA512_s0(w[((j) - 15) & 15]))
+        VT_SHA512_EIGHT(0, VT_SHA512_LOAD)
+        VT_SHA512_EIGHT(8, VT_SHA512_LOAD)
+        for (int i = 16; i < 80; i += 16) {
+            VT_SHA512_EIGHT(i, VT_SHA512_NEXT)
+            VT_SHA512_EIGHT(i + 8, VT_SHA512_NEXT)
+        }
+#undef VT_SHA512_LOAD
+#undef VT_SHA512_NEXT
+        a = state[0] += a;
+        b = state[1] += b;
+        c = state[2] += c;
+        d = state[3] += d;
+        e = state[4] += e;
+        f = state[5] += f;
+        g = state[6] += g;
+        h = state[7] += h;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
 }
 
 } // namespace
@@ -100,10 +114,11 @@ int sha512Update(Sha512Context* context, const void* data, uint64_t length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (length > 0) {
         if (context->bufferedBytes == 0 && length >= 128) {
-            compress(context->state, bytes);
-            context->bitCount += 1024;
-            bytes += 128;
-            length -= 128;
+            const uint64_t blocks = length / 128;
+            compress(context->state, bytes, size_t(blocks));
+            context->bitCount += 1024 * blocks;
+            bytes += 128 * blocks;
+            length -= 128 * blocks;
             continue;
         }
         uint64_t take = 128 - context->bufferedBytes;
@@ -114,7 +129,7 @@ int sha512Update(Sha512Context* context, const void* data, uint64_t length) {
         bytes += take;
         length -= take;
         if (context->bufferedBytes == 128) {
-            compress(context->state, context->buffer);
+            compress(context->state, context->buffer, 1);
             context->bitCount += 1024;
             context->bufferedBytes = 0;
         }
@@ -129,12 +144,12 @@ int sha512Final(Sha512Context* context, uint8_t* output) {
     context->buffer[context->bufferedBytes++] = 0x80;
     if (context->bufferedBytes > 112) {
         std::memset(context->buffer + context->bufferedBytes, 0, 128 - context->bufferedBytes);
-        compress(context->state, context->buffer);
+        compress(context->state, context->buffer, 1);
         context->bufferedBytes = 0;
     }
     std::memset(context->buffer + context->bufferedBytes, 0, 120 - context->bufferedBytes);
     storeBigEndian64(context->buffer + 120, context->bitCount);
-    compress(context->state, context->buffer);
+    compress(context->state, context->buffer, 1);
     context->bufferedBytes = 0;
     for (int i = 0; i < 8; ++i)
         storeBigEndian64(output + 8 * i, context->state[i]);
