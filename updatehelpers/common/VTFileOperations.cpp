@@ -78,6 +78,9 @@ bool removeAt(int dirFd, const char* name, int* errorNumber) {
         return false;
     }
     FdCloser closer{fd};
+    // A folder we may not write into (a read-only folder from an archive) is ours to open up before emptying it.
+    if ((st.st_mode & 0700) != 0700)
+        fchmod(fd, (st.st_mode & 07777) | 0700);
     bool ok = true;
     int listError = 0;
     for (const std::string& child : directoryEntries(fd, &listError))
@@ -152,7 +155,7 @@ bool copyFileContents(int sourceFd, int destinationFd, int* errorNumber) {
 }
 
 bool copyAt(int sourceDirFd, const char* sourceName, int destinationDirFd, const char* destinationName,
-            int* errorNumber) {
+            int* errorNumber, const std::function<void()>* perItem) {
     struct stat st;
     if (fstatat(sourceDirFd, sourceName, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         *errorNumber = errno;
@@ -216,7 +219,9 @@ bool copyAt(int sourceDirFd, const char* sourceName, int destinationDirFd, const
         FdCloser destinationCloser{destination};
         int listError = 0;
         for (const std::string& child : directoryEntries(source, &listError)) {
-            if (!copyAt(source, child.c_str(), destination, child.c_str(), errorNumber))
+            if (perItem && *perItem)
+                (*perItem)();
+            if (!copyAt(source, child.c_str(), destination, child.c_str(), errorNumber, perItem))
                 return false;
         }
         if (listError) {
@@ -313,18 +318,35 @@ bool moveItem(const std::string& source, const std::string& destination, VTError
             *error = operationError("move", source, destination, errno);
         return false;
     }
-    if (!copyItem(source, destination, error))
+    if (!copyItem(source, destination, error, nullptr))
         return false;
     removeItem(source, nullptr);
     return true;
 }
 
-bool copyItem(const std::string& source, const std::string& destination, VTError* error) {
+uint64_t countItemsBelow(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    FdCloser closer{fd};
+    int ignored = 0;
+    uint64_t count = 0;
+    for (const std::string& name : directoryEntries(fd, &ignored)) {
+        ++count;
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            count += countItemsBelow(joinPath(folder, name));
+    }
+    return count;
+}
+
+bool copyItem(const std::string& source, const std::string& destination, VTError* error,
+              const std::function<void()>& perItem) {
     int errorNumber = 0;
     if (itemExists(destination)) {
         errorNumber = EEXIST;
     } else {
-        if (copyAt(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), &errorNumber))
+        if (copyAt(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), &errorNumber, &perItem))
             return true;
         int ignored = 0;
         removeAt(AT_FDCWD, destination.c_str(), &ignored);

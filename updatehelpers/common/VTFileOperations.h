@@ -3,6 +3,7 @@
 #include "updatehelpers/common/VTError.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,12 @@ bool replaceItem(const std::string& target, const std::string& replacement, VTEr
 // copy leaves no partial destination behind.
 bool moveItem(const std::string& source, const std::string& destination, VTError* error);
 
-bool copyItem(const std::string& source, const std::string& destination, VTError* error);
+// perItem, when given, is called once for every item below the source before it is copied.
+bool copyItem(const std::string& source, const std::string& destination, VTError* error,
+              const std::function<void()>& perItem = nullptr);
+
+// Every file, folder and link below a folder, at any depth, hidden ones included (links are not followed).
+uint64_t countItemsBelow(const std::string& folder);
 bool removeItem(const std::string& path, VTError* error);
 
 bool itemExists(const std::string& path);       // without following a final link

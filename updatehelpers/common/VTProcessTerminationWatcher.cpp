@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -49,7 +50,20 @@ timespec remainingUntil(const timespec& deadline) {
 
 VTProcessTerminationWatcher::VTProcessTerminationWatcher(pid_t processID) : processID_(processID) {}
 
-VTProcessTerminationWatcher::~VTProcessTerminationWatcher() { closePidFD(); }
+VTProcessTerminationWatcher::VTProcessTerminationWatcher(pid_t processID, int heldPidFD)
+    : processID_(processID), heldPidFD_(heldPidFD >= 0 ? fcntl(heldPidFD, F_DUPFD_CLOEXEC, 0) : -1) {}
+
+VTProcessTerminationWatcher::~VTProcessTerminationWatcher() {
+    closePidFD();
+    if (heldPidFD_ >= 0)
+        close(heldPidFD_);
+}
+
+int VTProcessTerminationWatcher::openPidFD() {
+    if (heldPidFD_ >= 0)
+        return fcntl(heldPidFD_, F_DUPFD_CLOEXEC, 0);
+    return vtPidfdOpen(processID_);
+}
 
 void VTProcessTerminationWatcher::closePidFD() {
     if (pidFD_ >= 0)
@@ -60,6 +74,8 @@ void VTProcessTerminationWatcher::closePidFD() {
 bool VTProcessTerminationWatcher::hasTerminated() {
     if (terminated_)
         return true;
+    if (heldPidFD_ >= 0)
+        return pidfdReportsExit(heldPidFD_);
     if (processID_ <= 0)
         return false;
     if (kill(processID_, 0) == 0 || errno != ESRCH) {
@@ -90,7 +106,7 @@ bool VTProcessTerminationWatcher::waitForTermination(const timespec* timeout) {
         terminated_ = true;
         return true;
     }
-    pidFD_ = vtPidfdOpen(processID_);
+    pidFD_ = openPidFD();
     if (pidFD_ < 0) {
         const int error = errno;
         pidFD_ = -1;

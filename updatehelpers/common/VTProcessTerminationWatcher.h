@@ -8,6 +8,9 @@
 class VTProcessTerminationWatcher {
 public:
     explicit VTProcessTerminationWatcher(pid_t processID);
+    // Waits through a pidfd taken earlier (it is duplicated, not taken over), so a reused process identifier can
+    // never stand in for the process that was meant.
+    VTProcessTerminationWatcher(pid_t processID, int heldPidFD);
     ~VTProcessTerminationWatcher();
     VTProcessTerminationWatcher(const VTProcessTerminationWatcher&) = delete;
     VTProcessTerminationWatcher& operator=(const VTProcessTerminationWatcher&) = delete;
@@ -25,7 +28,10 @@ public:
 private:
     void closePidFD();
 
+    int openPidFD();
+
     pid_t processID_;
+    int heldPidFD_ = -1;
     int pidFD_ = -1;
     bool terminated_ = false;
 };
