@@ -1,5 +1,7 @@
 #include "library/AssetCollection.h"
 
+#include "library/AssetCollectionLibraryObserver.h"
+
 #include "platform/core/Dispatch.h"
 
 #include <QHash>
@@ -7,7 +9,11 @@
 
 #include <algorithm>
 
-AssetCollection::AssetCollection(QObject* parent) : QObject(parent) { }
+AssetCollection::AssetCollection(QObject* parent)
+    : QObject(parent), m_libraryObserver(std::make_shared<AssetCollectionLibraryObserver>(this))
+{
+    startObservingWhenAuthorized();
+}
 
 AssetCollection::~AssetCollection() = default;
 
@@ -15,6 +21,7 @@ void AssetCollection::setFetchResult(const PHFetchResult<PHAsset>& result)
 {
     Q_ASSERT(Dispatch::isMainThread());
     m_fetchResult = result;
+    m_libraryObserver->setObservedResult(result);
     if (!m_internalUpdate)
         setSelectionIndexes(std::nullopt);
 }

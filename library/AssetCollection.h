@@ -10,12 +10,17 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class AssetCollectionLibraryObserver;
+class PHChange;
+
 // The model every photo view works on: an ordered list of photos (a fetch result), the selected positions in it,
 // and a weak table of observers. Positions are positions in the list; a selection that is absent (no selection
-// state) differs from an empty one. Main thread only.
+// state) differs from an empty one. It follows the library: each change is applied on the main queue, the
+// selection is carried over, and the observers are told. Main thread only, except photoLibraryDidChange.
 class AssetCollection : public QObject {
     Q_OBJECT
 public:
@@ -61,9 +66,22 @@ public:
     // The observers, held weakly; adopters of AssetCollectionObserver add and remove themselves.
     WeakObjectTable& assetCollectionObservers() { return m_observers; }
 
+    // Registers with the library (on a global queue). Done at creation under full read-write access, else at the
+    // first activation of the application that finds it; a collection stays registered for its lifetime.
+    virtual void startObservingLibrary();
     // Installs a list without change details (a refetch): the selection follows its photos, else keeps the old
     // lowest position while it is in range. The selection is a set afterwards.
     virtual void replaceFetchResult(const PHFetchResult<PHAsset>& result);
+    // Installs a list after a library change: incremental details carry the selection over by identity; without
+    // them (or without incremental changes) the list is replaced.
+    virtual void applyFetchResult(const PHFetchResult<PHAsset>& result, const PHFetchResultChangeDetails<PHAsset>* details);
+    // The list to use when a change brings no details for the current one; none leaves the collection as it is.
+    virtual PHFetchResult<PHAsset> refetchedResult(const PHChange& change);
+
+    // The library's change callback: callable from any thread; the work happens on the main queue.
+    void photoLibraryDidChange(const PHChange& change);
+    // The main-queue part of a change: the new list (details, else a refetch), the selection, the observers.
+    void applyLibraryChange(const PHChange& change);
 
 signals:
     // The selection was set (selectedAssets follows it).
@@ -88,6 +106,11 @@ protected:
     }
 
 private:
+    void startObservingWhenAuthorized();
+
+    std::shared_ptr<AssetCollectionLibraryObserver> m_libraryObserver;
+    QMetaObject::Connection m_activationWatch;
+    bool m_observing = false;
     PHFetchResult<PHAsset> m_fetchResult;
     std::optional<IndexSet> m_selectionIndexes;
     WeakObjectTable m_observers;

@@ -24,4 +24,12 @@ std::optional<QString> starRatingKeywordTitle(int rating)
     return QStringLiteral("%1 Star").arg(rating);
 }
 
+QStringList starRatingKeywordTitles()
+{
+    QStringList titles;
+    for (int rating = 1; rating <= maximumStarRating; ++rating)
+        titles.append(*starRatingKeywordTitle(rating));
+    return titles;
+}
+
 } // namespace AssetCollectionSupport

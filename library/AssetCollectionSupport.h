@@ -4,6 +4,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,5 +19,7 @@ PHFetchOptions makeFetchOptions();
 int systemMajorVersion();
 // "1 Star" to "5 Star"; none for other ratings.
 std::optional<QString> starRatingKeywordTitle(int rating);
+// The five titles, "1 Star" first.
+QStringList starRatingKeywordTitles();
 
 } // namespace AssetCollectionSupport

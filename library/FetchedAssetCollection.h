@@ -24,6 +24,9 @@ public:
     virtual void reload();
     // The fetch of the current filter options: the whole library, filtered and sorted.
     virtual PHFetchResult<PHAsset> fetch() const;
+    // A fresh fetch when a change without details for the list touched what it shows or filters on: the title
+    // record of a shown photo, or a keyword the filter names (star ratings included); else none.
+    PHFetchResult<PHAsset> refetchedResult(const PHChange& change) override;
 
 protected:
     FetchedAssetCollection(std::optional<QString> identifier, CollectionFilterOptions options, QObject* parent = nullptr);

@@ -5,6 +5,9 @@ set(COLLECTIONS_SOURCES
   AssetArrayController.h
   AssetCollection.cpp
   AssetCollection.h
+  AssetCollectionChanges.cpp
+  AssetCollectionLibraryObserver.cpp
+  AssetCollectionLibraryObserver.h
   AssetCollectionObserver.h
   AssetCollectionSupport.cpp
   AssetCollectionSupport.h

@@ -2,6 +2,13 @@
 
 #include "platform/core/Dispatch.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
 void RecordingObserver::assetCollectionDidChange(AssetCollection* collection,
                                                  const PHFetchResultChangeDetails<PHAsset>* details)
 {
@@ -30,4 +37,49 @@ QString describe(const std::optional<IndexSet>& selection)
     for (int index : *selection)
         parts.append(QString::number(index));
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+class ChangeSettler::Observer : public PHPhotoLibraryChangeObserver {
+public:
+    std::atomic<int> arrived{0}; // main-queue steps done
+    void photoLibraryDidChange(const PHChange&) override
+    {
+        Dispatch::runOnMain([this] { ++arrived; });
+    }
+};
+
+ChangeSettler::ChangeSettler(const PHPhotoLibraryPtr& library) : m_library(library), m_observer(std::make_shared<Observer>())
+{
+    waitForRegistrations();
+    m_library->registerChangeObserver(m_observer);
+}
+
+bool ChangeSettler::change(const std::function<void()>& block, PHError* error)
+{
+    const bool ok = m_library->performChangesAndWait(block, error);
+    if (ok)
+        waitForNextChange();
+    return ok;
+}
+
+void ChangeSettler::waitForNextChange()
+{
+    const int target = ++m_seen;
+    EXPECT_TRUE(waitUntil([&] { return m_observer->arrived.load() >= target; })) << "no change arrived";
+    QCoreApplication::processEvents();
+}
+
+void waitForRegistrations() { QThreadPool::globalInstance()->waitForDone(); }
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }

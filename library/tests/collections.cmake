@@ -1,6 +1,7 @@
 # Tests of the asset-collection model (paths relative to library/tests/).
 set(COLLECTIONS_TEST_SOURCES
   AssetArrayControllerTest.cpp
+  AssetCollectionChangeTest.cpp
   AssetCollectionSelectionTest.cpp
   CollectionAssetCollectionTest.cpp
   CollectionFilterOptionsTest.cpp
