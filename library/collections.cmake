@@ -11,6 +11,12 @@ set(COLLECTIONS_SOURCES
   AssetCollectionObserver.h
   AssetCollectionSupport.cpp
   AssetCollectionSupport.h
+  AssetKeywordLibraryChangeObserver.cpp
+  AssetKeywordLibraryChangeObserver.h
+  AssetKeywordObserver.cpp
+  AssetKeywordObserver.h
+  AssetKeywordObserverRegistry.cpp
+  AssetKeywordObserverRegistry.h
   AssetSequence.h
   CodableSortDescriptor.cpp
   CodableSortDescriptor.h

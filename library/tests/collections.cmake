@@ -3,6 +3,7 @@ set(COLLECTIONS_TEST_SOURCES
   AssetArrayControllerTest.cpp
   AssetCollectionChangeTest.cpp
   AssetCollectionSelectionTest.cpp
+  AssetKeywordObserverTest.cpp
   CollectionAssetCollectionTest.cpp
   CollectionFilterOptionsTest.cpp
   CollectionFilterPredicateTest.cpp
