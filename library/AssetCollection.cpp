@@ -1,5 +1,6 @@
 #include "library/AssetCollection.h"
 
+#include "library/AssetCollectionIndexMapping.h"
 #include "library/AssetCollectionLibraryObserver.h"
 
 #include "platform/core/Dispatch.h"
@@ -154,11 +155,13 @@ void AssetCollection::replaceFetchResult(const PHFetchResult<PHAsset>& result)
     });
 }
 
-void AssetCollection::carrySelectionIncrementally(const PHFetchResult<PHAsset>& result)
+void AssetCollection::carrySelectionIncrementally(const PHFetchResult<PHAsset>& result,
+                                                  const PHFetchResultChangeDetails<PHAsset>* details)
 {
     const std::optional<IndexSet> oldSelection = m_selectionIndexes;
+    const bool byIndexes = details && positionsFollowFetchResult();
     std::vector<PHAssetPtr> oldSelected;
-    if (oldSelection) {
+    if (oldSelection && !byIndexes) {
         oldSelected.reserve(size_t(oldSelection->count()));
         for (int position : *oldSelection)
             if (auto photo = asset(position))
@@ -168,7 +171,11 @@ void AssetCollection::carrySelectionIncrementally(const PHFetchResult<PHAsset>& 
         setFetchResult(result);
         const int n = count();
         IndexSet selection;
-        if (!result.isNull()) {
+        if (oldSelection && byIndexes) {
+            for (int position : indexesAfterChange(*oldSelection, *details))
+                if (position < n)
+                    selection.add(position);
+        } else if (!result.isNull()) {
             for (const PHAssetPtr& photo : oldSelected) {
                 const auto position = positionAfterChange(result, *photo);
                 if (position && *position >= 0 && *position < n)

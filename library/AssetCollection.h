@@ -80,6 +80,8 @@ public:
 
     // The library's change callback: callable from any thread; the work happens on the main queue.
     void photoLibraryDidChange(const PHChange& change);
+    // Any thread: works out what the change did to the list now shown, so that the main queue finds it ready.
+    void prepareLibraryChange(const PHChange& change);
     // The main-queue part of a change: the new list (details, else a refetch), the selection, the observers.
     void applyLibraryChange(const PHChange& change);
 
@@ -90,7 +92,11 @@ signals:
 protected:
     // Installs a list after an incremental change: the selected photos stay selected where they went; when none
     // is left the old lowest position, clamped to the last photo, is selected; an empty list has no selection.
-    void carrySelectionIncrementally(const PHFetchResult<PHAsset>& result);
+    // With details the photos are followed through the change's index lists, without reading any photo.
+    void carrySelectionIncrementally(const PHFetchResult<PHAsset>& result,
+                                     const PHFetchResultChangeDetails<PHAsset>* details = nullptr);
+    // Whether positions are positions in the fetch result, so that a change's index lists map them.
+    virtual bool positionsFollowFetchResult() const { return true; }
     // Where a previously selected photo sits in the newly installed list.
     virtual std::optional<int> positionAfterChange(const PHFetchResult<PHAsset>& result, const PHAsset& asset) const;
     // Calls every adopter in the observer table, in table order.

@@ -54,6 +54,8 @@ void AssetCollection::startObservingLibrary()
 
 void AssetCollection::photoLibraryDidChange(const PHChange& change) { m_libraryObserver->photoLibraryDidChange(change); }
 
+void AssetCollection::prepareLibraryChange(const PHChange& change) { m_libraryObserver->prepare(change); }
+
 void AssetCollection::applyLibraryChange(const PHChange& change)
 {
     Q_ASSERT(Dispatch::isMainThread());
@@ -75,7 +77,7 @@ void AssetCollection::applyFetchResult(const PHFetchResult<PHAsset>& result, con
         replaceFetchResult(result);
         return;
     }
-    carrySelectionIncrementally(result);
+    carrySelectionIncrementally(result, details);
 }
 
 PHFetchResult<PHAsset> AssetCollection::refetchedResult(const PHChange&) { return {}; }

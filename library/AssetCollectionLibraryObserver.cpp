@@ -12,6 +12,17 @@ void AssetCollectionLibraryObserver::setObservedResult(const PHFetchResult<PHAss
 
 void AssetCollectionLibraryObserver::photoLibraryDidChange(const PHChange& change)
 {
+    prepare(change);
+    Dispatch::runOnMain([weak = weak_from_this(), change] {
+        const auto self = weak.lock();
+        if (!self || !self->m_collection)
+            return;
+        self->m_collection->applyLibraryChange(change);
+    });
+}
+
+void AssetCollectionLibraryObserver::prepare(const PHChange& change)
+{
     PHFetchResult<PHAsset> observed;
     {
         std::lock_guard lock(m_mutex);
@@ -23,10 +34,4 @@ void AssetCollectionLibraryObserver::photoLibraryDidChange(const PHChange& chang
         if (auto first = after.firstObject())
             after.indexOf(*first);
     }
-    Dispatch::runOnMain([weak = weak_from_this(), change] {
-        const auto self = weak.lock();
-        if (!self || !self->m_collection)
-            return;
-        self->m_collection->applyLibraryChange(change);
-    });
 }

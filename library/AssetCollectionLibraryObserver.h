@@ -20,6 +20,8 @@ public:
 
     // On the library's notification thread.
     void photoLibraryDidChange(const PHChange& change) override;
+    // Any thread: the change details of the list now shown, and the new list's position index, worked out ahead.
+    void prepare(const PHChange& change);
 
     // The collection's list as the notification thread may read it: it works the change details out there, so
     // that the main queue finds them ready.

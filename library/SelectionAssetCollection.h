@@ -25,6 +25,7 @@ public:
 
 protected:
     // A change carries the selection over by the snapshot's own positions, not by the fetch's order.
+    bool positionsFollowFetchResult() const override { return false; }
     std::optional<int> positionAfterChange(const PHFetchResult<PHAsset>& result, const PHAsset& asset) const override;
 
 private:

@@ -6,6 +6,8 @@ set(COLLECTIONS_SOURCES
   AssetCollection.cpp
   AssetCollection.h
   AssetCollectionChanges.cpp
+  AssetCollectionIndexMapping.cpp
+  AssetCollectionIndexMapping.h
   AssetCollectionLibraryObserver.cpp
   AssetCollectionLibraryObserver.h
   AssetCollectionObserver.h

@@ -2,6 +2,7 @@
 set(COLLECTIONS_TEST_SOURCES
   AssetArrayControllerTest.cpp
   AssetCollectionChangeTest.cpp
+  AssetCollectionIndexMappingTest.cpp
   AssetCollectionSelectionTest.cpp
   AssetKeywordObserverTest.cpp
   CollectionAssetCollectionTest.cpp
