@@ -155,3 +155,24 @@ TEST(VTInstallerService, ErrorsKeepTheirFormOnTheWire) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VTInstallationRequest, CodedFormHoldsOnlyStrings) {
+    VTInstallationRequest request;
+    request.archivePath = "/d/u.zip";
+    request.targetBundlePath = "/A/E.app";
+    request.signature = "c2ln";
+    const VTPlistPtr coded = request.toPlist();
+    const auto back = VTInstallationRequest::fromPlist(coded.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->archivePath, "/d/u.zip");
+    EXPECT_EQ(back->targetBundlePath, "/A/E.app");
+    EXPECT_EQ(back->signature, std::optional<std::string>("c2ln"));
+    EXPECT_FALSE(back->publicKey);
+
+    VTPlist::setInteger(coded.get(), "publicKey", 5);
+    EXPECT_FALSE(VTInstallationRequest::fromPlist(coded.get()));
+}
+
+} // namespace
