@@ -87,6 +87,11 @@ void VTConnection::shutDown() { shutdown(fd_, SHUT_RDWR); }
 
 VTInstallerService::VTInstallerService(VTMainQueue& mainQueue) : pipeline(&mainQueue), mainQueue_(mainQueue) {}
 
+VTInstallerService::~VTInstallerService() {
+    if (hostPidFD_ >= 0)
+        close(hostPidFD_);
+}
+
 bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection) {
     if (!connectionHasValidTeamIdentifier(connection.get()))
         return false;

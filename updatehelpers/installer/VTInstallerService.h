@@ -42,6 +42,7 @@ private:
 class VTInstallerService : public std::enable_shared_from_this<VTInstallerService> {
 public:
     explicit VTInstallerService(VTMainQueue& mainQueue);
+    ~VTInstallerService();
 
     std::optional<std::string> expectedTeamIdentifier;
     bool requireTeamIdentifierPinning = false;

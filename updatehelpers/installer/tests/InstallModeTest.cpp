@@ -97,6 +97,8 @@ TEST(InstallMode, UnwritableTargetFolder) {
         chmod(archive.c_str(), 0644);
         chmod(scratch.path().c_str(), 01777);
         const std::string errFile = scratch / "stderr";
+        // The build folder may not be open to nobody; the program runs from the scratch folder.
+        const std::string installer = programCopy(kInstaller, scratch.path(), "VTInstaller", std::nullopt);
         const pid_t child = fork();
         if (child == 0) {
             const int out = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -104,7 +106,7 @@ TEST(InstallMode, UnwritableTargetFolder) {
             if (setgid(65534) != 0 || setuid(65534) != 0)
                 _exit(99);
             setenv("TMPDIR", scratch.path().c_str(), 1);
-            execl(kInstaller.c_str(), kInstaller.c_str(), "install", archive.c_str(), f.installed.c_str(), key.c_str(),
+            execl(installer.c_str(), installer.c_str(), "install", archive.c_str(), f.installed.c_str(), key.c_str(),
                   signature.c_str(), static_cast<char*>(nullptr));
             _exit(98);
         }
@@ -124,6 +126,49 @@ TEST(InstallMode, UnwritableTargetFolder) {
                                  "read-only or you don't have permission to modify it.\n"),
               std::string::npos)
         << standardError;
+    EXPECT_TRUE(f.installedUnchanged());
+}
+
+} // namespace
+
+namespace {
+
+// A release made with the signing tool alone (its own archive key; the bundle signed by a root no build trusts)
+// installs on the strength of its EdDSA signature.
+TEST(InstallMode, ArchiveMadeBySigningToolInstalls) {
+    const std::string tool = VT_SIGN_TOOL_PATH;
+    InstallerFixture f;
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    const std::string archiveKey = trimmed(runProgram(tool, {"keygen", f.dir / "archive.key"}).standardOutput);
+    const std::string bundle = f.newBundle("3", std::nullopt);
+    ASSERT_EQ(runProgram(tool, {"keygen", f.dir / "root.key"}).exitCode, 0);
+    const std::string leafKey = trimmed(runProgram(tool, {"keygen", f.dir / "leaf.key"}).standardOutput);
+    ASSERT_EQ(runProgram(tool, {"issue", f.dir / "root.key", "-", leafKey, "Dev", "TEAMX", "application", f.dir / "leaf.chain"}).exitCode, 0);
+    ASSERT_EQ(runProgram(tool, {"sign-bundle", bundle, f.dir / "leaf.key", f.dir / "leaf.chain"}).exitCode, 0);
+    ASSERT_EQ(runProgram(tool, {"pack-zip", bundle, f.dir / "Update.zip"}).exitCode, 0);
+    const std::string signature = trimmed(runProgram(tool, {"sign-archive", f.dir / "Update.zip", f.dir / "archive.key"}).standardOutput);
+
+    const ProgramResult result = runProgram(kInstaller, {"install", f.dir / "Update.zip", f.installed, archiveKey, signature});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("EdDSA signature verified (code signing: Code signature of the update doesn"),
+              std::string::npos);
+    const std::string prefix = "VTInstaller: SUCCESS - prepared bundle staged at ";
+    const size_t at = result.standardError.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string prepared = trimmed(result.standardError.substr(at + prefix.size()));
+    EXPECT_EQ(bundleVersion(prepared), "3");
+    VTFileOperations::removeItem(VTFileOperations::parentPath(prepared), nullptr);
+
+    // The same archive with one byte changed is refused.
+    std::string bytes = readFile(f.dir / "Update.zip");
+    bytes[bytes.size() / 3] ^= 1;
+    writeFile(f.dir / "Update.zip", bytes);
+    const ProgramResult tampered = runProgram(kInstaller, {"install", f.dir / "Update.zip", f.installed, archiveKey, signature});
+    EXPECT_EQ(tampered.exitCode, 2);
     EXPECT_TRUE(f.installedUnchanged());
 }
 
