@@ -88,7 +88,7 @@ void BM_SetTitlesOf10000WithDetailsForThreeResults(benchmark::State& state)
     state.counters["changed_in_results"] = observer->changedObjects;
     library->unregisterChangeObserver(observer.get());
 }
-BENCHMARK(BM_SetTitlesOf10000WithDetailsForThreeResults)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTitlesOf10000WithDetailsForThreeResults)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 void waitForDelivery(PHImageManager& manager, const PHAssetPtr& asset, QSize size, const PHImageRequestOptions& options)
 {
