@@ -4,9 +4,9 @@
 
 #include "library/LibraryLog.h"
 #include "library/LibraryStrings.h"
-#include "library/SystemVersionSeam.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHPhotosPreferences.h"
+#include "platform/services/OperatingSystemVersion.h"
 #include "platform/plist/PropertyList.h"
 
 #include <QFile>
@@ -59,9 +59,9 @@ void runDefaultSettingsAlert()
 }
 
 // Every 15.2 release reports a stale current library; the settings are not read there.
-bool settingsAreUnreliable(const SystemVersionSeam::Version& version)
+bool settingsAreUnreliable(const OperatingSystemVersion& version)
 {
-    return version.major == 15 && version.minor == 2;
+    return version.majorVersion == 15 && version.minorVersion == 2;
 }
 
 } // namespace
@@ -127,7 +127,7 @@ std::optional<QUrl> PhotoLibraryManager::readPhotosLibraryURL()
 
 PHPhotoLibraryPtr PhotoLibraryManager::choosePhotoLibrary()
 {
-    if (!settingsAreUnreliable(SystemVersionSeam::current())) {
+    if (!settingsAreUnreliable(OperatingSystemVersion::current())) {
         if (const std::optional<QUrl> url = readPhotosLibraryURL()) {
             const QFileInfo info(url->toLocalFile());
             if (info.exists() && info.isReadable()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/LibraryChange.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHFetchOptions.h"
@@ -16,6 +17,7 @@
 #include <set>
 
 class SerialQueue;
+class UndoManager;
 
 // The one gateway to the photo library: which library to open (the one the photo application uses, else the
 // system's), opening it once on the manager queue, fetch options bound to it, the reads several views share, and
@@ -69,6 +71,24 @@ public:
     // True when the list is not empty and the collection holds every photo of it (counts compared).
     static bool collectionContainsAllAssets(const AssetList& assets, const PHAssetCollection& collection);
     template <class T> static QStringList localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects);
+
+    // Changes. Each is undoable through the undo manager when one is given, and reports on the main queue. The
+    // photos keep the order given.
+    // Which photos an album holds, and which photos the library holds (restoring is the undo of deleting).
+    static void addAssetsToAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
+                                 UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void removeAssetsFromAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
+                                      UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void deleteAssets(const AssetList& assets, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void restoreAssets(const AssetList& assets, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // A value per photo; a listed photo without an entry gets false, no location or no title.
+    static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites, UndoManager* undoManager = nullptr,
+                             ChangeCompletion completion = {});
+    static void setLocations(const AssetList& assets, const LocationsByAsset& locations, UndoManager* undoManager = nullptr,
+                             ChangeCompletion completion = {});
+    // After a success the caller's photo objects carry their new titles (modifiedTitle) before the completion runs.
+    static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,
+                          ChangeCompletion completion = {});
 };
 
 template <class T> QStringList PhotoLibraryManager::localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects)
