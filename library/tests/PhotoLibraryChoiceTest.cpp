@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +223,34 @@ TEST(PhotoLibraryManagerOpening, OpensOnceOnTheManagerQueueAndPublishesToEveryTh
     EXPECT_FALSE(PhotoLibraryManager::isOnManagerQueue());
     EXPECT_EQ(reads.load(), 1);
     PhotoLibraryManager::setPreferencesReader({});
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhotosSettingsAlert, IsACriticalAlertWithOneContinueButton)
+{
+    PhotoLibraryManager::setPhotosSettingsAlertPresenter({});
+    QString message, informative;
+    QStringList buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(alert);
+        message = alert->text();
+        informative = alert->informativeText();
+        icon = alert->icon();
+        for (QAbstractButton* button : alert->buttons())
+            buttons.append(button->text());
+        alert->buttons().first()->click();
+    });
+    PhotoLibraryManager::showPhotosSettingsAlert();   // modal: returns once the button was clicked
+    EXPECT_EQ(message, QStringLiteral("Failed to Read Photos Settings"));
+    EXPECT_EQ(informative, QStringLiteral("Morvane was not allowed to check Photos settings for the currently active "
+                                          "Photos library. Morvane will open the default system Photos library."));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("Continue")});
 }
 
 } // namespace
