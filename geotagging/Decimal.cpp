@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,11 @@ constexpr Int128 mantissaLimit = powersOfTen[Decimal::maxDigits];
 Int128 magnitude(Int128 value) { return value < 0 ? -value : value; }
 int signOf(Int128 value) { return value < 0 ? -1 : 1; }
 
+bool fitsInInt64(Int128 value)
+{
+    return value >= std::numeric_limits<std::int64_t>::min() && value <= std::numeric_limits<std::int64_t>::max();
+}
+
 int digitCount(Int128 value)
 {
     value = magnitude(value);
@@ -33,13 +39,23 @@ int digitCount(Int128 value)
     return digits;
 }
 
-// Drops the lowest `count` digits, rounding halves away from zero.
+// Drops the lowest `count` digits, rounding halves away from zero. In 64 bits where the value allows: a 128-bit
+// division is a slow library call.
 Int128 dropDigits(Int128 value, int count)
 {
     if (count <= 0)
         return value;
     if (count > 38)
         return 0;
+    if (count <= 18 && fitsInInt64(value)) {
+        const auto narrow = static_cast<std::int64_t>(value);
+        const auto divisor = static_cast<std::int64_t>(powersOfTen[count]);
+        std::int64_t quotient = narrow / divisor;
+        const std::int64_t remainder = narrow % divisor;
+        if ((remainder < 0 ? -remainder : remainder) >= divisor - (remainder < 0 ? -remainder : remainder))
+            quotient += narrow < 0 ? -1 : 1;
+        return quotient;
+    }
     const Int128 divisor = powersOfTen[count];
     Int128 quotient = value / divisor;
     const Int128 remainder = magnitude(value % divisor);
@@ -65,10 +81,13 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
             ++exponent;
         }
     }
-    while (mantissa != 0 && mantissa % 10 == 0) {
-        mantissa /= 10;
+    // Trailing zeros go in 64-bit arithmetic: 128-bit division is a library call.
+    auto narrow = static_cast<std::int64_t>(mantissa);
+    while (narrow % 10 == 0) {
+        narrow /= 10;
         ++exponent;
     }
+    mantissa = narrow;
     if (mantissa == 0)
         return Decimal();
     if (exponent > maxExponent) {
@@ -246,6 +265,26 @@ Decimal operator+(Decimal a, Decimal b)
         low = cut;
     }
     return Decimal::normalised(high + low, exponent);
+}
+
+int Decimal::compare(Decimal a, Decimal b)
+{
+    if (a == b || a.isNaN() || b.isNaN())
+        return 0;
+    Int128 ma = a.mantissa();
+    Int128 mb = b.mantissa();
+    const int ea = a.exponent();
+    const int eb = b.exponent();
+    // Mantissas have at most 17 digits and none is zero but zero itself: from 17 digits apart the exponent decides.
+    if (ma != 0 && mb != 0 && (ma < 0) == (mb < 0) && std::abs(ea - eb) >= maxDigits) {
+        const bool aLarger = ea > eb;
+        return (aLarger == (ma > 0)) ? 1 : -1;
+    }
+    if (ea > eb)
+        ma *= powersOfTen[std::min(ea - eb, maxDigits)];
+    else
+        mb *= powersOfTen[std::min(eb - ea, maxDigits)];
+    return ma < mb ? -1 : ma > mb ? 1 : 0;
 }
 
 Decimal operator-(Decimal a, Decimal b)

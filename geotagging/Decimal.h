@@ -39,6 +39,8 @@ public:
     friend Decimal operator-(Decimal a, Decimal b);
     friend Decimal operator*(Decimal a, Decimal b);
     Decimal operator-() const;
+    // -1, 0 or 1 as a is below, equal to or above b; for numbers (not-a-number compares as 0 with anything).
+    static int compare(Decimal a, Decimal b);
 
     // Equal values compare equal (the form is normalised); not-a-number equals itself so that records compare.
     friend bool operator==(Decimal a, Decimal b) = default;

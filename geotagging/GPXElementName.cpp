@@ -7,7 +7,7 @@
 namespace {
 
 struct Known {
-    const char* name;
+    std::string_view name;
     GPXElement element;
 };
 
@@ -25,7 +25,7 @@ constexpr std::size_t longestKnownName = 6;
 GPXElement lookUp(std::string_view lowered)
 {
     for (const Known& known : knownElements) {
-        if (lowered == known.name)
+        if (lowered.size() == known.name.size() && lowered == known.name)
             return known.element;
     }
     return GPXElement::Other;

@@ -6,9 +6,11 @@
 
 #include <expat.h>
 
+#include <cstring>
+
 namespace {
 
-// Namespace processing hands names over as "uri<separator>local<separator>prefix"; this byte cannot occur in XML.
+// Namespace processing hands names over as "uri<separator>local"; this byte cannot occur in XML.
 constexpr XML_Char namespaceSeparator = '\x01';
 constexpr qint64 readSize = 64 * 1024;
 
@@ -17,14 +19,13 @@ struct ExpandedName {
     std::string_view localName;
 };
 
+// One pass over the name: element names come with their whole namespace URI in front.
 ExpandedName splitName(const XML_Char* name)
 {
-    const std::string_view whole(name);
-    const std::size_t first = whole.find(namespaceSeparator);
-    if (first == std::string_view::npos)
-        return {{}, whole};
-    const std::string_view rest = whole.substr(first + 1);
-    return {whole.substr(0, first), rest.substr(0, rest.find(namespaceSeparator))};
+    const char* separator = std::strchr(name, namespaceSeparator);
+    if (!separator)
+        return {{}, std::string_view(name)};
+    return {std::string_view(name, static_cast<std::size_t>(separator - name)), std::string_view(separator + 1)};
 }
 
 GPXParser::Private* privateOf(void* userData)
@@ -135,7 +136,6 @@ bool GPXParser::Private::run(const ByteSource& source)
     parser = XML_ParserCreateNS(nullptr, namespaceSeparator);
     if (!parser)
         return false;
-    XML_SetReturnNSTriplet(parser, XML_TRUE);
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, startElement, endElement);
     XML_SetCharacterDataHandler(parser, characterData);

@@ -21,8 +21,9 @@ const char* attributeValue(const char** attributes, const char* name)
 
 bool isTrackPointExtension(std::string_view namespaceURI)
 {
-    return namespaceURI == GeotaggingStrings::trackPointExtensionV1
-        || namespaceURI == GeotaggingStrings::trackPointExtensionV2;
+    static constexpr std::string_view version1 = GeotaggingStrings::trackPointExtensionV1;
+    static constexpr std::string_view version2 = GeotaggingStrings::trackPointExtensionV2;
+    return namespaceURI == version1 || namespaceURI == version2;
 }
 
 // An optional sign and one or more ASCII digits, nothing else, within 64 bits.
@@ -118,7 +119,7 @@ GPXSegment GPXSegmentBuilder::finish()
     segment.points.reserve(m_count);
     for (auto& chunk : m_chunks) {
         std::move(chunk.begin(), chunk.end(), std::back_inserter(segment.points));
-        std::vector<GPXPoint>().swap(chunk);
+        GPXPoints().swap(chunk);
     }
     m_chunks.clear();
     m_count = 0;
@@ -273,7 +274,7 @@ void GPXParser::Private::endTrack()
             untimedPart.hasPointsWithoutTimestamp = true;
             for (GPXPoint& point : segment.points)
                 (point.timestamp() ? timedPart : untimedPart).points.push_back(std::move(point));
-            std::vector<GPXPoint>().swap(segment.points);
+            GPXPoints().swap(segment.points);
             if (!timedPart.points.empty())
                 timed.push_back(std::move(timedPart));
             if (!untimedPart.points.empty())

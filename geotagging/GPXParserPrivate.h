@@ -22,8 +22,8 @@ public:
     bool hasPointsWithoutTimestamp = false;
 
 private:
-    static constexpr std::size_t chunkSize = 4096;
-    std::vector<std::vector<GPXPoint>> m_chunks;
+    static constexpr std::size_t chunkSize = 2 * LargeBlocks::hugePageSize / sizeof(GPXPoint);
+    std::vector<GPXPoints> m_chunks;
     std::size_t m_count = 0;
 };
 

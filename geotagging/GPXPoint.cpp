@@ -2,19 +2,14 @@
 
 #include <cmath>
 
-struct GPXPoint::Texts {
-    std::optional<QString> values[5];
-
-    bool isEmpty() const
-    {
-        for (const auto& value : values) {
-            if (value)
-                return false;
-        }
-        return true;
+bool GPXPoint::Texts::isEmpty() const
+{
+    for (const auto& value : values) {
+        if (value)
+            return false;
     }
-    friend bool operator==(const Texts&, const Texts&) = default;
-};
+    return true;
+}
 
 GPXPoint::GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude)
     : m_timestamp(std::nan(""))
@@ -68,17 +63,6 @@ GPXPoint& GPXPoint::operator=(const GPXPoint& other)
     return *this;
 }
 
-GPXPoint::GPXPoint(GPXPoint&& other) noexcept = default;
-GPXPoint& GPXPoint::operator=(GPXPoint&& other) noexcept = default;
-GPXPoint::~GPXPoint() = default;
-
-std::optional<Decimal> GPXPoint::value(GPXValueKey key) const
-{
-    const std::uint64_t bits = m_values[static_cast<int>(key)];
-    if (bits == Decimal::absentBits)
-        return std::nullopt;
-    return Decimal::fromBits(bits);
-}
 
 void GPXPoint::storeValue(GPXValueKey key, std::optional<Decimal> value)
 {
@@ -90,13 +74,6 @@ void GPXPoint::setValue(GPXValueKey key, std::optional<Decimal> value)
     if (key == GPXValueKey::Latitude || key == GPXValueKey::Longitude)
         return;
     storeValue(key, value);
-}
-
-std::optional<GPXDate> GPXPoint::timestamp() const
-{
-    if (std::isnan(m_timestamp))
-        return std::nullopt;
-    return m_timestamp;
 }
 
 void GPXPoint::setTimestamp(std::optional<GPXDate> value)

@@ -25,13 +25,19 @@ public:
              std::optional<Decimal> ambientTemperature, std::optional<Decimal> waterDepth,
              std::optional<Decimal> waterTemperature);
     GPXPoint(const GPXPoint& other);
-    GPXPoint(GPXPoint&& other) noexcept;
+    GPXPoint(GPXPoint&& other) noexcept = default;
     GPXPoint& operator=(const GPXPoint& other);
-    GPXPoint& operator=(GPXPoint&& other) noexcept;
-    ~GPXPoint();
+    GPXPoint& operator=(GPXPoint&& other) noexcept = default;
+    ~GPXPoint() = default;
 
     // Reads any decimal field; `latitude` and `longitude` are fixed at construction.
-    std::optional<Decimal> value(GPXValueKey key) const;
+    std::optional<Decimal> value(GPXValueKey key) const
+    {
+        const std::uint64_t bits = m_values[static_cast<int>(key)];
+        if (bits == Decimal::absentBits)
+            return std::nullopt;
+        return Decimal::fromBits(bits);
+    }
 
     std::optional<Decimal> latitude() const { return value(GPXValueKey::Latitude); }
     std::optional<Decimal> longitude() const { return value(GPXValueKey::Longitude); }
@@ -44,7 +50,12 @@ public:
     std::optional<Decimal> ambientTemperature() const { return value(GPXValueKey::AmbientTemperature); }
     std::optional<Decimal> waterDepth() const { return value(GPXValueKey::WaterDepth); }
     std::optional<Decimal> waterTemperature() const { return value(GPXValueKey::WaterTemperature); }
-    std::optional<GPXDate> timestamp() const;
+    std::optional<GPXDate> timestamp() const
+    {
+        if (m_timestamp != m_timestamp)  // NaN: absent
+            return std::nullopt;
+        return m_timestamp;
+    }
     std::optional<qint64> sat() const;
     std::optional<QString> name() const;
     std::optional<QString> desc() const;
@@ -77,7 +88,11 @@ public:
     friend bool operator!=(const GPXPoint& a, const GPXPoint& b) { return !(a == b); }
 
 private:
-    struct Texts;
+    struct Texts {
+        std::optional<QString> values[5];
+        bool isEmpty() const;
+        friend bool operator==(const Texts&, const Texts&) = default;
+    };
     enum class Text { Name, Desc, Cmt, Basename, Fix };
     std::optional<QString> text(Text which) const;
     void setText(Text which, std::optional<QString> value);

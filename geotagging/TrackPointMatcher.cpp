@@ -1,5 +1,8 @@
 #include "geotagging/TrackPointMatcher.h"
 
+#include "geotagging/TrackPointBracket.h"
+
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -58,41 +61,41 @@ struct TrackChoice {
     std::optional<PointRun> joined;
 };
 
+// Among the dated tracks that pass `accept`, the shortest: the first one, replaced by any later one whose
+// duration is above zero and strictly below the current choice's.
+template <typename Accept>
+const GPXTrack* shortestTrack(const std::vector<GPXTrack>& tracks, Accept accept)
+{
+    const GPXTrack* choice = nullptr;
+    double shortest = 0;
+    for (const GPXTrack& track : tracks) {
+        if (!track.isDated() || !accept(track))
+            continue;
+        const double duration = endOf(track) - beginOf(track);
+        if (!choice || (duration > 0 && duration < shortest)) {
+            choice = &track;
+            shortest = duration;
+        }
+    }
+    return choice;
+}
+
 std::optional<TrackChoice> chooseTrack(GPXDate date, const std::vector<GPXTrack>& tracks)
 {
     using Matcher = TrackPointMatcher;
-    std::vector<const GPXTrack*> candidates;
-    for (const GPXTrack& track : tracks) {
-        if (track.isDated() && *track.beginDate < date && date < *track.endDate)
-            candidates.push_back(&track);
-    }
-    if (candidates.empty()) {
+    const GPXTrack* choice =
+        shortestTrack(tracks, [&](const GPXTrack& t) { return *t.beginDate < date && date < *t.endDate; });
+    if (!choice) {
         // A moment at the very first or last fix of a track lies in that track.
-        for (const GPXTrack& track : tracks) {
-            if (track.isDated() && (*track.beginDate == date || *track.endDate == date))
-                candidates.push_back(&track);
-        }
+        choice = shortestTrack(tracks, [&](const GPXTrack& t) { return *t.beginDate == date || *t.endDate == date; });
     }
-    if (candidates.empty()) {
+    if (!choice) {
         const GPXDate upper = date + Matcher::windowSeconds;
         const GPXDate lower = date - Matcher::windowSeconds;
-        for (const GPXTrack& track : tracks) {
-            if (track.isDated() && *track.beginDate < upper && *track.endDate > lower)
-                candidates.push_back(&track);
-        }
+        choice = shortestTrack(tracks, [&](const GPXTrack& t) { return *t.beginDate < upper && *t.endDate > lower; });
     }
-    if (!candidates.empty()) {
-        const GPXTrack* choice = candidates.front();
-        double shortest = endOf(*choice) - beginOf(*choice);
-        for (const GPXTrack* candidate : candidates) {
-            const double duration = endOf(*candidate) - beginOf(*candidate);
-            if (duration > 0 && duration < shortest) {
-                choice = candidate;
-                shortest = duration;
-            }
-        }
+    if (choice)
         return TrackChoice{choice, std::nullopt};
-    }
 
     const GPXTrack* before = latest(tracks, [&](const GPXTrack& t) { return t.isDated() && *t.endDate <= date; },
                                     endOf<GPXTrack>);
@@ -163,24 +166,23 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
 // Longitude moves the short way round: across the 180° meridian rather than through Greenwich.
 Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
 {
+    static const Decimal half = Decimal::fromInteger(180);
     static const Decimal full = Decimal::fromInteger(360);
-    const double da = a.toDouble();
-    const double db = b.toDouble();
-    const bool onEarth = std::abs(da) <= 180 && std::abs(db) <= 180;
+    const auto onEarth = [](Decimal value) {
+        return Decimal::compare(value, half) <= 0 && Decimal::compare(value, -half) >= 0 && !value.isNaN();
+    };
+    if (!onEarth(a) || !onEarth(b))
+        return a + (b - a) * ratio;
     Decimal difference = b - a;
-    if (onEarth) {
-        if (difference.toDouble() > 180)
-            difference = difference - full;
-        else if (difference.toDouble() < -180)
-            difference = difference + full;
-    }
+    if (Decimal::compare(difference, half) > 0)
+        difference = difference - full;
+    else if (Decimal::compare(difference, -half) < 0)
+        difference = difference + full;
     Decimal result = a + difference * ratio;
-    if (onEarth) {
-        if (result.toDouble() > 180)
-            result = result - full;
-        else if (result.toDouble() < -180)
-            result = result + full;
-    }
+    if (Decimal::compare(result, half) > 0)
+        result = result - full;
+    else if (Decimal::compare(result, -half) < 0)
+        result = result + full;
     return result;
 }
 
@@ -193,8 +195,8 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
     if (p1.longitude() && p2.longitude())
         longitude = interpolateLongitude(*p1.longitude(), *p2.longitude(), r);
     GPXPoint point(latitude, longitude);
-    for (GPXValueKey key : keys.keys()) {
-        if (key == GPXValueKey::Latitude || key == GPXValueKey::Longitude)
+    for (GPXValueKey key : allGPXValueKeys) {
+        if (!keys.contains(key) || key == GPXValueKey::Latitude || key == GPXValueKey::Longitude)
             continue;
         const auto a = p1.value(key);
         const auto b = p2.value(key);
@@ -230,18 +232,7 @@ std::optional<GPXPoint> findPoint(GPXDate date, const PointRun& points, const GP
         return points[0];
     if (points[n - 1].timestamp() == date)
         return points[n - 1];
-    std::size_t lo = 0;
-    std::size_t hi = n - 1;
-    if (n >= 3) {
-        while (hi - lo > 1) {
-            const std::size_t mid = (lo + hi) / 2;
-            const auto t = points[mid].timestamp();
-            if (t && *t < date)
-                lo = mid;
-            else
-                hi = mid;
-        }
-    }
+    const auto [lo, hi] = bracketMoment(date, points);
     const GPXPoint& p1 = points[lo];
     const GPXPoint& p2 = points[hi];
     const auto t1 = p1.timestamp();

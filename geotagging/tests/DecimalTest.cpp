@@ -106,3 +106,23 @@ TEST(Decimal, ConvertsToAndFromDouble)
     EXPECT_TRUE(std::isnan(Decimal::notANumber().toDouble()));
     EXPECT_EQ(Decimal::fromString(QStringLiteral("-3.25")).toString(), QStringLiteral("-3.25"));
 }
+
+TEST(Decimal, Compares)
+{
+    const auto d = [](const char* text) { return Decimal::fromString(std::string_view(text)); };
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } const cases[] = {
+        {"180", "180.0", 0},     {"180.01", "180", 1},   {"-180.01", "-180", -1}, {"0", "-0.0001", 1},
+        {"1e22", "99999999999999999", 1},                {"-1e22", "-99999999999999999", -1},
+        {"1e-40", "0", 1},       {"0", "0", 0},           {"2.5", "10", -1},       {"-3", "2", -1},
+        {"99999999999999999", "1e17", -1},               {"0.00000000000000001", "1e-40", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decimal::compare(d(c.a), d(c.b)), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(Decimal::compare(d(c.b), d(c.a)), -c.expected) << c.b << " " << c.a;
+    }
+    EXPECT_EQ(Decimal::compare(Decimal::notANumber(), d("1")), 0);
+}

@@ -1,10 +1,12 @@
 #include "GPXDump.h"
 
+#include "geotagging/TrackPointBracket.h"
 #include "geotagging/TrackPointMatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -36,7 +38,7 @@ GPXSegment segment(std::vector<GPXPoint> points)
             result.hasPointsWithoutTimestamp = true;
         }
     }
-    result.points = std::move(points);
+    result.points.assign(points.begin(), points.end());
     return result;
 }
 
@@ -204,4 +206,38 @@ TEST(TrackPointMatcher, ExactFirstFixOfATrackThatTouchesAnother)
         track({segment({fix(120, "3", "3"), fix(180, "4", "4")})}),
     };
     EXPECT_EQ(match(0, log), "latitude=2 longitude=2 time=1970-01-01T00:00:00Z");
+}
+
+TEST(TrackPointMatcher, BracketsAsPlainHalvingDoes)
+{
+    // Plain halving, as the matcher's rule states it.
+    const auto halving = [](GPXDate date, const std::vector<GPXPoint>& points) {
+        std::size_t lo = 0, hi = points.size() - 1;
+        if (points.size() >= 3) {
+            while (hi - lo > 1) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (*points[mid].timestamp() < date)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+        }
+        return std::make_pair(lo, hi);
+    };
+    std::mt19937 random(11);
+    for (int round = 0; round < 2000; ++round) {
+        // Steady, bursty and repeated fix times.
+        const int count = 1 + static_cast<int>(random() % 60);
+        std::vector<GPXPoint> points;
+        double t = 0;
+        for (int i = 0; i < count; ++i) {
+            const int kind = static_cast<int>(random() % 10);
+            t += kind == 0 ? 0 : kind == 1 ? 1000 : 1 + static_cast<double>(random() % 5);
+            points.push_back(fix(t, "1", "1"));
+        }
+        for (int probe = 0; probe < 20; ++probe) {
+            const double date = -5 + static_cast<double>(random() % static_cast<unsigned>(t + 10)) + (probe % 2) * 0.5;
+            ASSERT_EQ(bracketMoment(date, points), halving(date, points)) << round << " " << date;
+        }
+    }
 }
