@@ -1,0 +1,349 @@
+#include "app/AppDelegate.h"
+
+#include "app/BundleInfo.h"
+#include "app/LibraryOpening.h"
+#include "app/MainMenu.h"
+#include "app/MainWindowController.h"
+#include "app/SingleItemBooleanTransformer.h"
+#include "app/base/AppClock.h"
+#include "app/base/DefaultsKeys.h"
+#include "app/base/MorvaneDefaults.h"
+#include "naming/TextTokenFormatTransformer.h"
+#include "naming/ValueTransformer.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/core/Dispatch.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/services/MoveToApplicationsPrompt.h"
+#include "viewer/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int firstIncompatibleMajorVersion = 28;
+const QString makerHost = QStringLiteral("www.quorvel.com");
+const QString updateFeed = QStringLiteral("https://www.quorvel.com/morvane/appcast.xml");
+const QString storePage = QStringLiteral("https://www.quorvel.com/morvane/");
+const QString newsFeed = QStringLiteral("https://www.quorvel.com/morvane/news.xml");
+const QString versionHistory = QStringLiteral("https://www.quorvel.com/morvane/releasenotes/");
+const QString textTokenFormatTransformerName = QStringLiteral("TextTokenFormatTransformer");
+constexpr int crashReportingQuestionDelay = 2000;
+
+std::optional<QUrl> urlOrNone(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void printLine(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent)
+    : AppDelegate(Services(), parent)
+{
+}
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.library)
+        m_services.library = makeLibraryOpeningStandIn();
+    if (!m_services.terminate)
+        m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
+    addActionHandler("quit:", [this](QObject*) { terminate(); });
+    ActionRouter::shared().setApplicationDelegate(this);
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (ActionRouter::shared().applicationDelegate() == this)
+        ActionRouter::shared().setApplicationDelegate(nullptr);
+    delete m_mainWindowController.data();
+}
+
+void AppDelegate::step(const QString& name) const
+{
+    if (m_services.launchStep)
+        m_services.launchStep(name);
+}
+
+void AppDelegate::terminate()
+{
+    m_terminationRequested = true;
+    m_services.terminate();
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    m_didFinishLaunching = false;
+    applyVersionGate();
+    if (m_terminationRequested)
+        return;
+    registerValueTransformers();
+    runMoveToApplicationsPrompt();
+    installURLEventHandler();
+}
+
+void AppDelegate::applyVersionGate()
+{
+    step(QStringLiteral("versionGate"));
+    if (m_services.systemVersion().majorVersion < firstIncompatibleMajorVersion) {
+        m_allowLoadingMainWindowController = true;
+        return;
+    }
+    m_allowLoadingMainWindowController = false;
+    Alert alert;
+    alert.style = Alert::Style::Critical;
+    alert.messageText = tr("Please update Morvane", "Incompatible macOS Version - message");
+    alert.informativeText = tr("Morvane does not work on this version of macOS. Please download the latest Morvane "
+                               "from %1",
+                               "Incompatible macOS Version - informative")
+                                .arg(makerHost);
+    alert.buttons = QStringList{tr("Check for Updates", "Check for Updates"), tr("Quit", "Quit")};
+    if (m_services.runAlert(alert) == 0) {
+        setUpUpdater();
+        m_updater->checkForUpdates(this);
+        return;
+    }
+    terminate();
+}
+
+void AppDelegate::registerValueTransformers()
+{
+    step(QStringLiteral("registerValueTransformers"));
+    // The windows and sheets made later bind through these names.
+    ValueTransformer::setValueTransformer(std::make_shared<SingleItemBooleanTransformer>(),
+                                          SingleItemBooleanTransformer::name);
+    ValueTransformer::setValueTransformer(std::make_shared<TextTokenFormatTransformer>(),
+                                          textTokenFormatTransformerName);
+}
+
+QString AppDelegate::moveTargetName(const QString& bundleName, const QString& shortVersion, const QString& currentName)
+{
+    if (bundleName.isEmpty())
+        return currentName;
+    const QString name = shortVersion.contains(QLatin1Char('b')) ? QStringLiteral("%1 Beta").arg(bundleName) : bundleName;
+    return name + QStringLiteral(".app");
+}
+
+void AppDelegate::runMoveToApplicationsPrompt()
+{
+    step(QStringLiteral("moveToApplicationsPrompt"));
+    const QString currentName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    MoveToApplicationsPrompt::run(moveTargetName(BundleInfo::string(QStringLiteral("CFBundleName")),
+                                                 BundleInfo::string(QStringLiteral("CFBundleShortVersionString")),
+                                                 currentName));
+}
+
+void AppDelegate::installURLEventHandler()
+{
+    step(QStringLiteral("installURLEventHandler"));
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    setUpCrashReporting();
+    // Windows never merge into tabs here; there is nothing to turn off.
+    step(QStringLiteral("disableAutomaticWindowTabbing"));
+    setUpUpdater();
+    QTimer::singleShot(0, this, &AppDelegate::showLicenseAgreementIfNeeded);
+    if (UserDefaults::standard().boolForKey(DefaultsKeys::showHelpOnLaunch)) {
+        QPointer<AppDelegate> self(this);
+        Dispatch::runOnMain([self] {
+            if (self)
+                self->showHelpWindow();
+        });
+    }
+    registerHelpSearch();
+
+    QPointer<AppDelegate> self(this);
+    auto continuation = [self] {
+        if (self)
+            self->continueLaunching();
+    };
+    if (m_allowLoadingMainWindowController) {
+        step(QStringLiteral("openLibrary"));
+        m_services.library->performOnManagerQueue(continuation);
+    } else {
+        Dispatch::runOnMain(continuation);
+    }
+    QTimer::singleShot(0, this, &AppDelegate::fixDefaultHandlerForURLScheme);
+}
+
+void AppDelegate::continueLaunching()
+{
+    step(QStringLiteral("continueLaunching"));
+    if (m_allowLoadingMainWindowController) {
+        delete m_mainWindowController.data();
+        m_mainWindowController = new MainWindowController(this);
+        m_mainWindowController->window()->setMenuBar(makeMainMenu());
+        m_mainWindowController->showWindow(this);
+        step(QStringLiteral("showMainWindow"));
+    }
+    m_didFinishLaunching = true;
+    // The previous value was taken as the previous date used when the defaults were initialised.
+    UserDefaults::standard().setObject(AppClock::now(), DefaultsKeys::dateLastUsed);
+}
+
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
+{
+    if (MoveToApplicationsPrompt::isMoveInProgress())
+        return false;
+    if (!m_allowLoadingMainWindowController)
+        return false;
+    return m_didFinishLaunching;
+}
+
+void AppDelegate::setUpCrashReporting()
+{
+    step(QStringLiteral("setUpCrashReporting"));
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.objectForKey(DefaultsKeys::sendCrashReports).isValid()) {
+        const QVariant earlier = defaults.objectForKey(DefaultsKeys::sendCrashReportsEarlierName);
+        const int type = earlier.userType();
+        if (type == QMetaType::Bool || type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double) {
+            defaults.setBool(defaults.boolForKey(DefaultsKeys::sendCrashReportsEarlierName), DefaultsKeys::sendCrashReports);
+            defaults.removeObject(DefaultsKeys::sendCrashReportsEarlierName);
+        }
+    }
+    if (defaults.objectForKey(DefaultsKeys::sendCrashReports).isValid()) {
+        if (defaults.boolForKey(DefaultsKeys::sendCrashReports))
+            startCrashReporting();
+        return;
+    }
+    if (MorvaneDefaults(defaults).daysActivelyUsed() > 0) {
+        QPointer<AppDelegate> self(this);
+        Dispatch::runAfter(crashReportingQuestionDelay, [self] {
+            if (self)
+                self->askForCrashReportingConsent();
+        });
+    }
+}
+
+void AppDelegate::askForCrashReportingConsent()
+{
+    step(QStringLiteral("askForCrashReportingConsent"));
+}
+
+void AppDelegate::startCrashReporting()
+{
+    step(QStringLiteral("startCrashReporting"));
+}
+
+void AppDelegate::setUpUpdater()
+{
+    step(QStringLiteral("setUpUpdater"));
+    if (m_updater)
+        return;
+    auto* updater = new VTUpdater(this);
+    updater->setFeedURL(QUrl(updateFeed));
+    updater->setStoreURL(urlOrNone(storePage));
+    updater->setNewsFeedURL(urlOrNone(newsFeed));
+    updater->setVersionHistoryURL(urlOrNone(versionHistory));
+    updater->setDisablesInPlaceDowngrades(true);
+    updater->setReleaseNotesHelper(std::make_shared<VTQuorvelReleaseNotesHelper>());
+    updater->setDelegate(this);
+    m_updater = updater;
+    updater->start();
+}
+
+void AppDelegate::updaterDidFinishCheckingForUpdates(VTUpdater*)
+{
+    // Refused by the version gate there is no window to return to, and here no dock or menu to quit from: once the
+    // check found no update to install, the run is over.
+    if (!m_allowLoadingMainWindowController && !m_terminationRequested)
+        terminate();
+}
+
+void AppDelegate::updaterDidFailWithError(VTUpdater*, const QString& error, bool userInitiated)
+{
+    if (!userInitiated)
+        return;
+    QPointer<AppDelegate> self(this);
+    Dispatch::runOnMain([self, error] {
+        if (!self)
+            return;
+        Alert alert;
+        alert.style = Alert::Style::Warning;
+        alert.messageText = tr("Update Check Failed", "Update Check Failed");
+        alert.informativeText = error;
+        alert.buttons = QStringList{tr("OK", "OK")};
+        self->m_services.runAlert(alert);
+    });
+}
+
+void AppDelegate::showLicenseAgreementIfNeeded()
+{
+    step(QStringLiteral("showLicenseAgreementIfNeeded"));
+}
+
+void AppDelegate::showHelpWindow()
+{
+    step(QStringLiteral("showHelp"));
+}
+
+void AppDelegate::registerHelpSearch()
+{
+    step(QStringLiteral("registerHelpSearch"));
+}
+
+void AppDelegate::fixDefaultHandlerForURLScheme()
+{
+    step(QStringLiteral("fixDefaultHandlerForURLScheme"));
+}
+
+void AppDelegate::incrementDaysActivelyUsed()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (m_didIncrementDaysActivelyUsed)
+        return;
+    UserDefaults& defaults = UserDefaults::standard();
+    MorvaneDefaults typed(defaults);
+    const std::optional<QDateTime> lastActive = defaults.dateForKey(DefaultsKeys::dateLastActive);
+    const QDateTime now = AppClock::now();
+    if (!lastActive || lastActive->toLocalTime().date() != now.toLocalTime().date()) {
+        typed.setDaysActivelyUsed(typed.daysActivelyUsed() + 1);
+        defaults.setObject(now, DefaultsKeys::dateLastActive);
+    }
+    m_didIncrementDaysActivelyUsed = true;
+}
+
+std::optional<QString> AppDelegate::applicationSupportURL()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty())
+        return std::nullopt;
+    if (BundleInfo::bundleIdentifier().isEmpty())
+        return std::nullopt;
+    const QString folder = dataHome + QStringLiteral("/Morvane");
+    if (!QDir().mkpath(folder)) {
+        printLine(QStringLiteral("Unexpected error: could not create the folder %1.").arg(folder));
+        return std::nullopt;
+    }
+    return folder;
+}
+
+QMenuBar* AppDelegate::makeMainMenu()
+{
+    QMenuBar* menuBar = MainMenu::build();
+    ActionRouter::shared().attachMenuBar(menuBar);
+    return menuBar;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/Alert.h"
+#include "platform/actions/Responder.h"
+#include "platform/services/OperatingSystemVersion.h"
+#include "platform/services/VTUpdater.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LibraryOpening;
+class MainWindowController;
+class QMenuBar;
+
+// The application's delegate: decides whether the application may run here, registers what the windows bind
+// through, brings up the updater and, once the photo library is open, the main window; counts the days on which the
+// library was changed; quits. Everything runs on the main thread.
+class AppDelegate : public QObject, public Responder, public VTUpdaterDelegate {
+    Q_OBJECT
+public:
+    // What start-up reaches outside the shell; tests put their own in.
+    struct Services {
+        std::function<OperatingSystemVersion()> systemVersion = &OperatingSystemVersion::current;
+        AlertRunner runAlert = &runModalAlert;
+        std::shared_ptr<LibraryOpening> library;   // the stand-in when none
+        std::function<void()> terminate;            // ends the event loop when none
+        // Observes each launch step by name, in order (tests check the order with it).
+        std::function<void(const QString& step)> launchStep;
+    };
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
+    void applicationWillTerminate() {}
+    // True once something asked to quit (before the event loop runs, the caller ends the program).
+    bool terminationRequested() const { return m_terminationRequested; }
+    void terminate();
+
+    bool allowLoadingMainWindowController() const { return m_allowLoadingMainWindowController; }
+    bool didFinishLaunching() const { return m_didFinishLaunching; }
+    MainWindowController* mainWindowController() const { return m_mainWindowController; }
+    VTUpdater* updater() const { return m_updater; }
+
+    // Counts today as a day of active use, at most once per run and once per calendar day.
+    void incrementDaysActivelyUsed();
+    // The application's folder for its own files, created when missing; none when it cannot be had.
+    static std::optional<QString> applicationSupportURL();
+    // The name under which the move prompt would move the application.
+    static QString moveTargetName(const QString& bundleName, const QString& shortVersion, const QString& currentName);
+
+    void setUpUpdater();
+
+    // The main menu with every command; its items reach their receivers through the action router.
+    QMenuBar* makeMainMenu();
+
+    void updaterDidFinishCheckingForUpdates(VTUpdater* updater) override;
+    void updaterDidFailWithError(VTUpdater* updater, const QString& error, bool userInitiated) override;
+
+protected:
+    // Steps whose behaviour belongs to other parts of the shell; each is filled in where that part is built.
+    virtual void installURLEventHandler();
+    virtual void setUpCrashReporting();
+    virtual void askForCrashReportingConsent();
+    virtual void startCrashReporting();
+    virtual void showLicenseAgreementIfNeeded();
+    virtual void showHelpWindow();
+    virtual void registerHelpSearch();
+    virtual void fixDefaultHandlerForURLScheme();
+
+private:
+    void step(const QString& name) const;
+    void applyVersionGate();
+    void registerValueTransformers();
+    void runMoveToApplicationsPrompt();
+    void continueLaunching();
+
+    Services m_services;
+    bool m_allowLoadingMainWindowController = false;
+    bool m_didFinishLaunching = false;
+    bool m_didIncrementDaysActivelyUsed = false;
+    bool m_terminationRequested = false;
+    QPointer<MainWindowController> m_mainWindowController;
+    QPointer<VTUpdater> m_updater;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+class QMenuBar;
+
+// The main menu: every command of the application, each item naming its action by selector. Which receiver takes
+// an item, and whether it is enabled, is decided by the action router when the menu opens or the shortcut fires, so
+// items whose receivers arrive later stay disabled until then.
+namespace MainMenu {
+
+QMenuBar* build();
+
+} // namespace MainMenu

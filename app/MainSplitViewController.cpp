@@ -1,0 +1,6 @@
+#include "app/MainSplitViewController.h"
+
+MainSplitViewController::MainSplitViewController(QObject* parent)
+    : SplitViewController(Qt::Horizontal, parent)
+{
+}

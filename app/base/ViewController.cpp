@@ -1,0 +1,14 @@
+#include "app/base/ViewController.h"
+
+#include "app/base/ActionForwarding.h"
+
+ViewController::ViewController(QObject* parent)
+    : PlatformViewController(parent)
+{
+}
+
+Responder* ViewController::supplementalTarget(const QByteArray& action, QObject* sender)
+{
+    return ActionForwarding::search(PlatformViewController::supplementalTarget(action, sender), childViewControllers(),
+                                    action, sender);
+}

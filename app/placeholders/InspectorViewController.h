@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/base/ViewController.h"
+#include "app/placeholders/PlaceholderTypes.h"
+
+// Placeholder of the inspector: keeps the photos it is given and whether it may change them.
+class InspectorViewController : public ViewController {
+    Q_OBJECT
+public:
+    explicit InspectorViewController(QObject* parent = nullptr);
+
+    AssetList assets() const { return m_assets; }
+    void setAssets(const AssetList& assets);
+    bool acceptsAssetAttributes() const { return m_acceptsAssetAttributes; }
+    void setAcceptsAssetAttributes(bool accepts) { m_acceptsAssetAttributes = accepts; }
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    AssetList m_assets;
+    bool m_acceptsAssetAttributes = true;
+};

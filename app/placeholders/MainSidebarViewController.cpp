@@ -1,0 +1,13 @@
+#include "app/placeholders/MainSidebarViewController.h"
+
+#include "app/placeholders/PlaceholderPane.h"
+
+MainSidebarViewController::MainSidebarViewController(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+QWidget* MainSidebarViewController::loadView()
+{
+    return makePlaceholderPane(tr("Sidebar"));
+}

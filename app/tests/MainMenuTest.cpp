@@ -1,0 +1,135 @@
+#include "app/base/tests/TestPrinters.h"
+#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+#include "app/MainWindowController.h"
+#include "platform/actions/ActionRouter.h"
+#include "viewer/MainWindow.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QAction*> allItems(QMenu* menu)
+{
+    QList<QAction*> items;
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator())
+            continue;
+        items.append(item);
+        if (item->menu())
+            items += allItems(item->menu());
+    }
+    return items;
+}
+
+QList<QAction*> allItems(QMenuBar* menuBar)
+{
+    QList<QAction*> items;
+    for (QAction* top : menuBar->actions())
+        items += allItems(top->menu());
+    return items;
+}
+
+QAction* itemFor(QMenuBar* menuBar, const QByteArray& action)
+{
+    for (QAction* item : allItems(menuBar)) {
+        if (ActionRouter::selector(item) == action)
+            return item;
+    }
+    return nullptr;
+}
+
+void open(QMenu* menu)
+{
+    emit menu->aboutToShow();
+}
+
+void openAll(QMenuBar* menuBar)
+{
+    for (QAction* item : allItems(menuBar)) {
+        if (item->menu())
+            open(item->menu());
+    }
+    for (QAction* top : menuBar->actions())
+        open(top->menu());
+}
+
+TEST(MainMenu, HoldsEveryCommandOfTheApplication)
+{
+    std::unique_ptr<QMenuBar> menuBar(MainMenu::build());
+    QSet<QByteArray> actions;
+    for (QAction* item : allItems(menuBar.get()))
+        actions.insert(ActionRouter::selector(item));
+    const QByteArray expected[] = {
+        // application delegate
+        "showAboutWindow:", "showPreferences:", "showHelp:", "showKeywordWindow:", "toggleKeywordHotKeys:",
+        "manageKeywordPalettes:", "manageRenamePresets:", "showReleaseNotes:", "signUpForNews:", "checkForUpdates:",
+        "checkForNews:", "openSupportAndFeedbackWindow:", "quit:", "logFirstResponder:",
+        // main window and its controller
+        "undo:", "redo:", "toggleSidebar:", "toggleInspector:", "toggleTitlebarAccessory:",
+        // viewer, item views and panes
+        "removeAssets:", "removeFromCurrentAlbum:", "deletePhotos:", "applyStarRating:", "increaseStarRating:",
+        "decreaseStarRating:", "toggleFavorite:", "addKeyword:", "removeKeyword:", "removeAllKeywords:", "addToAlbum:",
+        "removeFromAlbum:", "moveToAlbum:", "createAlbum:", "renameAssets:", "copyLocation:", "pasteLocation:",
+        "clearLocation:", "listAssetAlbums:", "revealAsset:", "loadTrackLog:", "selectNextImage:",
+        "selectPreviousImage:", "selectLastSelectedImage:", "sortCollection:", "toggleSortAscending:",
+        "toggleSortDescending:", "clearBaseFilters:", "filter:", "filterWithFavorite:", "filterWithEdited:",
+        "filterWithGeocoded:", "filterWithMediaType:", "filterWithStarRating:", "switchPresentation:",
+        "switchToCompare:", "editKeywords:", "editLocations:", "invertSelection:", "zoomIn:", "zoomOut:",
+        "toggleQuickLook:", "toggleJumpToSelection:", "toggleAutomaticallyProceedToNext:", "switchMapType:",
+        "performFindPanelAction:",
+    };
+    for (const QByteArray& action : expected)
+        EXPECT_TRUE(actions.contains(action)) << action.constData();
+}
+
+TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
+{
+    AppDelegate::Services services;
+    services.terminate = [] {};
+    AppDelegate delegate(services);
+    MainWindowController controller;
+    QMenuBar* menuBar = delegate.makeMainMenu();
+    controller.window()->setMenuBar(menuBar);
+    controller.showWindow(nullptr);
+    openAll(menuBar);
+
+    struct Case {
+        QByteArray action;
+        bool enabled;
+        QString title; // empty: not checked
+    } cases[] = {
+        {"quit:", true, QStringLiteral("Quit Morvane")},
+        {"toggleInspector:", true, QStringLiteral("Hide Info")},
+        {"toggleSidebar:", true, QStringLiteral("Hide Sidebar")},
+        {"toggleTitlebarAccessory:", true, {}},
+        {"undo:", false, QStringLiteral("Undo")},
+        {"redo:", false, QStringLiteral("Redo")},
+        {"showAboutWindow:", false, {}},
+        {"showKeywordWindow:", false, {}},
+        {"editKeywords:", false, {}},
+        {"deletePhotos:", false, {}},
+        {"toggleJumpToSelection:", false, {}},
+        {"performFindPanelAction:", false, {}},
+    };
+    for (const Case& c : cases) {
+        QAction* item = itemFor(menuBar, c.action);
+        ASSERT_TRUE(item) << c.action.constData();
+        EXPECT_EQ(item->isEnabled(), c.enabled) << c.action.constData();
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(item->text(), c.title) << c.action.constData();
+        }
+    }
+
+    // A command of the window controller, chosen from the menu.
+    itemFor(menuBar, "toggleInspector:")->trigger();
+    EXPECT_TRUE(controller.inspectorSplitViewItem() != nullptr);
+    openAll(menuBar);
+    EXPECT_EQ(itemFor(menuBar, "toggleInspector:")->text(), QStringLiteral("Show Info"));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/photos/PHObject.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace PhotosInternal {
+class FetchResultData;
+}
+
+// The ordered result of a fetch: a cheap handle (copies share one result; equal when they are the same result).
+// Identifiers are found at once; objects are made when touched. A default-made result is null (no result).
+// The result remembers its query, so a change can tell what it did to it (PHChange::changeDetails).
+template <class T> class PHFetchResult {
+public:
+    using ObjectPtr = std::shared_ptr<const T>;
+
+    PHFetchResult() = default;
+    explicit PHFetchResult(std::shared_ptr<PhotosInternal::FetchResultData> data) : m_data(std::move(data)) { }
+
+    bool isNull() const { return !m_data; }
+    int count() const;
+    bool isEmpty() const { return count() == 0; }
+    ObjectPtr objectAt(int index) const;
+    ObjectPtr firstObject() const { return count() > 0 ? objectAt(0) : nullptr; }
+    ObjectPtr lastObject() const { return count() > 0 ? objectAt(count() - 1) : nullptr; }
+    // PHNotFound when absent. Constant time after the first call.
+    int indexOf(const PHObject& object) const;
+    int indexOf(const std::shared_ptr<const PHObject>& object) const { return object ? indexOf(*object) : PHNotFound; }
+    bool contains(const PHObject& object) const { return indexOf(object) != PHNotFound; }
+    // Calls `block(object, index, stop)` in order until it sets stop.
+    void enumerateObjects(const std::function<void(const ObjectPtr&, int, bool&)>& block) const;
+    std::vector<ObjectPtr> allObjects() const;
+    std::vector<ObjectPtr> objectsAt(const std::vector<int>& indexes) const;
+
+    const std::shared_ptr<PhotosInternal::FetchResultData>& data() const { return m_data; }
+    friend bool operator==(const PHFetchResult& a, const PHFetchResult& b) { return a.m_data == b.m_data; }
+    friend bool operator!=(const PHFetchResult& a, const PHFetchResult& b) { return a.m_data != b.m_data; }
+
+    class Iterator {
+    public:
+        Iterator(const PHFetchResult* result, int index) : m_result(result), m_index(index) { }
+        ObjectPtr operator*() const { return m_result->objectAt(m_index); }
+        Iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const PHFetchResult* m_result;
+        int m_index;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, count()); }
+
+private:
+    std::shared_ptr<PhotosInternal::FetchResultData> m_data;
+};
+
+// Untyped access, shared by every instantiation.
+namespace PhotosInternal {
+int fetchResultCount(const FetchResultData* data);
+std::shared_ptr<const PHObject> fetchResultObjectAt(const FetchResultData* data, int index);
+int fetchResultIndexOf(const FetchResultData* data, const PHObject& object);
+} // namespace PhotosInternal
+
+template <class T> int PHFetchResult<T>::count() const { return PhotosInternal::fetchResultCount(m_data.get()); }
+
+template <class T> typename PHFetchResult<T>::ObjectPtr PHFetchResult<T>::objectAt(int index) const
+{
+    return std::static_pointer_cast<const T>(PhotosInternal::fetchResultObjectAt(m_data.get(), index));
+}
+
+template <class T> int PHFetchResult<T>::indexOf(const PHObject& object) const
+{
+    return PhotosInternal::fetchResultIndexOf(m_data.get(), object);
+}
+
+template <class T>
+void PHFetchResult<T>::enumerateObjects(const std::function<void(const ObjectPtr&, int, bool&)>& block) const
+{
+    const int n = count();
+    bool stop = false;
+    for (int i = 0; i < n && !stop; ++i)
+        block(objectAt(i), i, stop);
+}
+
+template <class T> std::vector<typename PHFetchResult<T>::ObjectPtr> PHFetchResult<T>::allObjects() const
+{
+    std::vector<ObjectPtr> objects;
+    const int n = count();
+    objects.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        objects.push_back(objectAt(i));
+    return objects;
+}
+
+template <class T>
+std::vector<typename PHFetchResult<T>::ObjectPtr> PHFetchResult<T>::objectsAt(const std::vector<int>& indexes) const
+{
+    std::vector<ObjectPtr> objects;
+    objects.reserve(indexes.size());
+    for (int index : indexes)
+        objects.push_back(objectAt(index));
+    return objects;
+}

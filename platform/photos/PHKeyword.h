@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/photos/PHObject.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class PHAsset;
+class PHFetchOptions;
+template <class T> class PHFetchResult;
+
+// A keyword: a title (several keywords may share one) and an optional one-character shortcut.
+class PHKeyword final : public PHObject {
+public:
+    PHKeyword(QString localIdentifier, qint64 rowId, std::weak_ptr<PhotosInternal::LibraryCore> library,
+              std::optional<QString> title, std::optional<QString> shortcut);
+
+    PHObjectKind objectKind() const override { return PHObjectKind::Keyword; }
+    std::optional<QString> title() const { return m_title; }
+    std::optional<QString> shortcut() const { return m_shortcut; }
+
+    // Every keyword, in creation order.
+    static PHFetchResult<PHKeyword> fetchKeywords(const PHFetchOptions& options);
+    // Keywords whose title equals one of `titles` exactly (case, accents and spaces count), in creation order.
+    static PHFetchResult<PHKeyword> fetchKeywords(const QStringList& titles, const PHFetchOptions& options);
+    static PHFetchResult<PHKeyword> fetchKeywordsWithLocalIdentifiers(const QStringList& localIdentifiers,
+                                                                      const PHFetchOptions& options);
+    // The keywords of one photo, in creation order.
+    static PHFetchResult<PHKeyword> fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options);
+
+private:
+    std::optional<QString> m_title;
+    std::optional<QString> m_shortcut;
+};
+
+using PHKeywordPtr = std::shared_ptr<const PHKeyword>;

@@ -1,0 +1,223 @@
+#include "platform/photos/PHLibraryBuilder.h"
+
+#include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+using namespace PhotosInternal;
+
+PHLibraryBuilder::PHLibraryBuilder(PHPhotoLibraryPtr library) : m_library(std::move(library)) { }
+
+PHLibraryBuilder::~PHLibraryBuilder()
+{
+    if (m_inTransaction && m_db)
+        (*m_db)->execute("ROLLBACK");
+}
+
+bool PHLibraryBuilder::ensureTransaction()
+{
+    if (m_inTransaction)
+        return true;
+    if (!m_db) {
+        m_db = std::make_unique<PooledConnection>(m_library->core()->connection(&m_error));
+        if (!*m_db)
+            return false;
+    }
+    if (!(*m_db)->execute("BEGIN IMMEDIATE")) {
+        m_error = (*m_db)->lastError();
+        return false;
+    }
+    m_inTransaction = true;
+    return true;
+}
+
+PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& contentKey)
+{
+    if (!ensureTransaction())
+        return nullptr;
+    const qint64 id = m_library->core()->insertAsset(**m_db, record, contentKey);
+    if (id == 0) {
+        m_error = (*m_db)->lastError();
+        return nullptr;
+    }
+    return std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
+}
+
+bool PHLibraryBuilder::hasContent(const QString& contentKey)
+{
+    if (contentKey.isEmpty() || !ensureTransaction())
+        return false;
+    auto q = (*m_db)->prepare("SELECT 1 FROM asset WHERE content_key = ? LIMIT 1");
+    q.bind(1, contentKey);
+    return q.next();
+}
+
+bool PHLibraryBuilder::hasOriginalPath(const QString& absolutePath)
+{
+    if (!ensureTransaction())
+        return false;
+    auto q = (*m_db)->prepare("SELECT 1 FROM asset WHERE original_path = ? LIMIT 1");
+    q.bind(1, m_library->core()->storedOriginalPath(absolutePath));
+    return q.next();
+}
+
+qint64 PHLibraryBuilder::rowIdOf(const char* table, const QString& localIdentifier)
+{
+    const std::string sql = std::string("SELECT id FROM ") + table + " WHERE uuid = ?";
+    auto q = (*m_db)->prepare(sql);
+    q.bind(1, uuidOf(localIdentifier));
+    if (!q.next()) {
+        m_error = QStringLiteral("No object with the identifier \"%1\".").arg(localIdentifier);
+        return 0;
+    }
+    return q.int64(0);
+}
+
+QString PHLibraryBuilder::addKeyword(const std::optional<QString>& title, const std::optional<QString>& shortcut)
+{
+    if (!ensureTransaction())
+        return {};
+    const QString uuid = newUuid();
+    auto q = (*m_db)->prepare("INSERT INTO keyword (uuid, title, shortcut) VALUES (?, ?, ?)");
+    q.bind(1, uuid).bind(2, title).bind(3, shortcut);
+    if (!q.exec()) {
+        m_error = (*m_db)->lastError();
+        return {};
+    }
+    return uuid + kKeywordSuffix;
+}
+
+bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, const QStringList& keywords)
+{
+    if (!ensureTransaction())
+        return false;
+    const qint64 assetId = rowIdOf("asset", assetLocalIdentifier);
+    if (assetId == 0)
+        return false;
+    for (const QString& keyword : keywords) {
+        const qint64 keywordId = rowIdOf("keyword", keyword);
+        if (keywordId == 0)
+            return false;
+        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) VALUES (?, ?)");
+        q.bind(1, assetId).bind(2, keywordId);
+        if (!q.exec()) {
+            m_error = (*m_db)->lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PHLibraryBuilder::addCollection(int kind, int type, qint64 subtype, const QString& title,
+                                        const QString& parentFolder, const QString& suffix, quint32 sortKey,
+                                        bool ascending, bool owned, bool canContribute, const QByteArray& rule)
+{
+    if (!ensureTransaction())
+        return {};
+    std::optional<qint64> parentId;
+    if (!parentFolder.isEmpty()) {
+        parentId = rowIdOf("collection", parentFolder);
+        if (*parentId == 0)
+            return {};
+    }
+    auto last = (*m_db)->prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM collection WHERE parent_id IS ?");
+    last.bind(1, parentId);
+    const qint64 position = last.next() ? last.int64(0) : 0;
+    last = {};
+    const QString uuid = newUuid();
+    auto q = (*m_db)->prepare(
+        "INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, custom_sort_key, "
+        "custom_sort_ascending, owned, can_contribute, smart_rule, creation_date) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    q.bind(1, uuid).bind(2, kind).bind(3, type).bind(4, subtype).bind(5, title).bind(6, parentId);
+    q.bind(7, position).bind(8, qint64(sortKey)).bind(9, ascending).bind(10, owned).bind(11, canContribute);
+    if (rule.isEmpty())
+        q.bindNull(12);
+    else
+        q.bind(12, QString::fromUtf8(rule));
+    q.bind(13, QDateTime::currentMSecsSinceEpoch());
+    if (!q.exec()) {
+        m_error = (*m_db)->lastError();
+        return {};
+    }
+    return uuid + suffix;
+}
+
+QString PHLibraryBuilder::addFolder(const QString& title, const QString& parentFolder)
+{
+    return addCollection(int(CollectionKind::CollectionList), int(PHCollectionListType::Folder),
+                         qint64(PHCollectionListSubtype::RegularFolder), title, parentFolder, kFolderSuffix, 0, true,
+                         true, true, {});
+}
+
+QString PHLibraryBuilder::addAlbum(const QString& title, const QStringList& assets, const QString& parentFolder,
+                                   quint32 customSortKey, bool customSortAscending)
+{
+    const QString album = addCollection(int(CollectionKind::AssetCollection), int(PHAssetCollectionType::Album),
+                                        qint64(PHAssetCollectionSubtype::AlbumRegular), title, parentFolder,
+                                        kAlbumSuffix, customSortKey, customSortAscending, true, true, {});
+    if (album.isEmpty() || !addAssetsToAlbum(album, assets))
+        return {};
+    return album;
+}
+
+QString PHLibraryBuilder::addSharedAlbum(const QString& title, bool owned, bool canContribute,
+                                         const QStringList& assets)
+{
+    const QString album = addCollection(int(CollectionKind::AssetCollection), int(PHAssetCollectionType::Album),
+                                        qint64(PHAssetCollectionSubtype::AlbumCloudShared), title, {}, kAlbumSuffix,
+                                        0, true, owned, canContribute, {});
+    if (album.isEmpty() || !addAssetsToAlbum(album, assets))
+        return {};
+    return album;
+}
+
+QString PHLibraryBuilder::addUserSmartAlbum(const QString& title, const QByteArray& rule, const QString& parentFolder)
+{
+    return addCollection(int(CollectionKind::AssetCollection), int(PHAssetCollectionType::SmartAlbum),
+                         qint64(PHAssetCollectionSubtype::SmartAlbumUserSmartAlbum), title, parentFolder,
+                         kAlbumSuffix, 0, true, true, false, rule.isEmpty() ? QByteArray("null") : rule);
+}
+
+bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList& assets)
+{
+    if (assets.isEmpty())
+        return true;
+    if (!ensureTransaction())
+        return false;
+    const qint64 albumId = rowIdOf("collection", album);
+    if (albumId == 0)
+        return false;
+    auto last = (*m_db)->prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM album_asset WHERE album_id = ?");
+    last.bind(1, albumId);
+    qint64 position = last.next() ? last.int64(0) : 0;
+    last = {};
+    for (const QString& asset : assets) {
+        const qint64 assetId = rowIdOf("asset", asset);
+        if (assetId == 0)
+            return false;
+        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position) VALUES (?, ?, ?)");
+        q.bind(1, albumId).bind(2, assetId).bind(3, position);
+        if (!q.exec()) {
+            m_error = (*m_db)->lastError();
+            return false;
+        }
+        if ((*m_db)->changes() > 0)
+            ++position;
+    }
+    return true;
+}
+
+bool PHLibraryBuilder::commit(QString* error)
+{
+    if (!m_inTransaction)
+        return true;
+    m_inTransaction = false;
+    if (!(*m_db)->execute("COMMIT")) {
+        m_error = (*m_db)->lastError();
+        (*m_db)->execute("ROLLBACK");
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    return true;
+}

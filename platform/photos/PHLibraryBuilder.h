@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/photos/PHAsset.h"
+#include "platform/photos/PHPhotoLibrary.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace PhotosInternal {
+class PooledConnection;
+}
+
+// Fills a library directly, without change requests or notifications: for the library tool (import, demo) and
+// for test fixtures. Everything added between construction and commit() lands in one transaction; destroying the
+// builder without committing leaves the library as it was.
+class PHLibraryBuilder {
+public:
+    explicit PHLibraryBuilder(PHPhotoLibraryPtr library);
+    ~PHLibraryBuilder();
+    PHLibraryBuilder(const PHLibraryBuilder&) = delete;
+    PHLibraryBuilder& operator=(const PHLibraryBuilder&) = delete;
+
+    // Adds a photo or video; gives its snapshot, or null on failure (see lastError()). `contentKey` identifies the
+    // file's content for duplicate detection (see hasContent()).
+    PHAssetPtr addAsset(PHAssetRecord record, const QString& contentKey = {});
+    bool hasContent(const QString& contentKey);
+    bool hasOriginalPath(const QString& absolutePath);
+
+    // Keywords; gives the keyword's local identifier (empty on failure).
+    QString addKeyword(const std::optional<QString>& title, const std::optional<QString>& shortcut = std::nullopt);
+    bool addKeywordsToAsset(const QString& assetLocalIdentifier, const QStringList& keywordLocalIdentifiers);
+
+    // Collections; a parent is a folder's local identifier, empty for the top level. Children keep the order in
+    // which they are added. Albums keep the order of `assets` as their manual order.
+    QString addFolder(const QString& title, const QString& parentFolder = {});
+    QString addAlbum(const QString& title, const QStringList& assets = {}, const QString& parentFolder = {},
+                     quint32 customSortKey = 0, bool customSortAscending = true);
+    QString addSharedAlbum(const QString& title, bool owned, bool canContribute, const QStringList& assets = {});
+    // A user smart album whose rule is the stored form of an internal predicate (PHPredicate::toJson()).
+    QString addUserSmartAlbum(const QString& title, const QByteArray& rule, const QString& parentFolder = {});
+    bool addAssetsToAlbum(const QString& albumLocalIdentifier, const QStringList& assets);
+
+    bool commit(QString* error = nullptr);
+    QString lastError() const { return m_error; }
+
+private:
+    struct Private;
+    bool ensureTransaction();
+    qint64 rowIdOf(const char* table, const QString& localIdentifier);
+    QString addCollection(int kind, int type, qint64 subtype, const QString& title, const QString& parentFolder,
+                          const QString& suffix, quint32 sortKey, bool ascending, bool owned, bool canContribute,
+                          const QByteArray& rule);
+
+    PHPhotoLibraryPtr m_library;
+    std::unique_ptr<PhotosInternal::PooledConnection> m_db;
+    bool m_inTransaction = false;
+    QString m_error;
+};

@@ -1,0 +1,640 @@
+#include "platform/photos/internal/FetchQuery.h"
+
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/Sql.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <variant>
+
+namespace PhotosInternal {
+
+namespace {
+
+using BindValue = std::variant<std::monostate, qint64, double, QString>;
+
+// SQL text assembled only from constant fragments; every value goes into `binds`.
+struct SqlBuilder {
+    std::string sql;
+    std::vector<BindValue> binds;
+
+    void add(const char* text) { sql += text; }
+    void value(BindValue v)
+    {
+        sql += "?";
+        binds.push_back(std::move(v));
+    }
+};
+
+QString jsonList(const QStringList& strings)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact));
+}
+
+QString jsonIds(const std::vector<qint64>& ids)
+{
+    QJsonArray array;
+    for (qint64 id : ids)
+        array.append(double(id));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// Local identifiers of one kind → their uuids; identifiers of other kinds can never match.
+QStringList uuidsOf(const QStringList& identifiers, QLatin1String suffix)
+{
+    QStringList uuids;
+    for (const QString& identifier : identifiers)
+        if (identifier.endsWith(suffix))
+            uuids.append(identifier.left(identifier.size() - suffix.size()));
+    return uuids;
+}
+
+const char* operatorSql(PHPredicate::Operator op)
+{
+    switch (op) {
+    case PHPredicate::Operator::Equal: return " = ";
+    case PHPredicate::Operator::NotEqual: return " != ";
+    case PHPredicate::Operator::Less: return " < ";
+    case PHPredicate::Operator::LessOrEqual: return " <= ";
+    case PHPredicate::Operator::Greater: return " > ";
+    case PHPredicate::Operator::GreaterOrEqual: return " >= ";
+    default: return nullptr;
+    }
+}
+
+void unsupported(SqlBuilder& b, const PHPredicate& p)
+{
+    // A condition outside the allow-list matches nothing rather than everything.
+    std::fprintf(stderr, "Unsupported fetch condition: %s\n", qPrintable(p.predicateFormat()));
+    b.add("0");
+}
+
+void compileAssetPredicate(SqlBuilder& b, const PHPredicate& p);
+
+void compileKeywordCount(SqlBuilder& b, const PHPredicate& p)
+{
+    const char* countOp = operatorSql(p.countOperator());
+    if (!countOp) {
+        unsupported(b, p);
+        return;
+    }
+    // The keywords whose title matches: an uncorrelated subquery, evaluated once per fetch.
+    SqlBuilder match;
+    const int options = p.options();
+    if (p.comparisonOperator() == PHPredicate::Operator::Like) {
+        match.add("SELECT id FROM keyword WHERE mv_like(");
+        match.value(p.value().toString());
+        match.add(", title, ");
+        match.value(qint64(options));
+        match.add(")");
+    } else if (p.comparisonOperator() == PHPredicate::Operator::Equal) {
+        if (options == 0) {
+            match.add("SELECT id FROM keyword WHERE title = ");
+            match.value(p.value().toString());
+        } else {
+            match.add("SELECT id FROM keyword WHERE mv_fold(title, ");
+            match.value(qint64(options));
+            match.add(") = mv_fold(");
+            match.value(p.value().toString());
+            match.add(", ");
+            match.value(qint64(options));
+            match.add(")");
+        }
+    } else {
+        unsupported(b, p);
+        return;
+    }
+    const int count = p.count();
+    const auto op = p.countOperator();
+    const bool any = (op == PHPredicate::Operator::Greater && count == 0)
+        || (op == PHPredicate::Operator::GreaterOrEqual && count == 1)
+        || (op == PHPredicate::Operator::NotEqual && count == 0);
+    const bool none = (op == PHPredicate::Operator::Equal && count == 0)
+        || (op == PHPredicate::Operator::Less && count == 1) || (op == PHPredicate::Operator::LessOrEqual && count == 0);
+    if (any || none) {
+        b.add(none ? "NOT EXISTS (" : "EXISTS (");
+        b.add("SELECT 1 FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
+    } else {
+        b.add("(SELECT COUNT(*) FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
+    }
+    b.sql += match.sql;
+    for (auto& v : match.binds)
+        b.binds.push_back(v);
+    b.add("))");
+    if (!any && !none) {
+        b.add(countOp);
+        b.value(qint64(count));
+    }
+}
+
+void compileComparison(SqlBuilder& b, const PHPredicate& p)
+{
+    const auto key = p.key();
+    const auto op = p.comparisonOperator();
+    const QVariant value = p.value();
+    const bool nil = !value.isValid() || value.isNull();
+
+    if (key == PHPredicate::Key::LocalIdentifier) {
+        if (op == PHPredicate::Operator::In && value.userType() == QMetaType::QStringList) {
+            b.add("a.uuid IN (SELECT value FROM json_each(");
+            b.value(jsonList(uuidsOf(value.toStringList(), kAssetSuffix)));
+            b.add("))");
+            return;
+        }
+        if ((op == PHPredicate::Operator::Equal || op == PHPredicate::Operator::NotEqual) && !nil) {
+            const QStringList uuids = uuidsOf({value.toString()}, kAssetSuffix);
+            b.add(op == PHPredicate::Operator::Equal ? "a.uuid = " : "a.uuid != ");
+            b.value(uuids.isEmpty() ? QString() : uuids.first());
+            return;
+        }
+        unsupported(b, p);
+        return;
+    }
+
+    const char* column = nullptr;
+    switch (key) {
+    case PHPredicate::Key::Favorite: column = "a.favorite"; break;
+    case PHPredicate::Key::AdjustmentsState: column = "a.adjustments_state"; break;
+    case PHPredicate::Key::HasAdjustments: column = "(a.adjustments_state != 0)"; break;
+    case PHPredicate::Key::LocationData: column = "a.latitude"; break;
+    case PHPredicate::Key::Kind: column = "(CASE a.media_type WHEN 1 THEN 0 WHEN 2 THEN 1 ELSE 2 END)"; break;
+    case PHPredicate::Key::MediaType: column = "a.media_type"; break;
+    case PHPredicate::Key::CreationDate: column = "a.creation_date"; break;
+    case PHPredicate::Key::LocalIdentifier: break;
+    }
+    if (!column) {
+        unsupported(b, p);
+        return;
+    }
+    if (nil) {
+        if (op != PHPredicate::Operator::Equal && op != PHPredicate::Operator::NotEqual) {
+            unsupported(b, p);
+            return;
+        }
+        b.add(column);
+        b.add(op == PHPredicate::Operator::Equal ? " IS NULL" : " IS NOT NULL");
+        return;
+    }
+    if (key == PHPredicate::Key::LocationData) {
+        unsupported(b, p); // location data compares with nil only
+        return;
+    }
+    const char* sqlOp = operatorSql(op);
+    if (!sqlOp) {
+        unsupported(b, p);
+        return;
+    }
+    b.add(column);
+    b.add(sqlOp);
+    if (key == PHPredicate::Key::CreationDate) {
+        if (value.userType() != QMetaType::QDateTime) {
+            b.value(std::monostate());
+            return;
+        }
+        b.value(qint64(value.toDateTime().toMSecsSinceEpoch()));
+        return;
+    }
+    b.value(qint64(value.toLongLong()));
+}
+
+void compileAssetPredicate(SqlBuilder& b, const PHPredicate& p)
+{
+    switch (p.type()) {
+    case PHPredicate::Type::Comparison:
+        compileComparison(b, p);
+        return;
+    case PHPredicate::Type::KeywordCount:
+        compileKeywordCount(b, p);
+        return;
+    case PHPredicate::Type::Not:
+        b.add("NOT (");
+        if (p.subpredicates().isEmpty())
+            b.add("1");
+        else
+            compileAssetPredicate(b, p.subpredicates().first());
+        b.add(")");
+        return;
+    case PHPredicate::Type::And:
+    case PHPredicate::Type::Or: {
+        const auto children = p.subpredicates();
+        if (children.isEmpty()) {
+            b.add(p.type() == PHPredicate::Type::And ? "1" : "0");
+            return;
+        }
+        b.add("(");
+        for (int i = 0; i < children.size(); ++i) {
+            if (i > 0)
+                b.add(p.type() == PHPredicate::Type::And ? " AND " : " OR ");
+            b.add("(");
+            compileAssetPredicate(b, children[i]);
+            b.add(")");
+        }
+        b.add(")");
+        return;
+    }
+    }
+}
+
+// Sort keys allowed for assets, and the columns they stand for.
+const char* assetSortColumn(const QString& key)
+{
+    static const struct {
+        const char* key;
+        const char* column;
+    } columns[] = {
+        {"creationDate", "a.creation_date"}, {"modificationDate", "a.modification_date"},
+        {"addedDate", "a.added_date"},       {"dateAdded", "a.added_date"},
+        {"title", "a.title"},                {"originalFilename", "a.original_filename"},
+        {"favorite", "a.favorite"},          {"isFavorite", "a.favorite"},
+        {"mediaType", "a.media_type"},       {"pixelWidth", "a.pixel_width"},
+        {"pixelHeight", "a.pixel_height"},   {"duration", "a.duration"},
+    };
+    for (const auto& entry : columns)
+        if (key == QLatin1String(entry.key))
+            return entry.column;
+    return nullptr;
+}
+
+const char* collectionSortColumn(const QString& key)
+{
+    if (key == QLatin1String("title") || key == QLatin1String("localizedTitle"))
+        return "c.title";
+    if (key == QLatin1String("creationDate") || key == QLatin1String("startDate"))
+        return "c.creation_date";
+    return nullptr;
+}
+
+// Appends " ORDER BY ..." from the descriptors; false when none of them is allowed.
+bool addSortDescriptors(SqlBuilder& b, const QVector<PHSortDescriptor>& descriptors, const char* (*columnOf)(const QString&),
+                        const char* tieBreak)
+{
+    bool any = false;
+    for (const PHSortDescriptor& descriptor : descriptors) {
+        const char* column = columnOf(descriptor.key);
+        if (!column)
+            continue;
+        b.add(any ? ", " : " ORDER BY ");
+        b.add(column);
+        b.add(descriptor.ascending ? " ASC" : " DESC");
+        any = true;
+    }
+    if (any) {
+        b.add(", ");
+        b.add(tieBreak);
+    }
+    return any;
+}
+
+struct AssetScope {
+    bool empty = false; // nothing can match (e.g. a deleted album)
+};
+
+// The photos of one collection, in its own order. Adds joins and conditions to `b` (after "FROM asset a") and
+// gives the order clause.
+std::string addCollectionScope(SqlBuilder& b, const PHAssetCollection& collection, const PHFetchOptions& options,
+                               AssetScope& scope);
+
+void addAssetQueryScope(SqlBuilder& b, const FetchQuery& q, std::string& order, AssetScope& scope);
+
+void addOptionPredicates(SqlBuilder& b, const PHFetchOptions& options)
+{
+    if (!options.predicate().isNull()) {
+        b.add(" AND (");
+        compileAssetPredicate(b, options.predicate());
+        b.add(")");
+    }
+    if (!options.internalPredicate().isNull()) {
+        b.add(" AND (");
+        compileAssetPredicate(b, options.internalPredicate());
+        b.add(")");
+    }
+}
+
+std::string manualOrder(bool ascending)
+{
+    return ascending ? " ORDER BY aa.position ASC, a.id ASC" : " ORDER BY aa.position DESC, a.id DESC";
+}
+
+std::string propertyOrder(const char* column, bool ascending)
+{
+    return std::string(" ORDER BY ") + column + (ascending ? " ASC, a.id ASC" : " DESC, a.id DESC");
+}
+
+std::string addCollectionScope(SqlBuilder& b, const PHAssetCollection& collection, const PHFetchOptions& options,
+                               AssetScope& scope)
+{
+    if (const auto& transient = collection.transientQuery()) {
+        std::string order;
+        addAssetQueryScope(b, *transient, order, scope);
+        addOptionPredicates(b, transient->options);
+        return order;
+    }
+    (void)options;
+    switch (collection.assetCollectionSubtype()) {
+    case PHAssetCollectionSubtype::SmartAlbumUserLibrary:
+        b.add(" WHERE a.trashed = 0 AND a.source_type = 1");
+        return propertyOrder("a.added_date", true);
+    case PHAssetCollectionSubtype::SmartAlbumRecentlyAdded:
+        b.add(" WHERE a.trashed = 0 AND a.source_type = 1 AND a.added_date >= ");
+        b.value(qint64(QDateTime::currentDateTimeUtc().addDays(-30).toMSecsSinceEpoch()));
+        return propertyOrder("a.added_date", true);
+    case PHAssetCollectionSubtype::SmartAlbumUserSmartAlbum:
+        b.add(" WHERE a.trashed = 0 AND a.source_type = 1 AND (");
+        if (collection.smartRule().isNull())
+            b.add("1");
+        else
+            compileAssetPredicate(b, collection.smartRule());
+        b.add(")");
+        return propertyOrder("a.creation_date", true);
+    case PHAssetCollectionSubtype::SmartAlbumGeneric:
+        b.add(" WHERE a.trashed = 0 AND a.source_type = 1");
+        return propertyOrder("a.creation_date", true);
+    default:
+        break;
+    }
+    if (collection.assetCollectionType() != PHAssetCollectionType::Album || collection.rowId() == 0) {
+        scope.empty = true;
+        b.add(" WHERE 0");
+        return {};
+    }
+    b.add(" JOIN album_asset aa ON aa.asset_id = a.id AND aa.album_id = ");
+    b.value(collection.rowId());
+    b.add(" WHERE a.trashed = 0");
+    const bool ascending = collection.customSortAscending();
+    switch (collection.customSortKey()) {
+    case PHAlbumSortKey::Manual: return manualOrder(true);
+    case PHAlbumSortKey::ReversibleManual: return manualOrder(ascending);
+    case PHAlbumSortKey::Title: return propertyOrder("a.title", ascending);
+    case PHAlbumSortKey::AddedDate: return propertyOrder("a.added_date", ascending);
+    case PHAlbumSortKey::ModificationDate: return propertyOrder("a.modification_date", ascending);
+    default: return propertyOrder("a.creation_date", ascending);
+    }
+}
+
+void addAssetQueryScope(SqlBuilder& b, const FetchQuery& q, std::string& order, AssetScope& scope)
+{
+    const std::string defaultOrder = " ORDER BY a.creation_date ASC, a.id ASC";
+    switch (q.kind) {
+    case FetchKind::AssetsAll:
+        b.add(" WHERE a.trashed = 0 AND a.source_type = 1");
+        order = defaultOrder;
+        return;
+    case FetchKind::AssetsWithIdentifiers:
+        b.add(" WHERE a.trashed = 0 AND a.uuid IN (SELECT value FROM json_each(");
+        b.value(jsonList(uuidsOf(q.strings, kAssetSuffix)));
+        b.add("))");
+        order = defaultOrder;
+        return;
+    case FetchKind::AssetsForKeywords:
+        b.add(" WHERE a.trashed = 0 AND EXISTS (SELECT 1 FROM asset_keyword ak WHERE ak.asset_id = a.id AND "
+              "ak.keyword_id IN (SELECT value FROM json_each(");
+        b.value(jsonIds(q.rowIds));
+        b.add(")))");
+        order = defaultOrder;
+        return;
+    case FetchKind::AssetsInCollection:
+    case FetchKind::KeyAssetsInCollection:
+        if (!q.collection) {
+            scope.empty = true;
+            b.add(" WHERE 0");
+            return;
+        }
+        order = addCollectionScope(b, *q.collection, q.options, scope);
+        return;
+    default:
+        scope.empty = true;
+        b.add(" WHERE 0");
+        return;
+    }
+}
+
+SqlBuilder buildAssetQuery(const FetchQuery& q)
+{
+    SqlBuilder b;
+    b.add("SELECT a.id FROM asset a");
+    std::string order;
+    AssetScope scope;
+    addAssetQueryScope(b, q, order, scope);
+    addOptionPredicates(b, q.options);
+    const bool keepOwnOrder = (q.kind == FetchKind::AssetsInCollection || q.kind == FetchKind::KeyAssetsInCollection)
+        && q.options.usesCollectionOwnOrder();
+    if (keepOwnOrder || !addSortDescriptors(b, q.options.sortDescriptors(), assetSortColumn, "a.id ASC"))
+        b.sql += order;
+    if (q.kind == FetchKind::KeyAssetsInCollection)
+        b.add(" LIMIT 1");
+    return b;
+}
+
+// Which collections count as user collections in folders and at the top level.
+void addUserCollectionFilter(SqlBuilder& b, const PHFetchOptions& options)
+{
+    b.add(" AND (c.kind = 2 OR (c.type = 1 AND c.subtype = 2)");
+    if (options.includeUserSmartAlbums())
+        b.add(" OR c.subtype = 1000000204");
+    b.add(")");
+}
+
+void addCollectionIdentifierPredicate(SqlBuilder& b, const PHFetchOptions& options)
+{
+    const PHPredicate& p = options.predicate();
+    if (p.isNull())
+        return;
+    if (p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier
+        && p.comparisonOperator() == PHPredicate::Operator::In) {
+        QStringList uuids;
+        for (const QString& identifier : p.value().toStringList())
+            uuids.append(uuidOf(identifier));
+        b.add(" AND c.uuid IN (SELECT value FROM json_each(");
+        b.value(jsonList(uuids));
+        b.add("))");
+        return;
+    }
+    std::fprintf(stderr, "Unsupported fetch condition: %s\n", qPrintable(p.predicateFormat()));
+    b.add(" AND 0");
+}
+
+SqlBuilder buildCollectionQuery(const FetchQuery& q)
+{
+    SqlBuilder b;
+    b.add("SELECT c.id FROM collection c WHERE ");
+    const char* order = " ORDER BY c.id ASC";
+    switch (q.kind) {
+    case FetchKind::AssetCollectionsWithIdentifiers:
+        b.add("c.kind = 1 AND c.uuid IN (SELECT value FROM json_each(");
+        b.value(jsonList(uuidsOf(q.strings, kAlbumSuffix)));
+        b.add("))");
+        break;
+    case FetchKind::AssetCollectionsWithType:
+        b.add("c.kind = 1 AND c.type = ");
+        b.value(qint64(q.type));
+        if (q.subtype != qint64(PHAssetCollectionSubtype::Any)) {
+            b.add(" AND c.subtype = ");
+            b.value(q.subtype);
+        } else if (!q.options.includeUserSmartAlbums()) {
+            b.add(" AND c.subtype != 1000000204");
+        }
+        order = " ORDER BY c.position ASC, c.id ASC";
+        break;
+    case FetchKind::AssetCollectionsContainingAsset:
+        b.add("c.kind = 1 AND c.type = ");
+        b.value(qint64(q.type));
+        b.add(" AND c.id IN (SELECT album_id FROM album_asset WHERE asset_id = ");
+        b.value(q.rowId);
+        b.add(")");
+        break;
+    case FetchKind::CollectionListsWithIdentifiers:
+        b.add("c.kind = 2 AND c.uuid IN (SELECT value FROM json_each(");
+        b.value(jsonList(uuidsOf(q.strings, kFolderSuffix)));
+        b.add("))");
+        break;
+    case FetchKind::CollectionListsContainingCollection:
+        b.add("c.kind = 2 AND c.id = (SELECT parent_id FROM collection WHERE id = ");
+        b.value(q.rowId);
+        b.add(")");
+        break;
+    case FetchKind::TopLevelUserCollections:
+        b.add("c.parent_id IS NULL");
+        addUserCollectionFilter(b, q.options);
+        order = " ORDER BY c.position ASC, c.id ASC";
+        break;
+    case FetchKind::CollectionsInList:
+        b.add("c.parent_id = ");
+        b.value(q.rowId);
+        addUserCollectionFilter(b, q.options);
+        order = " ORDER BY c.position ASC, c.id ASC";
+        break;
+    default:
+        b.add("0");
+        break;
+    }
+    addCollectionIdentifierPredicate(b, q.options);
+    if (!addSortDescriptors(b, q.options.sortDescriptors(), collectionSortColumn, "c.id ASC"))
+        b.add(order);
+    return b;
+}
+
+SqlBuilder buildKeywordQuery(const FetchQuery& q)
+{
+    SqlBuilder b;
+    b.add("SELECT k.id FROM keyword k WHERE ");
+    switch (q.kind) {
+    case FetchKind::KeywordsAll:
+        b.add("1");
+        break;
+    case FetchKind::KeywordsWithTitles:
+        b.add("k.title IN (SELECT value FROM json_each(");
+        b.value(jsonList(q.strings));
+        b.add("))");
+        break;
+    case FetchKind::KeywordsWithIdentifiers:
+        b.add("k.uuid IN (SELECT value FROM json_each(");
+        b.value(jsonList(uuidsOf(q.strings, kKeywordSuffix)));
+        b.add("))");
+        break;
+    case FetchKind::KeywordsForAsset:
+        b.add("k.id IN (SELECT keyword_id FROM asset_keyword WHERE asset_id = ");
+        b.value(q.rowId);
+        b.add(")");
+        break;
+    default:
+        b.add("0");
+        break;
+    }
+    const PHPredicate& p = q.options.predicate();
+    if (!p.isNull()) {
+        if (p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier
+            && p.comparisonOperator() == PHPredicate::Operator::In) {
+            b.add(" AND k.uuid IN (SELECT value FROM json_each(");
+            b.value(jsonList(uuidsOf(p.value().toStringList(), kKeywordSuffix)));
+            b.add("))");
+        } else {
+            b.add(" AND 0");
+        }
+    }
+    if (!addSortDescriptors(b, q.options.sortDescriptors(),
+                            [](const QString& key) -> const char* {
+                                return key == QLatin1String("title") ? "k.title" : nullptr;
+                            },
+                            "k.id ASC"))
+        b.add(" ORDER BY k.id ASC");
+    return b;
+}
+
+SqlBuilder buildQuery(const FetchQuery& q)
+{
+    switch (q.entity()) {
+    case PHObjectKind::Asset: return buildAssetQuery(q);
+    case PHObjectKind::Keyword: return buildKeywordQuery(q);
+    default: return buildCollectionQuery(q);
+    }
+}
+
+} // namespace
+
+PHObjectKind FetchQuery::entity() const
+{
+    switch (kind) {
+    case FetchKind::AssetsAll:
+    case FetchKind::AssetsWithIdentifiers:
+    case FetchKind::AssetsInCollection:
+    case FetchKind::KeyAssetsInCollection:
+    case FetchKind::AssetsForKeywords:
+        return PHObjectKind::Asset;
+    case FetchKind::AssetCollectionsWithIdentifiers:
+    case FetchKind::AssetCollectionsWithType:
+    case FetchKind::AssetCollectionsContainingAsset:
+        return PHObjectKind::AssetCollection;
+    case FetchKind::CollectionListsWithIdentifiers:
+    case FetchKind::CollectionListsContainingCollection:
+        return PHObjectKind::CollectionList;
+    case FetchKind::TopLevelUserCollections:
+    case FetchKind::CollectionsInList:
+        return PHObjectKind::CollectionList; // mixed: albums and folders share the collection table
+    case FetchKind::KeywordsAll:
+    case FetchKind::KeywordsWithTitles:
+    case FetchKind::KeywordsWithIdentifiers:
+    case FetchKind::KeywordsForAsset:
+        return PHObjectKind::Keyword;
+    }
+    return PHObjectKind::Asset;
+}
+
+std::string querySql(const FetchQuery& query) { return buildQuery(query).sql; }
+
+std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error)
+{
+    const SqlBuilder b = buildQuery(query);
+    std::vector<qint64> ids;
+    db.clearLastError();
+    auto statement = db.prepare(b.sql);
+    if (!statement.isValid()) {
+        if (error)
+            *error = db.lastError();
+        return ids;
+    }
+    int index = 1;
+    for (const BindValue& value : b.binds) {
+        if (std::holds_alternative<qint64>(value))
+            statement.bind(index, std::get<qint64>(value));
+        else if (std::holds_alternative<double>(value))
+            statement.bind(index, std::get<double>(value));
+        else if (std::holds_alternative<QString>(value))
+            statement.bind(index, std::get<QString>(value));
+        else
+            statement.bindNull(index);
+        ++index;
+    }
+    while (statement.next())
+        ids.push_back(statement.int64(0));
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        ids.clear();
+    }
+    return ids;
+}
+
+} // namespace PhotosInternal

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHObject.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class PHAssetCollection;
+
+namespace PhotosInternal {
+
+class LibraryCore;
+class SqlConnection;
+
+enum class FetchKind {
+    AssetsAll,
+    AssetsWithIdentifiers,
+    AssetsInCollection,
+    KeyAssetsInCollection,
+    AssetsForKeywords,
+    AssetCollectionsWithIdentifiers,
+    AssetCollectionsWithType,
+    AssetCollectionsContainingAsset,
+    CollectionListsWithIdentifiers,
+    CollectionListsContainingCollection,
+    TopLevelUserCollections,
+    CollectionsInList,
+    KeywordsAll,
+    KeywordsWithTitles,
+    KeywordsWithIdentifiers,
+    KeywordsForAsset,
+};
+
+// Everything needed to run a fetch again: its kind, its arguments and its options.
+struct FetchQuery {
+    FetchKind kind = FetchKind::AssetsAll;
+    PHFetchOptions options;
+    QStringList strings;        // identifiers or titles
+    qint64 rowId = 0;           // the collection, folder or asset the fetch is about
+    std::vector<qint64> rowIds; // keywords of AssetsForKeywords
+    int type = 0;
+    qint64 subtype = 0;
+    std::shared_ptr<const PHAssetCollection> collection; // AssetsInCollection, KeyAssetsInCollection
+
+    PHObjectKind entity() const;
+};
+
+// Runs a query: the row ids it finds now, in order. On a database error gives an empty list and the message.
+std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error = nullptr);
+
+// The SQL text of a query (tests check that no caller value ever appears in it).
+std::string querySql(const FetchQuery& query);
+
+} // namespace PhotosInternal

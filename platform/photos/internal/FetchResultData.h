@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/photos/PHObject.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace PhotosInternal {
+
+class LibraryCore;
+struct FetchQuery;
+
+// What a fetch result holds: the row ids found (loaded at once) and the query that found them (for change
+// details). Objects are made lazily, a batch at a time, when first touched.
+class FetchResultData {
+public:
+    FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query, PHObjectKind entity,
+                    std::vector<qint64> ids);
+    // A result over objects that exist already (no rows to load), e.g. transient lists.
+    FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query, PHObjectKind entity,
+                    std::vector<std::shared_ptr<const PHObject>> objects);
+
+    int count() const { return int(m_ids.size()); }
+    std::shared_ptr<const PHObject> objectAt(int index) const;
+    int indexOf(const PHObject& object) const;
+    const std::vector<qint64>& ids() const { return m_ids; }
+    PHObjectKind entity() const { return m_entity; }
+    const std::shared_ptr<const FetchQuery>& query() const { return m_query; }
+    const std::shared_ptr<LibraryCore>& core() const { return m_core; }
+    // Objects already made, or null: for diffs that must not load anything.
+    std::shared_ptr<const PHObject> loadedObjectAt(int index) const;
+
+private:
+    static constexpr int kBatch = 256;
+    using Batch = std::array<std::shared_ptr<const PHObject>, kBatch>;
+    void loadBatch(int batchIndex) const;
+
+    std::shared_ptr<LibraryCore> m_core;
+    std::shared_ptr<const FetchQuery> m_query;
+    PHObjectKind m_entity;
+    std::vector<qint64> m_ids;
+
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::unique_ptr<Batch>> m_batches;
+    mutable std::vector<std::pair<qint64, int>> m_positions; // sorted by row id, built on first indexOf
+};
+
+} // namespace PhotosInternal

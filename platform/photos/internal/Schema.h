@@ -1,0 +1,112 @@
+#pragma once
+
+namespace PhotosInternal {
+
+// The version this build writes and reads. Older libraries are upgraded on open; newer ones are refused.
+inline constexpr int kSchemaVersion = 1;
+// Written into every library so that a foreign SQLite file is told apart from an old library.
+inline constexpr const char* kLibraryFormat = "morvane.photolibrary";
+
+// Dates are INTEGER milliseconds since 1970 UTC. `version` columns count changes of a row; change details use them
+// to tell changed objects from unchanged ones.
+inline constexpr const char* kSchemaSql = R"SQL(
+CREATE TABLE meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+
+CREATE TABLE asset (
+    id INTEGER PRIMARY KEY,
+    uuid TEXT NOT NULL UNIQUE,
+    title TEXT,
+    caption TEXT,
+    original_filename TEXT,
+    original_path TEXT NOT NULL DEFAULT '',
+    file_size INTEGER,
+    uti TEXT NOT NULL DEFAULT '',
+    content_key TEXT,
+    creation_date INTEGER,
+    modification_date INTEGER,
+    added_date INTEGER NOT NULL,
+    media_type INTEGER NOT NULL DEFAULT 1,
+    source_type INTEGER NOT NULL DEFAULT 1,
+    favorite INTEGER NOT NULL DEFAULT 0,
+    adjustments_state INTEGER NOT NULL DEFAULT 0,
+    pixel_width INTEGER NOT NULL DEFAULT 0,
+    pixel_height INTEGER NOT NULL DEFAULT 0,
+    duration REAL NOT NULL DEFAULT 0,
+    locally_available INTEGER NOT NULL DEFAULT 1,
+    latitude REAL,
+    longitude REAL,
+    altitude REAL,
+    horizontal_accuracy REAL,
+    vertical_accuracy REAL,
+    course REAL,
+    speed REAL,
+    location_date INTEGER,
+    time_zone TEXT,
+    camera_make TEXT,
+    camera_model TEXT,
+    lens_make TEXT,
+    lens_model TEXT,
+    focal_length REAL,
+    focal_length_35mm REAL,
+    aperture REAL,
+    exposure_time REAL,
+    exposure_bias REAL,
+    iso INTEGER,
+    flash_fired INTEGER,
+    revgeo_valid INTEGER NOT NULL DEFAULT 0,
+    revgeo_address TEXT,
+    revgeo_place_names TEXT,
+    trashed INTEGER NOT NULL DEFAULT 0,
+    trashed_date INTEGER,
+    version INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX asset_by_creation ON asset (creation_date, id) WHERE trashed = 0;
+CREATE INDEX asset_by_added ON asset (added_date, id) WHERE trashed = 0;
+CREATE INDEX asset_by_content ON asset (content_key);
+CREATE INDEX asset_by_path ON asset (original_path);
+
+CREATE TABLE keyword (
+    id INTEGER PRIMARY KEY,
+    uuid TEXT NOT NULL UNIQUE,
+    title TEXT,
+    shortcut TEXT,
+    version INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE asset_keyword (
+    asset_id INTEGER NOT NULL REFERENCES asset(id) ON DELETE CASCADE,
+    keyword_id INTEGER NOT NULL REFERENCES keyword(id) ON DELETE CASCADE,
+    PRIMARY KEY (asset_id, keyword_id)
+) WITHOUT ROWID;
+CREATE INDEX asset_keyword_by_keyword ON asset_keyword (keyword_id, asset_id);
+
+CREATE TABLE collection (
+    id INTEGER PRIMARY KEY,
+    uuid TEXT NOT NULL UNIQUE,
+    kind INTEGER NOT NULL,
+    type INTEGER NOT NULL,
+    subtype INTEGER NOT NULL,
+    title TEXT,
+    parent_id INTEGER REFERENCES collection(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL DEFAULT 0,
+    custom_sort_key INTEGER NOT NULL DEFAULT 0,
+    custom_sort_ascending INTEGER NOT NULL DEFAULT 1,
+    owned INTEGER NOT NULL DEFAULT 1,
+    can_contribute INTEGER NOT NULL DEFAULT 1,
+    smart_rule TEXT,
+    creation_date INTEGER NOT NULL,
+    version INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX collection_by_parent ON collection (parent_id, position);
+
+CREATE TABLE album_asset (
+    album_id INTEGER NOT NULL REFERENCES collection(id) ON DELETE CASCADE,
+    asset_id INTEGER NOT NULL REFERENCES asset(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    PRIMARY KEY (album_id, asset_id)
+) WITHOUT ROWID;
+CREATE INDEX album_asset_by_position ON album_asset (album_id, position);
+CREATE INDEX album_asset_by_asset ON album_asset (asset_id);
+)SQL";
+
+} // namespace PhotosInternal

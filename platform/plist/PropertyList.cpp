@@ -1,0 +1,350 @@
+#include "platform/plist/PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+namespace PropertyList {
+namespace {
+
+constexpr qint64 kReferenceDateMs = 978307200000LL;   // 2001-01-01T00:00:00Z, the format's date origin
+constexpr int kMaxDepth = 512;                         // deeper nesting is refused rather than overflowing the stack
+
+// XML dates hold whole seconds; the writer truncates toward 2001, so earlier dates are floored here first.
+struct Encoding {
+    bool wholeSeconds = false;
+    QString* error = nullptr;
+};
+
+struct NodeFree {
+    void operator()(void* node) const { plist_free(node); }
+};
+using Node = std::unique_ptr<void, NodeFree>;
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+Node fromVariant(const QVariant& value, int depth, const Encoding& how);
+
+Node fromList(const QVariantList& list, int depth, const Encoding& how)
+{
+    Node array(plist_new_array());
+    for (const QVariant& item : list) {
+        Node child = fromVariant(item, depth + 1, how);
+        if (!child)
+            return nullptr;
+        plist_array_append_item(array.get(), child.release());
+    }
+    return array;
+}
+
+template <typename Map>
+Node fromMap(const Map& map, int depth, const Encoding& how)
+{
+    Node dict(plist_new_dict());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        Node child = fromVariant(it.value(), depth + 1, how);
+        if (!child)
+            return nullptr;
+        plist_dict_set_item(dict.get(), it.key().toUtf8().constData(), child.release());
+    }
+    return dict;
+}
+
+Node fromDate(const QDateTime& date, const Encoding& how)
+{
+    QString* error = how.error;
+    if (!date.isValid()) {
+        setError(error, QStringLiteral("invalid date"));
+        return nullptr;
+    }
+    const qint64 ms = date.toMSecsSinceEpoch() - kReferenceDateMs;
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);   // floor, so the remainder is positive
+    if (seconds < std::numeric_limits<int32_t>::min() || seconds > std::numeric_limits<int32_t>::max() - 1) {
+        setError(error, QStringLiteral("date out of the supported range: %1").arg(date.toString(Qt::ISODate)));
+        return nullptr;
+    }
+    const qint64 micros = how.wholeSeconds ? 0 : (ms - seconds * 1000) * 1000;
+    return Node(plist_new_date(int32_t(seconds), int32_t(micros)));
+}
+
+Node fromVariant(const QVariant& value, int depth, const Encoding& how)
+{
+    QString* error = how.error;
+    if (depth > kMaxDepth) {
+        setError(error, QStringLiteral("nesting too deep"));
+        return nullptr;
+    }
+    switch (value.userType()) {
+    case QMetaType::QVariantMap:
+        return fromMap(value.toMap(), depth, how);
+    case QMetaType::QVariantHash:
+        return fromMap(value.toHash(), depth, how);
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return fromList(value.toList(), depth, how);
+    case QMetaType::QString:
+        return Node(plist_new_string(value.toString().toUtf8().constData()));
+    case QMetaType::Bool:
+        return Node(plist_new_bool(value.toBool()));
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return Node(plist_new_uint(uint64_t(value.toLongLong())));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+            setError(error, QStringLiteral("integer out of range: %1").arg(value.toULongLong()));
+            return nullptr;
+        }
+        return Node(plist_new_uint(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Node(plist_new_real(value.toDouble()));
+    case QMetaType::QDateTime:
+        return fromDate(value.toDateTime(), how);
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return Node(plist_new_data(bytes.constData(), uint64_t(bytes.size())));
+    }
+    default:
+        setError(error, QStringLiteral("a property list cannot hold a value of type %1")
+                            .arg(QString::fromLatin1(value.isValid() ? value.typeName() : "invalid")));
+        return nullptr;
+    }
+}
+
+std::optional<QVariant> toVariant(plist_t node, int depth, QString* error)
+{
+    if (depth > kMaxDepth) {
+        setError(error, QStringLiteral("nesting too deep"));
+        return std::nullopt;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        for (;;) {
+            char* key = nullptr;
+            plist_t child = nullptr;
+            plist_dict_next_item(node, iter, &key, &child);
+            if (!child) {
+                std::free(key);
+                break;
+            }
+            std::optional<QVariant> item = toVariant(child, depth + 1, error);
+            const QString name = QString::fromUtf8(key);
+            std::free(key);
+            if (!item) {
+                std::free(iter);
+                return std::nullopt;
+            }
+            map.insert(name, *item);
+        }
+        std::free(iter);
+        return QVariant(map);
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::optional<QVariant> item = toVariant(plist_array_get_item(node, i), depth + 1, error);
+            if (!item)
+                return std::nullopt;
+            list.append(*item);
+        }
+        return QVariant(list);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, int(length)));
+    }
+    case PLIST_BOOLEAN:
+        return QVariant(plist_bool_val_is_true(node) != 0);
+    case PLIST_UINT: {
+        uint64_t number = 0;
+        plist_get_uint_val(node, &number);
+        return QVariant(qint64(number));
+    }
+    case PLIST_REAL: {
+        double number = 0;
+        plist_get_real_val(node, &number);
+        return QVariant(number);
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t micros = 0;
+        plist_get_date_val(node, &seconds, &micros);
+        // The library splits a negative time toward zero and hands out the fraction's magnitude.
+        const qint64 fraction = std::llround(micros / 1000.0);
+        const qint64 ms = qint64(seconds) * 1000 + (seconds < 0 ? -fraction : fraction);
+        return QVariant(QDateTime::fromMSecsSinceEpoch(ms + kReferenceDateMs, Qt::UTC));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(bytes, int(length)));
+    }
+    case PLIST_UID: {
+        uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        return QVariant(QVariantMap{{QStringLiteral("CF$UID"), qint64(uid)}});
+    }
+    default:
+        setError(error, QStringLiteral("unknown value type"));
+        return std::nullopt;
+    }
+}
+
+// The XML reader of the underlying library accepts truncated documents, so XML is checked here first: well-formed,
+// a <plist> root, bounded nesting, integers that fit 64 bits.
+bool checkXml(const QByteArray& bytes, QString* error)
+{
+    QXmlStreamReader xml(bytes);
+    int depth = 0;
+    bool sawRoot = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement())
+            --depth;
+        if (!xml.isStartElement())
+            continue;
+        if (!sawRoot && xml.name() != QLatin1String("plist")) {
+            setError(error, QStringLiteral("not a property list (root element <%1>)").arg(xml.name().toString()));
+            return false;
+        }
+        sawRoot = true;
+        if (++depth > kMaxDepth) {
+            setError(error, QStringLiteral("nesting too deep"));
+            return false;
+        }
+        if (xml.name() == QLatin1String("integer")) {
+            const QString text = xml.readElementText().trimmed();
+            --depth;
+            bool ok = false;
+            text.toLongLong(&ok);
+            if (!ok && !xml.hasError()) {
+                setError(error, QStringLiteral("bad integer \"%1\" at line %2").arg(text.left(40)).arg(xml.lineNumber()));
+                return false;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        setError(error, QStringLiteral("malformed XML at line %1: %2").arg(xml.lineNumber()).arg(xml.errorString()));
+        return false;
+    }
+    if (!sawRoot) {
+        setError(error, QStringLiteral("not a property list"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QVariant> fromData(const QByteArray& bytes, QString* error)
+{
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("empty property list"));
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+        if (!root) {
+            setError(error, QStringLiteral("broken or truncated binary property list"));
+            return std::nullopt;
+        }
+    } else {
+        if (!checkXml(bytes, error))
+            return std::nullopt;
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+        if (!root) {
+            setError(error, QStringLiteral("not a valid XML property list"));
+            return std::nullopt;
+        }
+    }
+    Node owner(root);
+    return toVariant(root, 0, error);
+}
+
+QByteArray toData(const QVariant& value, Format format, QString* error)
+{
+    Node root = fromVariant(value, 0, Encoding{format == Format::Xml, error});
+    if (!root)
+        return {};
+    char* buffer = nullptr;
+    uint32_t length = 0;
+    QByteArray bytes;
+    if (format == Format::Xml) {
+        plist_to_xml(root.get(), &buffer, &length);
+        bytes = QByteArray(buffer, int(length));
+        plist_to_xml_free(buffer);
+    } else {
+        plist_to_bin(root.get(), &buffer, &length);
+        bytes = QByteArray(buffer, int(length));
+        plist_to_bin_free(buffer);
+    }
+    if (bytes.isEmpty())
+        setError(error, QStringLiteral("the property list could not be encoded"));
+    return bytes;
+}
+
+std::optional<QVariant> read(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    QString why;
+    std::optional<QVariant> value = fromData(file.readAll(), &why);
+    if (!value)
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+    return value;
+}
+
+bool write(const QString& path, const QVariant& value, Format format, QString* error)
+{
+    QString why;
+    const QByteArray bytes = toData(value, format, &why);
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, why));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QVariant> normalized(const QVariant& value)
+{
+    Node root = fromVariant(value, 0, Encoding{});
+    if (!root)
+        return std::nullopt;
+    return toVariant(root.get(), 0, nullptr);
+}
+
+} // namespace PropertyList

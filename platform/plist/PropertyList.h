@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// XML and binary property lists as Qt values:
+//   dict -> QVariantMap, array -> QVariantList, string -> QString, integer -> qint64, real -> double,
+//   boolean -> bool, date -> QDateTime in UTC (millisecond precision), data -> QByteArray.
+// Writing also takes QVariantHash, QStringList, the other integer types, float and QDateTime in any zone.
+// Limits of the underlying library: dates between 1933 and 2068 (binary dates in the last second of 2000 read back
+// mirrored into 2001); XML dates keep whole seconds; integers are signed 64-bit (an XML integer outside that range
+// is an error; a binary one wraps). A keyed-archive UID reads as {"CF$UID": n}.
+namespace PropertyList {
+
+enum class Format { Xml, Binary };
+
+// Either format, recognised by its content. A broken or truncated input gives nullopt and a message in *error.
+std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr);
+
+// An empty result (and a message in *error) when the value holds something a property list cannot.
+QByteArray toData(const QVariant& value, Format format = Format::Xml, QString* error = nullptr);
+
+std::optional<QVariant> read(const QString& path, QString* error = nullptr);
+
+// Atomic: the file is either the old one or the complete new one. The folder must exist.
+bool write(const QString& path, const QVariant& value, Format format = Format::Xml, QString* error = nullptr);
+
+// The value as it reads back after a write (the types of the list above), or nullopt when it cannot be written.
+std::optional<QVariant> normalized(const QVariant& value);
+
+} // namespace PropertyList

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Makes a library of generated photos to try the application on: JPEG files with capture dates spread over
+// years, GPS positions on several continents with place names, camera data, titles for some, keywords and star
+// keywords, favourites, a few photos in the trash, albums in folders with manual order, an album sorted by date,
+// a user smart album and shared albums (one owned, one not). The same count gives the same library.
+namespace DemoLibraryGenerator {
+
+// `libraryPath` must not exist yet. The images are written into the library's originals folder.
+bool generate(const QString& libraryPath, int photoCount, QString* error);
+
+// One generated JPEG with EXIF metadata (for the demo and for tests of the importer).
+struct ImageSpec {
+    int width = 1200;
+    int height = 800;
+    quint32 seed = 1;
+    QString localDateTime;  // "yyyy:MM:dd HH:mm:ss", empty: no date
+    QString offset;         // "+02:00", empty: no offset
+    bool hasLocation = false;
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    QString make, model, lens;
+    double focalLength = 0, aperture = 0, exposureTime = 0;
+    int iso = 0;
+};
+bool writeImage(const QString& path, const ImageSpec& spec, QString* error);
+
+} // namespace DemoLibraryGenerator

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/photos/PHPhotoLibrary.h"
+
+#include <QStringList>
+
+// Adds files and folders (recursively) to a library: photos and videos, in place or copied into the library.
+// Files whose content is in the library already are skipped. Everything found is added in one transaction.
+class PhotoImporter {
+public:
+    struct Result {
+        int imported = 0;
+        int duplicates = 0;
+        QStringList failures; // "<file>: <why>" for files that could not be read; the others are imported
+        QString fatal;        // set when nothing was imported (a bad path, the library refused)
+        QStringList importedIdentifiers;
+        bool ok() const { return fatal.isEmpty() && failures.isEmpty(); }
+    };
+
+    PhotoImporter(PHPhotoLibraryPtr library, bool copy) : m_library(std::move(library)), m_copy(copy) { }
+
+    Result run(const QStringList& paths);
+
+    // Size and hashes of the start and end of a file: tells duplicates apart without reading whole videos.
+    static QString contentKey(const QString& path);
+
+private:
+    PHPhotoLibraryPtr m_library;
+    bool m_copy;
+};
