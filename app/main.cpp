@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
 #include "app/base/DateAdditions.h"
 #include "app/base/MorvaneDefaults.h"
 #include "platform/actions/ActionRouter.h"

@@ -2,6 +2,7 @@
 
 #include "platform/photos/PHTypes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <any>
@@ -59,7 +60,7 @@ inline bool operator==(const PHObject& a, const PHObject& b) { return a.isEqual(
 struct PHObjectHash {
     size_t operator()(const std::shared_ptr<const PHObject>& object) const
     {
-        return object ? qHash(object->localIdentifier()) : 0;
+        return object ? size_t(::qHash(object->localIdentifier(), 0)) : 0;
     }
 };
 struct PHObjectEqual {

@@ -1,6 +1,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/ChangeState.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <QDir>
@@ -33,7 +34,10 @@ QString canonicalKey(const QString& path)
 
 } // namespace
 
-PHPhotoLibrary::PHPhotoLibrary(std::shared_ptr<PhotosInternal::LibraryCore> core) : m_core(std::move(core)) { }
+PHPhotoLibrary::PHPhotoLibrary(std::shared_ptr<PhotosInternal::LibraryCore> core)
+    : m_core(std::move(core)), m_changes(std::make_unique<ChangeState>())
+{
+}
 
 PHPhotoLibrary::~PHPhotoLibrary() = default;
 

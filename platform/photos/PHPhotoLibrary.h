@@ -1,14 +1,24 @@
 #pragma once
 
-#include <QString>
+#include "platform/photos/PHError.h"
+#include "platform/photos/PHTypes.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace PhotosInternal {
 class LibraryCore;
+class ChangeData;
 }
 
 class PHPhotoLibrary;
+class PHPhotoLibraryChangeObserver;
 using PHPhotoLibraryPtr = std::shared_ptr<PHPhotoLibrary>;
 
 // One photo library: a folder "<Name>.photolibrary" with its database, copied originals and thumbnail cache.
@@ -38,12 +48,45 @@ public:
     // Photos in the library's trash (hidden from every fetch).
     int trashedAssetCount() const;
 
+    // Changes. The block runs on the library's change thread and makes change requests (PHAssetChangeRequest
+    // and the others); reads inside it see the library as it was before. All its requests are applied in one
+    // transaction, or none when one fails. Then the completion runs on a library thread, and after it every
+    // registered observer hears of the change on the notification thread.
+    using Completion = std::function<void(bool success, const PHError& error)>;
+    void performChanges(std::function<void()> block, Completion completion = {});
+    // The same, waiting for the completion. Never call it on the change thread (it fails there).
+    bool performChangesAndWait(std::function<void()> block, PHError* error = nullptr);
+
+    // Observers are held weakly; registering twice is one registration; unregistering an unknown one is harmless.
+    void registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer);
+    void unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer);
+
+    // Access to the library (read-write level). The status comes from PHOTOS_AUTHORIZATION ("authorized",
+    // "limited", "denied", "restricted", "notDetermined" or the number), else the library tool's preferences
+    // ("authorizationStatus"), else authorized. Only authorized allows changes.
+    static PHAuthorizationStatus authorizationStatus(PHAccessLevel level);
+    // The handler runs on a library thread. A status not determined yet becomes authorized.
+    static void requestAuthorization(PHAccessLevel level, std::function<void(PHAuthorizationStatus)> handler);
+
+    // Test hooks.
+    static void setAuthorizationStatusForTesting(std::optional<PHAuthorizationStatus> status);
+    void failNextTransactionForTesting(const PHError& error);  // the next change fails with this error
+    void setIncrementalChangesForTesting(bool incremental);     // false: details never incremental
+    void setTransactionHookForTesting(std::function<void()> hook); // runs inside the transaction, before commit
+    // Tells the observers of a change that touched nothing but the additional attributes of these photos.
+    void postAttributeChangeForTesting(const QStringList& assetUuids);
+
     // Internal: the storage shared with fetched objects.
     const std::shared_ptr<PhotosInternal::LibraryCore>& core() const { return m_core; }
 
 private:
+    struct ChangeState;
+    void applyChanges(std::function<void()> block, Completion completion);
+    void notifyObservers(std::shared_ptr<PhotosInternal::ChangeData> change);
+
     explicit PHPhotoLibrary(std::shared_ptr<PhotosInternal::LibraryCore> core);
     static PHPhotoLibraryPtr adopt(std::shared_ptr<PhotosInternal::LibraryCore> core);
 
     std::shared_ptr<PhotosInternal::LibraryCore> m_core;
+    std::unique_ptr<ChangeState> m_changes;
 };

@@ -110,6 +110,16 @@ bool seedSmartAlbums(SqlConnection& db)
     return true;
 }
 
+// Reads go through a memory map shared by every connection (the page cache of the system), so fetches over the
+// whole library do not copy pages into each connection's own cache.
+void configure(SqlConnection& db)
+{
+    db.execute("PRAGMA foreign_keys=ON");
+    db.execute("PRAGMA synchronous=NORMAL");
+    db.execute("PRAGMA mmap_size=1073741824");
+    db.execute("PRAGMA cache_size=-16000");
+}
+
 } // namespace
 
 PooledConnection::PooledConnection(LibraryCore* core, std::unique_ptr<SqlConnection> connection)
@@ -220,8 +230,7 @@ bool LibraryCore::initialise(bool create, QString* error)
         if (!db->execute("PRAGMA journal_mode=WAL"))
             return fail(PHStrings::libraryUnreadable(m_bundlePath, db->lastError()));
     }
-    db->execute("PRAGMA foreign_keys=ON");
-    db->execute("PRAGMA synchronous=NORMAL");
+    configure(*db);
     QDir().mkpath(thumbnailsPath());
     giveBack(std::move(db));
     return true;
@@ -244,8 +253,7 @@ PooledConnection LibraryCore::connection(QString* error)
             *error = openError;
         return PooledConnection(this, nullptr);
     }
-    db->execute("PRAGMA foreign_keys=ON");
-    db->execute("PRAGMA synchronous=NORMAL");
+    configure(*db);
     return PooledConnection(this, std::move(db));
 }
 

@@ -60,7 +60,9 @@ CREATE TABLE asset (
     trashed_date INTEGER,
     version INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX asset_by_creation ON asset (creation_date, id) WHERE trashed = 0;
+-- Covers the library order and the flags filters test, so whole-library fetches never touch the wide rows.
+CREATE INDEX asset_by_creation ON asset (creation_date, id, source_type, favorite, adjustments_state, media_type,
+                                         latitude) WHERE trashed = 0;
 CREATE INDEX asset_by_added ON asset (added_date, id) WHERE trashed = 0;
 CREATE INDEX asset_by_content ON asset (content_key);
 CREATE INDEX asset_by_path ON asset (original_path);

@@ -1,5 +1,6 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/internal/Sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,22 @@ TEST_F(PHPhotoLibraryTest, RefusesBadPathsWithClearMessages)
     QDir().mkpath(libraryPath("Empty.photolibrary"));
     EXPECT_FALSE(PHPhotoLibrary::open(libraryPath("Empty.photolibrary"), &error));
     EXPECT_TRUE(error.contains("is not a photo library")) << error.toStdString();
+}
+
+TEST_F(PHPhotoLibraryTest, RefusesALibraryFromANewerVersion)
+{
+    {
+        auto library = PHPhotoLibrary::create(libraryPath());
+        ASSERT_TRUE(library);
+    }
+    {
+        auto db = PhotosInternal::SqlConnection::open(libraryPath() + "/database/Photos.sqlite", false, false, nullptr);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute("UPDATE meta SET value = '99' WHERE key = 'schema_version'"));
+    }
+    QString error;
+    EXPECT_FALSE(PHPhotoLibrary::open(libraryPath(), &error));
+    EXPECT_TRUE(error.contains("newer version")) << error.toStdString();
 }
 
 TEST_F(PHPhotoLibraryTest, OpeningTheSameFolderGivesTheSameLibrary)

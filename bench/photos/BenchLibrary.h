@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/photos/PHPhotoLibrary.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A library of 100,000 photos for the benchmarks, made once per process. Rows share a few generated image files.
+struct BenchLibrary {
+    static BenchLibrary& shared();
+
+    QTemporaryDir dir;
+    QString path;
+    QStringList imageFiles;
+    int photoCount = 0;
+
+    // One keyword in about a third of the photos, and one in about a tenth.
+    static constexpr const char* kCommonKeyword = "Beach";
+    static constexpr const char* kRareKeyword = "Family";
+
+private:
+    BenchLibrary();
+};

@@ -1,0 +1,143 @@
+#include "platform/photos/PHChange.h"
+
+#include "platform/photos/internal/ChangeData.h"
+#include "platform/photos/internal/FetchQuery.h"
+#include "platform/photos/internal/FetchResultData.h"
+#include "platform/photos/internal/Fetching.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace PhotosInternal {
+
+void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& after, ChangeDetailsData& details)
+{
+    std::unordered_map<qint64, int> afterIndex;
+    afterIndex.reserve(after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        afterIndex.emplace(after[i], int(i));
+    std::unordered_map<qint64, int> beforeIndex;
+    beforeIndex.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        beforeIndex.emplace(before[i], int(i));
+
+    // The objects present on both sides, in their old order, with their new indexes.
+    std::vector<std::pair<int, int>> common; // (before index, after index)
+    for (size_t i = 0; i < before.size(); ++i) {
+        auto found = afterIndex.find(before[i]);
+        if (found == afterIndex.end())
+            details.removed.push_back(int(i));
+        else
+            common.emplace_back(int(i), found->second);
+    }
+    for (size_t i = 0; i < after.size(); ++i)
+        if (!beforeIndex.count(after[i]))
+            details.inserted.push_back(int(i));
+
+    // The longest run of objects that kept their relative order stays; the others moved.
+    std::vector<int> tails;     // tails[k]: index into `common` ending an increasing run of length k + 1
+    std::vector<int> previous(common.size(), -1);
+    for (size_t i = 0; i < common.size(); ++i) {
+        const int value = common[i].second;
+        auto position = std::lower_bound(tails.begin(), tails.end(), value,
+                                         [&](int tail, int v) { return common[size_t(tail)].second < v; });
+        if (position != tails.begin())
+            previous[i] = *(position - 1);
+        if (position == tails.end())
+            tails.push_back(int(i));
+        else
+            *position = int(i);
+    }
+    std::vector<bool> stays(common.size(), false);
+    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = previous[size_t(k)])
+        stays[size_t(k)] = true;
+    for (size_t i = 0; i < common.size(); ++i)
+        if (!stays[i])
+            details.moves.push_back(common[i]);
+    std::sort(details.moves.begin(), details.moves.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
+}
+
+static const std::unordered_set<qint64>& touchedOfKind(const TouchedSets& touched, PHObjectKind kind)
+{
+    switch (kind) {
+    case PHObjectKind::Asset: return touched.assets;
+    case PHObjectKind::Keyword: return touched.keywords;
+    default: return touched.collections;
+    }
+}
+
+std::shared_ptr<const ChangeDetailsData> changeDetailsFor(const ChangeData& constChange,
+                                                          const std::shared_ptr<FetchResultData>& result)
+{
+    auto& change = const_cast<ChangeData&>(constChange);
+    if (!result || result->core() != change.core || !result->query() || !change.core)
+        return nullptr;
+    {
+        std::lock_guard lock(change.mutex);
+        auto found = change.cache.find(result.get());
+        if (found != change.cache.end() && found->second.result.lock() == result)
+            return found->second.details;
+    }
+    auto details = std::make_shared<ChangeDetailsData>();
+    details->before = result;
+    details->after = performFetch(result->query(), change.core);
+    details->incremental = change.incremental;
+    diffRows(result->ids(), details->after->ids(), *details);
+    const auto& touched = touchedOfKind(change.touched, result->entity());
+    if (!touched.empty()) {
+        const auto& after = details->after->ids();
+        std::unordered_set<qint64> before(result->ids().begin(), result->ids().end());
+        for (size_t i = 0; i < after.size(); ++i)
+            if (touched.count(after[i]) && before.count(after[i]))
+                details->changed.push_back(int(i));
+    }
+    const bool nothing = details->removed.empty() && details->inserted.empty() && details->changed.empty()
+        && details->moves.empty();
+    std::shared_ptr<const ChangeDetailsData> answer = nothing ? nullptr : std::move(details);
+    std::lock_guard lock(change.mutex);
+    change.cache[result.get()] = {result, answer};
+    return answer;
+}
+
+std::shared_ptr<const PHObject> objectAfterChange(const ChangeData& change, const PHObject& object, bool* touched,
+                                                  bool* deleted)
+{
+    *touched = false;
+    *deleted = false;
+    if (object.rowId() == 0 || object.libraryCore() != change.core)
+        return nullptr;
+    const qint64 row = object.rowId();
+    const TouchedSets& t = change.touched;
+    switch (object.objectKind()) {
+    case PHObjectKind::Asset:
+        *touched = t.assets.count(row) > 0;
+        *deleted = t.trashedAssets.count(row) > 0;
+        break;
+    case PHObjectKind::Keyword:
+        *touched = t.keywords.count(row) > 0;
+        *deleted = t.deletedKeywords.count(row) > 0;
+        break;
+    default:
+        *touched = t.collections.count(row) > 0;
+        *deleted = t.deletedCollections.count(row) > 0;
+        break;
+    }
+    if (!*touched || *deleted)
+        return nullptr;
+    auto db = change.core->connection();
+    if (!db)
+        return nullptr;
+    auto objects = change.core->loadObjects(*db, object.objectKind(), &row, 1);
+    return objects.empty() ? nullptr : objects.front();
+}
+
+} // namespace PhotosInternal
+
+QStringList PHChange::updatedAssetAttributeUUIDs() const
+{
+    QStringList uuids(m_data->touched.assetAttributeUuids.begin(), m_data->touched.assetAttributeUuids.end());
+    uuids.sort();
+    return uuids;
+}

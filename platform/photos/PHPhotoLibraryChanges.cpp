@@ -1,0 +1,215 @@
+#include "platform/photos/PHPhotoLibrary.h"
+
+#include "platform/core/SerialQueue.h"
+#include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/ChangeData.h"
+#include "platform/photos/internal/ChangeState.h"
+#include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/Sql.h"
+
+#include <QSemaphore>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace PhotosInternal;
+
+namespace {
+
+// One change thread and one notification thread for every library of the process; they live as long as it.
+SerialQueue& changeQueue()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("photos.change"));
+    return *queue;
+}
+
+SerialQueue& notificationQueue()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("photos.notification"));
+    return *queue;
+}
+
+PHError libraryError(int code, const QString& description)
+{
+    return PHError{PHStrings::errorDomain(), code, description};
+}
+
+} // namespace
+
+void PHPhotoLibrary::performChanges(std::function<void()> block, Completion completion)
+{
+    // The library stays alive until its change has been applied and announced.
+    auto self = shared_from_this();
+    changeQueue().async([self, block = std::move(block), completion = std::move(completion)]() mutable {
+        self->applyChanges(std::move(block), std::move(completion));
+    });
+}
+
+bool PHPhotoLibrary::performChangesAndWait(std::function<void()> block, PHError* error)
+{
+    if (changeQueue().isCurrent()) {
+        if (error)
+            *error = libraryError(PHErrorCode::ChangeNotAllowed, QStringLiteral("A change cannot wait for itself"));
+        return false;
+    }
+    QSemaphore done;
+    bool success = false;
+    PHError failure;
+    performChanges(std::move(block), [&](bool ok, const PHError& e) {
+        success = ok;
+        failure = e;
+        done.release();
+    });
+    done.acquire();
+    if (error)
+        *error = failure;
+    return success;
+}
+
+void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion completion)
+{
+    auto finish = [&](bool ok, const PHError& error) {
+        if (completion)
+            completion(ok, error);
+    };
+    if (authorizationStatus(PHAccessLevel::ReadWrite) != PHAuthorizationStatus::Authorized) {
+        finish(false, libraryError(PHErrorCode::NotAuthorized, QStringLiteral("Access to the photo library is not authorized")));
+        return;
+    }
+
+    auto recorded = std::make_shared<ChangeBlock>(m_core);
+    {
+        ChangeBlock::Scope scope(recorded);
+        if (block)
+            block();
+    }
+    if (recorded->operations().empty()) {
+        finish(true, {});
+        return;
+    }
+
+    std::optional<PHError> injected;
+    std::function<void()> hook;
+    bool incremental = true;
+    {
+        std::lock_guard lock(m_changes->mutex);
+        injected = std::exchange(m_changes->failNext, std::nullopt);
+        hook = m_changes->transactionHook;
+        incremental = m_changes->incremental;
+    }
+
+    QString connectionError;
+    auto db = m_core->connection(&connectionError);
+    if (!db) {
+        finish(false, libraryError(PHErrorCode::Internal, connectionError));
+        return;
+    }
+    if (!db->execute("BEGIN IMMEDIATE")) {
+        finish(false, libraryError(PHErrorCode::Internal, db->lastError()));
+        return;
+    }
+    ChangeTransaction transaction(*m_core, *db);
+    bool ok = true;
+    for (const ChangeOperation& operation : recorded->operations()) {
+        if (!operation(transaction)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && hook)
+        hook();
+    if (ok && injected) {
+        transaction.error = *injected;
+        ok = false;
+    }
+    if (ok && !db->execute("COMMIT")) {
+        transaction.fail(PHErrorCode::Internal, db->lastError());
+        ok = false;
+    }
+    if (!ok) {
+        db->execute("ROLLBACK");
+        if (transaction.error.isNull())
+            transaction.fail(PHErrorCode::Internal, QStringLiteral("The change could not be applied"));
+        finish(false, transaction.error);
+        return;
+    }
+
+    // The completion comes first, so what it queues on the main thread runs before the observers' hand-over.
+    finish(true, {});
+    if (!transaction.touched.isEmpty())
+        notifyObservers(std::make_shared<ChangeData>(m_core, std::move(transaction.touched), incremental));
+}
+
+void PHPhotoLibrary::notifyObservers(std::shared_ptr<ChangeData> change)
+{
+    auto self = shared_from_this();
+    notificationQueue().async([self, change = std::move(change)] {
+        std::vector<std::shared_ptr<PHPhotoLibraryChangeObserver>> live;
+        {
+            std::lock_guard lock(self->m_changes->mutex);
+            auto& observers = self->m_changes->observers;
+            observers.erase(std::remove_if(observers.begin(), observers.end(),
+                                           [](const ChangeState::Registration& r) { return r.observer.expired(); }),
+                            observers.end());
+            for (const auto& registration : observers)
+                if (auto observer = registration.observer.lock())
+                    live.push_back(std::move(observer));
+        }
+        // No lock is held here: observers may hop to the main thread and wait for it.
+        const PHChange publicChange(change);
+        for (const auto& observer : live)
+            observer->photoLibraryDidChange(publicChange);
+    });
+}
+
+void PHPhotoLibrary::registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer)
+{
+    if (!observer)
+        return;
+    std::lock_guard lock(m_changes->mutex);
+    for (const auto& registration : m_changes->observers)
+        if (registration.identity == observer.get() && !registration.observer.expired())
+            return;
+    std::erase_if(m_changes->observers, [&](const ChangeState::Registration& r) { return r.identity == observer.get(); });
+    m_changes->observers.push_back({observer.get(), observer});
+}
+
+void PHPhotoLibrary::unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer)
+{
+    std::lock_guard lock(m_changes->mutex);
+    std::erase_if(m_changes->observers, [&](const ChangeState::Registration& r) { return r.identity == observer; });
+}
+
+void PHPhotoLibrary::failNextTransactionForTesting(const PHError& error)
+{
+    std::lock_guard lock(m_changes->mutex);
+    m_changes->failNext = error;
+}
+
+void PHPhotoLibrary::setIncrementalChangesForTesting(bool incremental)
+{
+    std::lock_guard lock(m_changes->mutex);
+    m_changes->incremental = incremental;
+}
+
+void PHPhotoLibrary::setTransactionHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(m_changes->mutex);
+    m_changes->transactionHook = std::move(hook);
+}
+
+void PHPhotoLibrary::postAttributeChangeForTesting(const QStringList& assetUuids)
+{
+    TouchedSets touched;
+    for (const QString& uuid : assetUuids)
+        touched.assetAttributeUuids.insert(uuid);
+    bool incremental = true;
+    {
+        std::lock_guard lock(m_changes->mutex);
+        incremental = m_changes->incremental;
+    }
+    auto self = shared_from_this();
+    auto change = std::make_shared<ChangeData>(m_core, std::move(touched), incremental);
+    // Through the change thread, so it keeps its place among real changes.
+    changeQueue().async([self, change] { self->notifyObservers(change); });
+}

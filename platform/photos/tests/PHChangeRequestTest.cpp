@@ -1,0 +1,265 @@
+#include "ChangeRecorder.h"
+#include "PhotoFixture.h"
+
+#include "platform/photos/PHAssetChangeRequest.h"
+#include "platform/photos/PHAssetCollectionChangeRequest.h"
+#include "platform/photos/PHCollectionList.h"
+#include "platform/photos/PHCollectionListChangeRequest.h"
+#include "platform/photos/PHKeyword.h"
+#include "platform/photos/PHKeywordChangeRequest.h"
+
+namespace {
+
+class PHChangeRequestTest : public ::testing::Test {
+protected:
+    PhotoFixture f;
+
+    PHAssetPtr asset(int index) const { return PHAsset::fetchAssets({f.photo(index)}, f.options()).firstObject(); }
+    PHKeywordPtr keyword(const QString& title) const
+    {
+        return PHKeyword::fetchKeywordsWithLocalIdentifiers({f.keywords.value(title)}, f.options()).firstObject();
+    }
+    PHCollectionListPtr folder(const QString& title) const
+    {
+        return PHCollectionList::fetchCollectionLists({f.collections.value(title)}, f.options()).firstObject();
+    }
+    QStringList keywordTitlesOf(int index) const
+    {
+        QStringList titles;
+        for (const auto& k : PHKeyword::fetchKeywordsForAsset(*asset(index), f.options()))
+            titles.append(k->title().value_or("-"));
+        return titles;
+    }
+    QStringList childTitles(const PHFetchResult<PHCollection>& result) const
+    {
+        QStringList titles;
+        for (const auto& c : result)
+            titles.append(c->localizedTitle().value_or("-"));
+        return titles;
+    }
+    bool change(std::function<void()> block, PHError* error = nullptr)
+    {
+        return f.library->performChangesAndWait(std::move(block), error);
+    }
+};
+
+TEST_F(PHChangeRequestTest, PhotoProperties)
+{
+    ASSERT_TRUE(change([&] {
+        auto request = PHAssetChangeRequest::changeRequest(*asset(1));
+        request->setTitle(QStringLiteral("New title"));
+        request->setFavorite(true);
+        PHLocation location(1.5, 2.5);
+        location.altitude = 12;
+        request->setLocation(location);
+        PHAssetChangeRequest::changeRequest(*asset(0))->setTitle(std::nullopt);
+        PHAssetChangeRequest::changeRequest(*asset(2))->setLocation(std::nullopt);
+        PHAssetChangeRequest::changeRequest(*asset(3))->setTitle(QString()); // empty stays empty, not absent
+    }));
+    auto p1 = asset(1);
+    EXPECT_EQ(p1->title(), QStringLiteral("New title"));
+    EXPECT_TRUE(p1->isFavorite());
+    ASSERT_TRUE(p1->location());
+    EXPECT_EQ(p1->location()->latitude, 1.5);
+    EXPECT_EQ(p1->location()->altitude, 12);
+    EXPECT_TRUE(p1->reverseLocation().isValid);
+    EXPECT_FALSE(p1->reverseLocation().placeNames);
+    EXPECT_FALSE(asset(0)->title());
+    EXPECT_FALSE(asset(2)->location());
+    EXPECT_EQ(asset(3)->title(), QString(""));
+}
+
+TEST_F(PHChangeRequestTest, KeywordsOnPhotosAndPlaceholders)
+{
+    ASSERT_TRUE(change([&] {
+        auto create = PHKeywordChangeRequest::creationRequestForKeyword();
+        create->setTitle(QStringLiteral("Holiday"));
+        create->setShortcut(QStringLiteral("h"));
+        const PHObjectPtr placeholder = create->placeholderForCreatedKeyword();
+        for (int i : {0, 1, 2})
+            PHAssetChangeRequest::changeRequest(*asset(i))->addKeywords({placeholder});
+        PHAssetChangeRequest::changeRequest(*asset(0))->removeKeywords({keyword("3 Star")});
+        PHAssetChangeRequest::changeRequest(*asset(1))->addKeywords({}); // an empty list is allowed
+    }));
+    auto holiday = PHKeyword::fetchKeywords(QStringList{"Holiday"}, f.options());
+    ASSERT_EQ(holiday.count(), 1);
+    EXPECT_EQ(holiday.firstObject()->shortcut(), QStringLiteral("h"));
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssetsForKeywords({holiday.firstObject()}, f.options())), "p1 p2 p0");
+    EXPECT_EQ(keywordTitlesOf(0), QStringList({"Beach", "Holiday"}));
+
+    // Renaming, clearing the shortcut, and deleting a keyword takes it off every photo.
+    ASSERT_TRUE(change([&] {
+        auto request = PHKeywordChangeRequest::changeRequest(*holiday.firstObject());
+        request->setTitle(QStringLiteral("Vacation"));
+        request->setShortcut(std::nullopt);
+        PHKeywordChangeRequest::deleteKeywords({keyword("Beach")});
+        PHKeywordChangeRequest::deleteKeywords({});
+    }));
+    auto vacation = PHKeyword::fetchKeywords(QStringList{"Vacation"}, f.options());
+    ASSERT_EQ(vacation.count(), 1);
+    EXPECT_FALSE(vacation.firstObject()->shortcut());
+    EXPECT_EQ(keywordTitlesOf(0), QStringList({"Vacation"}));
+    EXPECT_TRUE(PHKeyword::fetchKeywords(QStringList{"Beach"}, f.options()).isEmpty());
+}
+
+TEST_F(PHChangeRequestTest, TrashAndRestore)
+{
+    auto p0 = asset(0);
+    ASSERT_TRUE(change([&] { PHAssetChangeRequest::deleteAssets({p0}); }));
+    EXPECT_EQ(PHAsset::fetchAssets({f.photo(0)}, f.options()).count(), 0);
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*f.album("Paris"), f.options())), "p7 p3");
+    EXPECT_EQ(f.library->trashedAssetCount(), 2);
+    ASSERT_TRUE(change([&] { PHAssetChangeRequest::undeleteAssets({p0}); }));
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*f.album("Paris"), f.options())), "p0 p7 p3");
+    EXPECT_TRUE(QFile::exists(f.dir.path())); // originals are never touched; the fixture's are not even real
+}
+
+TEST_F(PHChangeRequestTest, AlbumEditsAndMovesAsRemoveThenInsert)
+{
+    auto paris = f.album("Paris"); // p0 p7 p3 (and trashed p4)
+    auto parisPhotos = PHAsset::fetchAssets(*paris, f.options());
+    const struct {
+        const char* name;
+        std::function<void(PHAssetCollectionChangeRequest&)> edit;
+        const char* expected;
+    } cases[] = {
+        {"move first to end", [](auto& r) { r.moveAssets({0}, 2); }, "p7 p3 p0"},
+        {"move two to the end", [](auto& r) { r.moveAssets({0, 1}, 1); }, "p3 p0 p7"},
+        {"out of range is clamped", [](auto& r) { r.moveAssets({2}, 99); }, "p0 p7 p3"},
+        {"move last to top", [](auto& r) { r.moveAssets({2}, 0); }, "p3 p0 p7"},
+        {"move to the middle", [](auto& r) { r.moveAssets({0}, 1); }, "p7 p0 p3"},
+    };
+    for (const auto& c : cases) {
+        PhotoFixture fresh;
+        auto album = fresh.album("Paris");
+        auto photos = PHAsset::fetchAssets(*album, fresh.options());
+        ASSERT_TRUE(fresh.library->performChangesAndWait([&] {
+            c.edit(*PHAssetCollectionChangeRequest::changeRequest(*album, photos));
+        })) << c.name;
+        EXPECT_EQ(fresh.photoIndexes(PHAsset::fetchAssets(*album, fresh.options())), c.expected) << c.name;
+    }
+
+    ASSERT_TRUE(change([&] {
+        auto request = PHAssetCollectionChangeRequest::changeRequest(*paris, parisPhotos);
+        request->insertAssets({asset(1), asset(2)}, {0, 2});
+        request->removeAssets({asset(7)});
+        request->addAssets({asset(8), asset(0)});
+        request->setTitle(QStringLiteral("Paris!"));
+        request->setCustomSortKey(PHAlbumSortKey::Title);
+        request->setCustomSortAscending(false);
+    }));
+    auto renamed = f.album("Paris");
+    EXPECT_EQ(renamed->localizedTitle(), QStringLiteral("Paris!"));
+    EXPECT_EQ(renamed->customSortKey(), PHAlbumSortKey::Title);
+    EXPECT_FALSE(renamed->customSortAscending());
+    // Shown by title, descending (literal comparison, untitled last); the manual order stays underneath.
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*renamed, f.options())), "p3 p0 p2 p8 p1");
+    ASSERT_TRUE(change([&] { PHAssetCollectionChangeRequest::changeRequest(*renamed)->setCustomSortKey(PHAlbumSortKey::Manual); }));
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*f.album("Paris"), f.options())), "p1 p0 p2 p3 p8");
+}
+
+TEST_F(PHChangeRequestTest, AlbumsThatCannotBeEditedGiveNoRequest)
+{
+    ASSERT_TRUE(change([&] {
+        using Sub = PHAssetCollectionSubtype;
+        auto recents = PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum, Sub::SmartAlbumUserLibrary, f.options());
+        EXPECT_FALSE(PHAssetCollectionChangeRequest::changeRequest(*recents.firstObject()));
+        EXPECT_FALSE(PHAssetCollectionChangeRequest::changeRequest(*f.album("Shared theirs")));
+        EXPECT_TRUE(PHAssetCollectionChangeRequest::changeRequest(*f.album("Shared mine")));
+        auto transient = PHAssetCollection::transientAssetCollection(PHAsset::fetchAssets(f.options()), "Library");
+        EXPECT_FALSE(PHAssetCollectionChangeRequest::changeRequest(*transient));
+        EXPECT_TRUE(PHAssetCollectionChangeRequest::changeRequest(*f.album("Favs")));
+    }));
+    // Outside a change block nothing can be requested.
+    EXPECT_FALSE(PHAssetChangeRequest::changeRequest(*asset(0)));
+    EXPECT_FALSE(PHKeywordChangeRequest::creationRequestForKeyword());
+}
+
+TEST_F(PHChangeRequestTest, NewAlbumWithPhotosIntoAFolder)
+{
+    auto trips = folder("Trips");
+    auto children = PHCollection::fetchCollectionsInCollectionList(*trips, f.options());
+    ASSERT_TRUE(change([&] {
+        auto create = PHAssetCollectionChangeRequest::creationRequestForAssetCollection(QStringLiteral("Rome"));
+        create->addAssets({asset(2), asset(0)});
+        PHCollectionListChangeRequest::changeRequest(*trips, children)->insertChildCollections({create->placeholderForCreatedAssetCollection()}, {0});
+    }));
+    auto after = PHCollection::fetchCollectionsInCollectionList(*trips, f.options());
+    EXPECT_EQ(childTitles(after), QStringList({"Rome", "Paris", "Nested"}));
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*after.firstObject()->asAssetCollection(), f.options())), "p2 p0");
+    EXPECT_EQ(childTitles(PHCollectionList::fetchTopLevelUserCollections(f.options())), QStringList({"Trips", "Mixed"}));
+}
+
+TEST_F(PHChangeRequestTest, FoldersRearrangeAndRefuseCycles)
+{
+    PHFetchOptions withSmart = f.options();
+    withSmart.setIncludeUserSmartAlbums(true);
+    auto top = PHCollectionList::fetchTopLevelUserCollections(f.options()); // Trips, Mixed (Favs left out)
+    ASSERT_TRUE(change([&] {
+        auto request = PHCollectionListChangeRequest::changeRequestForTopLevelCollectionListUserCollections(top);
+        ASSERT_TRUE(request);
+        request->moveChildCollections({1}, 0);
+        auto create = PHCollectionListChangeRequest::creationRequestForCollectionList(QStringLiteral("Empty"));
+        ASSERT_TRUE(create);
+    }));
+    EXPECT_EQ(childTitles(PHCollectionList::fetchTopLevelUserCollections(withSmart)),
+              QStringList({"Mixed", "Trips", "Favs", "Empty"}));
+
+    // A folder into its own subfolder fails as a whole; nothing of the block happens.
+    auto trips = folder("Trips");
+    auto nested = folder("Nested");
+    PHError error;
+    EXPECT_FALSE(change([&] {
+        PHCollectionListChangeRequest::changeRequest(*trips)->setTitle(QStringLiteral("Renamed"));
+        PHCollectionListChangeRequest::changeRequest(*nested)->addChildCollections({trips});
+    }, &error));
+    EXPECT_EQ(error.code, PHErrorCode::InvalidHierarchy);
+    EXPECT_EQ(folder("Trips")->localizedTitle(), QStringLiteral("Trips"));
+    EXPECT_FALSE(change([&] { PHCollectionListChangeRequest::changeRequest(*trips)->addChildCollections({trips}); }));
+
+    // Moving an album out of a folder to the top level, and deleting a folder with its contents.
+    ASSERT_TRUE(change([&] {
+        auto mixedTop = PHCollectionList::fetchTopLevelUserCollections(f.options());
+        PHCollectionListChangeRequest::changeRequestForTopLevelCollectionListUserCollections(mixedTop)->insertChildCollections({f.album("Deep")}, {0});
+        PHCollectionListChangeRequest::deleteCollectionLists({folder("Trips")});
+    }));
+    EXPECT_EQ(childTitles(PHCollectionList::fetchTopLevelUserCollections(f.options())), QStringList({"Deep", "Mixed", "Empty"}));
+    EXPECT_FALSE(f.album("Paris"));
+    EXPECT_EQ(PHAsset::fetchAssets(f.options()).count(), 7); // photos stay
+}
+
+TEST_F(PHChangeRequestTest, FailedChangeChangesNothing)
+{
+    auto p0 = asset(0);
+    PHError error;
+    f.library->failNextTransactionForTesting({"TestDomain", 42, "injected"});
+    EXPECT_FALSE(change([&] { PHAssetChangeRequest::changeRequest(*p0)->setTitle(QStringLiteral("Lost")); }, &error));
+    EXPECT_EQ(error.domain, "TestDomain");
+    EXPECT_EQ(error.code, 42);
+    EXPECT_EQ(asset(0)->title(), QStringLiteral("Sunset"));
+
+    // A request about an object that is gone fails the whole block.
+    auto beach = keyword("Beach");
+    ASSERT_TRUE(change([&] { PHKeywordChangeRequest::deleteKeywords({beach}); }));
+    EXPECT_FALSE(change([&] {
+        PHAssetChangeRequest::changeRequest(*p0)->setTitle(QStringLiteral("Lost"));
+        PHAssetChangeRequest::changeRequest(*p0)->addKeywords({beach});
+    }, &error));
+    EXPECT_EQ(error.code, PHErrorCode::InvalidRequest);
+    EXPECT_EQ(asset(0)->title(), QStringLiteral("Sunset"));
+
+    // An empty block succeeds and changes nothing.
+    EXPECT_TRUE(change([] {}));
+}
+
+TEST_F(PHChangeRequestTest, ChangesNeedAuthorization)
+{
+    PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Denied);
+    PHError error;
+    EXPECT_FALSE(change([&] { PHAssetChangeRequest::changeRequest(*asset(0))->setFavorite(false); }, &error));
+    EXPECT_EQ(error.code, PHErrorCode::NotAuthorized);
+    PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt);
+    EXPECT_TRUE(asset(0)->isFavorite());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "updatehelpers/common/VTApplicationLauncher.h"
+
+#include "updatehelpers/common/VTBundleInfo.h"
+#include "updatehelpers/common/VTError.h"
+#include "updatehelpers/common/VTFileOperations.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct UserSwitch {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// What a session of that user would see; display variables come from our own environment, the runtime folder and
+// session bus from the user's own runtime folder.
+std::vector<std::string> environmentFor(const passwd& user) {
+    std::vector<std::string> env;
+    env.push_back(std::string("HOME=") + user.pw_dir);
+    env.push_back(std::string("USER=") + user.pw_name);
+    env.push_back(std::string("LOGNAME=") + user.pw_name);
+    env.push_back(std::string("SHELL=") + (user.pw_shell ? user.pw_shell : "/bin/sh"));
+    env.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "LANG", "LC_ALL"}) {
+        if (const char* value = getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
+    const std::string runtime = "/run/user/" + std::to_string(user.pw_uid);
+    struct stat st;
+    if (stat(runtime.c_str(), &st) == 0 && st.st_uid == user.pw_uid) {
+        env.push_back("XDG_RUNTIME_DIR=" + runtime);
+        if (stat((runtime + "/bus").c_str(), &st) == 0)
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus");
+    }
+    return env;
+}
+
+VTLaunchResult failure(bool spawned, int status, int errorNumber, std::string description) {
+    VTLaunchResult result;
+    result.spawned = spawned;
+    result.openExitStatus = status;
+    result.errorNumber = errorNumber;
+    result.description = std::move(description);
+    return result;
+}
+
+void writeErrno(int fd, int errorNumber) {
+    ssize_t ignored = write(fd, &errorNumber, sizeof errorNumber);
+    (void)ignored;
+}
+
+} // namespace
+
+VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser) {
+    const std::string name = VTFileOperations::lastPathComponent(bundlePath);
+    const std::optional<std::string> executable = VTBundleInfo::executablePath(bundlePath);
+    if (!executable)
+        return failure(true, 1, ENOENT, "The application \"" + name + "\" names no executable in its Info.plist");
+
+    // Everything the child needs is prepared here: after fork only async-signal-safe calls may run.
+    std::optional<UserSwitch> userSwitch;
+    std::vector<std::string> environmentStrings;
+    if (asUser && *asUser != geteuid()) {
+        passwd entry;
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(*asUser, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+            return failure(true, 1, ESRCH, "No such user: " + std::to_string(*asUser));
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        if (getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) {
+            groups.resize(size_t(count));
+            getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count);
+        }
+        groups.resize(size_t(count));
+        userSwitch = UserSwitch{entry.pw_uid, entry.pw_gid, groups};
+        environmentStrings = environmentFor(entry);
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : environmentStrings)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char* const* envp = userSwitch ? environment.data() : environ;
+
+    std::string program = *executable;
+    char* argv[] = {program.data(), nullptr};
+
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        const int error = errno;
+        return failure(false, 0, error, "Could not start the application: " + vtErrnoText(error));
+    }
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+
+    const pid_t opener = fork();
+    if (opener < 0) {
+        const int error = errno;
+        close(channel[0]);
+        close(channel[1]);
+        if (devNull >= 0)
+            close(devNull);
+        return failure(false, 0, error, "Could not start the application: " + vtErrnoText(error));
+    }
+    if (opener == 0) {
+        close(channel[0]);
+        if (userSwitch) {
+            if (setgroups(userSwitch->groups.size(), userSwitch->groups.data()) != 0
+                || setgid(userSwitch->gid) != 0 || setuid(userSwitch->uid) != 0) {
+                writeErrno(channel[1], errno);
+                _exit(1);
+            }
+        }
+        const pid_t application = fork();
+        if (application < 0) {
+            writeErrno(channel[1], errno);
+            _exit(1);
+        }
+        if (application == 0) {
+            setsid();
+            if (devNull >= 0) {
+                dup2(devNull, 0);
+                dup2(devNull, 1);
+                dup2(devNull, 2);
+            }
+            close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            if (chdir("/") != 0) {
+                writeErrno(channel[1], errno);
+                _exit(127);
+            }
+            execve(argv[0], argv, envp);
+            writeErrno(channel[1], errno);
+            _exit(127);
+        }
+        _exit(0);
+    }
+
+    close(channel[1]);
+    if (devNull >= 0)
+        close(devNull);
+    int status = 0;
+    while (waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+    }
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = read(channel[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    close(channel[0]);
+
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (got == ssize_t(sizeof childError))
+        return failure(true, exitStatus ? exitStatus : 1, childError,
+                       "The application \"" + name + "\" could not be launched: " + vtErrnoText(childError));
+    if (exitStatus != 0)
+        return failure(true, exitStatus, 0, "The application \"" + name + "\" could not be launched");
+    return VTLaunchResult{true, 0, 0, {}};
+}

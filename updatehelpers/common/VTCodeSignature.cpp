@@ -1,0 +1,527 @@
+#include "updatehelpers/common/VTCodeSignature.h"
+
+#include "updatehelpers/common/Base64.h"
+#include "updatehelpers/common/Ed25519.h"
+#include "updatehelpers/common/Sha512.h"
+#include "updatehelpers/common/VTFileOperations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kMaxPayload = 1 << 20;
+constexpr size_t kTrailerFixed = 16;  // length + magic
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+bool readWhole(int fd, uint64_t offset, uint64_t length, std::string* out) {
+    out->resize(size_t(length));
+    uint64_t done = 0;
+    while (done < length) {
+        const ssize_t got = pread(fd, out->data() + done, size_t(length - done), off_t(offset + done));
+        if (got <= 0)
+            return false;
+        done += uint64_t(got);
+    }
+    return true;
+}
+
+bool readSmallFile(const std::string& path, std::string* out) {
+    const Descriptor file{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > (16u << 20))
+        return false;
+    return readWhole(file.fd, 0, uint64_t(st.st_size), out);
+}
+
+// SHA-512 of the first length bytes of an open file, hashed from a mapping.
+bool hashPrefix(int fd, uint64_t length, uint8_t digest[64]) {
+    if (length == 0) {
+        sha512Digest(nullptr, 0, digest);
+        return true;
+    }
+    void* mapping = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapping == MAP_FAILED)
+        return false;
+    madvise(mapping, size_t(length), MADV_SEQUENTIAL);
+    sha512Digest(mapping, length, digest);
+    munmap(mapping, size_t(length));
+    return true;
+}
+
+struct Trailer {
+    uint64_t contentLength = 0;
+    std::string payload;
+};
+
+std::optional<Trailer> readTrailer(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) < kTrailerFixed)
+        return std::nullopt;
+    const uint64_t size = uint64_t(st.st_size);
+    std::string tail;
+    if (!readWhole(fd, size - kTrailerFixed, kTrailerFixed, &tail))
+        return std::nullopt;
+    if (std::memcmp(tail.data() + 8, VTCodeSignature::kTrailerMagic, 8) != 0)
+        return std::nullopt;
+    uint64_t payloadLength = 0;
+    std::memcpy(&payloadLength, tail.data(), 8);
+    if (payloadLength == 0 || payloadLength > kMaxPayload || payloadLength > size - kTrailerFixed)
+        return std::nullopt;
+    Trailer trailer;
+    trailer.contentLength = size - kTrailerFixed - payloadLength;
+    if (!readWhole(fd, trailer.contentLength, payloadLength, &trailer.payload))
+        return std::nullopt;
+    return trailer;
+}
+
+bool verifyWith(const std::vector<uint8_t>& signature, const std::vector<uint8_t>& message,
+                const std::vector<uint8_t>& key) {
+    return signature.size() == 64 && key.size() == 32
+           && ed25519Verify(signature.data(), message.data(), message.size(), key.data()) == 1;
+}
+
+bool verifyCertificate(const VTCertificate& certificate, const std::vector<uint8_t>& issuerKey) {
+    const std::string tbs = certificate.toBeSigned();
+    return verifyWith(certificate.issuerSignature, std::vector<uint8_t>(tbs.begin(), tbs.end()), issuerKey);
+}
+
+// Checks the signature data over a message; then whether it is anchored and meets the requirement.
+int checkSignature(const VTSignatureData& data, const std::vector<uint8_t>& message,
+                   const std::optional<VTRequirement>& requirement, const std::vector<std::vector<uint8_t>>& anchors) {
+    using namespace VTCodeSignatureStatus;
+    if (data.chain.empty())
+        return kSignatureFailed;
+    for (const VTCertificate& certificate : data.chain)
+        if (!certificate.isWellFormed())
+            return kSignatureFailed;
+    if (!verifyWith(data.signature, message, data.chain.front().publicKey))
+        return kSignatureFailed;
+    for (size_t i = 0; i + 1 < data.chain.size(); ++i) {
+        if (!data.chain[i + 1].hasFlag(kVTCertificateFlagCA) || !verifyCertificate(data.chain[i], data.chain[i + 1].publicKey))
+            return kSignatureFailed;
+    }
+    if (!requirement)
+        return kOK;
+    const bool anchored = std::any_of(anchors.begin(), anchors.end(), [&](const std::vector<uint8_t>& anchor) {
+        return verifyCertificate(data.chain.back(), anchor);
+    });
+    if (!anchored || requirement->team.empty() || data.chain.front().team != requirement->team)
+        return kRequirementFailed;
+    if (requirement->requireCAIssuer && (data.chain.size() < 2 || !data.chain[1].hasFlag(kVTCertificateFlagCA)))
+        return kRequirementFailed;
+    if (requirement->requireApplicationLeaf && !data.chain.front().hasFlag(kVTCertificateFlagApplication))
+        return kRequirementFailed;
+    return kOK;
+}
+
+struct Manifest {
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::map<std::string, std::string> symlinks;
+    std::set<std::string> directories;
+};
+
+bool hashFileAt(int dirFd, const char* name, std::vector<uint8_t>* digest) {
+    const Descriptor file{openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    digest->resize(64);
+    return hashPrefix(file.fd, uint64_t(st.st_size), digest->data());
+}
+
+bool collect(int dirFd, const std::string& prefix, Manifest* manifest) {
+    const int copy = dup(dirFd);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            close(copy);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string relative = prefix.empty() ? name : prefix + "/" + name;
+        if (relative == kVTCodeSignatureFolder)
+            continue;
+        struct stat st;
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (S_ISDIR(st.st_mode)) {
+            manifest->directories.insert(relative);
+            const Descriptor child{openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            if (child.fd < 0 || !collect(child.fd, relative, manifest))
+                return false;
+        } else if (S_ISREG(st.st_mode)) {
+            std::vector<uint8_t> digest;
+            if (!hashFileAt(dirFd, name.c_str(), &digest))
+                return false;
+            manifest->files[relative] = digest;
+        } else if (S_ISLNK(st.st_mode)) {
+            std::vector<char> target(size_t(st.st_size) + 2);
+            const ssize_t length = readlinkat(dirFd, name.c_str(), target.data(), target.size() - 1);
+            if (length < 0)
+                return false;
+            manifest->symlinks[relative] = std::string(target.data(), size_t(length));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Manifest> manifestOnDisk(const std::string& bundlePath) {
+    const Descriptor root{open(bundlePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (root.fd < 0)
+        return std::nullopt;
+    Manifest manifest;
+    if (!collect(root.fd, std::string(), &manifest))
+        return std::nullopt;
+    return manifest;
+}
+
+VTPlistPtr manifestToPlist(const Manifest& manifest) {
+    VTPlistPtr root(plist_new_dict());
+    plist_t files = plist_new_dict();
+    for (const auto& [path, digest] : manifest.files)
+        plist_dict_set_item(files, path.c_str(),
+                            plist_new_data(reinterpret_cast<const char*>(digest.data()), digest.size()));
+    plist_t links = plist_new_dict();
+    for (const auto& [path, target] : manifest.symlinks)
+        plist_dict_set_item(links, path.c_str(), plist_new_string(target.c_str()));
+    plist_t directories = plist_new_array();
+    for (const std::string& path : manifest.directories)
+        plist_array_append_item(directories, plist_new_string(path.c_str()));
+    plist_dict_set_item(root.get(), "files", files);
+    plist_dict_set_item(root.get(), "symlinks", links);
+    plist_dict_set_item(root.get(), "directories", directories);
+    return root;
+}
+
+std::optional<Manifest> manifestFromPlist(plist_t root) {
+    plist_t files = VTPlist::item(root, "files");
+    plist_t links = VTPlist::item(root, "symlinks");
+    plist_t directories = VTPlist::item(root, "directories");
+    if (!VTPlist::isDictionary(files) || !VTPlist::isDictionary(links) || !directories
+        || plist_get_node_type(directories) != PLIST_ARRAY)
+        return std::nullopt;
+    Manifest manifest;
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(files, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(files, it, &key, &value);
+        if (!key)
+            break;
+        uint64_t length = 0;
+        const char* bytes = value && plist_get_node_type(value) == PLIST_DATA ? plist_get_data_ptr(value, &length) : nullptr;
+        if (bytes)
+            manifest.files[key] = std::vector<uint8_t>(bytes, bytes + length);
+        free(key);
+        if (!bytes) {
+            free(it);
+            return std::nullopt;
+        }
+    }
+    free(it);
+    it = nullptr;
+    plist_dict_new_iter(links, &it);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(links, it, &key, &value);
+        if (!key)
+            break;
+        const bool isString = value && plist_get_node_type(value) == PLIST_STRING;
+        if (isString) {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(value, &length);
+            manifest.symlinks[key] = std::string(text, size_t(length));
+        }
+        free(key);
+        if (!isString) {
+            free(it);
+            return std::nullopt;
+        }
+    }
+    free(it);
+    for (uint32_t i = 0; i < plist_array_get_size(directories); ++i) {
+        plist_t item = plist_array_get_item(directories, i);
+        if (!item || plist_get_node_type(item) != PLIST_STRING)
+            return std::nullopt;
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(item, &length);
+        manifest.directories.insert(std::string(text, size_t(length)));
+    }
+    return manifest;
+}
+
+std::vector<uint8_t> prefixedDigest(const char* prefix, const uint8_t digest[64]) {
+    std::vector<uint8_t> message(prefix, prefix + strlen(prefix));
+    message.insert(message.end(), digest, digest + 64);
+    return message;
+}
+
+} // namespace
+
+std::string VTCodeSignatureStatus::description(int status) {
+    switch (status) {
+    case kOK:
+        return "valid";
+    case kStaticCodeNotFound:
+        return "code object not found";
+    case kUnsigned:
+        return "code object is not signed at all";
+    case kSignatureFailed:
+        return "invalid signature (code or signature have been modified)";
+    case kBadResource:
+        return "a sealed resource is missing or invalid";
+    case kRequirementFailed:
+        return "code failed to satisfy specified code requirement(s)";
+    default:
+        return "code signature check failed (" + std::to_string(status) + ")";
+    }
+}
+
+bool VTCertificate::hasFlag(const std::string& flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+bool VTCertificate::isWellFormed() const {
+    auto clean = [](const std::string& text) { return text.find_first_of("\n,") == std::string::npos; };
+    return publicKey.size() == 32 && issuerSignature.size() == 64 && clean(commonName) && clean(team)
+           && std::all_of(flags.begin(), flags.end(), clean);
+}
+
+std::string VTCertificate::toBeSigned() const {
+    std::string flagText;
+    for (const std::string& flag : flags)
+        flagText += (flagText.empty() ? "" : ",") + flag;
+    return "morvane-certificate-v1\ncn=" + commonName + "\nou=" + team + "\nflags=" + flagText
+           + "\nkey=" + base64Encode(publicKey) + "\n";
+}
+
+VTPlistPtr VTCertificate::toPlist() const {
+    VTPlistPtr node(plist_new_dict());
+    VTPlist::setString(node.get(), "subjectCN", commonName);
+    VTPlist::setString(node.get(), "subjectOU", team);
+    VTPlist::setData(node.get(), "publicKey", publicKey);
+    plist_t flagArray = plist_new_array();
+    for (const std::string& flag : flags)
+        plist_array_append_item(flagArray, plist_new_string(flag.c_str()));
+    plist_dict_set_item(node.get(), "flags", flagArray);
+    VTPlist::setData(node.get(), "issuerSignature", issuerSignature);
+    return node;
+}
+
+std::optional<VTCertificate> VTCertificate::fromPlist(plist_t node) {
+    VTCertificate certificate;
+    const auto cn = VTPlist::string(node, "subjectCN");
+    const auto ou = VTPlist::string(node, "subjectOU");
+    const auto key = VTPlist::data(node, "publicKey");
+    const auto signature = VTPlist::data(node, "issuerSignature");
+    plist_t flagArray = VTPlist::item(node, "flags");
+    if (!cn || !ou || !key || !signature || !flagArray || plist_get_node_type(flagArray) != PLIST_ARRAY)
+        return std::nullopt;
+    certificate.commonName = *cn;
+    certificate.team = *ou;
+    certificate.publicKey = *key;
+    certificate.issuerSignature = *signature;
+    for (uint32_t i = 0; i < plist_array_get_size(flagArray); ++i) {
+        plist_t item = plist_array_get_item(flagArray, i);
+        if (!item || plist_get_node_type(item) != PLIST_STRING)
+            return std::nullopt;
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(item, &length);
+        certificate.flags.emplace_back(text, size_t(length));
+    }
+    return certificate;
+}
+
+VTPlistPtr VTSignatureData::toPlist() const {
+    VTPlistPtr node(plist_new_dict());
+    VTPlist::setInteger(node.get(), "version", 1);
+    VTPlist::setData(node.get(), "signature", signature);
+    plist_t certificates = plist_new_array();
+    for (const VTCertificate& certificate : chain)
+        plist_array_append_item(certificates, certificate.toPlist().release());
+    plist_dict_set_item(node.get(), "certificates", certificates);
+    return node;
+}
+
+std::optional<VTSignatureData> VTSignatureData::fromPlist(plist_t node) {
+    const auto version = VTPlist::integer(node, "version");
+    const auto signature = VTPlist::data(node, "signature");
+    plist_t certificates = VTPlist::item(node, "certificates");
+    if (version != 1 || !signature || !certificates || plist_get_node_type(certificates) != PLIST_ARRAY)
+        return std::nullopt;
+    VTSignatureData data;
+    data.signature = *signature;
+    for (uint32_t i = 0; i < plist_array_get_size(certificates) && i < 8; ++i) {
+        auto certificate = VTCertificate::fromPlist(plist_array_get_item(certificates, i));
+        if (!certificate)
+            return std::nullopt;
+        data.chain.push_back(*certificate);
+    }
+    return data;
+}
+
+std::optional<std::string> VTSignatureData::team() const {
+    if (chain.empty() || chain.front().team.empty())
+        return std::nullopt;
+    return chain.front().team;
+}
+
+std::string VTRequirement::text() const {
+    std::string out = "anchor trusted";
+    if (requireCAIssuer)
+        out += " and certificate 1[ca]";
+    if (requireApplicationLeaf)
+        out += " and certificate leaf[application]";
+    return out + " and certificate leaf[subject.OU] = \"" + team + "\"";
+}
+
+namespace VTCodeSignature {
+
+std::vector<uint8_t> bundleSigningMessage(const std::string& codeResourcesBytes) {
+    uint8_t digest[64];
+    sha512Digest(codeResourcesBytes.data(), codeResourcesBytes.size(), digest);
+    return prefixedDigest("morvane-bundle-signature-v1\n", digest);
+}
+
+std::vector<uint8_t> fileSigningMessage(const uint8_t* content, size_t length) {
+    uint8_t digest[64];
+    sha512Digest(content, length, digest);
+    return prefixedDigest("morvane-file-signature-v1\n", digest);
+}
+
+std::optional<std::string> makeCodeResources(const std::string& bundlePath) {
+    const auto manifest = manifestOnDisk(bundlePath);
+    if (!manifest)
+        return std::nullopt;
+    return VTPlist::toBinary(manifestToPlist(*manifest).get());
+}
+
+std::optional<VTSignatureData> bundleSignature(const std::string& bundlePath) {
+    std::string bytes;
+    if (!readSmallFile(VTFileOperations::joinPath(bundlePath, kVTSignaturePath), &bytes))
+        return std::nullopt;
+    const VTPlistPtr node = VTPlist::fromMemory(bytes);
+    return VTSignatureData::fromPlist(node.get());
+}
+
+std::optional<VTSignatureData> fileSignature(const std::string& filePath) {
+    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return std::nullopt;
+    const auto trailer = readTrailer(file.fd);
+    if (!trailer)
+        return std::nullopt;
+    const VTPlistPtr node = VTPlist::fromMemory(trailer->payload);
+    return VTSignatureData::fromPlist(node.get());
+}
+
+std::optional<uint64_t> fileContentLength(const std::string& filePath) {
+    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0)
+        return std::nullopt;
+    const auto trailer = readTrailer(file.fd);
+    return trailer ? trailer->contentLength : uint64_t(st.st_size);
+}
+
+int validateBundle(const std::string& bundlePath, const std::optional<VTRequirement>& requirement,
+                   const std::vector<std::vector<uint8_t>>& anchors) {
+    using namespace VTCodeSignatureStatus;
+    if (!VTFileOperations::isRealDirectory(bundlePath))
+        return kStaticCodeNotFound;
+    if (!VTFileOperations::itemExists(VTFileOperations::joinPath(bundlePath, kVTSignaturePath)))
+        return kUnsigned;
+    const auto data = bundleSignature(bundlePath);
+    std::string resources;
+    if (!data || !readSmallFile(VTFileOperations::joinPath(bundlePath, kVTCodeResourcesPath), &resources))
+        return kSignatureFailed;
+    const VTPlistPtr sealedNode = VTPlist::fromMemory(resources);
+    const auto sealed = manifestFromPlist(sealedNode.get());
+    if (!sealed)
+        return kSignatureFailed;
+    const int status = checkSignature(*data, bundleSigningMessage(resources), std::nullopt, anchors);
+    if (status != kOK)
+        return status;
+    // The signature folder holds the two sealing files and nothing else.
+    const Descriptor folder{open(VTFileOperations::joinPath(bundlePath, kVTCodeSignatureFolder).c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return kBadResource;
+    if (DIR* dir = fdopendir(dup(folder.fd))) {
+        bool extra = false;
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            extra = extra || !(name == "." || name == ".." || name == "CodeResources" || name == "Signature");
+        }
+        closedir(dir);
+        if (extra)
+            return kBadResource;
+    }
+    const auto onDisk = manifestOnDisk(bundlePath);
+    if (!onDisk || onDisk->files != sealed->files || onDisk->symlinks != sealed->symlinks
+        || onDisk->directories != sealed->directories)
+        return kBadResource;
+    return checkSignature(*data, bundleSigningMessage(resources), requirement, anchors);
+}
+
+int validateOpenFile(int fd, const std::optional<VTRequirement>& requirement,
+                     const std::vector<std::vector<uint8_t>>& anchors) {
+    using namespace VTCodeSignatureStatus;
+    const auto trailer = readTrailer(fd);
+    if (!trailer)
+        return kUnsigned;
+    const VTPlistPtr node = VTPlist::fromMemory(trailer->payload);
+    const auto data = VTSignatureData::fromPlist(node.get());
+    if (!data)
+        return kSignatureFailed;
+    uint8_t digest[64];
+    if (!hashPrefix(fd, trailer->contentLength, digest))
+        return kSignatureFailed;
+    return checkSignature(*data, prefixedDigest("morvane-file-signature-v1\n", digest), requirement, anchors);
+}
+
+int validateFile(const std::string& filePath, const std::optional<VTRequirement>& requirement,
+                 const std::vector<std::vector<uint8_t>>& anchors) {
+    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return VTCodeSignatureStatus::kStaticCodeNotFound;
+    return validateOpenFile(file.fd, requirement, anchors);
+}
+
+std::string makeTrailer(const VTSignatureData& data) {
+    const std::string payload = VTPlist::toBinary(data.toPlist().get());
+    std::string trailer = payload;
+    const uint64_t length = payload.size();
+    trailer.append(reinterpret_cast<const char*>(&length), 8);
+    trailer.append(kTrailerMagic, 8);
+    return trailer;
+}
+
+} // namespace VTCodeSignature

@@ -1,0 +1,146 @@
+#include "updatehelpers/common/VTPlist.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace VTPlist {
+
+VTPlistPtr fromMemory(const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > 0xffffffffu)
+        return nullptr;
+    plist_t node = nullptr;
+    plist_from_memory(bytes.data(), uint32_t(bytes.size()), &node);
+    return VTPlistPtr(node);
+}
+
+VTPlistPtr readFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return nullptr;
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        bytes.append(buffer, size_t(got));
+        if (bytes.size() > (16u << 20))  // an information list is small; refuse anything absurd
+            break;
+    }
+    close(fd);
+    if (bytes.size() > (16u << 20))
+        return nullptr;
+    return fromMemory(bytes);
+}
+
+std::string toBinary(plist_t node) {
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &out, &length);
+    std::string bytes(out ? out : "", out ? length : 0);
+    plist_to_bin_free(out);
+    return bytes;
+}
+
+std::string toXml(plist_t node) {
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &out, &length);
+    std::string bytes(out ? out : "", out ? length : 0);
+    plist_to_xml_free(out);
+    return bytes;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+bool isDictionary(plist_t node) { return node && plist_get_node_type(node) == PLIST_DICT; }
+
+plist_t item(plist_t dictionary, const char* key) {
+    if (!isDictionary(dictionary))
+        return nullptr;
+    return plist_dict_get_item(dictionary, key);
+}
+
+std::optional<std::string> string(plist_t dictionary, const char* key) {
+    plist_t node = item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    return std::string(text ? text : "", text ? size_t(length) : 0);
+}
+
+std::optional<std::vector<uint8_t>> data(plist_t dictionary, const char* key) {
+    plist_t node = item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_DATA)
+        return std::nullopt;
+    uint64_t length = 0;
+    const char* bytes = plist_get_data_ptr(node, &length);
+    const auto* begin = reinterpret_cast<const uint8_t*>(bytes);
+    return std::vector<uint8_t>(begin, begin + (bytes ? length : 0));
+}
+
+std::optional<int64_t> integer(plist_t dictionary, const char* key) {
+    plist_t node = item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_UINT)
+        return std::nullopt;
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    return int64_t(value);
+}
+
+std::optional<double> real(plist_t dictionary, const char* key) {
+    plist_t node = item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_REAL)
+        return std::nullopt;
+    double value = 0;
+    plist_get_real_val(node, &value);
+    return value;
+}
+
+std::optional<bool> boolean(plist_t dictionary, const char* key) {
+    plist_t node = item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_BOOLEAN)
+        return std::nullopt;
+    uint8_t value = 0;
+    plist_get_bool_val(node, &value);
+    return value != 0;
+}
+
+void setString(plist_t dictionary, const char* key, const std::string& value) {
+    plist_dict_set_item(dictionary, key, plist_new_string(value.c_str()));
+}
+
+void setData(plist_t dictionary, const char* key, const std::vector<uint8_t>& value) {
+    plist_dict_set_item(dictionary, key,
+                        plist_new_data(reinterpret_cast<const char*>(value.data()), uint64_t(value.size())));
+}
+
+void setInteger(plist_t dictionary, const char* key, int64_t value) {
+    plist_dict_set_item(dictionary, key, plist_new_uint(uint64_t(value)));
+}
+
+void setReal(plist_t dictionary, const char* key, double value) {
+    plist_dict_set_item(dictionary, key, plist_new_real(value));
+}
+
+void setBool(plist_t dictionary, const char* key, bool value) {
+    plist_dict_set_item(dictionary, key, plist_new_bool(value ? 1 : 0));
+}
+
+} // namespace VTPlist

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Unpacks an archive into a folder with libarchive's secure extraction: no absolute paths, no "..", no writes
+// through symbolic links; only files, folders and links (hard links inside the archive included); no set-id bits,
+// no owners. Any warning counts as a failure.
+enum class VTArchiveKind { Zip, DiskImage };
+
+struct VTExtractionResult {
+    bool succeeded = false;
+    std::string message;  // libarchive's or ours, when it failed
+};
+
+VTExtractionResult vtExtractArchive(const std::string& archivePath, const std::string& folder, VTArchiveKind kind);
+
+// The disk-image stand-in: an image is an ISO 9660 image with Rock Ridge (possibly followed by a signature
+// trailer). Attaching unpacks it read-only into a new private folder, the mount point; detaching removes that
+// folder. The status is 0 on success.
+struct VTAttachResult {
+    int status = 0;
+    std::string output;
+};
+VTAttachResult vtAttachDiskImage(const std::string& imagePath, const std::string& mountPoint);
+void vtDetachDiskImage(const std::string& mountPoint);

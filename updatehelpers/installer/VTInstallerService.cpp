@@ -1,0 +1,350 @@
+#include "updatehelpers/installer/VTInstallerService.h"
+
+#include "updatehelpers/common/VTApplicationLauncher.h"
+#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTLog.h"
+#include "updatehelpers/common/VTProcessTerminationWatcher.h"
+#include "updatehelpers/installer/VTCodeSigningVerifier.h"
+#include "updatehelpers/installer/VTInstallerErrors.h"
+#include "updatehelpers/installer/VTInstallerStrings.h"
+#include "updatehelpers/installer/VTMainQueue.h"
+#include "updatehelpers/installer/VTServiceMessages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <systemd/sd-login.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kHostExitTimeout = 30.0;
+constexpr int kRelaunchAttempts = 5;
+
+std::optional<std::string> receivePacket(int fd, bool* oversized) {
+    std::string buffer(VTServiceMessages::kMaximumMessageSize + 1, '\0');
+    iovec part{buffer.data(), buffer.size()};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    ssize_t got;
+    do {
+        got = recvmsg(fd, &header, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return std::nullopt;
+    if ((header.msg_flags & MSG_TRUNC) || size_t(got) > VTServiceMessages::kMaximumMessageSize) {
+        *oversized = true;
+        return std::nullopt;
+    }
+    buffer.resize(size_t(got));
+    return buffer;
+}
+
+// The connection's own thread: it takes the host's requests one after another, like a private serial queue.
+void serveConnection(std::weak_ptr<VTInstallerService> weakService, std::shared_ptr<VTConnection> connection) {
+    for (;;) {
+        bool oversized = false;
+        const auto packet = receivePacket(connection->fd(), &oversized);
+        const auto message = packet ? VTServiceMessages::decode(*packet) : std::nullopt;
+        auto service = weakService.lock();
+        if (!service)
+            return;
+        if (!message || message->selector != VTServiceMessages::kStartInstallation) {
+            if (packet || oversized)
+                vtLog("VTInstaller: dropping connection after an unreadable message");
+            service->connectionInvalidated(connection.get());
+            connection->shutDown();
+            return;
+        }
+        const auto pid = VTPlist::integer(message->body.get(), VTServiceMessages::kProcessIdentifierKey);
+        service->startInstallationFromHostProcess(int32_t(pid.value_or(0)), connection);
+    }
+}
+
+} // namespace
+
+VTConnection::VTConnection(int fd, VTPeer peer) : fd_(fd), peer_(peer) {}
+
+VTConnection::~VTConnection() {
+    close(fd_);
+    if (peer_.pidfd >= 0)
+        close(peer_.pidfd);
+}
+
+bool VTConnection::send(const std::string& packet, std::string* problem) {
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    if (::send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size()))
+        return true;
+    *problem = vtErrnoText(errno);
+    return false;
+}
+
+void VTConnection::shutDown() { shutdown(fd_, SHUT_RDWR); }
+
+VTInstallerService::VTInstallerService(VTMainQueue& mainQueue) : pipeline(&mainQueue), mainQueue_(mainQueue) {}
+
+bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection) {
+    if (!connectionHasValidTeamIdentifier(connection.get()))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connection_ = connection;
+    }
+    std::thread(serveConnection, weak_from_this(), connection).detach();
+    return true;
+}
+
+bool VTInstallerService::connectionHasValidTeamIdentifier(const VTConnection* connection) {
+    if (!expectedTeamIdentifier || expectedTeamIdentifier->empty()) {
+        vtLog("VTInstaller: SECURITY - rejecting connection; no Team ID to pin (release build)");
+        return false;
+    }
+    if (!connection || connection->peer().pid <= 0) {
+        vtLog("VTInstaller: Could not copy peer code: %d", kVTPeerStatusNoSuchCode);
+        return false;
+    }
+    return vtPeerSatisfiesTeam(connection->peer(), *expectedTeamIdentifier);
+}
+
+void VTInstallerService::connectionInvalidated(const VTConnection* connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (connection_.get() == connection)
+        connection_.reset();
+}
+
+void VTInstallerService::sendToHost(const std::string& packet) {
+    std::shared_ptr<VTConnection> connection;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connection = connection_;
+    }
+    std::string problem;
+    if (connection && !connection->send(packet, &problem))
+        vtLog("VTInstaller: remote proxy error: %s", problem.c_str());
+}
+
+void VTInstallerService::finish(bool success, const std::optional<VTError>& error) {
+    sendToHost(VTServiceMessages::didFinish(success, error));
+}
+
+void VTInstallerService::startInstallationFromHostProcess(int32_t reportedProcessID,
+                                                          const std::shared_ptr<VTConnection>& via) {
+    pid_t audited = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (installStarted_) {
+            vtLog("VTInstaller: install already started; ignoring duplicate trigger");
+            return;
+        }
+        if (connection_ && via)
+            audited = via->peer().pid;
+    }
+    if (audited <= 0) {
+        vtLog("VTInstaller: SECURITY - could not derive host PID from connection; refusing");
+        finish(false, VTInstallerErrors::hostUnidentified());
+        return;
+    }
+    if (reportedProcessID > 0 && reportedProcessID != audited)
+        vtLog("VTInstaller: note - caller-reported PID %d differs from audited PID %d; using audited",
+              reportedProcessID, int(audited));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        installStarted_ = true;
+        hostPidFD_ = fcntl(via->peer().pidfd, F_DUPFD_CLOEXEC, 0);
+    }
+    vtLog("VTInstaller: startInstallation (uid=%d euid=%d) hostPID=%d target=%s", int(getuid()), int(geteuid()),
+          int(audited), targetBundlePath.c_str());
+
+    VTInstallationRequest request;
+    request.archivePath = archivePath;
+    request.targetBundlePath = targetBundlePath;
+    request.publicKey = publicKey;
+    request.signature = signature;
+    const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
+    pipeline.installWithRequest(
+        request,
+        [weakSelf](int64_t phase, double value) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (phase == VTInstallationPhaseExtract && value >= 0.6)
+                self->sendToHost(VTServiceMessages::didExtractUpdate());
+            self->sendToHost(VTServiceMessages::didReportProgress(value));
+        },
+        [weakSelf, audited](bool success, std::optional<std::string> prepared, std::optional<VTError> error) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (!success) {
+                self->finish(false, error);
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                self->preparedBundlePath_ = prepared;
+                self->prepared_ = true;
+            }
+            self->sendToHost(VTServiceMessages::didPrepareUpdate());
+            self->waitForHostExitThenSwap(audited);
+        });
+}
+
+void VTInstallerService::waitForHostExitThenSwap(pid_t hostProcessID) {
+    if (hostProcessID <= 0) {
+        vtLog("VTInstaller: SECURITY - refusing swap without a valid host PID");
+        finish(false, VTInstallerErrors::hostUnidentified());
+        return;
+    }
+    int heldPidFD;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heldPidFD = hostPidFD_ >= 0 ? fcntl(hostPidFD_, F_DUPFD_CLOEXEC, 0) : -1;
+    }
+    const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
+    std::thread([weakSelf, hostProcessID, heldPidFD] {
+        VTProcessTerminationWatcher watcher(hostProcessID, heldPidFD);
+        if (heldPidFD >= 0)
+            close(heldPidFD);
+        const bool exited = watcher.waitForTermination(kHostExitTimeout);
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (exited) {
+            vtLog("VTInstaller: host PID %d terminated; performing swap", int(hostProcessID));
+            self->mainQueue_.post([weakSelf] {
+                if (auto service = weakSelf.lock())
+                    service->performSwapAndRelaunch();
+            });
+        } else {
+            vtLog("VTInstaller: host PID %d did not terminate within timeout; aborting swap", int(hostProcessID));
+            self->mainQueue_.post([weakSelf] {
+                if (auto service = weakSelf.lock())
+                    service->finish(false, VTInstallerErrors::hostDidNotQuit());
+            });
+        }
+    }).detach();
+}
+
+void VTInstallerService::performSwapAndRelaunch() {
+    std::optional<std::string> prepared;
+    bool isPrepared;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        prepared = preparedBundlePath_;
+        isPrepared = prepared_;
+    }
+    if (!isPrepared || !prepared || targetBundlePath.empty()) {
+        finish(false, VTInstallerErrors::swapBeforePrepare());
+        return;
+    }
+    VTError error;
+    if (!pipeline.performSwapFromPreparedBundle(*prepared, targetBundlePath, &error)) {
+        finish(false, error);
+        return;
+    }
+    relaunchAppAtPath(targetBundlePath);
+    finish(true, std::nullopt);
+    const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
+    mainQueue_.postAfter(std::chrono::milliseconds(500), [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->exitCode_ = 0;
+        }
+    });
+}
+
+uint32_t VTInstallerService::consoleUserID() {
+    uid_t uid = 0;
+    if (sd_seat_get_active("seat0", nullptr, &uid) < 0)
+        return 0;
+    return uint32_t(uid);
+}
+
+void VTInstallerService::relaunchAppAtPath(const std::string& path) {
+    for (int attempt = 1; attempt <= kRelaunchAttempts; ++attempt) {
+        const uint32_t user = consoleUserID();
+        const VTLaunchResult result = launchApplication(path, user != 0 ? std::optional<uid_t>(user) : std::nullopt);
+        if (!result.spawned) {
+            vtLog("VTInstaller: Warning - could not spawn relaunch (attempt %d/%d): %s", attempt, kRelaunchAttempts,
+                  result.description.c_str());
+        } else if (result.openExitStatus == 0) {
+            vtLog("VTInstaller: Relaunched %s (console uid=%u, attempt %d)",
+                  VTFileOperations::lastPathComponent(path).c_str(), user, attempt);
+            return;
+        } else {
+            vtLog("VTInstaller: relaunch attempt %d/%d failed (open exit %d); retrying", attempt, kRelaunchAttempts,
+                  result.openExitStatus);
+        }
+        if (attempt < kRelaunchAttempts)
+            usleep(300000);
+    }
+    vtLog("VTInstaller: ERROR - could not relaunch app at %s after %d attempts", path.c_str(), kRelaunchAttempts);
+}
+
+std::optional<int> VTInstallerService::exitCode() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return exitCode_;
+}
+
+int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) {
+    VTMainQueue mainQueue;
+    auto service = std::make_shared<VTInstallerService>(mainQueue);
+    service->pipeline.requireArchiveSignatureBeforeExtraction = true;
+    service->archivePath = configuration.archivePath;
+    service->targetBundlePath = configuration.targetBundlePath;
+    service->publicKey = configuration.publicKey;
+    service->signature = configuration.signature;
+    service->expectedTeamIdentifier = VTCodeSigningVerifier::teamIdentifierFromMainExecutable();
+    service->requireTeamIdentifierPinning = true;
+
+    const std::string serviceName = configuration.hostBundleIdentifier + VTInstallerStrings::kServiceSuffix;
+    std::string problem;
+    const auto path = VTServiceMessages::socketPath(serviceName, &problem);
+    const int listener = path ? socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0) : -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path) {
+        struct stat st;
+        if (lstat(path->c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            unlink(path->c_str());  // a socket left in our private folder by an earlier run
+        std::copy(path->begin(), path->end(), address.sun_path);
+    }
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || chmod(path->c_str(), geteuid() == 0 ? 0666 : 0600) != 0 || ::listen(listener, 8) != 0) {
+        vtLog("VTInstaller: could not listen for %s: %s", serviceName.c_str(),
+              path ? vtErrnoText(errno).c_str() : problem.c_str());
+        if (listener >= 0)
+            close(listener);
+        return VTInstallerExitListenerEnded;
+    }
+    vtLog("VTInstaller: XPC listener running for %s (uid=%d euid=%d, pinning=%d)", serviceName.c_str(), int(getuid()),
+          int(geteuid()), service->requireTeamIdentifierPinning ? 1 : 0);
+
+    while (!service->exitCode()) {
+        pollfd entries[2] = {{listener, POLLIN, 0}, {mainQueue.wakeFD(), POLLIN, 0}};
+        const int wait = mainQueue.millisecondsUntilNextTask();
+        if (poll(entries, 2, wait) < 0 && errno != EINTR)
+            break;
+        if (entries[0].revents & POLLIN) {
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                const auto peer = vtCapturePeer(fd);
+                auto connection = std::make_shared<VTConnection>(fd, peer.value_or(VTPeer{}));
+                if (!service->shouldAcceptNewConnection(connection))
+                    connection->shutDown();
+            }
+        }
+        mainQueue.runPending();
+    }
+    close(listener);
+    unlink(path->c_str());
+    const std::optional<int> code = service->exitCode();
+    fflush(stderr);
+    // Connection threads may still wait on their sockets; the process ends without unwinding them.
+    _exit(code.value_or(VTInstallerExitListenerEnded));
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "updatehelpers/common/VTError.h"
+#include "updatehelpers/installer/VTInstallationPipeline.h"
+#include "updatehelpers/installer/VTPeerIdentity.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class VTMainQueue;
+
+struct VTInstallerServiceConfiguration {
+    std::string hostBundleIdentifier;
+    std::string archivePath;
+    std::string targetBundlePath;
+    std::optional<std::string> publicKey;
+    std::optional<std::string> signature;
+};
+
+// Runs the service until it exits: 0 after a successful swap, 3 when the listener could not run or its loop ended.
+int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration);
+
+// One accepted host connection: its socket and the peer as the kernel saw it.
+class VTConnection {
+public:
+    VTConnection(int fd, VTPeer peer);
+    ~VTConnection();
+    int fd() const { return fd_; }
+    const VTPeer& peer() const { return peer_; }
+    bool send(const std::string& packet, std::string* problem);
+    void shutDown();
+
+private:
+    int fd_;
+    VTPeer peer_;
+    std::mutex sendMutex_;
+};
+
+class VTInstallerService : public std::enable_shared_from_this<VTInstallerService> {
+public:
+    explicit VTInstallerService(VTMainQueue& mainQueue);
+
+    std::optional<std::string> expectedTeamIdentifier;
+    bool requireTeamIdentifierPinning = false;
+    std::string archivePath;
+    std::string targetBundlePath;
+    std::optional<std::string> publicKey;
+    std::optional<std::string> signature;
+    VTInstallationPipeline pipeline;
+
+    // Listener delegate: refuses a peer that fails the check; otherwise remembers the connection.
+    bool shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection);
+    bool connectionHasValidTeamIdentifier(const VTConnection* connection);
+    void connectionInvalidated(const VTConnection* connection);
+
+    // The request protocol; runs on the connection's own thread.
+    void startInstallationFromHostProcess(int32_t reportedProcessID, const std::shared_ptr<VTConnection>& via);
+    void waitForHostExitThenSwap(pid_t hostProcessID);
+    void performSwapAndRelaunch();
+    static uint32_t consoleUserID();
+    void relaunchAppAtPath(const std::string& path);
+
+    // Messages to the host through the current connection; errors are only logged.
+    void sendToHost(const std::string& packet);
+
+    std::optional<int> exitCode() const;
+
+private:
+    void finish(bool success, const std::optional<VTError>& error);
+
+    VTMainQueue& mainQueue_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<VTConnection> connection_;
+    std::optional<std::string> preparedBundlePath_;
+    bool prepared_ = false;
+    bool installStarted_ = false;
+    int hostPidFD_ = -1;
+    std::optional<int> exitCode_;
+};

@@ -1,0 +1,96 @@
+#include "updatehelpers/installer/VTServiceMessages.h"
+
+#include "updatehelpers/installer/VTErrorCoding.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace VTServiceMessages {
+
+namespace {
+
+VTPlistPtr message(const char* selector) {
+    VTPlistPtr node(plist_new_dict());
+    VTPlist::setString(node.get(), kSelectorKey, selector);
+    return node;
+}
+
+bool validServiceName(const std::string& name) {
+    if (name.empty() || name.size() > 96 || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!(isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string startInstallation(int32_t processIdentifier) {
+    VTPlistPtr node = message(kStartInstallation);
+    VTPlist::setInteger(node.get(), kProcessIdentifierKey, processIdentifier);
+    return VTPlist::toBinary(node.get());
+}
+
+std::string didExtractUpdate() { return VTPlist::toBinary(message(kDidExtractUpdate).get()); }
+
+std::string didReportProgress(double value) {
+    VTPlistPtr node = message(kDidReportProgress);
+    VTPlist::setReal(node.get(), kProgressValueKey, value);
+    return VTPlist::toBinary(node.get());
+}
+
+std::string didPrepareUpdate() { return VTPlist::toBinary(message(kDidPrepareUpdate).get()); }
+
+std::string didFinish(bool success, const std::optional<VTError>& error) {
+    VTPlistPtr node = message(kDidFinish);
+    VTPlist::setBool(node.get(), kSuccessKey, success);
+    if (error)
+        plist_dict_set_item(node.get(), kErrorKey, vtErrorToPlist(*error).release());
+    return VTPlist::toBinary(node.get());
+}
+
+std::optional<Message> decode(const std::string& packet) {
+    if (packet.empty() || packet.size() > kMaximumMessageSize)
+        return std::nullopt;
+    VTPlistPtr node = VTPlist::fromMemory(packet);
+    const auto selector = VTPlist::string(node.get(), kSelectorKey);
+    if (!selector)
+        return std::nullopt;
+    return Message{*selector, std::move(node)};
+}
+
+std::optional<std::string> socketPath(const std::string& serviceName, std::string* problem) {
+    if (!validServiceName(serviceName)) {
+        *problem = "invalid service name " + serviceName;
+        return std::nullopt;
+    }
+    std::string folder;
+    struct stat st;
+    if (geteuid() == 0) {
+        folder = "/run/vantry";
+        mkdir(folder.c_str(), 0755);
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022)) {
+            *problem = folder + " is not a folder only root can change";
+            return std::nullopt;
+        }
+    } else {
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        folder = runtime ? runtime : "";
+        if (folder.empty() || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()
+            || (st.st_mode & 077)) {
+            *problem = "no private runtime folder (XDG_RUNTIME_DIR) to listen in";
+            return std::nullopt;
+        }
+    }
+    const std::string path = folder + "/" + serviceName;
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
+        *problem = "socket path too long: " + path;
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace VTServiceMessages

@@ -1,0 +1,102 @@
+#include "updatehelpers/relaunch/VTRelaunchTool.h"
+
+#include "updatehelpers/common/VTApplicationLauncher.h"
+#include "updatehelpers/common/VTFileMover.h"
+#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTProcessTerminationWatcher.h"
+#include "updatehelpers/relaunch/VTRelaunchStrings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+using namespace VTRelaunchStrings;
+
+namespace {
+
+struct ParentID {
+    int value = 0;   // as printed: the leading decimal number, like atoi
+    bool valid = false;
+};
+
+ParentID parseParentID(const char* text) {
+    ParentID id;
+    errno = 0;
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    const bool inRange = errno == 0 && value >= INT_MIN && value <= INT_MAX;
+    id.value = inRange ? int(value) : 0;
+    id.valid = inRange && end != text && *end == '\0' && value > 0;
+    return id;
+}
+
+} // namespace
+
+int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover) {
+    VTError replaceError;
+    if (mover.replaceItem(oldPath, newPath, &replaceError)) {
+        fprintf(stderr, "%s", kReplacedAtomic);
+        return VTRelaunchExitSuccess;
+    }
+    fprintf(stderr, kAtomicFailed, replaceError.description.c_str());
+
+    // The backup stays beside the installed application, on its volume, and is named when it cannot be put back.
+    const std::string backupPath = VTFileOperations::backupPathFor(oldPath);
+    VTError error;
+    if (!mover.moveItem(oldPath, backupPath, &error)) {
+        fprintf(stderr, kMoveOldFailed, error.description.c_str());
+        return VTRelaunchExitReplaceFailed;
+    }
+    if (mover.moveItem(newPath, oldPath, &error)) {
+        mover.removeItem(backupPath, nullptr);
+        fprintf(stderr, "%s", kReplacedMove);
+        return VTRelaunchExitSuccess;
+    }
+    fprintf(stderr, kMoveNewFailed, error.description.c_str());
+    VTError restoreError;
+    if (!mover.moveItem(backupPath, oldPath, &restoreError))
+        fprintf(stderr, kRestoreFailed, restoreError.description.c_str(), backupPath.c_str());
+    return VTRelaunchExitReplaceFailed;
+}
+
+int vtRelaunchToolMain(int argc, const char* const* argv) {
+    if (argc != 5) {
+        fprintf(stderr, "%s", kUsage);
+        return VTRelaunchExitUsage;
+    }
+    const ParentID parent = parseParentID(argv[1]);
+    const std::string oldPath = argv[2];
+    const std::string newPath = argv[3];
+    const bool shouldRelaunch = strcmp(argv[4], "1") == 0;
+    fprintf(stderr, kStarting, parent.value, oldPath.c_str(), newPath.c_str(), shouldRelaunch ? 1 : 0);
+
+    // Without a usable process identifier there is no telling whether the application still runs.
+    VTProcessTerminationWatcher watcher(parent.value);
+    if (!parent.valid || !watcher.waitForTerminationIndefinitely()) {
+        fprintf(stderr, "%s", kWaitFailed);
+        return VTRelaunchExitWaitFailed;
+    }
+    fprintf(stderr, "%s", kParentTerminated);
+
+    const int replaced = vtRelaunchReplaceBundle(oldPath, newPath, vtSystemFileMover());
+    if (replaced != VTRelaunchExitSuccess)
+        return replaced;
+
+    if (shouldRelaunch) {
+        usleep(300000);
+        fprintf(stderr, kRelaunching, oldPath.c_str());
+        const VTLaunchResult launch = launchApplication(oldPath);
+        if (!launch.succeeded()) {
+            fprintf(stderr, kRelaunchFailed, launch.description.empty() ? kUnknownError : launch.description.c_str());
+            return VTRelaunchExitRelaunchFailed;
+        }
+        fprintf(stderr, "%s", kRelaunched);
+        return VTRelaunchExitSuccess;
+    }
+    fprintf(stderr, "%s", kComplete);
+    return VTRelaunchExitSuccess;
+}

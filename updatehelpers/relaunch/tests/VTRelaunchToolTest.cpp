@@ -1,0 +1,233 @@
+#include "updatehelpers/common/VTFileMover.h"
+#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/relaunch/VTRelaunchTool.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/TempDir.h"
+#include "updatehelpers/testsupport/TestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+namespace {
+
+const std::string kTool = VT_RELAUNCH_TOOL_PATH;
+const std::string kUsage = "Usage: VTRelaunchTool <parent-pid> <old-app-path> <new-app-path> <should-relaunch>\n";
+
+// A process identifier that is certainly gone: a child we started and reaped.
+pid_t goneProcess() {
+    ParkedProcess child;
+    const pid_t pid = child.pid();
+    child.release();
+    child.reap();
+    return pid;
+}
+
+std::vector<std::string> folderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string startLine(pid_t pid, const std::string& oldPath, const std::string& newPath, int relaunch) {
+    return "VTRelaunchTool: Starting with PID=" + std::to_string(pid) + ", old=" + oldPath + ", new=" + newPath
+           + ", relaunch=" + std::to_string(relaunch) + "\n";
+}
+
+TEST(VTRelaunchTool, WrongArgumentCountPrintsUsage) {
+    const std::vector<std::vector<std::string>> argumentLists = {{}, {"1", "a", "b"}, {"1", "a", "b", "1", "extra"}};
+    for (const auto& arguments : argumentLists) {
+        const ProgramResult result = runProgram(kTool, arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError, kUsage);
+    }
+}
+
+// Names with blanks, quotes and shell syntax reach the file system and the launch unchanged.
+TEST(VTRelaunchTool, ReplacesAndRelaunchesOnceTheParentIsGone) {
+    TempDir dir;
+    const std::string folder = dir / "Apps $(touch pwned) `id` 'q' \"d\" ; & |";
+    makeDirectories(folder);
+    makeDirectories(dir / "staged");
+    const std::string oldApp = makeTestBundle(folder, "My App.app", bundleOptions("1"));
+    const std::string newApp = makeTestBundle(dir / "staged", "My App.app", bundleOptions("2"));
+    const pid_t parent = goneProcess();
+
+    const ProgramResult result = runProgram(kTool, {std::to_string(parent), oldApp, newApp, "1"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, startLine(parent, oldApp, newApp, 1)
+                                        + "VTRelaunchTool: Parent process terminated, proceeding with replacement\n"
+                                          "VTRelaunchTool: File replacement successful (atomic)\n"
+                                          "VTRelaunchTool: Relaunching app at " + oldApp + "\n"
+                                        + "VTRelaunchTool: Relaunch successful, exiting\n");
+    EXPECT_EQ(bundleVersion(oldApp), "2");
+    EXPECT_FALSE(pathExists(newApp));
+    EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(oldApp)); }));
+    EXPECT_FALSE(pathExists(dir / "pwned"));
+    EXPECT_FALSE(pathExists(folder + "/pwned"));
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"My App.app", "My App.app.launched"}));
+}
+
+TEST(VTRelaunchTool, WaitsWhileTheParentRuns) {
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "Old.app", bundleOptions("1"));
+    makeDirectories(dir / "new");
+    const std::string newApp = makeTestBundle(dir / "new", "Old.app", bundleOptions("2"));
+    ParkedProcess parent;
+    BackgroundProgram tool(kTool, {std::to_string(parent.pid()), oldApp, newApp, "0"});
+
+    EXPECT_TRUE(eventually([&] { return tool.standardErrorSoFar().find("Starting with") != std::string::npos; }));
+    usleep(150000);
+    EXPECT_TRUE(tool.isRunning());
+    EXPECT_EQ(bundleVersion(oldApp), "1");
+
+    parent.release();
+    const ProgramResult result = tool.wait(std::chrono::seconds(10));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.standardError.find("Parent process terminated"), std::string::npos);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: Complete, exiting\n"), std::string::npos);
+    EXPECT_EQ(bundleVersion(oldApp), "2");
+}
+
+// Only the exact text "1" asks for a relaunch.
+TEST(VTRelaunchTool, RelaunchOnlyForExactlyOne) {
+    for (const std::string flag : {"0", "true", "yes", "10", "", " 1"}) {
+        TempDir dir;
+        const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+        makeDirectories(dir / "n");
+        const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+        const pid_t parent = goneProcess();
+        const ProgramResult result = runProgram(kTool, {std::to_string(parent), oldApp, newApp, flag});
+        EXPECT_EQ(result.exitCode, 0) << flag;
+        EXPECT_EQ(result.standardError, startLine(parent, oldApp, newApp, 0)
+                                            + "VTRelaunchTool: Parent process terminated, proceeding with replacement\n"
+                                              "VTRelaunchTool: File replacement successful (atomic)\n"
+                                              "VTRelaunchTool: Complete, exiting\n")
+            << flag;
+        EXPECT_EQ(bundleVersion(oldApp), "2");
+        usleep(20000);
+        EXPECT_FALSE(pathExists(launchMarkerPath(oldApp))) << flag;
+    }
+}
+
+TEST(VTRelaunchTool, ApplicationThatCannotBeOpenedExitsFourAfterReplacing) {
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    makeDirectories(dir / "n");
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2", false));
+    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "1"});
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: Relaunch failed: The application \"A.app\" could not be"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(bundleVersion(oldApp), "2");
+}
+
+// The new bundle sits inside the old one: the exchange is refused, the old one is moved aside (taking the new one
+// with it), the second move fails, and the old one is put back unchanged.
+TEST(VTRelaunchTool, FailedReplacementRestoresTheOriginal) {
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    const std::string newApp = makeTestBundle(oldApp + "/Contents", "A.app", bundleOptions("2"));
+    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "1"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: Atomic replacement failed ("), std::string::npos);
+    EXPECT_NE(result.standardError.find("), using move fallback\n"), std::string::npos);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: FATAL - Failed to move new app: "), std::string::npos);
+    EXPECT_EQ(result.standardError.find("CRITICAL"), std::string::npos);
+    EXPECT_EQ(result.standardError.find("Relaunching"), std::string::npos);
+    EXPECT_EQ(bundleVersion(oldApp), "1");
+    EXPECT_EQ(bundleVersion(newApp), "2");
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"A.app"});
+}
+
+TEST(VTRelaunchTool, MissingInstalledApplicationFailsBeforeAnythingMoves) {
+    TempDir dir;
+    makeDirectories(dir / "n");
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), dir / "A.app", newApp, "0"});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: FATAL - Failed to move old app: "), std::string::npos);
+    EXPECT_EQ(bundleVersion(newApp), "2");
+}
+
+TEST(VTRelaunchTool, ReplacementAcrossVolumesUsesMovesWithTheBackupBesideTheOriginal) {
+    TempDir dir;
+    TempDir shm("/dev/shm");
+    if (VTFileOperations::volumeIdentity(dir.path()) == VTFileOperations::volumeIdentity(shm.path()))
+        GTEST_SKIP() << "no second file system";
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    const std::string newApp = makeTestBundle(shm.path(), "A.app", bundleOptions("2"));
+    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "0"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.standardError.find("Atomic replacement failed"), std::string::npos);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: File replacement successful (move)\n"), std::string::npos);
+    EXPECT_EQ(bundleVersion(oldApp), "2");
+    EXPECT_FALSE(pathExists(newApp));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"A.app"});
+}
+
+TEST(VTRelaunchTool, UnusableParentIdentifierFailsTheWait) {
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    makeDirectories(dir / "n");
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+    for (const std::string pid : {"0", "-3", "abc", "12x", ""}) {
+        const ProgramResult result = runProgram(kTool, {pid, oldApp, newApp, "0"});
+        EXPECT_EQ(result.exitCode, 2) << pid;
+        EXPECT_NE(result.standardError.find("VTRelaunchTool: ERROR - Failed to wait for parent process termination\n"),
+                  std::string::npos);
+        EXPECT_EQ(bundleVersion(oldApp), "1");
+    }
+}
+
+// Moves fail in the given order of calls (1 = moving the old one aside, 2 = moving the new one in, 3 = restoring).
+class FailingMover : public VTFileMover {
+public:
+    explicit FailingMover(std::vector<int> failing) : failing_(std::move(failing)) {}
+    bool replaceItem(const std::string&, const std::string&, VTError* error) override {
+        *error = vtPosixError(EXDEV, "Cross-device link");
+        return false;
+    }
+    bool moveItem(const std::string& source, const std::string& destination, VTError* error) override {
+        ++calls_;
+        destinations.push_back(destination);
+        if (std::find(failing_.begin(), failing_.end(), calls_) != failing_.end()) {
+            *error = vtPosixError(EACCES, "refused");
+            return false;
+        }
+        return VTFileMover::moveItem(source, destination, error);
+    }
+    std::vector<std::string> destinations;
+
+private:
+    std::vector<int> failing_;
+    int calls_ = 0;
+};
+
+TEST(VTRelaunchTool, RestoreThatFailsNamesTheBackupBesideTheOriginal) {
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    makeDirectories(dir / "n");
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+    FailingMover mover({2, 3});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vtRelaunchReplaceBundle(oldApp, newApp, mover), 3);
+    const std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(mover.destinations.size(), 3u);
+    const std::string backup = mover.destinations[0];
+    EXPECT_EQ(VTFileOperations::parentPath(backup), dir.path());
+    EXPECT_EQ(bundleVersion(backup), "1");
+    EXPECT_NE(output.find("VTRelaunchTool: CRITICAL - could not restore the original app (refused); it was kept at "
+                          + backup + "\n"),
+              std::string::npos)
+        << output;
+}
+
+} // namespace

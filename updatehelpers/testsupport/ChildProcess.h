@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
+// Runs a program (no shell) and collects its exit code and output, killing it when it overruns the time limit.
+struct ProgramResult {
+    int exitCode = -1;     // -1 when it was killed or did not exit normally
+    bool timedOut = false;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A program started in the background; wait() collects it like runProgram.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& extraEnvironment = {});
+    ~BackgroundProgram();
+    pid_t pid() const { return pid_; }
+    bool isRunning();  // without reaping it
+    ProgramResult wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    std::string standardErrorSoFar();  // what arrived until now
+
+private:
+    void drain(int timeoutMs);
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    std::string outText_, errText_;
+    bool reaped_ = false;
+    ProgramResult result_;
+};
+
+// A child process that does nothing until released (or killed); it is never reaped by anyone but us.
+class ParkedProcess {
+public:
+    ParkedProcess();
+    ~ParkedProcess();
+    pid_t pid() const { return pid_; }
+    void release();  // the child exits; it stays a zombie until reap()
+    void reap();
+
+private:
+    pid_t pid_ = -1;
+    int releaseFd_ = -1;
+};
+
+// Polls until the condition holds or the limit passes; true when it held.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        usleep(5000);
+    }
+    return condition();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// A private temporary folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& base = std::string());
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& contents, unsigned mode = 0644);
+std::string readFile(const std::string& path);
+bool pathExists(const std::string& path);
+void makeDirectories(const std::string& path);
