@@ -5,6 +5,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -105,9 +106,9 @@ QString GPXTextBuffer::toQString() const
 
 void GPXSegmentBuilder::append(GPXPoint&& point)
 {
-    if (m_chunks.empty() || m_chunks.back().size() == chunkSize) {
+    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
         m_chunks.emplace_back();
-        m_chunks.back().reserve(chunkSize);
+        m_chunks.back().reserve(std::clamp(m_count, firstChunkSize, largestChunkSize));
     }
     m_chunks.back().push_back(std::move(point));
     ++m_count;

@@ -9,8 +9,9 @@
 
 struct XML_ParserStruct;
 
-// The segment being read. Points are gathered in fixed chunks and moved into one exactly sized array at the end
-// tag, so that a long segment never needs twice its size while it grows.
+// The segment being read. Points are gathered in chunks that grow from a few dozen points to 4 MiB and are moved
+// into one exactly sized array at the end tag, so that a long segment never needs twice its size while it grows
+// and a short one never touches a large block.
 class GPXSegmentBuilder {
 public:
     void append(GPXPoint&& point);
@@ -22,7 +23,8 @@ public:
     bool hasPointsWithoutTimestamp = false;
 
 private:
-    static constexpr std::size_t chunkSize = 2 * LargeBlocks::hugePageSize / sizeof(GPXPoint);
+    static constexpr std::size_t firstChunkSize = 64;
+    static constexpr std::size_t largestChunkSize = 2 * LargeBlocks::hugePageSize / sizeof(GPXPoint);
     std::vector<GPXPoints> m_chunks;
     std::size_t m_count = 0;
 };
