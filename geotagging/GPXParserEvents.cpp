@@ -201,17 +201,25 @@ void GPXParser::Private::didEndElement(std::string_view localName, std::string_v
         break;
     }
 
-    if (textBuffer.isCollecting() && element != GPXElement::Empty) {
-        if (currentTrackPoint)
-            applyPointField(*currentTrackPoint, element, namespaceURI);
-        else if (currentTrackSegment)
-            ;
-        else if (currentTrack && element == GPXElement::Name)
-            currentTrack->name = textBuffer.toQString();
-        else if (currentWaypoint)
-            applyPointField(*currentWaypoint, element, namespaceURI);
-    }
+    if (textBuffer.isCollecting() && element != GPXElement::Empty)
+        applyText(element, namespaceURI);
     textBuffer.end();
+}
+
+void GPXParser::Private::applyText(GPXElement element, std::string_view namespaceURI)
+{
+    if (currentTrackPoint) {
+        applyPointField(*currentTrackPoint, element, namespaceURI);
+        return;
+    }
+    if (currentTrackSegment)
+        return;  // inside a segment only points take texts
+    if (currentTrack && element == GPXElement::Name) {
+        currentTrack->name = textBuffer.toQString();
+        return;
+    }
+    if (currentWaypoint)
+        applyPointField(*currentWaypoint, element, namespaceURI);
 }
 
 void GPXParser::Private::endTrackPoint()

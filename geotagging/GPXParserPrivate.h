@@ -64,6 +64,7 @@ struct GPXParser::Private {
     void endSegment();
     void endTrack();
     void endWaypoint();
+    void applyText(GPXElement element, std::string_view namespaceURI);
     void applyPointField(GPXPoint& point, GPXElement element, std::string_view namespaceURI);
     std::optional<Decimal> decimalText() const;
 
