@@ -1,4 +1,5 @@
 #include "geotagging/GPXPoint.h"
+#include "geotagging/GPXSegment.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +104,20 @@ TEST(GPXValueKeySet, BehavesAsASet)
                                                     GPXValueKey::WaterDepth}));
     EXPECT_TRUE(GPXValueKeySet().isEmpty());
     EXPECT_EQ(GPXValueKeySet({GPXValueKey::Speed}), GPXValueKeySet{GPXValueKey::Speed});
+}
+
+TEST(LargeBlockAllocator, MapsLargeArraysOnHugePageBoundaries)
+{
+    const std::size_t before = LargeBlocks::bytesMapped();
+    {
+        GPXPoints large(LargeBlocks::threshold / sizeof(GPXPoint) + 1, GPXPoint(d("1"), d("2")));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % LargeBlocks::hugePageSize, 0u);
+        EXPECT_EQ(LargeBlocks::bytesMapped() - before, 2 * LargeBlocks::hugePageSize);
+        EXPECT_EQ(large.back().latitude(), d("1"));
+        GPXPoints small(3);
+        EXPECT_EQ(LargeBlocks::bytesMapped() - before, 2 * LargeBlocks::hugePageSize);
+        GPXPoints copy = large;
+        EXPECT_EQ(copy.size(), large.size());
+    }
+    EXPECT_EQ(LargeBlocks::bytesMapped(), before);
 }
