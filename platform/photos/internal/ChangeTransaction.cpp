@@ -105,6 +105,22 @@ std::vector<qint64> ChangeTransaction::childOrder(std::optional<qint64> folder)
     return children;
 }
 
+bool ChangeTransaction::insertTopLevelCollection(const QString& uuid, int kind, int type, int subtype,
+                                                 const std::optional<QString>& title)
+{
+    auto topLevel = childOrder(std::nullopt);
+    auto q = db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
+                        "creation_date) VALUES (?, ?, ?, ?, ?, NULL, 0, ?)");
+    q.bind(1, uuid).bind(2, qint64(kind)).bind(3, qint64(type)).bind(4, qint64(subtype)).bind(5, title)
+        .bind(6, QDateTime::currentMSecsSinceEpoch());
+    if (!q.exec())
+        return failFromDatabase();
+    const qint64 row = db.lastInsertRowId();
+    touched.collections.insert(row);
+    topLevel.push_back(row);
+    return writeChildOrder(std::nullopt, topLevel);
+}
+
 bool ChangeTransaction::writeChildOrder(std::optional<qint64> folder, const std::vector<qint64>& children)
 {
     qint64 position = 0;
