@@ -22,6 +22,18 @@ PHError libraryNotOpenError()
     return PHError{PHStrings::errorDomain(), PHErrorCode::Internal, QStringLiteral("The photo library is not open")};
 }
 
+// Run by the undo manager for an undo or a redo: an undo that beats the completion is consumed, and the change is
+// then either never made or stays.
+PhotoLibraryTask::Handler undoHandler(UndoManager& undoManager, std::function<void(UndoManager*)> inverse)
+{
+    const QPointer<UndoManager> weakUndoManager(&undoManager);
+    return [weakUndoManager, inverse = std::move(inverse)](const PhotoLibraryTask::Ptr& t) {
+        t->setUndone(true);
+        if (t->isReady() && inverse)
+            inverse(weakUndoManager.data());
+    };
+}
+
 } // namespace
 
 void performLibraryChange(LibraryChange change, UndoManager* undoManager, ChangeCompletion completion)
@@ -31,30 +43,34 @@ void performLibraryChange(LibraryChange change, UndoManager* undoManager, Change
 
     if (undoManager) {
         const bool undoingOrRedoing = undoManager->isUndoing() || undoManager->isRedoing();
-        const QPointer<UndoManager> weakUndoManager(undoManager);
-        task->registerUndo(*undoManager, [weakUndoManager, inverse = std::move(change.inverse)](const PhotoLibraryTask::Ptr& t) {
-            t->setUndone(true);
-            // An undo that beats the completion is consumed: the change is either never made or stays.
-            if (t->isReady() && inverse)
-                inverse(weakUndoManager.data());
-        });
-        if (!undoingOrRedoing && change.actionName)
-            undoManager->setActionName(LibraryStrings::undoableActionName(QString::fromUtf8(change.actionName)));
+        PhotoLibraryTask::Handler handler = undoHandler(*undoManager, std::move(change.inverse));
+        if (change.registration == LibraryChange::Registration::Direct) {
+            // The action owns its task, which never enters the list.
+            undoManager->registerUndo(task.get(), [task, handler = std::move(handler)] { handler(task); });
+        } else {
+            task->registerUndo(*undoManager, std::move(handler));
+            if (!undoingOrRedoing && change.actionName)
+                undoManager->setActionName(LibraryStrings::undoableActionName(QString::fromUtf8(change.actionName)));
+        }
     }
 
     // Held until the failure clean-up has run on the main queue; a window closed meanwhile leaves it null.
     const QPointer<UndoManager> heldUndoManager(undoManager);
-    auto completionHandler = [task, heldUndoManager, failureLine = QString::fromUtf8(change.failureLine),
+    auto completionHandler = [task, heldUndoManager, failureLine = std::move(change.failureLine),
                               afterSuccess = std::move(change.afterSuccess),
+                              afterSuccessOnEngineQueue = std::move(change.afterSuccessOnEngineQueue),
                               completion = std::move(completion)](bool success, const PHError& error) {
         if (success) {
             task->setReady(!task->isUndone());
+            if (afterSuccessOnEngineQueue)
+                afterSuccessOnEngineQueue();
             if (afterSuccess)
                 Dispatch::runOnMain(afterSuccess);
         } else {
             task->setReady(false);
             Dispatch::runOnMain([task, heldUndoManager] { PhotoLibraryTask::forgetTask(task, heldUndoManager.data()); });
-            LibraryLog::writeLine(failureLine + describe(error));
+            if (!failureLine.isEmpty())
+                LibraryLog::writeLine(failureLine + describe(error));
         }
         if (completion)
             Dispatch::runOnMain([completion, success, error] { completion(success, error); });
@@ -66,10 +82,20 @@ void performLibraryChange(LibraryChange change, UndoManager* undoManager, Change
         return;
     }
     library->performChanges(
-        [task, changes = std::move(change.changes)] {
-            if (task->isUndone() || !changes)
+        [task, changes = std::move(change.changes), always = change.madeDespiteEarlyUndo] {
+            if ((task->isUndone() && !always) || !changes)
                 return;
             changes();
         },
         std::move(completionHandler));
+}
+
+void registerDoneChangeInverse(UndoManager& undoManager, const char* actionName,
+                               std::function<void(UndoManager* undoManager)> inverse)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    const PhotoLibraryTask::Ptr task = PhotoLibraryTask::make();
+    task->registerUndo(undoManager, undoHandler(undoManager, std::move(inverse)));
+    task->setReady(true);
+    undoManager.setActionName(LibraryStrings::undoableActionName(QString::fromUtf8(actionName)));
 }

@@ -35,6 +35,45 @@ inline constexpr const char* kFailedToSetFavorite = "Failed to set isFavorite. E
 inline constexpr const char* kFailedToSetLocation = "Failed to set location. Error: ";
 inline constexpr const char* kFailedToSetTitles = "Failed to set titles. Error: ";
 
+// Keyword, star-rating, keyword-library and album-structure operations.
+inline constexpr const char* kEditKeywords = "Edit Keywords";
+inline constexpr const char* kAddKeyword = "Add Keyword";
+inline constexpr const char* kRemoveKeyword = "Remove Keyword";
+inline constexpr const char* kSetStarRating = "Set Star Rating";
+inline constexpr const char* kCreateKeyword = "Create Keyword";
+inline constexpr const char* kDeleteKeyword = "Delete Keyword";
+inline constexpr const char* kReorderPhotos = "Reorder Photos";
+inline constexpr const char* kSortPhotos = "Sort Photos";
+inline constexpr const char* kDeleteAlbum = "Delete Album";
+inline constexpr const char* kRenameAlbum = "Rename Album";
+inline constexpr const char* kRenameFolder = "Rename Folder";
+inline constexpr const char* kMoveAlbum = "Move Album";
+inline constexpr const char* kCreateAlbum = "Create Album";
+inline constexpr const char* kFailedToSetKeywords = "Failed to set keywords. Error: ";
+inline constexpr const char* kFailedToAddKeywords = "Failed to add keywords. Error: ";
+inline constexpr const char* kFailedToRemoveKeywords = "Failed to remove keywords. Error: ";
+inline constexpr const char* kFailedToCreateKeyword = "Failed to create keyword. Error: ";
+inline constexpr const char* kFailedToDeleteKeywords = "Failed to delete keywords. Error: ";
+inline constexpr const char* kFailedToReplaceAssetsInAlbum = "Failed to replace assets in album. Error: ";
+inline constexpr const char* kFailedToMoveAssetsInAlbum = "Failed to move assets in album. Error: ";
+inline constexpr const char* kFailedToSortAssetsInAlbum = "Failed to sort assets in album. Error: ";
+inline constexpr const char* kFailedToDeleteAlbum = "Failed to delete album. Error: ";
+inline constexpr const char* kFailedToSetAlbumTitle = "Failed to set album title. Error: ";
+inline constexpr const char* kFailedToSetFolderTitle = "Failed to set folder title. Error: ";
+inline constexpr const char* kFailedToMoveCollection = "Failed to move collection. Error: ";
+inline constexpr const char* kFailedToReparentCollection = "Failed to reparent collection. Error: ";
+inline constexpr const char* kFailedToCreateAlbum = "Failed to create album with assets. Error: ";
+// The one-keyword changes name their keyword: prefix, title, then ". Error: " and the error.
+inline QString failedToAddKeyword(const QString& title) { return QStringLiteral("Failed to add keyword: %1. Error: ").arg(title); }
+inline QString failedToRemoveKeyword(const QString& title)
+{
+    return QStringLiteral("Failed to remove keyword: %1. Error: ").arg(title);
+}
+inline constexpr const char* kReparentUndoSkipped =
+    "reparentCollection undo: original source folder appears empty or inaccessible; skipping undo.";
+// The title of an album made without one.
+inline QString untitledAlbum() { return localized("Untitled Album", "Untitled Album"); }
+
 // Choosing the library.
 inline constexpr const char* kManagerQueueLabel = "org.morvane.photolibrarymanager";
 inline constexpr const char* kBookmarkMissing = "Failed to retrieve IPXDefaultLibraryURLBookmark preference";

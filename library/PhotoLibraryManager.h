@@ -3,18 +3,21 @@
 #include "library/LibraryChange.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 class SerialQueue;
 class UndoManager;
@@ -89,6 +92,75 @@ public:
     // After a success the caller's photo objects carry their new titles (modifiedTitle) before the completion runs.
     static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,
                           ChangeCompletion completion = {});
+
+    // Keywords and star ratings on photos, the library's own keywords, and the order and shape of albums and
+    // folders. Each is undoable as the changes above; the exceptions are told where they are declared.
+    using KeywordTitlesByAsset = AssetMap<QSet<QString>>;
+    using ShortcutsByKeyword = std::unordered_map<PHKeywordPtr, std::optional<QString>, PHObjectHash, PHObjectEqual>;
+    // Told on the engine's completion thread, and only after a success that changed photos: whether the keyword
+    // was added (else removed), its title and the photos that changed.
+    using KeywordChangeCompletion = std::function<void(bool added, const QString& title, const AssetList& changed)>;
+    // Keywords are found by exact title; a title no keyword has gets a new keyword in the same change.
+    static void editKeywords(const AssetList& assets, const QStringList& titlesToAdd, const QStringList& titlesToRemove,
+                             UndoManager* undoManager = nullptr);
+    static void addKeywords(const KeywordTitlesByAsset& titles, UndoManager* undoManager = nullptr);
+    // A keyword of `titlesToDelete` is deleted when every photo that carries it loses it in this change.
+    static void removeKeywords(const KeywordTitlesByAsset& titles, const QStringList& titlesToDelete = {},
+                               UndoManager* undoManager = nullptr);
+    static void removeKeywordTitles(const QStringList& titles, const AssetList& assets, UndoManager* undoManager = nullptr);
+    // 1 to 5 stars, 0 for none: one undo step that replaces the photos' other rating keywords.
+    static void setStarRating(int rating, const AssetList& assets, UndoManager* undoManager = nullptr);
+    // One keyword on or off; `deleteUnused` also deletes the keyword when only these photos carried it.
+    static void addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager = nullptr,
+                                   KeywordChangeCompletion completion = {});
+    static void removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
+                                        UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
+    // The library's keywords. Renames and shortcut changes register their undo unnamed and outside the task list.
+    static void createKeyword(const QString& title, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setKeywordTitle(const std::optional<QString>& title, const PHKeywordPtr& keyword,
+                                UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setKeywordShortcut(const std::optional<QString>& shortcut, const PHKeywordPtr& keyword,
+                                   UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // A listed keyword without an entry loses its shortcut.
+    static void setKeywordShortcuts(const std::vector<PHKeywordPtr>& keywords, const ShortcutsByKeyword& shortcuts,
+                                    UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // Takes the keywords off every photo, then deletes them.
+    static void deleteKeywords(const std::vector<PHKeywordPtr>& keywords, UndoManager* undoManager = nullptr);
+    static void deleteKeywordsByLocalIdentifier(const QSet<QString>& localIdentifiers, UndoManager* undoManager = nullptr);
+    // An album's photos in a new order (`present` is the album's list now), with its sort key and direction.
+    static void replaceAlbumAssets(const PHFetchResult<PHAsset>& present, const PHAssetCollectionPtr& album,
+                                   const PHFetchResult<PHAsset>& reordered, quint32 sortKey, bool ascending,
+                                   UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // Moves the photos at `indexes` of the caller's list `shown` before its photo at `targetIndex` (after the last
+    // one when `targetIndex` is past the end), in the album's manual order.
+    static void moveAssets(const std::set<int>& indexes, const PHAssetCollectionPtr& album, const AssetList& shown,
+                           int targetIndex, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setAlbumSortOrder(quint32 sortKey, bool ascending, const PHAssetCollectionPtr& album,
+                                  UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // Undone by creating an album with the same title and photos as the first child of the same folder.
+    static void deleteAlbum(const PHAssetCollectionPtr& album, UndoManager* undoManager = nullptr,
+                            ChangeCompletion completion = {});
+    static void renameAlbum(const QString& title, const PHAssetCollectionPtr& album, UndoManager* undoManager = nullptr,
+                            ChangeCompletion completion = {});
+    static void renameFolder(const QString& title, const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
+                             ChangeCompletion completion = {});
+    // Among its siblings in `folder` (null: the top level), before the sibling now at `targetIndex`.
+    static void moveCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& folder, int targetIndex,
+                               const std::optional<PHFetchOptions>& options = std::nullopt,
+                               UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // From one folder (null: the top level) into another at `targetIndex` of `destinationChildren`. A folder put
+    // into itself or one of its subfolders fails as a whole.
+    static void reparentCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& sourceFolder,
+                                   const std::optional<PHFetchOptions>& sourceOptions,
+                                   const PHCollectionListPtr& destinationFolder,
+                                   const PHFetchResult<PHCollection>& destinationChildren,
+                                   const std::optional<PHFetchOptions>& destinationOptions, int targetIndex,
+                                   UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // A new album holding the photos in their order, first in `folder` (null: the top level); no title gives the
+    // default title.
+    static void createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
+                                      const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
+                                      ChangeCompletion completion = {});
 };
 
 template <class T> QStringList PhotoLibraryManager::localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects)
