@@ -2,6 +2,7 @@
 
 #include "app/BundleInfo.h"
 #include "app/LibraryOpening.h"
+#include "library/ApplicationDelegateHook.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "app/SingleItemBooleanTransformer.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -63,17 +65,23 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     , m_services(std::move(services))
 {
     if (!m_services.library)
-        m_services.library = makeLibraryOpeningStandIn();
+        m_services.library = makeLibraryOpening();
     if (!m_services.terminate)
         m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     addActionHandler("quit:", [this](QObject*) { terminate(); });
     ActionRouter::shared().setApplicationDelegate(this);
+    ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->incrementDaysActivelyUsed();
+    });
 }
 
 AppDelegate::~AppDelegate()
 {
-    if (ActionRouter::shared().applicationDelegate() == this)
+    if (ActionRouter::shared().applicationDelegate() == this) {
         ActionRouter::shared().setApplicationDelegate(nullptr);
+        ApplicationDelegateHook::setIncrementDaysActivelyUsed(nullptr);
+    }
     delete m_mainWindowController.data();
 }
 

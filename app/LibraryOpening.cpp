@@ -1,26 +1,20 @@
 #include "app/LibraryOpening.h"
 
-#include "platform/core/Dispatch.h"
-#include "platform/core/SerialQueue.h"
-
-#include <QString>
+#include "library/PhotoLibraryManager.h"
 
 namespace {
 
-class LibraryOpeningStandIn : public LibraryOpening {
+class GatewayLibraryOpening : public LibraryOpening {
 public:
     void performOnManagerQueue(std::function<void()> continuation) override
     {
-        m_queue.async([continuation = std::move(continuation)] { Dispatch::runOnMain(continuation); });
+        PhotoLibraryManager::performOnManagerQueue(std::move(continuation));
     }
-
-private:
-    SerialQueue m_queue{QStringLiteral("PhotoLibraryManager")};
 };
 
 } // namespace
 
-std::shared_ptr<LibraryOpening> makeLibraryOpeningStandIn()
+std::shared_ptr<LibraryOpening> makeLibraryOpening()
 {
-    return std::make_shared<LibraryOpeningStandIn>();
+    return std::make_shared<GatewayLibraryOpening>();
 }

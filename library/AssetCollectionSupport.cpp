@@ -1,35 +1,67 @@
 #include "library/AssetCollectionSupport.h"
 
-#include <QStringList>
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+
+#include "platform/services/OperatingSystemVersion.h"
+
+#include <mutex>
 
 namespace AssetCollectionSupport {
 
-PHPhotoLibraryPtr photoLibrary() { return PHPhotoLibrary::defaultLibrary(); }
+namespace {
 
-PHFetchOptions makeFetchOptions() { return PHFetchOptions(photoLibrary()); }
-
-int systemMajorVersion()
+std::mutex& testingMutex()
 {
-    // "15.0.0", or MORVANE_SYSTEM_VERSION when set.
-    const QString version = qEnvironmentVariable("MORVANE_SYSTEM_VERSION");
-    bool ok = false;
-    const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&ok);
-    return ok && major >= 0 ? major : 15;
+    static std::mutex mutex;
+    return mutex;
 }
+
+PHPhotoLibraryPtr& testingLibrary()
+{
+    static PHPhotoLibraryPtr library;
+    return library;
+}
+
+PHPhotoLibraryPtr libraryForTesting()
+{
+    std::lock_guard lock(testingMutex());
+    return testingLibrary();
+}
+
+} // namespace
+
+PHPhotoLibraryPtr photoLibrary()
+{
+    if (auto library = libraryForTesting())
+        return library;
+    return PhotoLibraryManager::photoLibrary();
+}
+
+PHFetchOptions makeFetchOptions()
+{
+    if (auto library = libraryForTesting())
+        return PHFetchOptions(library);
+    return PhotoLibraryManager::makeFetchOptions();
+}
+
+int systemMajorVersion() { return OperatingSystemVersion::current().majorVersion; }
 
 std::optional<QString> starRatingKeywordTitle(int rating)
 {
-    if (rating < 1 || rating > maximumStarRating)
+    const auto& titles = PHAssetExtension::starRatingKeywordTitles();
+    const auto found = titles.find(rating);
+    if (found == titles.end())
         return std::nullopt;
-    return QStringLiteral("%1 Star").arg(rating);
+    return found.value();
 }
 
-QStringList starRatingKeywordTitles()
+QStringList starRatingKeywordTitles() { return PHAssetExtension::starRatingKeywordTitles().values(); }
+
+void setLibraryForTesting(const PHPhotoLibraryPtr& library)
 {
-    QStringList titles;
-    for (int rating = 1; rating <= maximumStarRating; ++rating)
-        titles.append(*starRatingKeywordTitle(rating));
-    return titles;
+    std::lock_guard lock(testingMutex());
+    testingLibrary() = library;
 }
 
 } // namespace AssetCollectionSupport

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// What the collection model takes from the rest of the library: the opened library, fetch options bound to it,
-// the running system's major version and the star-rating keyword titles.
+// What the collection model takes from the rest of the library, in one place: the gateway's library and fetch
+// options bound to it, the running system's major version and the star-rating keyword titles.
 namespace AssetCollectionSupport {
 
 inline constexpr int maximumStarRating = 5;
@@ -21,5 +21,8 @@ int systemMajorVersion();
 std::optional<QString> starRatingKeywordTitle(int rating);
 // The five titles, "1 Star" first.
 QStringList starRatingKeywordTitles();
+
+// Tests point the collections at a library of their own instead of the gateway's (null: the gateway's again).
+void setLibraryForTesting(const PHPhotoLibraryPtr& library);
 
 } // namespace AssetCollectionSupport

@@ -1,5 +1,5 @@
 # The asset-collection model: collections, selection, filter options, snapshots, proxies and keyword observers.
-# Paths are relative to library/.
+# Included by library/CMakeLists.txt after mv_library is made; paths are relative to library/.
 set(COLLECTIONS_SOURCES
   AssetArrayController.cpp
   AssetArrayController.h
@@ -40,3 +40,7 @@ set(COLLECTIONS_SOURCES
   SelectionAssetCollection.h
   WeakObjectTable.h
 )
+target_sources(mv_library PRIVATE ${COLLECTIONS_SOURCES})
+target_link_libraries(mv_library PUBLIC Qt5::Gui)
+
+add_subdirectory(bench)

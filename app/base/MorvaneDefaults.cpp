@@ -2,6 +2,7 @@
 
 #include "app/base/AppClock.h"
 #include "app/base/DefaultsKeys.h"
+#include "platform/defaults/DefaultsConversions.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/plist/PropertyList.h"
 #include "resources/MorvaneResources.h"
@@ -29,31 +30,6 @@ ProcessState& state()
 {
     static ProcessState processState;
     return processState;
-}
-
-std::optional<qint64> integerValue(const QVariant& value)
-{
-    switch (static_cast<QMetaType::Type>(value.userType())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        // A whole real is an integer; 1.5 is not.
-        const double real = value.toDouble();
-        if (real == static_cast<double>(static_cast<qint64>(real)))
-            return static_cast<qint64>(real);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -147,7 +123,7 @@ void MorvaneDefaults::setSelectedCollectionIdentifiers(const std::optional<QStri
 
 qint64 MorvaneDefaults::controlView() const
 {
-    const std::optional<qint64> stored = integerValue(m_defaults->objectForKey(DefaultsKeys::controlView));
+    const std::optional<qint64> stored = DefaultsConversions::toWholeNumber(m_defaults->objectForKey(DefaultsKeys::controlView));
     return stored && *stored >= 0 && *stored <= 2 ? *stored : 1;
 }
 

@@ -17,6 +17,8 @@
 // Albums: "Trip" [d, a, h, b] in that manual order; "Shared theirs" (shared, not owned) [a, c];
 // "Shared mine" (shared, owned) [b].
 
+#include "library/AssetCollectionSupport.h"
+
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHFetchOptions.h"
@@ -46,7 +48,10 @@ struct LibraryFixture {
             ADD_FAILURE() << error.toStdString();
         else
             build();
+        // The collections read this library instead of the gateway's.
+        AssetCollectionSupport::setLibraryForTesting(library);
     }
+    ~LibraryFixture() { AssetCollectionSupport::setLibraryForTesting(nullptr); }
 
     PHFetchOptions options() const { return PHFetchOptions(library); }
 

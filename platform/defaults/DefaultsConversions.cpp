@@ -153,4 +153,16 @@ std::optional<QString> toString(const QVariant& value)
     return std::nullopt;
 }
 
+std::optional<qint64> toWholeNumber(const QVariant& value)
+{
+    if (isInteger(value))
+        return value.toLongLong();
+    if (!isReal(value))
+        return std::nullopt;
+    const double real = value.toDouble();
+    if (real == static_cast<double>(static_cast<qint64>(real)))
+        return static_cast<qint64>(real);
+    return std::nullopt;
+}
+
 } // namespace DefaultsConversions

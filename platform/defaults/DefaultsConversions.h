@@ -16,5 +16,7 @@ qint64 toInteger(const QVariant& value);
 double toDouble(const QVariant& value);
 // A string as it is, a number as its text ("3", "0.5", a boolean "1" or "0"); nothing for other types.
 std::optional<QString> toString(const QVariant& value);
+// A number that holds a whole value (7, 7.0); nothing for 1.5, strings, booleans and other types.
+std::optional<qint64> toWholeNumber(const QVariant& value);
 
 } // namespace DefaultsConversions

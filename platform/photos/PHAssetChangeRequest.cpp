@@ -96,13 +96,17 @@ void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location
     });
 }
 
-void PHAssetChangeRequest::addKeywords(const std::vector<PHObjectPtr>& keywords)
+namespace {
+
+// Links or unlinks keywords and the photo; the statement takes the photo's row and the keyword's row.
+void recordKeywordLinks(PhotosInternal::ChangeBlock& block, const QString& asset, const std::vector<PHObjectPtr>& keywords,
+                        const char* statement)
 {
     QStringList identifiers;
     for (const auto& keyword : keywords)
         if (keyword)
             identifiers.append(keyword->localIdentifier());
-    m_block->record([asset = m_asset, identifiers](ChangeTransaction& t) {
+    block.record([asset, identifiers, statement](ChangeTransaction& t) {
         const qint64 row = t.rowOfIdentifier(asset, PHObjectKind::Asset);
         if (row == 0)
             return false;
@@ -110,7 +114,7 @@ void PHAssetChangeRequest::addKeywords(const std::vector<PHObjectPtr>& keywords)
             const qint64 keyword = t.rowOfIdentifier(identifier, PHObjectKind::Keyword);
             if (keyword == 0)
                 return false;
-            auto q = t.db.prepare("INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) VALUES (?, ?)");
+            auto q = t.db.prepare(statement);
             q.bind(1, row).bind(2, keyword);
             if (!q.exec())
                 return t.failFromDatabase();
@@ -121,29 +125,16 @@ void PHAssetChangeRequest::addKeywords(const std::vector<PHObjectPtr>& keywords)
     });
 }
 
+} // namespace
+
+void PHAssetChangeRequest::addKeywords(const std::vector<PHObjectPtr>& keywords)
+{
+    recordKeywordLinks(*m_block, m_asset, keywords, "INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) VALUES (?, ?)");
+}
+
 void PHAssetChangeRequest::removeKeywords(const std::vector<PHObjectPtr>& keywords)
 {
-    QStringList identifiers;
-    for (const auto& keyword : keywords)
-        if (keyword)
-            identifiers.append(keyword->localIdentifier());
-    m_block->record([asset = m_asset, identifiers](ChangeTransaction& t) {
-        const qint64 row = t.rowOfIdentifier(asset, PHObjectKind::Asset);
-        if (row == 0)
-            return false;
-        for (const QString& identifier : identifiers) {
-            const qint64 keyword = t.rowOfIdentifier(identifier, PHObjectKind::Keyword);
-            if (keyword == 0)
-                return false;
-            auto q = t.db.prepare("DELETE FROM asset_keyword WHERE asset_id = ? AND keyword_id = ?");
-            q.bind(1, row).bind(2, keyword);
-            if (!q.exec())
-                return t.failFromDatabase();
-            if (t.db.changes() > 0)
-                t.touched.assets.insert(row);
-        }
-        return true;
-    });
+    recordKeywordLinks(*m_block, m_asset, keywords, "DELETE FROM asset_keyword WHERE asset_id = ? AND keyword_id = ?");
 }
 
 static void setTrashed(const char* what, const std::vector<PHAssetPtr>& assets, bool trashed)

@@ -59,17 +59,7 @@ PHAssetCollectionChangeRequest::creationRequestForAssetCollection(const std::opt
     auto placeholder = std::make_shared<const PHObjectPlaceholder>(uuid + kAlbumSuffix, PHObjectKind::AssetCollection,
                                                                    block->core());
     block->record([uuid, title](ChangeTransaction& t) {
-        // A new album goes to the end of the top level; a folder request may move it in the same block.
-        auto topLevel = t.childOrder(std::nullopt);
-        auto q = t.db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
-                              "creation_date) VALUES (?, 1, 1, 2, ?, NULL, 0, ?)");
-        q.bind(1, uuid).bind(2, title).bind(3, QDateTime::currentMSecsSinceEpoch());
-        if (!q.exec())
-            return t.failFromDatabase();
-        const qint64 row = t.db.lastInsertRowId();
-        t.touched.collections.insert(row);
-        topLevel.push_back(row);
-        return t.writeChildOrder(std::nullopt, topLevel);
+        return t.insertTopLevelCollection(uuid, 1, 1, 2, title);
     });
     return std::make_shared<PHAssetCollectionChangeRequest>(block, placeholder->localIdentifier(), placeholder,
                                                             std::nullopt, true);

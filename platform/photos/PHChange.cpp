@@ -7,33 +7,51 @@
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace PhotosInternal {
 
-void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& after, ChangeDetailsData& details)
+void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& after, ChangeDetailsData& details,
+              std::vector<char>* afterWasBefore)
 {
-    std::unordered_map<qint64, int> afterIndex;
-    afterIndex.reserve(after.size());
-    for (size_t i = 0; i < after.size(); ++i)
-        afterIndex.emplace(after[i], int(i));
-    std::unordered_map<qint64, int> beforeIndex;
-    beforeIndex.reserve(before.size());
+    // Sorted (row, index) lists instead of hash tables: no allocation per row, which matters at 100,000 rows.
+    std::vector<std::pair<qint64, int>> sortedBefore(before.size());
     for (size_t i = 0; i < before.size(); ++i)
-        beforeIndex.emplace(before[i], int(i));
+        sortedBefore[i] = {before[i], int(i)};
+    std::vector<std::pair<qint64, int>> sortedAfter(after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        sortedAfter[i] = {after[i], int(i)};
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+
+    std::vector<int> newIndexOf(before.size(), -1); // by index before
+    std::vector<char> wasBefore(after.size(), 0);    // by index after
+    for (size_t i = 0, j = 0; i < sortedBefore.size() && j < sortedAfter.size();) {
+        if (sortedBefore[i].first < sortedAfter[j].first) {
+            ++i;
+        } else if (sortedAfter[j].first < sortedBefore[i].first) {
+            ++j;
+        } else {
+            newIndexOf[size_t(sortedBefore[i].second)] = sortedAfter[j].second;
+            wasBefore[size_t(sortedAfter[j].second)] = 1;
+            ++i;
+            ++j;
+        }
+    }
 
     // The objects present on both sides, in their old order, with their new indexes.
     std::vector<std::pair<int, int>> common; // (before index, after index)
+    common.reserve(before.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        auto found = afterIndex.find(before[i]);
-        if (found == afterIndex.end())
+        if (newIndexOf[i] < 0)
             details.removed.push_back(int(i));
         else
-            common.emplace_back(int(i), found->second);
+            common.emplace_back(int(i), newIndexOf[i]);
     }
     for (size_t i = 0; i < after.size(); ++i)
-        if (!beforeIndex.count(after[i]))
+        if (!wasBefore[i])
             details.inserted.push_back(int(i));
+    if (afterWasBefore)
+        *afterWasBefore = std::move(wasBefore);
 
     // The longest run of objects that kept their relative order stays; the others moved.
     std::vector<int> tails;     // tails[k]: index into `common` ending an increasing run of length k + 1
@@ -84,13 +102,13 @@ std::shared_ptr<const ChangeDetailsData> changeDetailsFor(const ChangeData& cons
     details->before = result;
     details->after = performFetch(result->query(), change.core);
     details->incremental = change.incremental;
-    diffRows(result->ids(), details->after->ids(), *details);
+    std::vector<char> afterWasBefore;
+    diffRows(result->ids(), details->after->ids(), *details, &afterWasBefore);
     const auto& touched = touchedOfKind(change.touched, result->entity());
     if (!touched.empty()) {
         const auto& after = details->after->ids();
-        std::unordered_set<qint64> before(result->ids().begin(), result->ids().end());
         for (size_t i = 0; i < after.size(); ++i)
-            if (touched.count(after[i]) && before.count(after[i]))
+            if (afterWasBefore[i] && touched.count(after[i]))
                 details->changed.push_back(int(i));
     }
     const bool nothing = details->removed.empty() && details->inserted.empty() && details->changed.empty()

@@ -105,16 +105,7 @@ PHCollectionListChangeRequest::creationRequestForCollectionList(const std::optio
     auto placeholder = std::make_shared<const PHObjectPlaceholder>(uuid + kFolderSuffix, PHObjectKind::CollectionList,
                                                                    block->core());
     block->record([uuid, title](ChangeTransaction& t) {
-        auto topLevel = t.childOrder(std::nullopt);
-        auto q = t.db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
-                              "creation_date) VALUES (?, 2, 2, 100, ?, NULL, 0, ?)");
-        q.bind(1, uuid).bind(2, title).bind(3, QDateTime::currentMSecsSinceEpoch());
-        if (!q.exec())
-            return t.failFromDatabase();
-        const qint64 row = t.db.lastInsertRowId();
-        t.touched.collections.insert(row);
-        topLevel.push_back(row);
-        return t.writeChildOrder(std::nullopt, topLevel);
+        return t.insertTopLevelCollection(uuid, 2, 2, 100, title);
     });
     return std::make_shared<PHCollectionListChangeRequest>(block, placeholder->localIdentifier(), placeholder, std::nullopt);
 }

@@ -114,7 +114,8 @@ bool VTProcessTerminationWatcher::waitForTermination(const timespec* timeout) {
             terminated_ = true;
             return true;
         }
-        fprintf(stderr, "VTProcessTerminationWatcher: Failed to open pidfd: %d (%s)\n", error, strerror(error));
+        // The messages keep their established wording; the pidfd takes the place of the kernel event queue.
+        fprintf(stderr, "VTProcessTerminationWatcher: Failed to create kqueue: %d (%s)\n", error, strerror(error));
         return false;
     }
 
@@ -130,7 +131,7 @@ bool VTProcessTerminationWatcher::waitForTermination(const timespec* timeout) {
         if (result < 0) {
             const int error = errno;
             closePidFD();
-            fprintf(stderr, "VTProcessTerminationWatcher: pidfd wait failed: %d (%s)\n", error, strerror(error));
+            fprintf(stderr, "VTProcessTerminationWatcher: kevent wait failed: %d (%s)\n", error, strerror(error));
             return false;
         }
         closePidFD();

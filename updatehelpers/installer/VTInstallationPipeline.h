@@ -34,7 +34,7 @@ public:
     std::optional<std::string> temporaryBaseOverride;
     VTFileMover* fileMover = nullptr;  // none: the real file operations
 
-    // 8.102: the pipeline.
+    // The pipeline: staging, extraction, progress.
     void installWithRequest(const VTInstallationRequest& request, ProgressHandler progress, Completion completion);
     std::optional<std::string> createSecureWorkingDirectoryWithPrefix(const std::string& prefix, VTError* error);
     void cleanupWorkingDirectoriesKeepingItem(const std::optional<std::string>& keep);
@@ -46,12 +46,12 @@ public:
     void unmountDMG(const std::string& mountPoint);
     void verifyAndInstall(const std::string& newBundle, const std::string& target, Completion completion);
 
-    // 8.103: the decision rules.
+    // The decision rules of update verification.
     bool runPreExtractionGate(const std::string& target, VTError* error);
     bool verifyExtractedBundle(const std::string& newBundle, const std::string& target, VTError* error);
     bool newBundleValidatesArchiveWithItsOwnEdDSAKey(const std::string& newBundle, VTError* error);
 
-    // 8.109: preparation and swap.
+    // Preparation of the new bundle and the swap.
     void prepareBundleForReplacement(const std::string& newBundle, const std::string& target, Completion completion);
     bool verifyWritePermissionsForBundleAtURL(const std::string& target, VTError* error);
     bool canPerformAtomicSwap(const std::string& newBundle, bool sameVolume);

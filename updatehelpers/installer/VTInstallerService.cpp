@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr double kHostExitTimeout = 30.0;
 constexpr int kRelaunchAttempts = 5;
 
 std::optional<std::string> receivePacket(int fd, bool* oversized) {
@@ -88,13 +87,15 @@ void VTConnection::shutDown() { shutdown(fd_, SHUT_RDWR); }
 
 VTInstallerService::VTInstallerService(VTMainQueue& mainQueue) : pipeline(&mainQueue), mainQueue_(mainQueue) {}
 
+VTInstallerService::~VTInstallerService() {
+    if (hostPidFD_ >= 0)
+        close(hostPidFD_);
+}
+
 bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection) {
     if (!connectionHasValidTeamIdentifier(connection.get()))
         return false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        connection_ = connection;
-    }
+    setConnection(connection);
     std::thread(serveConnection, weak_from_this(), connection).detach();
     return true;
 }
@@ -109,6 +110,11 @@ bool VTInstallerService::connectionHasValidTeamIdentifier(const VTConnection* co
         return false;
     }
     return vtPeerSatisfiesTeam(connection->peer(), *expectedTeamIdentifier);
+}
+
+void VTInstallerService::setConnection(std::shared_ptr<VTConnection> connection) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_ = std::move(connection);
 }
 
 void VTInstallerService::connectionInvalidated(const VTConnection* connection) {
@@ -206,11 +212,12 @@ void VTInstallerService::waitForHostExitThenSwap(pid_t hostProcessID) {
         heldPidFD = hostPidFD_ >= 0 ? fcntl(hostPidFD_, F_DUPFD_CLOEXEC, 0) : -1;
     }
     const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
-    std::thread([weakSelf, hostProcessID, heldPidFD] {
+    const double timeout = hostExitTimeout;
+    std::thread([weakSelf, hostProcessID, heldPidFD, timeout] {
         VTProcessTerminationWatcher watcher(hostProcessID, heldPidFD);
         if (heldPidFD >= 0)
             close(heldPidFD);
-        const bool exited = watcher.waitForTermination(kHostExitTimeout);
+        const bool exited = watcher.waitForTermination(timeout);
         auto self = weakSelf.lock();
         if (!self)
             return;

@@ -42,6 +42,7 @@ private:
 class VTInstallerService : public std::enable_shared_from_this<VTInstallerService> {
 public:
     explicit VTInstallerService(VTMainQueue& mainQueue);
+    ~VTInstallerService();
 
     std::optional<std::string> expectedTeamIdentifier;
     bool requireTeamIdentifierPinning = false;
@@ -50,11 +51,14 @@ public:
     std::optional<std::string> publicKey;
     std::optional<std::string> signature;
     VTInstallationPipeline pipeline;
+    double hostExitTimeout = 30.0;  // how long the host has to quit after the update is prepared
 
     // Listener delegate: refuses a peer that fails the check; otherwise remembers the connection.
     bool shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection);
     bool connectionHasValidTeamIdentifier(const VTConnection* connection);
     void connectionInvalidated(const VTConnection* connection);
+    // Makes a connection the current one (the listener does so after the peer check).
+    void setConnection(std::shared_ptr<VTConnection> connection);
 
     // The request protocol; runs on the connection's own thread.
     void startInstallationFromHostProcess(int32_t reportedProcessID, const std::shared_ptr<VTConnection>& via);

@@ -31,7 +31,9 @@ public:
     std::map<const FetchResultData*, Cached> cache;
 };
 
-// Compares two lists of rows: the indexes removed, inserted and moved.
-void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& after, ChangeDetailsData& details);
+// Compares two lists of rows: the indexes removed, inserted and moved; `afterWasBefore` (optional) marks the
+// rows of `after` that were in `before`.
+void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& after, ChangeDetailsData& details,
+              std::vector<char>* afterWasBefore = nullptr);
 
 } // namespace PhotosInternal

@@ -14,15 +14,6 @@ namespace {
 
 thread_local std::shared_ptr<ChangeBlock> t_currentBlock;
 
-const char* tableOf(PHObjectKind kind)
-{
-    switch (kind) {
-    case PHObjectKind::Asset: return "asset";
-    case PHObjectKind::Keyword: return "keyword";
-    default: return "collection";
-    }
-}
-
 QLatin1String suffixOf(PHObjectKind kind)
 {
     switch (kind) {
@@ -60,11 +51,13 @@ qint64 ChangeTransaction::rowOfIdentifier(const QString& localIdentifier, PHObje
         fail(PHErrorCode::InvalidRequest, QStringLiteral("\"%1\" is not an object of the right kind").arg(localIdentifier));
         return 0;
     }
-    std::string sql = std::string("SELECT id FROM ") + tableOf(kind) + " WHERE uuid = ?";
-    if (kind == PHObjectKind::AssetCollection)
-        sql += " AND kind = 1";
+    const char* sql = "SELECT id FROM asset WHERE uuid = ?";
+    if (kind == PHObjectKind::Keyword)
+        sql = "SELECT id FROM keyword WHERE uuid = ?";
+    else if (kind == PHObjectKind::AssetCollection)
+        sql = "SELECT id FROM collection WHERE uuid = ? AND kind = 1";
     else if (kind == PHObjectKind::CollectionList)
-        sql += " AND kind = 2";
+        sql = "SELECT id FROM collection WHERE uuid = ? AND kind = 2";
     auto q = db.prepare(sql);
     q.bind(1, uuidOf(localIdentifier));
     if (!q.next()) {
@@ -110,6 +103,22 @@ std::vector<qint64> ChangeTransaction::childOrder(std::optional<qint64> folder)
     while (q.next())
         children.push_back(q.int64(0));
     return children;
+}
+
+bool ChangeTransaction::insertTopLevelCollection(const QString& uuid, int kind, int type, int subtype,
+                                                 const std::optional<QString>& title)
+{
+    auto topLevel = childOrder(std::nullopt);
+    auto q = db.prepare("INSERT INTO collection (uuid, kind, type, subtype, title, parent_id, position, "
+                        "creation_date) VALUES (?, ?, ?, ?, ?, NULL, 0, ?)");
+    q.bind(1, uuid).bind(2, qint64(kind)).bind(3, qint64(type)).bind(4, qint64(subtype)).bind(5, title)
+        .bind(6, QDateTime::currentMSecsSinceEpoch());
+    if (!q.exec())
+        return failFromDatabase();
+    const qint64 row = db.lastInsertRowId();
+    touched.collections.insert(row);
+    topLevel.push_back(row);
+    return writeChildOrder(std::nullopt, topLevel);
 }
 
 bool ChangeTransaction::writeChildOrder(std::optional<qint64> folder, const std::vector<qint64>& children)

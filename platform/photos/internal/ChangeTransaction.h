@@ -58,6 +58,9 @@ public:
     // The user collections in a folder (or at the top level for nullopt), in order; and writing a new order.
     std::vector<qint64> childOrder(std::optional<qint64> folder);
     bool writeChildOrder(std::optional<qint64> folder, const std::vector<qint64>& children);
+    // A new user album or folder at the end of the top level (a folder request may move it in the same block).
+    bool insertTopLevelCollection(const QString& uuid, int kind, int type, int subtype,
+                                  const std::optional<QString>& title);
     std::optional<qint64> parentOf(qint64 collection);
     bool isFolderOrDescendant(qint64 candidate, qint64 folder); // candidate == folder or lies inside it
     bool bumpVersion(const char* table, qint64 row);

@@ -6,6 +6,9 @@
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/internal/FetchQuery.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using Key = PHPredicate::Key;
@@ -329,6 +332,28 @@ TEST_F(PHFetchTest, SqlTextNeverHoldsACallersValue)
     EXPECT_EQ(PHAsset::fetchAssets(options).count(), 0);
     EXPECT_EQ(PHKeyword::fetchKeywords(QStringList{hostile}, f.options()).count(), 0);
     EXPECT_EQ(PHAsset::fetchAssets(f.options()).count(), 7);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PHFetchTest, ReadsFromManyThreadsAtOnce)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                auto result = PHAsset::fetchAssets(f.options());
+                if (result.count() != 7 || !result.objectAt(i % 7) || result.indexOf(*result.objectAt(i % 7)) != i % 7)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

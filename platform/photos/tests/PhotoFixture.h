@@ -6,7 +6,7 @@
 //  p0    | 2020-01-05  | yes |        | yes     | image | Beach, 3 Star         | title "Sunset"
 //  p1    | 2020-01-03  |     |        |         | image | beach, Café           | IMG_0001.JPG, untitled
 //  p2    | 2020-01-04  |     |        | yes     | video | Cafe                  | title "Coffee"
-//  p3    | 2020-01-01  | yes | yes    |         | image | 5 Star, Beach         | title "apple", added 60 days ago
+//  p3    | 2020-01-01  | yes | yes    |         | image | 5 Star, Beach         | title "acorn", added 60 days ago
 //  p4    | 2020-01-02  |     |        |         | image | Beach                 | trashed
 //  p5    | 2020-01-06  |     |        |         | image |                       | shared-album photo only
 //  p6    | none        |     | yes    | yes     | image | Be*ch                 | title "Zebra"
@@ -97,7 +97,7 @@ private:
             {5, true, false, true, false, {"Beach", "3 Star"}, QStringLiteral("Sunset")},
             {3, false, false, false, false, {"beach", "Café"}, std::nullopt},
             {4, false, false, true, true, {"Cafe"}, QStringLiteral("Coffee")},
-            {1, true, true, false, false, {"5 Star", "Beach"}, QStringLiteral("apple"), false, false, 60},
+            {1, true, true, false, false, {"5 Star", "Beach"}, QStringLiteral("acorn"), false, false, 60},
             {2, false, false, false, false, {"Beach"}, std::nullopt, true},
             {6, false, false, false, false, {}, std::nullopt, false, true},
             {std::nullopt, false, true, true, false, {"Be*ch"}, QStringLiteral("Zebra")},

@@ -137,7 +137,7 @@ TEST(VTProcessTerminationWatcher, InvalidProcessIdentifierFailsTheWait) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(watcher.waitForTermination(0.1));
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_NE(output.find("VTProcessTerminationWatcher: Failed to open pidfd: 22"), std::string::npos) << output;
+    EXPECT_NE(output.find("VTProcessTerminationWatcher: Failed to create kqueue: 22 (Invalid argument)"), std::string::npos) << output;
 }
 
 } // namespace

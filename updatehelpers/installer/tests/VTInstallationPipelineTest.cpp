@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -228,6 +229,41 @@ TEST(VTInstallationPipeline, StagingFailureLeavesNothing) {
     EXPECT_EQ(outcome.error->domain, "NSPOSIXErrorDomain");
     EXPECT_TRUE(outcome.progress.empty());
     EXPECT_EQ(f.temporaryEntries(), std::vector<std::string>{});
+}
+
+} // namespace
+
+namespace {
+
+TEST(VTInstallationPipeline, PreparationCarriesTagsAndReportsTheSwapKind) {
+    InstallerFixture f;
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity(), {{"NSUpdateSecurityPolicy", "x"}}));
+    const std::string signature = f.signatureOf(archive);
+    auto outcome = runPipeline(f, f.request(archive, signature, TestSigning::archivePublicKey()), false);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_FALSE(outcome.logged("Finder tags"));
+    EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Cannot perform atomic swap - NSUpdateSecurityPolicy present"));
+    EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Will use move operations (atomic swap not available)"));
+
+    setxattr(f.installed.c_str(), "user.xdg.tags", "Work,Blue", 9, 0);
+    outcome = runPipeline(f, f.request(archive, signature, TestSigning::archivePublicKey()), false);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Finder tags preserved: Work,Blue"));
+    char tags[32] = {};
+    EXPECT_EQ(getxattr(outcome.prepared->c_str(), "user.xdg.tags", tags, sizeof tags), 9);
+}
+
+TEST(VTInstallationPipeline, PreparedBundleOnAnotherVolume) {
+    InstallerFixture f;
+    TempDir shm("/dev/shm");
+    if (VTFileOperations::volumeIdentity(shm.path()) == VTFileOperations::volumeIdentity(f.temporary))
+        GTEST_SKIP() << "no second file system";
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+    f.temporary = shm.path();
+    const auto outcome = runPipeline(f, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()), false);
+    ASSERT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Cannot perform atomic swap - different volumes"));
+    EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Will use move operations (atomic swap not available)"));
 }
 
 } // namespace

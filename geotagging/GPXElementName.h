@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The element names the reader knows, after normalising: spaces and tabs trimmed from both ends, lower-cased.
+enum class GPXElement : std::uint8_t {
+    Other,
+    Empty,
+    Gpx,
+    Trk,
+    Trkseg,
+    Trkpt,
+    Wpt,
+    Name,
+    Time,
+    Ele,
+    Course,
+    Speed,
+    Fix,
+    Sat,
+    Hdop,
+    Vdop,
+    Pdop,
+    Desc,
+    Cmt,
+    Atemp,
+    Wtemp,
+    Depth,
+};
+
+// Classifies a local name given in UTF-8.
+GPXElement classifyGPXElement(std::string_view localName);

@@ -1,0 +1,419 @@
+#include "geotagging/GPXParserPrivate.h"
+
+#include "geotagging/GeotaggingLog.h"
+#include "geotagging/GeotaggingStrings.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const char* attributeValue(const char** attributes, const char* name)
+{
+    for (const char** attribute = attributes; attribute && *attribute; attribute += 2) {
+        if (std::strcmp(attribute[0], name) == 0)
+            return attribute[1];
+    }
+    return nullptr;
+}
+
+bool isTrackPointExtension(std::string_view namespaceURI)
+{
+    static constexpr std::string_view version1 = GeotaggingStrings::trackPointExtensionV1;
+    static constexpr std::string_view version2 = GeotaggingStrings::trackPointExtensionV2;
+    return namespaceURI == version1 || namespaceURI == version2;
+}
+
+// An optional sign and one or more ASCII digits, nothing else, within 64 bits.
+std::optional<qint64> parseSat(std::string_view text)
+{
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulated negatively so that the most negative value fits.
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return -value;
+}
+
+// The file name without its extension, as unnamed tracks are called.
+QString fileBaseName(const QUrl& url)
+{
+    const QString fileName = url.fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == fileName.size() - 1)
+        return fileName;
+    return fileName.left(dot);
+}
+
+} // namespace
+
+void GPXTextBuffer::begin()
+{
+    m_text.clear();
+    m_collecting = true;
+    m_overflowed = false;
+}
+
+void GPXTextBuffer::append(const char* data, std::size_t length)
+{
+    if (!m_collecting || m_overflowed)
+        return;
+    const auto limit = static_cast<std::size_t>(GPXParser::textLimit);
+    if (m_text.size() + length <= limit) {
+        m_text.append(data, length);
+        return;
+    }
+    std::size_t room = limit - m_text.size();
+    while (room > 0 && (static_cast<unsigned char>(data[room]) & 0xC0) == 0x80)
+        --room;  // never cut a character in two
+    m_text.append(data, room);
+    m_overflowed = true;
+}
+
+void GPXTextBuffer::end()
+{
+    m_collecting = false;
+    m_overflowed = false;
+    if (m_text.capacity() > 64 * 1024)
+        std::string().swap(m_text);
+    else
+        m_text.clear();
+}
+
+QString GPXTextBuffer::toQString() const
+{
+    return QString::fromUtf8(m_text.data(), static_cast<int>(m_text.size()));
+}
+
+void GPXSegmentBuilder::append(GPXPoint&& point)
+{
+    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::clamp(m_count, firstChunkSize, largestChunkSize));
+    }
+    m_chunks.back().push_back(std::move(point));
+    ++m_count;
+}
+
+GPXSegment GPXSegmentBuilder::finish()
+{
+    GPXSegment segment;
+    segment.points.reserve(m_count);
+    for (auto& chunk : m_chunks) {
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(segment.points));
+        GPXPoints().swap(chunk);
+    }
+    m_chunks.clear();
+    m_count = 0;
+    segment.beginDate = beginDate;
+    segment.endDate = endDate;
+    segment.hasPointsWithTimestamp = hasPointsWithTimestamp;
+    segment.hasPointsWithoutTimestamp = hasPointsWithoutTimestamp;
+    return segment;
+}
+
+void GPXParser::Private::didStartElement(std::string_view localName, std::string_view, const char** attributes)
+{
+    textBuffer.begin();
+    const GPXElement element = classifyGPXElement(localName);
+    switch (element) {
+    case GPXElement::Gpx: {
+        const char* creator = attributeValue(attributes, "creator");
+        const char* version = attributeValue(attributes, "version");
+        geotaggingLog(QLatin1String(GeotaggingStrings::creatorLogPrefix) + QString::fromUtf8(creator ? creator : "")
+                      + QLatin1String(GeotaggingStrings::versionLogInfix)
+                      + QString::fromUtf8(version ? version : ""));
+        break;
+    }
+    case GPXElement::Trk:
+        currentTrack.emplace();
+        break;
+    case GPXElement::Trkseg:
+        currentTrackSegment.emplace();
+        break;
+    case GPXElement::Trkpt:
+    case GPXElement::Wpt: {
+        const char* lat = attributeValue(attributes, "lat");
+        const char* lon = attributeValue(attributes, "lon");
+        std::optional<Decimal> latitude, longitude;
+        if (lat && lon) {
+            latitude = Decimal::fromString(std::string_view(lat));
+            longitude = Decimal::fromString(std::string_view(lon));
+        }
+        if (element == GPXElement::Wpt) {
+            currentWaypoint.emplace(latitude, longitude);
+            break;
+        }
+        if (latitude) {
+            trackValueKeyPaths->insert(GPXValueKey::Latitude);
+            trackValueKeyPaths->insert(GPXValueKey::Longitude);
+        }
+        currentTrackPoint.emplace(latitude, longitude);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GPXParser::Private::foundCharacters(const char* data, std::size_t length)
+{
+    if (!inCdataSection)
+        textBuffer.append(data, length);
+}
+
+void GPXParser::Private::didEndElement(std::string_view localName, std::string_view namespaceURI)
+{
+    const GPXElement element = classifyGPXElement(localName);
+    switch (element) {
+    case GPXElement::Trkpt:
+        endTrackPoint();
+        break;
+    case GPXElement::Trkseg:
+        endSegment();
+        break;
+    case GPXElement::Trk:
+        endTrack();
+        break;
+    case GPXElement::Wpt:
+        endWaypoint();
+        break;
+    default:
+        break;
+    }
+
+    if (textBuffer.isCollecting() && element != GPXElement::Empty)
+        applyText(element, namespaceURI);
+    textBuffer.end();
+}
+
+void GPXParser::Private::applyText(GPXElement element, std::string_view namespaceURI)
+{
+    if (currentTrackPoint) {
+        applyPointField(*currentTrackPoint, element, namespaceURI);
+        return;
+    }
+    if (currentTrackSegment)
+        return;  // inside a segment only points take texts
+    if (currentTrack && element == GPXElement::Name) {
+        currentTrack->name = textBuffer.toQString();
+        return;
+    }
+    if (currentWaypoint)
+        applyPointField(*currentWaypoint, element, namespaceURI);
+}
+
+void GPXParser::Private::endTrackPoint()
+{
+    if (!currentTrackSegment)
+        return;
+    if (currentTrackPoint && currentTrackPoint->hasCoordinates()) {
+        GPXSegmentBuilder& segment = *currentTrackSegment;
+        if (const auto timestamp = currentTrackPoint->timestamp()) {
+            if (!segment.beginDate || *segment.beginDate > *timestamp)
+                segment.beginDate = timestamp;
+            if (!segment.endDate || *segment.endDate < *timestamp)
+                segment.endDate = timestamp;
+            segment.hasPointsWithTimestamp = true;
+        } else {
+            segment.hasPointsWithoutTimestamp = true;
+        }
+        segment.append(std::move(*currentTrackPoint));
+    }
+    currentTrackPoint.reset();
+}
+
+void GPXParser::Private::endSegment()
+{
+    if (!currentTrack || !currentTrackSegment)
+        return;
+    GPXSegment segment = currentTrackSegment->finish();
+    currentTrackSegment.reset();
+    if (segment.isDated()) {
+        if (!currentTrack->beginDate || *currentTrack->beginDate > *segment.beginDate)
+            currentTrack->beginDate = segment.beginDate;
+        if (!currentTrack->endDate || *currentTrack->endDate < *segment.endDate)
+            currentTrack->endDate = segment.endDate;
+    }
+    currentTrack->segments.push_back(std::move(segment));
+}
+
+void GPXParser::Private::endTrack()
+{
+    if (!currentTrack)
+        return;
+    GPXTrack track = std::move(*currentTrack);
+    currentTrack.reset();
+    if (!track.name) {
+        track.name = fileBaseName(gpxFileURL) + QLatin1String(GeotaggingStrings::unnamedTrackInfix)
+            + QString::number(trackNameIndex);
+        ++trackNameIndex;
+    }
+    if (track.segments.empty())
+        return;
+
+    std::vector<GPXSegment> timed;
+    std::vector<GPXSegment> untimed;
+    for (GPXSegment& segment : track.segments) {
+        if (segment.hasPointsWithTimestamp && segment.hasPointsWithoutTimestamp) {
+            GPXSegment timedPart;
+            timedPart.beginDate = segment.beginDate;
+            timedPart.endDate = segment.endDate;
+            timedPart.hasPointsWithTimestamp = true;
+            GPXSegment untimedPart;
+            untimedPart.hasPointsWithoutTimestamp = true;
+            for (GPXPoint& point : segment.points)
+                (point.timestamp() ? timedPart : untimedPart).points.push_back(std::move(point));
+            GPXPoints().swap(segment.points);
+            if (!timedPart.points.empty())
+                timed.push_back(std::move(timedPart));
+            if (!untimedPart.points.empty())
+                untimed.push_back(std::move(untimedPart));
+        } else if (!segment.hasPointsWithTimestamp && segment.hasPointsWithoutTimestamp) {
+            untimed.push_back(std::move(segment));
+        } else {
+            timed.push_back(std::move(segment));
+        }
+    }
+
+    const bool hasTimed = !timed.empty();
+    if (hasTimed) {
+        GPXTrack timedTrack{std::move(timed), track.name, track.beginDate, track.endDate};
+        tracks->push_back(std::move(timedTrack));
+    }
+    if (!untimed.empty()) {
+        QString name = *track.name;
+        if (hasTimed)
+            name += QLatin1String(GeotaggingStrings::untimedTrackSuffix);
+        tracks->push_back(GPXTrack{std::move(untimed), std::move(name), std::nullopt, std::nullopt});
+    }
+}
+
+void GPXParser::Private::endWaypoint()
+{
+    if (!currentWaypoint)
+        return;
+    GPXPoint waypoint = std::move(*currentWaypoint);
+    currentWaypoint.reset();
+    if (!waypoint.hasCoordinates())
+        return;
+    if (const auto name = waypoint.name()) {
+        waypoint.setBasename(name);
+        if (const auto desc = waypoint.desc())
+            waypoint.setName(*name + QLatin1Char(' ') + *desc);
+        else if (const auto cmt = waypoint.cmt())
+            waypoint.setName(*name + QLatin1Char(' ') + *cmt);
+    } else if (const auto desc = waypoint.desc()) {
+        waypoint.setName(desc);
+    } else if (const auto cmt = waypoint.cmt()) {
+        waypoint.setName(cmt);
+    }
+    waypoints->push_back(std::move(waypoint));
+}
+
+std::optional<Decimal> GPXParser::Private::decimalText() const
+{
+    // A cut text is not the number the file wrote.
+    if (textBuffer.overflowed())
+        return Decimal::notANumber();
+    return Decimal::fromString(textBuffer.text());
+}
+
+void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, std::string_view namespaceURI)
+{
+    const auto recordValue = [&](GPXValueKey key) {
+        point.setValue(key, decimalText());
+        trackValueKeyPaths->insert(key);
+    };
+    switch (element) {
+    case GPXElement::Time:
+        if (!textBuffer.overflowed()) {
+            if (const auto date = timeParser->parse(textBuffer.text()))
+                point.setTimestamp(date);
+        }
+        break;
+    case GPXElement::Ele:
+        recordValue(GPXValueKey::Altitude);
+        break;
+    case GPXElement::Course:
+        recordValue(GPXValueKey::Heading);
+        break;
+    case GPXElement::Speed:
+        recordValue(GPXValueKey::Speed);
+        break;
+    case GPXElement::Fix:
+        point.setFix(textBuffer.toQString());
+        break;
+    case GPXElement::Sat:
+        point.setSat(textBuffer.overflowed() ? std::nullopt : parseSat(textBuffer.text()));
+        break;
+    case GPXElement::Hdop:
+        point.setDhop(decimalText());
+        break;
+    case GPXElement::Vdop:
+        point.setVhop(decimalText());
+        break;
+    case GPXElement::Pdop:
+        point.setPhop(decimalText());
+        break;
+    case GPXElement::Desc:
+        point.setDesc(textBuffer.toQString());
+        break;
+    case GPXElement::Cmt:
+        point.setCmt(textBuffer.toQString());
+        break;
+    case GPXElement::Name:
+        point.setName(textBuffer.toQString());
+        break;
+    case GPXElement::Atemp:
+        if (isTrackPointExtension(namespaceURI))
+            recordValue(GPXValueKey::AmbientTemperature);
+        break;
+    case GPXElement::Wtemp:
+        if (isTrackPointExtension(namespaceURI))
+            recordValue(GPXValueKey::WaterTemperature);
+        break;
+    case GPXElement::Depth:
+        if (isTrackPointExtension(namespaceURI))
+            recordValue(GPXValueKey::WaterDepth);
+        break;
+    default:
+        break;
+    }
+}
+
+void GPXParser::Private::parseErrorOccurred(const QString& description)
+{
+    geotaggingLog(QLatin1String(GeotaggingStrings::parseErrorLogPrefix) + description);
+    if (parser) {
+        XML_ParserFree(parser);
+        parser = nullptr;
+    }
+}
+
+void GPXParser::Private::didEndDocument()
+{
+    if (parser) {
+        XML_ParserFree(parser);
+        parser = nullptr;
+    }
+}

@@ -1,0 +1,49 @@
+#include "geotagging/LargeBlockAllocator.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+constexpr std::size_t hugePage = LargeBlocks::hugePageSize;
+std::size_t roundUp(std::size_t bytes) { return (bytes + hugePage - 1) / hugePage * hugePage; }
+std::atomic<std::size_t> mappedBytes{0};
+}
+
+std::size_t LargeBlocks::bytesMapped()
+{
+    return mappedBytes.load(std::memory_order_relaxed);
+}
+
+void* LargeBlocks::allocate(std::size_t bytes)
+{
+    if (bytes < threshold)
+        return ::operator new(bytes);
+    const std::size_t size = roundUp(bytes);
+    // Map one huge page more and trim, so that the block starts on a huge-page boundary.
+    void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + hugePage - 1) / hugePage * hugePage;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::size_t tail = start + size + hugePage - (aligned + size))
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    mappedBytes.fetch_add(size, std::memory_order_relaxed);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void LargeBlocks::deallocate(void* block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes < threshold) {
+        ::operator delete(block);
+        return;
+    }
+    munmap(block, roundUp(bytes));
+    mappedBytes.fetch_sub(roundUp(bytes), std::memory_order_relaxed);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "geotagging/GPXPoint.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+// The two points of a timed run that enclose `date`: hi is the first point after the first whose time is at or
+// after the moment (the last point when none is), lo the one before. Any search that keeps these bounds brackets
+// the same two points of an ordered run as plain halving. Fixes come at a steady pace, so a guess from the times
+// usually lands on the spot and its neighbour closes the bracket; a halving step after every guess that did not
+// keeps the worst case logarithmic. `points` needs size() and operator[]; it has at least one point.
+template <typename Points>
+std::pair<std::size_t, std::size_t> bracketMoment(GPXDate date, const Points& points)
+{
+    std::size_t lo = 0;
+    std::size_t hi = points.size() - 1;
+    const auto before = [&](std::size_t i) {
+        const auto t = points[i].timestamp();
+        return t && *t < date;
+    };
+    bool guess = true;
+    while (hi - lo > 1) {
+        const auto tLo = points[lo].timestamp();
+        const auto tHi = points[hi].timestamp();
+        if (!(guess && tLo && tHi && *tLo < date && date <= *tHi)) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            (before(mid) ? lo : hi) = mid;
+            guess = true;
+            continue;
+        }
+        const double share = (date - *tLo) / (*tHi - *tLo);
+        const std::size_t mid = std::clamp<std::size_t>(
+            lo + static_cast<std::size_t>(share * static_cast<double>(hi - lo)), lo + 1, hi - 1);
+        if (before(mid)) {
+            lo = mid;
+            if (hi - lo > 1)
+                (before(mid + 1) ? lo : hi) = mid + 1;
+        } else {
+            hi = mid;
+            if (hi - lo > 1)
+                (before(mid - 1) ? lo : hi) = mid - 1;
+        }
+        guess = false;
+    }
+    return {lo, hi};
+}

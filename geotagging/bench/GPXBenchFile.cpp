@@ -1,0 +1,70 @@
+#include "geotagging/bench/GPXBenchFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+bool writeBenchGPX(const QString& path, long long points, int segments)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="Morvane bench" xmlns="http://www.topografix.com/GPX/1/1" xmlns:gpxtpx="http://www.garmin.com/xmlschemas/TrackPointExtension/v1">
+ <trk>
+  <name>Bench</name>
+)");
+    unsigned long long state = 88172645463325252ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<int>(state % 2001) - 1000;
+    };
+    double lat = 47.3769, lon = 8.5417, ele = 408.0;
+    const long long perSegment = (points + segments - 1) / segments;
+    char buffer[512];
+    QByteArray chunk;
+    for (long long i = 0; i < points; ++i) {
+        if (i % perSegment == 0)
+            chunk += i == 0 ? "  <trkseg>\n" : "  </trkseg>\n  <trkseg>\n";
+        lat += next() * 1e-8;
+        lon += next() * 1e-8;
+        ele += next() * 1e-4;
+        const long long t = static_cast<long long>(benchGPXStart) + i;
+        const long long day = t / 86400 - 18262;  // days since 2020-01-01
+        const int length = std::snprintf(
+            buffer, sizeof buffer,
+            "   <trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2020-%02lld-%02lldT%02lld:%02lld:%02lldZ</time>"
+            "<extensions><gpxtpx:TrackPointExtension><gpxtpx:atemp>%.1f</gpxtpx:atemp><gpxtpx:wtemp>%.1f</gpxtpx:wtemp>"
+            "<gpxtpx:depth>%.2f</gpxtpx:depth><gpxtpx:hr>%d</gpxtpx:hr><gpxtpx:cad>%d</gpxtpx:cad>"
+            "</gpxtpx:TrackPointExtension></extensions></trkpt>\n",
+            lat, lon, ele, 1 + day / 28 % 12, 1 + day % 28, t / 3600 % 24, t / 60 % 60, t % 60,
+            21.0 + next() * 1e-3, 14.0 + next() * 1e-3, 2.5 + next() * 1e-3, 120 + next() / 50, 80 + next() / 100);
+        chunk.append(buffer, length);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    chunk += "  </trkseg>\n </trk>\n</gpx>\n";
+    file.write(chunk);
+    return file.error() == QFileDevice::NoError;
+}
+
+QString benchGPXPath(long long points)
+{
+    static QTemporaryDir folder;
+    static std::map<long long, QString> made;
+    auto& path = made[points];
+    if (path.isEmpty()) {
+        path = folder.filePath(QStringLiteral("bench-%1.gpx").arg(points));
+        if (!writeBenchGPX(path, points))
+            path.clear();
+    }
+    return path;
+}

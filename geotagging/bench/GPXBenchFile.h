@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Writes a GPX 1.1 file of one track with `points` timed points one second apart, each with an elevation and
+// track-point extension elements (temperatures, depth, heart rate, cadence), as sports watches write them.
+// Returns false when the file cannot be written.
+bool writeBenchGPX(const QString& path, long long points, int segments = 4);
+
+// 2020-01-01T00:00:00Z, the time of the first point.
+inline constexpr double benchGPXStart = 1577836800;
+
+// The generated file, made once per process in a temporary folder.
+QString benchGPXPath(long long points);

@@ -1,0 +1,43 @@
+// geotagging_gpx_benchtool generate FILE POINTS | read FILE
+// The helper of compare-gpsbabel: makes the generated log, or reads it once and prints the time and memory.
+#include "geotagging/GPXParser.h"
+#include "geotagging/bench/GPXBenchFile.h"
+#include "geotagging/bench/GPXBenchMemory.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "generate") == 0)
+        return writeBenchGPX(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3])) ? 0 : 1;
+    if (argc != 3 || std::strcmp(argv[1], "read") != 0) {
+        std::fprintf(stderr, "usage: %s generate FILE POINTS | read FILE\n", argv[0]);
+        return 1;
+    }
+    const std::int64_t heapBefore = GPXBenchMemory::heapBytesInUse();
+    const std::int64_t residentBefore = GPXBenchMemory::residentBytes();
+    GPXBenchMemory::resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    GPXParser parser(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[2])));
+    if (!parser.parse())
+        return 2;
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    long long points = 0;
+    for (const GPXTrack& track : *parser.tracks()) {
+        for (const GPXSegment& segment : track.segments)
+            points += static_cast<long long>(segment.points.size());
+    }
+    const double perPoint = points ? 1.0 / double(points) : 0;
+    std::fprintf(stderr, "points %lld seconds %.3f points_per_second %.0f heap_B_per_point %.1f "
+                         "rss_B_per_point %.1f peak_rss_B_per_point %.1f\n",
+                 points, seconds, double(points) / seconds,
+                 double(GPXBenchMemory::heapBytesInUse() - heapBefore) * perPoint,
+                 double(GPXBenchMemory::residentBytes() - residentBefore) * perPoint,
+                 double(GPXBenchMemory::peakResidentBytes() - residentBefore) * perPoint);
+    return 0;
+}

@@ -1,0 +1,128 @@
+#include "geotagging/Decimal.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(Decimal, ReadsTextsAsWritten)
+{
+    struct Case {
+        const char* text;
+        const char* expected;  // toStdString of the result
+    } const cases[] = {
+        {"47.644548", "47.644548"},
+        {"-122.084050000000000", "-122.08405"},
+        {"0", "0"},
+        {"-0", "0"},
+        {"+1.5", "1.5"},
+        {".5", "0.5"},
+        {"5.", "5"},
+        {"1e3", "1000"},
+        {"1.25E-2", "0.0125"},
+        {"  12.5\n\t", "12.5"},
+        {"00012.0100", "12.01"},
+        {"47.644548000000001", "47.644548000000001"},
+        {"0.000000000000000000000000000000000000001", "0.000000000000000000000000000000000000001"},
+        {"1e-45", "0"},
+        {"123456789012345678", "123456789012345680"},
+        {"0.123456789012345675", "0.12345678901234568"},
+        {"99999999999999999.5", "100000000000000000"},
+        {"1e38", "100000000000000000000000000000000000000"},
+        {"1e40", "NaN"},
+        {"1e999999999999", "NaN"},
+        {"0e999999999999", "0"},
+        {"abc", "NaN"},
+        {"", "NaN"},
+        {" ", "NaN"},
+        {".", "NaN"},
+        {"-", "NaN"},
+        {"1e", "NaN"},
+        {"1.5abc", "NaN"},
+        {"1,5", "NaN"},
+        {"1 5", "NaN"},
+        {"1..5", "NaN"},
+        {"inf", "NaN"},
+        {"nan", "NaN"},
+        {"0x10", "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decimal::fromString(std::string_view(c.text)).toStdString(), c.expected) << c.text;
+}
+
+TEST(Decimal, EqualValuesCompareEqual)
+{
+    EXPECT_EQ(Decimal::fromString(std::string_view("10.20")), Decimal::fromString(std::string_view("1.02e1")));
+    EXPECT_EQ(Decimal::notANumber(), Decimal::fromString(std::string_view("x")));
+    EXPECT_NE(Decimal::fromString(std::string_view("1")), Decimal::notANumber());
+    EXPECT_EQ(Decimal(), Decimal::fromInteger(0));
+    EXPECT_NE(Decimal::notANumber().bits(), Decimal::absentBits);
+}
+
+TEST(Decimal, Arithmetic)
+{
+    const auto d = [](const char* text) { return Decimal::fromString(std::string_view(text)); };
+    struct Case {
+        Decimal result;
+        const char* expected;
+    } const cases[] = {
+        {d("10.0") + d("0.2"), "10.2"},
+        {d("10.6") - d("10.0"), "0.6"},
+        {d("0.6") * Decimal::fromDouble(1.0 / 3.0), "0.19999999999999998"},
+        {d("10.0") + d("0.6") * Decimal::fromDouble(1.0 / 3.0), "10.2"},  // rounded to 17 digits
+        {d("20.0") + d("0.3") * Decimal::fromDouble(1.0 / 3.0), "20.1"},
+        {d("1") + d("1e-30"), "1"},
+        {d("1") - d("1e-30"), "1"},
+        {d("1e20") + d("0.5"), "100000000000000000000"},
+        {d("99999999999999999") + d("0.5"), "100000000000000000"},
+        {d("99999999999999999") + d("0.4"), "99999999999999999"},
+        {d("-99999999999999999") - d("0.5"), "-100000000000000000"},
+        {d("1") - d("0.00000000000000005"), "0.99999999999999995"},
+        {d("1") - d("0.000000000000000005"), "1"},
+        {d("1") - d("0.0000000000000000050000001"), "0.99999999999999999"},
+        {d("1e22") * d("1e22"), "NaN"},
+        {d("1e-30") * d("1e-30"), "0"},
+        {d("2") * d("-3.5"), "-7"},
+        {d("5") - d("5"), "0"},
+        {-d("5"), "-5"},
+        {d("1") + Decimal::notANumber(), "NaN"},
+        {Decimal::notANumber() * d("0"), "NaN"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result.toStdString(), c.expected);
+}
+
+TEST(Decimal, ConvertsToAndFromDouble)
+{
+    EXPECT_EQ(Decimal::fromDouble(0.1).toStdString(), "0.1");
+    EXPECT_EQ(Decimal::fromDouble(-1.5e-7).toStdString(), "-0.00000015");
+    EXPECT_EQ(Decimal::fromDouble(1.0 / 3.0).toStdString(), "0.3333333333333333");
+    EXPECT_TRUE(Decimal::fromDouble(std::nan("")).isNaN());
+    EXPECT_TRUE(Decimal::fromDouble(INFINITY).isNaN());
+    EXPECT_DOUBLE_EQ(Decimal::fromString(std::string_view("47.644548000000001")).toDouble(), 47.644548000000001);
+    EXPECT_EQ(Decimal::fromString(std::string_view("1e21")).toDouble(), 1e21);
+    EXPECT_EQ(Decimal::fromString(std::string_view("0.1")).toDouble(), 0.1);
+    EXPECT_TRUE(std::isnan(Decimal::notANumber().toDouble()));
+    EXPECT_EQ(Decimal::fromString(QStringLiteral("-3.25")).toString(), QStringLiteral("-3.25"));
+}
+
+TEST(Decimal, Compares)
+{
+    const auto d = [](const char* text) { return Decimal::fromString(std::string_view(text)); };
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } const cases[] = {
+        {"180", "180.0", 0},     {"180.01", "180", 1},   {"-180.01", "-180", -1}, {"0", "-0.0001", 1},
+        {"1e22", "99999999999999999", 1},                {"-1e22", "-99999999999999999", -1},
+        {"1e-40", "0", 1},       {"0", "0", 0},           {"2.5", "10", -1},       {"-3", "2", -1},
+        {"99999999999999999", "1e17", -1},               {"0.00000000000000001", "1e-40", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decimal::compare(d(c.a), d(c.b)), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(Decimal::compare(d(c.b), d(c.a)), -c.expected) << c.b << " " << c.a;
+    }
+    EXPECT_EQ(Decimal::compare(Decimal::notANumber(), d("1")), 0);
+}

@@ -1,0 +1,30 @@
+#include "library/ApplicationDelegateHook.h"
+
+#include "platform/core/Dispatch.h"
+
+#include <QtGlobal>
+
+namespace ApplicationDelegateHook {
+
+namespace {
+std::function<void()>& handler()
+{
+    static std::function<void()> registered;
+    return registered;
+}
+} // namespace
+
+void setIncrementDaysActivelyUsed(std::function<void()> newHandler)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    handler() = std::move(newHandler);
+}
+
+void incrementDaysActivelyUsed()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (handler())
+        handler()();
+}
+
+} // namespace ApplicationDelegateHook

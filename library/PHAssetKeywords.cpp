@@ -1,0 +1,73 @@
+// PHAssetExtension: keyword titles and the star rating kept as keywords.
+
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+
+#include "platform/photos/PHKeyword.h"
+
+#include <algorithm>
+
+namespace PHAssetExtension {
+
+const QMap<int, QString>& starRatingKeywordTitles()
+{
+    static const QMap<int, QString> titles = [] {
+        QMap<int, QString> table;
+        for (int rating = 1; rating <= 5; ++rating)
+            table.insert(rating, QStringLiteral("%1 Star").arg(rating));
+        return table;
+    }();
+    return titles;
+}
+
+const QHash<QString, int>& starRatingByKeywordTitle()
+{
+    static const QHash<QString, int> ratings = [] {
+        QHash<QString, int> table;
+        const QMap<int, QString>& titles = starRatingKeywordTitles();
+        for (auto it = titles.begin(); it != titles.end(); ++it)
+            table.insert(it.value(), it.key());
+        return table;
+    }();
+    return ratings;
+}
+
+const QSet<QString>& starRatingKeywordTitleSet()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> titles;
+        for (const QString& title : starRatingKeywordTitles())
+            titles.insert(title);
+        return titles;
+    }();
+    return set;
+}
+
+std::optional<QSet<QString>> morvaneFetchKeywordTitles(const PHAsset& asset)
+{
+    const PHFetchResult<PHKeyword> keywords =
+        PHKeyword::fetchKeywordsForAsset(asset, PhotoLibraryManager::makeFetchOptions());
+    if (keywords.isNull())
+        return std::nullopt;
+    QSet<QString> titles;
+    for (const PHKeywordPtr& keyword : keywords) {
+        if (const std::optional<QString> title = keyword->title())
+            titles.insert(*title);
+    }
+    return titles;
+}
+
+int starRating(const PHAsset& asset)
+{
+    const PHFetchResult<PHKeyword> keywords =
+        PHKeyword::fetchKeywordsForAsset(asset, PhotoLibraryManager::makeFetchOptions());
+    int rating = 0;
+    const QHash<QString, int>& ratings = starRatingByKeywordTitle();
+    for (const PHKeywordPtr& keyword : keywords) {
+        if (const std::optional<QString> title = keyword->title())
+            rating = std::max(rating, ratings.value(*title, 0));
+    }
+    return rating;
+}
+
+} // namespace PHAssetExtension

@@ -1,0 +1,107 @@
+// PhotoLibraryManager: one keyword on or off for some photos, as the viewer's keyword keys and the keyword pane
+// use it. The caller hears of photos that changed, on the engine's completion thread, and only after a success.
+
+#include "library/KeywordChangeSupport.h"
+#include "library/LibraryStrings.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/photos/PHAssetChangeRequest.h"
+#include "platform/photos/PHKeywordChangeRequest.h"
+
+#include <memory>
+
+namespace S = LibraryStrings;
+using namespace KeywordChangeSupport;
+
+namespace {
+
+// Filled by the change block; read after it by the completion and the inverse.
+struct OneKeywordRecords {
+    AssetList changed;
+    PHObjectPtr created;
+};
+
+std::function<void()> tellChanged(const std::shared_ptr<OneKeywordRecords>& records, bool added, const QString& title,
+                                  const PhotoLibraryManager::KeywordChangeCompletion& completion)
+{
+    if (!completion)
+        return {};
+    return [records, added, title, completion] {
+        if (!records->changed.empty())
+            completion(added, title, records->changed);
+    };
+}
+
+} // namespace
+
+void PhotoLibraryManager::addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager,
+                                             KeywordChangeCompletion completion)
+{
+    const PHKeywordPtr existing = firstKeywordTitled(title);
+    auto records = std::make_shared<OneKeywordRecords>();
+
+    LibraryChange change;
+    change.actionName = S::kAddKeyword;
+    change.failureLine = S::failedToAddKeyword(title);
+    change.changes = [title, assets, existing, records] {
+        PHObjectPtr keyword = existing;
+        if (!keyword) {
+            keyword = makeKeyword(title);
+            records->created = keyword;
+        }
+        if (!keyword)
+            return;
+        for (const PHAssetPtr& photo : assets) {
+            if (titlesOf(*photo).contains(title))
+                continue;
+            records->changed.push_back(photo);
+            if (const auto request = PHAssetChangeRequest::changeRequest(*photo))
+                request->addKeywords({keyword});
+        }
+    };
+    change.afterSuccessOnEngineQueue = tellChanged(records, true, title, completion);
+    // A keyword this change made goes again when no other photo carries it by then.
+    change.inverse = [title, records, completion](UndoManager* manager) {
+        removeKeywordFromAssets(title, records->changed, records->created != nullptr, manager, completion);
+    };
+    performLibraryChange(std::move(change), undoManager, {});
+}
+
+void PhotoLibraryManager::removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
+                                                  UndoManager* undoManager, KeywordChangeCompletion completion)
+{
+    const PHKeywordPtr keyword = firstKeywordTitled(title);
+    PHKeywordPtr toDelete;
+    if (deleteUnused && keyword) {
+        const AssetMap<bool> given = [&] {
+            AssetMap<bool> set;
+            for (const PHAssetPtr& photo : assets)
+                set[photo] = true;
+            return set;
+        }();
+        if (onlyCarriedBy(keyword, [&](const PHAssetPtr& photo) { return given.count(photo) > 0; }))
+            toDelete = keyword;
+    }
+    auto records = std::make_shared<OneKeywordRecords>();
+
+    LibraryChange change;
+    change.actionName = S::kRemoveKeyword;
+    change.failureLine = S::failedToRemoveKeyword(title);
+    change.changes = [title, assets, keyword, toDelete, records] {
+        if (keyword) {
+            for (const PHAssetPtr& photo : assets) {
+                if (!titlesOf(*photo).contains(title))
+                    continue;
+                records->changed.push_back(photo);
+                if (const auto request = PHAssetChangeRequest::changeRequest(*photo))
+                    request->removeKeywords({keyword});
+            }
+        }
+        if (toDelete)
+            PHKeywordChangeRequest::deleteKeywords({toDelete});
+    };
+    change.afterSuccessOnEngineQueue = tellChanged(records, false, title, completion);
+    change.inverse = [title, records, completion](UndoManager* manager) {
+        addKeywordToAssets(title, records->changed, manager, completion);
+    };
+    performLibraryChange(std::move(change), undoManager, {});
+}

@@ -1,0 +1,27 @@
+// PhotoLibraryManager: star ratings, kept as the rating keywords "1 Star" to "5 Star".
+
+#include "library/LibraryStrings.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/core/UndoManager.h"
+
+void PhotoLibraryManager::setStarRating(int rating, const AssetList& assets, UndoManager* undoManager)
+{
+    const QMap<int, QString>& byRating = PHAssetExtension::starRatingKeywordTitles();
+    const std::optional<QString> chosen =
+        byRating.contains(rating) ? std::optional<QString>(byRating.value(rating)) : std::nullopt;
+    QStringList toRemove;
+    for (const QString& title : byRating)
+        if (title != chosen)
+            toRemove.append(title);
+    const QStringList toAdd = chosen ? QStringList{*chosen} : QStringList();
+
+    // One undo step: the keyword edit, renamed after the rating.
+    if (undoManager)
+        undoManager->beginUndoGrouping();
+    editKeywords(assets, toAdd, toRemove, undoManager);
+    if (undoManager && !undoManager->isUndoing() && !undoManager->isRedoing())
+        undoManager->setActionName(LibraryStrings::undoableActionName(QString::fromUtf8(LibraryStrings::kSetStarRating)));
+    if (undoManager)
+        undoManager->endUndoGrouping();
+}

@@ -1,0 +1,64 @@
+// PhotoLibraryManager: favourites, locations and titles, a value per photo.
+
+#include "library/LibraryStrings.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+#include "library/PhotoValueChange.h"
+#include "platform/core/Dispatch.h"
+
+namespace S = LibraryStrings;
+
+void PhotoLibraryManager::setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
+                                       UndoManager* undoManager, ChangeCompletion completion)
+{
+    PhotoValueChange<bool> how;
+    how.actionName = S::kSetFavorite;
+    how.failureLine = S::kFailedToSetFavorite;
+    how.currentValue = [](const PHAsset& photo) { return std::optional<bool>(photo.isFavorite()); };
+    how.apply = [](PHAssetChangeRequest& request, const bool* favorite) { request.setFavorite(favorite && *favorite); };
+    how.operation = [](const AssetList& photos, const FavoritesByAsset& values, UndoManager* manager) {
+        setFavorites(photos, values, manager);
+    };
+    changeEachPhoto(std::move(how), assets, favorites, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::setLocations(const AssetList& assets, const LocationsByAsset& locations,
+                                       UndoManager* undoManager, ChangeCompletion completion)
+{
+    PhotoValueChange<PHLocation> how;
+    how.actionName = locations.empty() ? S::kClearLocation : S::kSetLocation;
+    how.failureLine = S::kFailedToSetLocation;
+    how.currentValue = [](const PHAsset& photo) { return photo.location(); };
+    how.apply = [](PHAssetChangeRequest& request, const PHLocation* location) {
+        request.setLocation(location ? std::optional<PHLocation>(*location) : std::nullopt);
+    };
+    how.operation = [](const AssetList& photos, const LocationsByAsset& values, UndoManager* manager) {
+        setLocations(photos, values, manager);
+    };
+    changeEachPhoto(std::move(how), assets, locations, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager,
+                                    ChangeCompletion completion)
+{
+    PhotoValueChange<std::optional<QString>> how;
+    how.actionName = S::kRename;
+    how.failureLine = S::kFailedToSetTitles;
+    // Every photo records its title, also an absent one, so the inverse clears what was untitled.
+    how.currentValue = [](const PHAsset& photo) { return std::optional<std::optional<QString>>(photo.title()); };
+    how.apply = [](PHAssetChangeRequest& request, const std::optional<QString>* title) {
+        request.setTitle(title ? *title : std::nullopt);
+    };
+    how.operation = [](const AssetList& photos, const TitlesByAsset& values, UndoManager* manager) {
+        setTitles(photos, values, manager);
+    };
+    // Views bound to the caller's objects show the new titles before the library's change reaches them.
+    how.afterSuccess = [](const AssetList& photos, const TitlesByAsset& values) {
+        Q_ASSERT(Dispatch::isMainThread());
+        for (const PHAssetPtr& photo : photos) {
+            const auto found = values.find(photo);
+            PHAssetExtension::setModifiedTitle(*photo, found != values.end() ? found->second : std::nullopt);
+        }
+    };
+    changeEachPhoto(std::move(how), assets, titles, undoManager, std::move(completion));
+}

@@ -1,0 +1,312 @@
+#include "platform/photos/internal/ImagePipeline.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace PhotosInternal {
+
+namespace {
+
+PHError imageError(int code, const QString& description)
+{
+    return PHError{PHStrings::errorDomain(), code, description};
+}
+
+QSize boundedBy(QSize size, int longSide)
+{
+    if (size.width() <= longSide && size.height() <= longSide)
+        return size;
+    return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
+}
+
+// Writes a rendition next to the others; a reader never sees half a file.
+void storeThumbnail(const QString& path, const QImage& image)
+{
+    // Only inside an existing thumbnail folder: a library removed meanwhile is not brought back.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(85);
+    if (writer.write(image))
+        file.commit();
+    else
+        file.cancelWriting();
+}
+
+} // namespace
+
+// One decoding pool for every image manager; it lives as long as the process, so a manager released by its last
+// task never waits for itself.
+QThreadPool& decodingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        made->setExpiryTimeout(5000);
+        return made;
+    }();
+    return *pool;
+}
+
+ImagePipeline::ImagePipeline() : cache(128 * 1024 * 1024) { }
+
+ImagePipeline::~ImagePipeline() = default;
+
+QString ImagePipeline::thumbnailPath(const PHAsset& asset, int tier)
+{
+    auto core = asset.libraryCore();
+    if (!core)
+        return {};
+    return QStringLiteral("%1/%2/%3_%4.jpg").arg(core->thumbnailsPath(), asset.uuid().left(2), asset.uuid()).arg(tier);
+}
+
+QString ImagePipeline::cacheKey(const PHAsset& asset, int tier) const
+{
+    return asset.localIdentifier() + QLatin1Char('#') + QString::number(tier);
+}
+
+ImagePipeline::Plan ImagePipeline::plan(const PHAsset& asset, QSize target, PHImageContentMode mode) const
+{
+    Plan p;
+    p.original = QSize(asset.pixelWidth(), asset.pixelHeight());
+    if (p.original.isEmpty())
+        p.original = QImageReader(asset.originalPath()).size();
+    if (p.original.isEmpty()) {
+        p.original = QSize(kLargeTier, kLargeTier);
+    }
+    if (target.width() <= 0 || target.height() <= 0) {
+        p.needed = p.original;
+        p.tier = 0;
+        return p;
+    }
+    const double scaleX = double(target.width()) / p.original.width();
+    const double scaleY = double(target.height()) / p.original.height();
+    const double scale = std::min(1.0, mode == PHImageContentMode::AspectFill ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY));
+    p.needed = QSize(std::max(1, int(std::lround(p.original.width() * scale))),
+                     std::max(1, int(std::lround(p.original.height() * scale))));
+    const int longSide = std::max(p.needed.width(), p.needed.height());
+    p.tier = longSide <= kSmallTier ? kSmallTier : longSide <= kLargeTier ? kLargeTier : 0;
+    return p;
+}
+
+QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error)
+{
+    if (tier > 0) {
+        if (auto cached = cache.find(cacheKey(asset, tier)))
+            return *cached;
+        const QString path = thumbnailPath(asset, tier);
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            QImage image(path, "jpeg");
+            if (!image.isNull()) {
+                cache.insert(cacheKey(asset, tier), image);
+                return image;
+            }
+        }
+    }
+    if (!asset.isLocallyAvailable() || asset.originalPath().isEmpty() || !QFileInfo::exists(asset.originalPath())) {
+        *error = imageError(PHErrorCode::NotAvailableLocally, QStringLiteral("The original of the photo is not available"));
+        return {};
+    }
+    if (asset.mediaType() != PHAssetMediaType::Image) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("Videos have no still image here"));
+        return {};
+    }
+    QImageReader reader(asset.originalPath());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+        return {};
+    }
+    // Decoding straight to the small size lets the JPEG decoder skip most of the work.
+    const QSize wanted = tier > 0 ? boundedBy(size, tier) : (scaled.isValid() && scaled.width() < size.width() ? scaled : size);
+    if (wanted != size)
+        reader.setScaledSize(wanted);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+        return {};
+    }
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (tier > 0) {
+        cache.insert(cacheKey(asset, tier), image);
+        const QString path = thumbnailPath(asset, tier);
+        if (!path.isEmpty())
+            storeThumbnail(path, image);
+    }
+    return image;
+}
+
+QImage ImagePipeline::fitted(const QImage& source, QSize needed, PHImageContentMode mode,
+                             PHImageRequestOptions::ResizeMode resize)
+{
+    if (source.isNull() || resize == PHImageRequestOptions::ResizeMode::None)
+        return source;
+    const QSize box = source.size().scaled(needed, mode == PHImageContentMode::AspectFill ? Qt::KeepAspectRatioByExpanding
+                                                                                            : Qt::KeepAspectRatio);
+    if (box.width() >= source.width() || box.height() >= source.height())
+        return source;
+    return source.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void ImagePipeline::deliver(const std::shared_ptr<Request>& request, const QImage& image, bool degraded,
+                            const std::optional<PHError>& error)
+{
+    PHImageResultInfo info;
+    info.requestID = request->id;
+    info.degraded = degraded;
+    info.error = error;
+    if (!degraded) {
+        std::lock_guard lock(m_mutex);
+        m_requests.erase(request->id);
+    }
+    if (request->synchronous) {
+        if (!request->cancelled)
+            request->handler(image, info);
+        return;
+    }
+    Dispatch::runOnMain([request, image, info] {
+        // Checked on the main thread, where cancelling happens: nothing arrives after a cancel.
+        if (!request->cancelled)
+            request->handler(image, info);
+    });
+}
+
+void ImagePipeline::run(const std::shared_ptr<Request>& request, const PHAssetPtr& asset, Plan p,
+                        PHImageContentMode mode, PHImageRequestOptions options)
+{
+    if (request->cancelled)
+        return;
+    using Delivery = PHImageRequestOptions::DeliveryMode;
+    PHError error;
+    if (options.deliveryMode == Delivery::FastFormat && p.tier != kSmallTier) {
+        // Fast: whatever small rendition is quickest, as the only result.
+        const QImage small = rendition(*asset, kSmallTier, {}, &error);
+        deliver(request, fitted(small, p.needed, mode, options.resizeMode), false,
+                small.isNull() ? std::optional<PHError>(error) : std::nullopt);
+        return;
+    }
+    const bool finalInMemory = p.tier > 0 && cache.find(cacheKey(*asset, p.tier)).has_value();
+    if (options.deliveryMode == Delivery::Opportunistic && !options.synchronous && p.tier != kSmallTier && !finalInMemory) {
+        const QImage small = rendition(*asset, kSmallTier, {}, &error);
+        if (small.isNull()) {
+            deliver(request, QImage(), false, error);
+            return;
+        }
+        deliver(request, fitted(small, p.needed, mode, options.resizeMode), true, std::nullopt);
+        if (request->cancelled)
+            return;
+    }
+    const QImage source = rendition(*asset, p.tier, p.needed, &error);
+    if (source.isNull()) {
+        deliver(request, QImage(), false, error);
+        return;
+    }
+    deliver(request, fitted(source, p.needed, mode, options.resizeMode), false, std::nullopt);
+}
+
+PHImageRequestID ImagePipeline::request(const PHAssetPtr& asset, QSize target, PHImageContentMode mode,
+                                        const PHImageRequestOptions& options, PHImageResultHandler handler)
+{
+    auto request = std::make_shared<Request>();
+    request->id = m_nextId++;
+    request->handler = std::move(handler);
+    request->synchronous = options.synchronous;
+    if (!request->handler)
+        request->handler = [](const QImage&, const PHImageResultInfo&) {};
+    if (!asset) {
+        deliver(request, QImage(), false, imageError(PHErrorCode::InvalidRequest, QStringLiteral("No photo")));
+        return request->id;
+    }
+    const Plan p = plan(*asset, target, mode);
+    if (options.synchronous) {
+        run(request, asset, p, mode, options);
+        return request->id;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests[request->id] = request;
+    }
+    // Newer requests first: they are for what is on screen now.
+    auto self = shared_from_this();
+    decodingPool().start([self, request, asset, p, mode, options] { self->run(request, asset, p, mode, options); }, ++m_priority);
+    return request->id;
+}
+
+void ImagePipeline::cancel(PHImageRequestID id)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_requests.find(id);
+    if (found == m_requests.end())
+        return;
+    found->second->cancelled = true;
+    m_requests.erase(found);
+}
+
+void ImagePipeline::startCaching(const std::vector<PHAssetPtr>& assets, QSize target, PHImageContentMode mode)
+{
+    auto self = shared_from_this();
+    for (const auto& asset : assets) {
+        if (!asset)
+            continue;
+        const Plan p = plan(*asset, target, mode);
+        if (p.tier == 0)
+            continue; // full-size images are not cached ahead
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        {
+            std::lock_guard lock(m_mutex);
+            m_caching[asset->localIdentifier()] = stop;
+        }
+        // Behind every request.
+        decodingPool().start([self, asset, p, stop] {
+            if (*stop)
+                return;
+            PHError error;
+            self->rendition(*asset, p.tier, p.needed, &error);
+        }, -1000000);
+    }
+}
+
+void ImagePipeline::stopCaching(const std::vector<PHAssetPtr>& assets)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& asset : assets) {
+        if (!asset)
+            continue;
+        auto found = m_caching.find(asset->localIdentifier());
+        if (found != m_caching.end()) {
+            *found->second = true;
+            m_caching.erase(found);
+        }
+        cache.removeWithPrefix(asset->localIdentifier() + QLatin1Char('#'));
+    }
+}
+
+void ImagePipeline::stopCachingAll()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [identifier, stop] : m_caching)
+            *stop = true;
+        m_caching.clear();
+    }
+    cache.clear();
+}
+
+} // namespace PhotosInternal

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/photos/PHImageManager.h"
+#include "platform/photos/internal/ImageMemoryCache.h"
+
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace PhotosInternal {
+
+// The work behind an image manager: planning which rendition serves a request, reading it from memory, disk or
+// the original, and delivering results.
+class ImagePipeline : public std::enable_shared_from_this<ImagePipeline> {
+public:
+    static constexpr int kSmallTier = 256;
+    static constexpr int kLargeTier = 1024;
+
+    ImagePipeline();
+    ~ImagePipeline();
+
+    PHImageRequestID request(const PHAssetPtr& asset, QSize target, PHImageContentMode mode,
+                             const PHImageRequestOptions& options, PHImageResultHandler handler);
+    void cancel(PHImageRequestID id);
+    void startCaching(const std::vector<PHAssetPtr>& assets, QSize target, PHImageContentMode mode);
+    void stopCaching(const std::vector<PHAssetPtr>& assets);
+    void stopCachingAll();
+
+    ImageMemoryCache cache;
+
+    // The rendition of a tier (its long side at most `tier` pixels; 0: the original at `scaled` size) from memory,
+    // disk or the original. Null with an error when the original cannot be read.
+    QImage rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error);
+    static QString thumbnailPath(const PHAsset& asset, int tier);
+
+private:
+    struct Request {
+        PHImageRequestID id;
+        std::atomic<bool> cancelled{false};
+        PHImageResultHandler handler;
+        bool synchronous;
+    };
+    struct Plan {
+        int tier = 0;       // 256, 1024, or 0 for the original
+        QSize needed;       // the size of the final image
+        QSize original;
+    };
+    Plan plan(const PHAsset& asset, QSize target, PHImageContentMode mode) const;
+    void run(const std::shared_ptr<Request>& request, const PHAssetPtr& asset, Plan plan, PHImageContentMode mode,
+             PHImageRequestOptions options);
+    void deliver(const std::shared_ptr<Request>& request, const QImage& image, bool degraded,
+                 const std::optional<PHError>& error);
+    static QImage fitted(const QImage& source, QSize needed, PHImageContentMode mode, PHImageRequestOptions::ResizeMode resize);
+    QString cacheKey(const PHAsset& asset, int tier) const;
+
+    std::mutex m_mutex;
+    std::unordered_map<PHImageRequestID, std::shared_ptr<Request>> m_requests;
+    std::unordered_map<QString, std::shared_ptr<std::atomic<bool>>> m_caching; // pending caching jobs by uuid
+    std::atomic<PHImageRequestID> m_nextId{1};
+    std::atomic<int> m_priority{0};
+};
+
+} // namespace PhotosInternal

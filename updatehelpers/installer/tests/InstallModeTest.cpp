@@ -1,0 +1,175 @@
+#include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/installer/tests/ProgramFixture.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/TestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kUsage = "Usage:\n  VTInstaller install <archive> <target-bundle> [publicKey] [signature]\n"
+                           "  VTInstaller xpc <hostBundleId> <archive> <target> <publicKey> <signature>\n";
+
+std::vector<std::string> statusLines(const std::string& standardError) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < standardError.size()) {
+        const size_t end = standardError.find('\n', start);
+        const std::string line = standardError.substr(start, end - start);
+        if (line.starts_with("VTInstaller: "))
+            lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(InstallMode, BadCommandLinesPrintUsage) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"install", "a.zip"}, {"xpc", "org.example", "a.zip"}, {"update", "a", "b", "c"}}) {
+        const ProgramResult result = runProgram(kInstaller, args);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError, kUsage);
+    }
+}
+
+TEST(InstallMode, PreparesAndPrintsEveryPhaseBeforeTheResult) {
+    InstallerFixture f;
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+    const ProgramResult result =
+        runProgram(kInstaller, {"install", archive, f.installed, TestSigning::archivePublicKey(), f.signatureOf(archive)});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const auto lines = statusLines(result.standardError);
+    const std::vector<std::string> phases = {
+        "phase=0 progress=0.00", "phase=0 progress=0.05", "phase=0 progress=0.60", "phase=1 progress=0.60",
+        "phase=1 progress=0.70", "phase=1 progress=0.80", "phase=2 progress=0.80", "phase=2 progress=0.82",
+        "phase=2 progress=0.84", "phase=2 progress=0.86", "phase=2 progress=0.88", "phase=2 progress=0.90",
+        "phase=2 progress=0.93", "phase=2 progress=0.94", "phase=3 progress=1.00"};
+    ASSERT_EQ(lines.size(), phases.size() + 2);
+    EXPECT_EQ(lines.front(), "VTInstaller: running as uid=" + std::to_string(getuid()) + " euid=" + std::to_string(geteuid()));
+    for (size_t i = 0; i < phases.size(); ++i)
+        EXPECT_EQ(lines[i + 1], "VTInstaller: " + phases[i]);
+    const std::string prefix = "VTInstaller: SUCCESS - prepared bundle staged at ";
+    ASSERT_TRUE(lines.back().starts_with(prefix));
+    const std::string prepared = lines.back().substr(prefix.size());
+    EXPECT_NE(prepared.find("/Vantry_Extract_"), std::string::npos);
+    EXPECT_EQ(bundleVersion(prepared), "2");
+    EXPECT_TRUE(f.installedUnchanged());
+    VTFileOperations::removeItem(VTFileOperations::parentPath(prepared), nullptr);
+}
+
+TEST(InstallMode, FailureExitsTwoWithTheErrorDescription) {
+    InstallerFixture f;
+    const std::string archive = f.zipOf(f.newBundle("2", std::nullopt));
+    // An empty key argument means no key; as root that is the privileged gate's configuration error.
+    const ProgramResult result = runProgram(kInstaller, {"install", archive, f.installed, "", f.signatureOf(archive)});
+    EXPECT_EQ(result.exitCode, 2);
+    const auto lines = statusLines(result.standardError);
+    ASSERT_FALSE(lines.empty());
+    if (geteuid() == 0)
+        EXPECT_EQ(lines.back(), "VTInstaller: FAILED - Privileged installation requires an EdDSA public key (VTPublicEDKey) "
+                                "in the app\u2019s Info.plist so the update can be verified before extraction. Add an "
+                                "EdDSA key and sign your updates with it.");
+    else
+        EXPECT_TRUE(lines.back().starts_with("VTInstaller: FAILED - Update verification failed."));
+    EXPECT_TRUE(f.installedUnchanged());
+}
+
+// An installed application in a folder the installer may not write to: error 300 before anything is swapped.
+TEST(InstallMode, UnwritableTargetFolder) {
+    InstallerFixture f;
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+    const std::string key = TestSigning::archivePublicKey();
+    const std::string signature = f.signatureOf(archive);
+    std::string standardError;
+    int exitCode = -1;
+    if (geteuid() == 0) {
+        // Root may write anywhere, so the installer runs as nobody over a folder only root may change.
+        TempDir scratch;
+        chmod(f.dir.path().c_str(), 0755);
+        chmod((f.dir / "Downloads").c_str(), 0755);
+        chmod(archive.c_str(), 0644);
+        chmod(scratch.path().c_str(), 01777);
+        const std::string errFile = scratch / "stderr";
+        // The build folder may not be open to nobody; the program runs from the scratch folder.
+        const std::string installer = programCopy(kInstaller, scratch.path(), "VTInstaller", std::nullopt);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int out = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            dup2(out, 2);
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(99);
+            setenv("TMPDIR", scratch.path().c_str(), 1);
+            execl(installer.c_str(), installer.c_str(), "install", archive.c_str(), f.installed.c_str(), key.c_str(),
+                  signature.c_str(), static_cast<char*>(nullptr));
+            _exit(98);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        standardError = readFile(errFile);
+    } else {
+        chmod(f.applications.c_str(), 0555);
+        const ProgramResult result = runProgram(kInstaller, {"install", archive, f.installed, key, signature});
+        chmod(f.applications.c_str(), 0755);
+        exitCode = result.exitCode;
+        standardError = result.standardError;
+    }
+    EXPECT_EQ(exitCode, 2) << standardError;
+    EXPECT_NE(standardError.find("VTInstaller: FAILED - Cannot update Example.app because the folder containing it is "
+                                 "read-only or you don't have permission to modify it.\n"),
+              std::string::npos)
+        << standardError;
+    EXPECT_TRUE(f.installedUnchanged());
+}
+
+} // namespace
+
+namespace {
+
+// A release made with the signing tool alone (its own archive key; the bundle signed by a root no build trusts)
+// installs on the strength of its EdDSA signature.
+TEST(InstallMode, ArchiveMadeBySigningToolInstalls) {
+    const std::string tool = VT_SIGN_TOOL_PATH;
+    InstallerFixture f;
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    const std::string archiveKey = trimmed(runProgram(tool, {"keygen", f.dir / "archive.key"}).standardOutput);
+    const std::string bundle = f.newBundle("3", std::nullopt);
+    ASSERT_EQ(runProgram(tool, {"keygen", f.dir / "root.key"}).exitCode, 0);
+    const std::string leafKey = trimmed(runProgram(tool, {"keygen", f.dir / "leaf.key"}).standardOutput);
+    ASSERT_EQ(runProgram(tool, {"issue", f.dir / "root.key", "-", leafKey, "Dev", "TEAMX", "application", f.dir / "leaf.chain"}).exitCode, 0);
+    ASSERT_EQ(runProgram(tool, {"sign-bundle", bundle, f.dir / "leaf.key", f.dir / "leaf.chain"}).exitCode, 0);
+    ASSERT_EQ(runProgram(tool, {"pack-zip", bundle, f.dir / "Update.zip"}).exitCode, 0);
+    const std::string signature = trimmed(runProgram(tool, {"sign-archive", f.dir / "Update.zip", f.dir / "archive.key"}).standardOutput);
+
+    const ProgramResult result = runProgram(kInstaller, {"install", f.dir / "Update.zip", f.installed, archiveKey, signature});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("EdDSA signature verified (code signing: Code signature of the update doesn"),
+              std::string::npos);
+    const std::string prefix = "VTInstaller: SUCCESS - prepared bundle staged at ";
+    const size_t at = result.standardError.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string prepared = trimmed(result.standardError.substr(at + prefix.size()));
+    EXPECT_EQ(bundleVersion(prepared), "3");
+    VTFileOperations::removeItem(VTFileOperations::parentPath(prepared), nullptr);
+
+    // The same archive with one byte changed is refused.
+    std::string bytes = readFile(f.dir / "Update.zip");
+    bytes[bytes.size() / 3] ^= 1;
+    writeFile(f.dir / "Update.zip", bytes);
+    const ProgramResult tampered = runProgram(kInstaller, {"install", f.dir / "Update.zip", f.installed, archiveKey, signature});
+    EXPECT_EQ(tampered.exitCode, 2);
+    EXPECT_TRUE(f.installedUnchanged());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/installer/tests/ProgramFixture.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/TestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+namespace {
+
+std::string uniqueHostIdentifier() {
+    static std::atomic<int> counter{0};
+    return "org.example.host" + std::to_string(getpid()) + "x" + std::to_string(counter++);
+}
+
+std::optional<std::string> socketFolder() {
+    if (geteuid() == 0)
+        return std::string("/run/vantry");
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return std::nullopt;
+    return std::string(runtime);
+}
+
+struct Service {
+    InstallerFixture f;
+    TempDir programs;
+    std::string hostIdentifier = uniqueHostIdentifier();
+    std::string socket;
+    std::string log = programs / "host.log";
+    std::string archive;
+    std::unique_ptr<BackgroundProgram> installer;
+    int hosts = 0;
+
+    explicit Service(bool signedInstaller = true) {
+        archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+        socket = *socketFolder() + "/" + hostIdentifier + ".vantry-installer";
+        const std::string program = programCopy(
+            kInstaller, programs.path(), "VTInstaller",
+            signedInstaller ? std::optional<VTSigningIdentity>(TestSigning::identity()) : std::nullopt);
+        installer = std::make_unique<BackgroundProgram>(
+            program, std::vector<std::string>{"xpc", hostIdentifier, archive, f.installed, TestSigning::archivePublicKey(),
+                                              f.signatureOf(archive)});
+        EXPECT_TRUE(eventually([&] { return installer->standardErrorSoFar().find("XPC listener running") != std::string::npos; }))
+            << installer->standardErrorSoFar();
+    }
+
+    ~Service() {
+        installer.reset();
+        unlink(socket.c_str());
+    }
+
+    std::unique_ptr<BackgroundProgram> host(const std::optional<VTSigningIdentity>& identity, const std::string& mode,
+                                            const std::string& reported = "self") {
+        const std::string program = programCopy(kFakeHost, programs.path(), "Host" + std::to_string(++hosts), identity);
+        return std::make_unique<BackgroundProgram>(program, std::vector<std::string>{socket, log, mode, reported});
+    }
+
+    bool hostLogged(const std::string& line) { return readFile(log).find(line + "\n") != std::string::npos; }
+};
+
+TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    Service s;
+    auto host = s.host(TestSigning::identity(), "quit", "1");
+    const ProgramResult hostResult = host->wait(std::chrono::seconds(30));
+    EXPECT_EQ(hostResult.exitCode, 0);
+    const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string& err = result.standardError;
+    EXPECT_NE(err.find("VTInstaller: XPC listener running for " + s.hostIdentifier + ".vantry-installer (uid="),
+              std::string::npos);
+    EXPECT_NE(err.find(", pinning=1)"), std::string::npos);
+    EXPECT_NE(err.find("VTInstaller: note - caller-reported PID 1 differs from audited PID " + std::to_string(host->pid())
+                       + "; using audited"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("VTInstaller: host PID " + std::to_string(host->pid()) + " terminated; performing swap"),
+              std::string::npos);
+    EXPECT_NE(err.find("VTInstallationPipeline: File replacement successful (atomic)"), std::string::npos);
+    EXPECT_NE(err.find("VTInstaller: Relaunched Example.app (console uid="), std::string::npos);
+    EXPECT_EQ(bundleVersion(s.f.installed), "2");
+    EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(s.f.installed)); }));
+    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    const std::string hostLog = readFile(s.log);
+    for (const char* line : {"extracted\n", "progress 0.60\n", "progress 0.94\n", "prepared\n"})
+        EXPECT_NE(hostLog.find(line), std::string::npos) << line << hostLog;
+    EXPECT_FALSE(pathExists(s.socket));
+}
+
+TEST(ServiceMode, PeersThatAreNotOurApplicationAreRefused) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    struct Case {
+        const char* name;
+        std::optional<VTSigningIdentity> identity;
+        const char* line;
+    } cases[] = {
+        {"unsigned", std::nullopt, "VTInstaller: Peer failed Team ID requirement: -67062"},
+        {"other team", TestSigning::identity(TestSigning::kOtherTeam), "VTInstaller: Peer failed Team ID requirement: -67050"},
+        {"foreign anchor", TestSigning::foreignIdentity(), "VTInstaller: Peer failed Team ID requirement: -67050"},
+    };
+    Service s;
+    for (const Case& c : cases) {
+        auto host = s.host(c.identity, "stay");
+        EXPECT_EQ(host->wait(std::chrono::seconds(20)).exitCode, 0) << c.name;
+        EXPECT_TRUE(eventually([&] { return s.installer->standardErrorSoFar().find(c.line) != std::string::npos; }))
+            << c.name << s.installer->standardErrorSoFar();
+    }
+    EXPECT_EQ(s.installer->standardErrorSoFar().find("startInstallation"), std::string::npos);
+    EXPECT_TRUE(s.installer->isRunning());
+    EXPECT_TRUE(s.f.installedUnchanged());
+}
+
+TEST(ServiceMode, UnsignedInstallerAcceptsNobody) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    Service s(false);
+    auto host = s.host(TestSigning::identity(), "stay");
+    EXPECT_EQ(host->wait(std::chrono::seconds(20)).exitCode, 0);
+    EXPECT_TRUE(eventually([&] {
+        return s.installer->standardErrorSoFar().find(
+                   "VTInstaller: SECURITY - rejecting connection; no Team ID to pin (release build)")
+               != std::string::npos;
+    }));
+    EXPECT_TRUE(s.hostLogged("closed"));
+    EXPECT_TRUE(s.f.installedUnchanged());
+}
+
+} // namespace

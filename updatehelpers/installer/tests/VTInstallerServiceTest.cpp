@@ -1,0 +1,178 @@
+#include "updatehelpers/common/VTPidfd.h"
+#include "updatehelpers/installer/VTInstallerService.h"
+#include "updatehelpers/installer/VTErrorCoding.h"
+#include "updatehelpers/installer/VTMainQueue.h"
+#include "updatehelpers/installer/VTServiceMessages.h"
+#include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/LogCapture.h"
+#include "updatehelpers/testsupport/TestBundles.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+// The service with a connection whose other end the test holds, and a host process of its own.
+struct Harness {
+    InstallerFixture f;
+    VTMainQueue queue;
+    std::shared_ptr<VTInstallerService> service = std::make_shared<VTInstallerService>(queue);
+    std::shared_ptr<VTConnection> connection;
+    int hostEnd = -1;
+    LogCapture log;
+
+    explicit Harness(pid_t hostPid) {
+        const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+        service->archivePath = archive;
+        service->targetBundlePath = f.installed;
+        service->publicKey = TestSigning::archivePublicKey();
+        service->signature = f.signatureOf(archive);
+        service->pipeline.requireArchiveSignatureBeforeExtraction = true;
+        service->pipeline.temporaryBaseOverride = f.temporary;
+        service->hostExitTimeout = 0.3;
+        int fds[2];
+        socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds);
+        VTPeer peer;
+        peer.pid = hostPid;
+        peer.pidfd = hostPid > 0 ? vtPidfdOpen(hostPid) : -1;
+        connection = std::make_shared<VTConnection>(fds[0], peer);
+        hostEnd = fds[1];
+        service->setConnection(connection);
+    }
+    ~Harness() { close(hostEnd); }
+
+    // What the host receives, while the main queue runs, until the final result or the time limit.
+    std::vector<std::string> receiveUntilFinished(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        std::vector<std::string> received;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd entry{hostEnd, POLLIN, 0};
+            if (poll(&entry, 1, 10) > 0) {
+                std::string buffer(65536, '\0');
+                const ssize_t got = recv(hostEnd, buffer.data(), buffer.size(), 0);
+                if (got <= 0)
+                    break;
+                const auto message = VTServiceMessages::decode(buffer.substr(0, size_t(got)));
+                std::string line = message->selector;
+                if (line == VTServiceMessages::kDidFinish) {
+                    const auto error = vtErrorFromPlist(VTPlist::item(message->body.get(), VTServiceMessages::kErrorKey));
+                    line += VTPlist::boolean(message->body.get(), VTServiceMessages::kSuccessKey).value_or(false) ? " 1" : " 0";
+                    if (error)
+                        line += " " + std::to_string(error->code);
+                    received.push_back(line);
+                    return received;
+                }
+                received.push_back(line);
+            }
+            queue.runPending();
+        }
+        return received;
+    }
+};
+
+TEST(VTInstallerService, HostThatNeverQuitsGets601AndNothingIsSwapped) {
+    ParkedProcess host;
+    Harness h(host.pid());
+    h.service->startInstallationFromHostProcess(host.pid(), h.connection);
+    const auto received = h.receiveUntilFinished();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 0 601");
+    EXPECT_NE(std::find(received.begin(), received.end(), "installerDidPrepareUpdate"), received.end());
+    EXPECT_TRUE(h.log.contains("VTInstaller: host PID " + std::to_string(host.pid())
+                               + " did not terminate within timeout; aborting swap"));
+    EXPECT_TRUE(h.f.installedUnchanged());
+    EXPECT_FALSE(h.service->exitCode());
+
+    // A second start is only logged.
+    h.service->startInstallationFromHostProcess(host.pid(), h.connection);
+    EXPECT_TRUE(h.log.contains("VTInstaller: install already started; ignoring duplicate trigger"));
+}
+
+TEST(VTInstallerService, HostThatQuitsIsSwappedAndTheServiceEnds) {
+    ParkedProcess host;
+    Harness h(host.pid());
+    h.service->hostExitTimeout = 10;
+    h.service->startInstallationFromHostProcess(0, h.connection);
+    host.release();
+    const auto received = h.receiveUntilFinished();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 1");
+    EXPECT_EQ(bundleVersion(h.f.installed), "2");
+    EXPECT_TRUE(eventually([&] {
+        h.queue.runPending();
+        return h.service->exitCode() == 0;
+    }));
+    EXPECT_TRUE(h.f.temporaryEntries().empty());
+}
+
+TEST(VTInstallerService, StartWithoutAnIdentifiedHostIsRefused) {
+    Harness h(0);
+    h.service->startInstallationFromHostProcess(77, h.connection);
+    const auto received = h.receiveUntilFinished();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "installerDidFinishWithSuccess:error: 0 602");
+    EXPECT_TRUE(h.log.contains("VTInstaller: SECURITY - could not derive host PID from connection; refusing"));
+    EXPECT_TRUE(h.f.installedUnchanged());
+}
+
+TEST(VTInstallerService, SwapBeforePreparationIsRefused) {
+    Harness h(getpid());
+    h.service->performSwapAndRelaunch();
+    const auto received = h.receiveUntilFinished();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "installerDidFinishWithSuccess:error: 0 600");
+    EXPECT_TRUE(h.f.installedUnchanged());
+}
+
+TEST(VTInstallerService, ErrorsKeepTheirFormOnTheWire) {
+    VTError inner = vtPosixError(2, "No such file");
+    VTError outer;
+    outer.domain = "Vantry";
+    outer.code = 302;
+    outer.description = "restore failed";
+    outer.recoverySuggestion = "try again";
+    outer.underlying = std::make_shared<const VTError>(inner);
+    outer.extra["backupPath"] = "/Apps/A (backup 1).app";
+    VTError status;
+    status.domain = "NSOSStatusErrorDomain";
+    status.code = -67050;
+    status.description = "requirement";
+    for (const VTError& error : {outer, status}) {
+        const auto decoded = VTServiceMessages::decode(VTServiceMessages::didFinish(false, error));
+        ASSERT_TRUE(decoded);
+        const auto back = vtErrorFromPlist(VTPlist::item(decoded->body.get(), VTServiceMessages::kErrorKey));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->domain, error.domain);
+        EXPECT_EQ(back->code, error.code);
+        EXPECT_EQ(back->description, error.description);
+        EXPECT_EQ(back->recoverySuggestion, error.recoverySuggestion);
+        EXPECT_EQ(back->extra, error.extra);
+        EXPECT_EQ(bool(back->underlying), bool(error.underlying));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(VTInstallationRequest, CodedFormHoldsOnlyStrings) {
+    VTInstallationRequest request;
+    request.archivePath = "/d/u.zip";
+    request.targetBundlePath = "/A/E.app";
+    request.signature = "c2ln";
+    const VTPlistPtr coded = request.toPlist();
+    const auto back = VTInstallationRequest::fromPlist(coded.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->archivePath, "/d/u.zip");
+    EXPECT_EQ(back->targetBundlePath, "/A/E.app");
+    EXPECT_EQ(back->signature, std::optional<std::string>("c2ln"));
+    EXPECT_FALSE(back->publicKey);
+
+    VTPlist::setInteger(coded.get(), "publicKey", 5);
+    EXPECT_FALSE(VTInstallationRequest::fromPlist(coded.get()));
+}
+
+} // namespace
