@@ -19,6 +19,8 @@ set(COLLECTIONS_SOURCES
   AssetKeywordObserver.h
   AssetKeywordObserverRegistry.cpp
   AssetKeywordObserverRegistry.h
+  AssetProxy.cpp
+  AssetProxy.h
   AssetSequence.h
   CodableSortDescriptor.cpp
   CodableSortDescriptor.h

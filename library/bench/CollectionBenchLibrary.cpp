@@ -1,5 +1,7 @@
 #include "library/bench/CollectionBenchLibrary.h"
 
+#include "library/AssetCollectionSupport.h"
+
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
@@ -14,6 +16,8 @@
 CollectionBenchLibrary& CollectionBenchLibrary::shared()
 {
     static CollectionBenchLibrary library;
+    // The collections read this library, not the one the gateway would choose.
+    AssetCollectionSupport::setLibraryForTesting(library.library);
     return library;
 }
 

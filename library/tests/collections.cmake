@@ -16,3 +16,5 @@ set(COLLECTIONS_TEST_SOURCES
   SelectionAssetCollectionTest.cpp
 )
 morvane_test(library_collections_test SOURCES ${COLLECTIONS_TEST_SOURCES} LIBS mv_library)
+# The proxy changes titles through the gateway, so it runs against the gateway's own library.
+morvane_test(library_asset_proxy_test SOURCES AssetProxyTest.cpp LIBS mv_library Qt5::Test)
