@@ -34,9 +34,9 @@ void AssetCollection::setSelectionIndexes(const std::optional<IndexSet>& indexes
     emit selectionIndexesChanged();
 }
 
-std::vector<PHAssetPtr> AssetCollection::selectedAssets() const
+AssetList AssetCollection::selectedAssets() const
 {
-    std::vector<PHAssetPtr> assets;
+    AssetList assets;
     if (!m_selectionIndexes)
         return assets;
     assets.reserve(size_t(m_selectionIndexes->count()));
@@ -46,7 +46,7 @@ std::vector<PHAssetPtr> AssetCollection::selectedAssets() const
     return assets;
 }
 
-void AssetCollection::setSelectedAssets(const std::vector<PHAssetPtr>& assets)
+void AssetCollection::setSelectedAssets(const AssetList& assets)
 {
     // Photos still at a selected position are found through that position; only the others are searched for.
     QHash<QString, int> selectedPositions;
@@ -61,7 +61,7 @@ void AssetCollection::setSelectedAssets(const std::vector<PHAssetPtr>& assets)
             toPlace.insert(photo->localIdentifier());
 
     IndexSet selection;
-    std::vector<PHAssetPtr> searched;
+    AssetList searched;
     for (const PHAssetPtr& photo : assets) {
         if (!photo || !toPlace.contains(photo->localIdentifier()))
             continue;
@@ -142,7 +142,7 @@ void AssetCollection::selectSingleNext()
 
 void AssetCollection::replaceFetchResult(const PHFetchResult<PHAsset>& result)
 {
-    const std::vector<PHAssetPtr> oldSelected = selectedAssets();
+    const AssetList oldSelected = selectedAssets();
     const std::optional<IndexSet> oldSelection = m_selectionIndexes;
     internalUpdate([&] {
         setFetchResult(result);
@@ -160,7 +160,7 @@ void AssetCollection::carrySelectionIncrementally(const PHFetchResult<PHAsset>& 
 {
     const std::optional<IndexSet> oldSelection = m_selectionIndexes;
     const bool byIndexes = details && positionsFollowFetchResult();
-    std::vector<PHAssetPtr> oldSelected;
+    AssetList oldSelected;
     if (oldSelection && !byIndexes) {
         oldSelected.reserve(size_t(oldSelection->count()));
         for (int position : *oldSelection)

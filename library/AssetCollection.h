@@ -3,6 +3,7 @@
 #include "library/AssetCollectionObserver.h"
 #include "library/AssetSequence.h"
 #include "library/IndexSet.h"
+#include "library/LibraryTypes.h"
 #include "library/WeakObjectTable.h"
 
 #include "platform/photos/PHAsset.h"
@@ -45,9 +46,9 @@ public:
     const std::optional<IndexSet>& selectionIndexes() const { return m_selectionIndexes; }
     void setSelectionIndexes(const std::optional<IndexSet>& indexes);
     // The photos at the selected positions, in position order; empty when the selection is absent.
-    std::vector<PHAssetPtr> selectedAssets() const;
+    AssetList selectedAssets() const;
     // Selects the positions of those photos that are in the list: always a set afterwards, possibly empty.
-    void setSelectedAssets(const std::vector<PHAssetPtr>& assets);
+    void setSelectedAssets(const AssetList& assets);
     // The photo at the lowest selected position; null when the selection is absent or empty.
     PHAssetPtr singleSelectedAsset() const;
 
