@@ -71,6 +71,20 @@ void geP3Dbl(GeP1P1& r, const GeP3& p) {
 
 namespace {
 
+// The last step of the additions below: r.Z, r.Y and r.T hold the three products, t0 the doubled Z.
+template <bool Subtract>
+inline void geAddFinish(GeP1P1& r, const Fe& t0) {
+    feSub(r.X, r.Z, r.Y);
+    feAdd(r.Y, r.Z, r.Y);
+    if constexpr (Subtract) {
+        feSub(r.Z, t0, r.T);
+        feAdd(r.T, t0, r.T);
+    } else {
+        feAdd(r.Z, t0, r.T);
+        feSub(r.T, t0, r.T);
+    }
+}
+
 // p + q, or p - q: subtracting adds the negated point, which swaps y+x with y-x and negates the 2dT (2dxy) term.
 // The choice is made at compile time, so both forms stay branch-free.
 template <bool Subtract>
@@ -83,15 +97,7 @@ inline void geAddCached(GeP1P1& r, const GeP3& p, const GeCached& q) {
     feMul(r.T, q.T2d, p.T);
     feMul(r.X, p.Z, q.Z);
     feAdd(t0, r.X, r.X);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    if constexpr (Subtract) {
-        feSub(r.Z, t0, r.T);
-        feAdd(r.T, t0, r.T);
-    } else {
-        feAdd(r.Z, t0, r.T);
-        feSub(r.T, t0, r.T);
-    }
+    geAddFinish<Subtract>(r, t0);
 }
 
 // The same with an affine precomputed q (Z = 1).
@@ -104,15 +110,7 @@ inline void geAddPrecomp(GeP1P1& r, const GeP3& p, const GePrecomp& q) {
     feMul(r.Y, r.Y, Subtract ? q.yplusx : q.yminusx);
     feMul(r.T, q.xy2d, p.T);
     feAdd(t0, p.Z, p.Z);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    if constexpr (Subtract) {
-        feSub(r.Z, t0, r.T);
-        feAdd(r.T, t0, r.T);
-    } else {
-        feAdd(r.Z, t0, r.T);
-        feSub(r.T, t0, r.T);
-    }
+    geAddFinish<Subtract>(r, t0);
 }
 
 } // namespace
