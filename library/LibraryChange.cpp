@@ -68,9 +68,10 @@ void performLibraryChange(LibraryChange change, UndoManager* undoManager, Change
                 Dispatch::runOnMain(afterSuccess);
         } else {
             task->setReady(false);
-            Dispatch::runOnMain([task, heldUndoManager] { PhotoLibraryTask::forgetTask(task, heldUndoManager.data()); });
+            // The line goes out before the clean-up is queued, so whoever sees the undo action gone sees the line.
             if (!failureLine.isEmpty())
                 LibraryLog::writeLine(failureLine + describe(error));
+            Dispatch::runOnMain([task, heldUndoManager] { PhotoLibraryTask::forgetTask(task, heldUndoManager.data()); });
         }
         if (completion)
             Dispatch::runOnMain([completion, success, error] { completion(success, error); });

@@ -14,7 +14,6 @@
 #include "platform/photos/PHPhotoLibrary.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -211,14 +210,3 @@ void BM_DjpegScaleOneEighth12MP(benchmark::State& state)
 BENCHMARK(BM_DjpegScaleOneEighth12MP)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 #include "tools/photolibrary/PhotoImporter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -160,14 +159,3 @@ void BM_ImportJpegsOneCore(benchmark::State& state)
 BENCHMARK(BM_ImportJpegsOneCore)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

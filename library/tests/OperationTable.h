@@ -4,6 +4,7 @@
 // before and after it, and the one test every row goes through (change, undo, redo under the action name).
 
 #include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/core/UndoManager.h"
 #include "platform/photos/PHLibraryBuilder.h"
@@ -59,7 +60,7 @@ inline PHKeywordPtr addKeyword(const QString& title, const std::optional<QString
 }
 
 // Runs the operation, waits for it, then undoes and redoes it twice over, checking the action names throughout.
-// Operations that register outside the task list (unnamed) are waited for by their effect and a settling pump.
+// Operations that register outside the task list (unnamed) are waited for through the engine's change queue.
 inline void changeUndoRedo(const OperationCase& c)
 {
     const Scenario s = c.make();
@@ -69,6 +70,9 @@ inline void changeUndoRedo(const OperationCase& c)
     const auto settle = [&] {
         if (c.actionName)
             return waitForNewestTask();
+        // An empty change queues behind the operation's change, so its completion has run (the task is ready)
+        // once this returns.
+        PhotoLibraryManager::photoLibrary()->performChangesAndWait([] {});
         pumpEvents(10);
         return true;
     };

@@ -2,6 +2,7 @@
 
 #include "platform/photos/internal/ChangeTransaction.h"
 #include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
@@ -102,11 +103,7 @@ namespace {
 void recordKeywordLinks(PhotosInternal::ChangeBlock& block, const QString& asset, const std::vector<PHObjectPtr>& keywords,
                         const char* statement)
 {
-    QStringList identifiers;
-    for (const auto& keyword : keywords)
-        if (keyword)
-            identifiers.append(keyword->localIdentifier());
-    block.record([asset, identifiers, statement](ChangeTransaction& t) {
+    block.record([asset, identifiers = identifiersOf(keywords), statement](ChangeTransaction& t) {
         const qint64 row = t.rowOfIdentifier(asset, PHObjectKind::Asset);
         if (row == 0)
             return false;
@@ -142,11 +139,7 @@ static void setTrashed(const char* what, const std::vector<PHAssetPtr>& assets, 
     auto block = blockFor(what);
     if (!block)
         return;
-    QStringList identifiers;
-    for (const auto& asset : assets)
-        if (asset)
-            identifiers.append(asset->localIdentifier());
-    block->record([identifiers, trashed](ChangeTransaction& t) {
+    block->record([identifiers = identifiersOf(assets), trashed](ChangeTransaction& t) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (const QString& identifier : identifiers) {
             const qint64 row = t.rowOfIdentifier(identifier, PHObjectKind::Asset);

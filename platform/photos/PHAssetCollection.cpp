@@ -49,11 +49,7 @@ bool PHAssetCollection::canPerformEditOperation(PHCollectionEditOperation operat
 PHFetchResult<PHAssetCollection> PHAssetCollection::fetchAssetCollections(const QStringList& localIdentifiers,
                                                                           const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::AssetCollectionsWithIdentifiers;
-    query.options = options;
-    query.strings = localIdentifiers;
-    return fetch<PHAssetCollection>(std::move(query));
+    return fetchNamed<PHAssetCollection>(FetchKind::AssetCollectionsWithIdentifiers, localIdentifiers, options);
 }
 
 PHFetchResult<PHAssetCollection> PHAssetCollection::fetchAssetCollections(PHAssetCollectionType type,

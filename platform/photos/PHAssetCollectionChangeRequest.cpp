@@ -4,6 +4,7 @@
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Ordering.h"
+#include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
@@ -11,15 +12,6 @@
 using namespace PhotosInternal;
 
 namespace {
-
-QStringList identifiersOf(const std::vector<PHAssetPtr>& assets)
-{
-    QStringList identifiers;
-    for (const auto& asset : assets)
-        if (asset)
-            identifiers.append(asset->localIdentifier());
-    return identifiers;
-}
 
 bool rowsOf(ChangeTransaction& t, const QStringList& identifiers, std::vector<qint64>& rows)
 {
@@ -95,11 +87,7 @@ void PHAssetCollectionChangeRequest::deleteAssetCollections(const std::vector<PH
     auto block = blockFor("deleting albums");
     if (!block)
         return;
-    QStringList identifiers;
-    for (const auto& collection : collections)
-        if (collection)
-            identifiers.append(collection->localIdentifier());
-    block->record([identifiers](ChangeTransaction& t) {
+    block->record([identifiers = identifiersOf(collections)](ChangeTransaction& t) {
         for (const QString& identifier : identifiers) {
             const qint64 row = t.rowOfIdentifier(identifier, PHObjectKind::AssetCollection);
             if (row == 0)
@@ -126,45 +114,24 @@ void PHAssetCollectionChangeRequest::deleteAssetCollections(const std::vector<PH
 void PHAssetCollectionChangeRequest::setTitle(const std::optional<QString>& title)
 {
     m_block->record([collection = m_collection, title](ChangeTransaction& t) {
-        const qint64 row = t.rowOfIdentifier(collection, PHObjectKind::AssetCollection);
-        if (row == 0)
-            return false;
-        auto q = t.db.prepare("UPDATE collection SET title = ?, version = version + 1 WHERE id = ?");
-        q.bind(1, title).bind(2, row);
-        if (!q.exec())
-            return t.failFromDatabase();
-        t.touched.collections.insert(row);
-        return true;
+        return updateCollection(t, collection, PHObjectKind::AssetCollection,
+                                "UPDATE collection SET title = ?, version = version + 1 WHERE id = ?", title);
     });
 }
 
 void PHAssetCollectionChangeRequest::setCustomSortKey(quint32 key)
 {
     m_block->record([collection = m_collection, key](ChangeTransaction& t) {
-        const qint64 row = t.rowOfIdentifier(collection, PHObjectKind::AssetCollection);
-        if (row == 0)
-            return false;
-        auto q = t.db.prepare("UPDATE collection SET custom_sort_key = ?, version = version + 1 WHERE id = ?");
-        q.bind(1, qint64(key)).bind(2, row);
-        if (!q.exec())
-            return t.failFromDatabase();
-        t.touched.collections.insert(row);
-        return true;
+        return updateCollection(t, collection, PHObjectKind::AssetCollection,
+                                "UPDATE collection SET custom_sort_key = ?, version = version + 1 WHERE id = ?", qint64(key));
     });
 }
 
 void PHAssetCollectionChangeRequest::setCustomSortAscending(bool ascending)
 {
     m_block->record([collection = m_collection, ascending](ChangeTransaction& t) {
-        const qint64 row = t.rowOfIdentifier(collection, PHObjectKind::AssetCollection);
-        if (row == 0)
-            return false;
-        auto q = t.db.prepare("UPDATE collection SET custom_sort_ascending = ?, version = version + 1 WHERE id = ?");
-        q.bind(1, ascending).bind(2, row);
-        if (!q.exec())
-            return t.failFromDatabase();
-        t.touched.collections.insert(row);
-        return true;
+        return updateCollection(t, collection, PHObjectKind::AssetCollection,
+                                "UPDATE collection SET custom_sort_ascending = ?, version = version + 1 WHERE id = ?", ascending);
     });
 }
 

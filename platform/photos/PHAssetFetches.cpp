@@ -8,41 +8,35 @@ using namespace PhotosInternal;
 
 namespace {
 
-std::shared_ptr<const PHAssetCollection> sharedCollection(const PHAssetCollection& collection)
+// The photos of an album, or its key photos. A transient collection reads the library its own query read.
+PHFetchResult<PHAsset> fetchInCollection(FetchKind kind, const PHAssetCollection& collection, const PHFetchOptions& options)
 {
-    return std::static_pointer_cast<const PHAssetCollection>(collection.shared_from_this());
+    FetchQuery query;
+    query.kind = kind;
+    query.options = options;
+    query.collection = std::static_pointer_cast<const PHAssetCollection>(collection.shared_from_this());
+    query.rowId = collection.rowId();
+    std::shared_ptr<LibraryCore> library = collection.libraryCore();
+    if (!library && collection.transientQuery())
+        library = libraryFor(collection.transientQuery()->options, nullptr);
+    return fetch<PHAsset>(std::move(query), library);
 }
 
 } // namespace
 
 PHFetchResult<PHAsset> PHAsset::fetchAssets(const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::AssetsAll;
-    query.options = options;
-    return fetch<PHAsset>(std::move(query));
+    return fetchAll<PHAsset>(FetchKind::AssetsAll, options);
 }
 
 PHFetchResult<PHAsset> PHAsset::fetchAssets(const QStringList& localIdentifiers, const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::AssetsWithIdentifiers;
-    query.options = options;
-    query.strings = localIdentifiers;
-    return fetch<PHAsset>(std::move(query));
+    return fetchNamed<PHAsset>(FetchKind::AssetsWithIdentifiers, localIdentifiers, options);
 }
 
 PHFetchResult<PHAsset> PHAsset::fetchAssets(const PHAssetCollection& collection, const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::AssetsInCollection;
-    query.options = options;
-    query.collection = sharedCollection(collection);
-    query.rowId = collection.rowId();
-    std::shared_ptr<LibraryCore> library = collection.libraryCore();
-    if (!library && collection.transientQuery())
-        library = libraryFor(collection.transientQuery()->options, nullptr);
-    return fetch<PHAsset>(std::move(query), library);
+    return fetchInCollection(FetchKind::AssetsInCollection, collection, options);
 }
 
 PHFetchResult<PHAsset> PHAsset::fetchAssetsForKeywords(const std::vector<std::shared_ptr<const PHKeyword>>& keywords,
@@ -64,13 +58,5 @@ PHFetchResult<PHAsset> PHAsset::fetchAssetsForKeywords(const std::vector<std::sh
 
 PHFetchResult<PHAsset> PHAsset::fetchKeyAssets(const PHAssetCollection& collection, const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::KeyAssetsInCollection;
-    query.options = options;
-    query.collection = sharedCollection(collection);
-    query.rowId = collection.rowId();
-    std::shared_ptr<LibraryCore> library = collection.libraryCore();
-    if (!library && collection.transientQuery())
-        library = libraryFor(collection.transientQuery()->options, nullptr);
-    return fetch<PHAsset>(std::move(query), library);
+    return fetchInCollection(FetchKind::KeyAssetsInCollection, collection, options);
 }

@@ -23,9 +23,5 @@ std::shared_ptr<const PHCollectionList> PHCollection::asCollectionList() const
 PHFetchResult<PHCollection> PHCollection::fetchCollectionsInCollectionList(const PHCollectionList& list,
                                                                            const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::CollectionsInList;
-    query.options = options;
-    query.rowId = list.rowId();
-    return fetch<PHCollection>(std::move(query), list.libraryCore());
+    return fetchRelated<PHCollection>(FetchKind::CollectionsInList, list, options);
 }

@@ -31,28 +31,17 @@ bool PHCollectionList::canPerformEditOperation(PHCollectionEditOperation operati
 
 PHFetchResult<PHCollection> PHCollectionList::fetchTopLevelUserCollections(const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::TopLevelUserCollections;
-    query.options = options;
-    return fetch<PHCollection>(std::move(query));
+    return fetchAll<PHCollection>(FetchKind::TopLevelUserCollections, options);
 }
 
 PHFetchResult<PHCollectionList> PHCollectionList::fetchCollectionLists(const QStringList& localIdentifiers,
                                                                        const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::CollectionListsWithIdentifiers;
-    query.options = options;
-    query.strings = localIdentifiers;
-    return fetch<PHCollectionList>(std::move(query));
+    return fetchNamed<PHCollectionList>(FetchKind::CollectionListsWithIdentifiers, localIdentifiers, options);
 }
 
 PHFetchResult<PHCollectionList> PHCollectionList::fetchCollectionListsContainingCollection(const PHCollection& collection,
                                                                                            const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::CollectionListsContainingCollection;
-    query.options = options;
-    query.rowId = collection.rowId();
-    return fetch<PHCollectionList>(std::move(query), collection.libraryCore());
+    return fetchRelated<PHCollectionList>(FetchKind::CollectionListsContainingCollection, collection, options);
 }

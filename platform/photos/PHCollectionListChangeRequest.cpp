@@ -5,6 +5,7 @@
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Ordering.h"
+#include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
@@ -13,19 +14,22 @@ using namespace PhotosInternal;
 
 namespace {
 
-QStringList identifiersOf(const std::vector<PHObjectPtr>& objects)
-{
-    QStringList identifiers;
-    for (const auto& object : objects)
-        if (object)
-            identifiers.append(object->localIdentifier());
-    return identifiers;
-}
-
 qint64 collectionRow(ChangeTransaction& t, const QString& identifier)
 {
     const PHObjectKind kind = identifier.endsWith(kFolderSuffix) ? PHObjectKind::CollectionList : PHObjectKind::AssetCollection;
     return t.rowOfIdentifier(identifier, kind);
+}
+
+// The rows of the named albums and folders; false as soon as one is gone.
+bool collectionRows(ChangeTransaction& t, const QStringList& identifiers, std::vector<qint64>& rows)
+{
+    for (const QString& identifier : identifiers) {
+        const qint64 row = collectionRow(t, identifier);
+        if (row == 0)
+            return false;
+        rows.push_back(row);
+    }
+    return true;
 }
 
 // The folder (nullopt: the top level) a request works on; false when it is gone.
@@ -142,11 +146,7 @@ void PHCollectionListChangeRequest::deleteCollectionLists(const std::vector<PHCo
     auto block = blockFor("deleting folders");
     if (!block)
         return;
-    QStringList identifiers;
-    for (const auto& list : lists)
-        if (list)
-            identifiers.append(list->localIdentifier());
-    block->record([identifiers](ChangeTransaction& t) {
+    block->record([identifiers = identifiersOf(lists)](ChangeTransaction& t) {
         for (const QString& identifier : identifiers) {
             const qint64 row = t.rowOfIdentifier(identifier, PHObjectKind::CollectionList);
             if (row == 0)
@@ -177,15 +177,8 @@ void PHCollectionListChangeRequest::setTitle(const std::optional<QString>& title
     m_block->record([list = m_list, title](ChangeTransaction& t) {
         if (list.isEmpty())
             return t.fail(PHErrorCode::InvalidRequest, QStringLiteral("The top level has no title"));
-        const qint64 row = t.rowOfIdentifier(list, PHObjectKind::CollectionList);
-        if (row == 0)
-            return false;
-        auto q = t.db.prepare("UPDATE collection SET title = ?, version = version + 1 WHERE id = ?");
-        q.bind(1, title).bind(2, row);
-        if (!q.exec())
-            return t.failFromDatabase();
-        t.touched.collections.insert(row);
-        return true;
+        return updateCollection(t, list, PHObjectKind::CollectionList,
+                                "UPDATE collection SET title = ?, version = version + 1 WHERE id = ?", title);
     });
 }
 
@@ -194,13 +187,7 @@ void PHCollectionListChangeRequest::addChildCollections(const std::vector<PHObje
     recordChildEdit(m_block, m_list, [identifiers = identifiersOf(collections)](ChangeTransaction& t, std::optional<qint64> folder,
                                                                                 std::vector<qint64>& order) {
         std::vector<qint64> rows;
-        for (const QString& identifier : identifiers) {
-            const qint64 row = collectionRow(t, identifier);
-            if (row == 0)
-                return false;
-            rows.push_back(row);
-        }
-        if (!adopt(t, folder, rows))
+        if (!collectionRows(t, identifiers, rows) || !adopt(t, folder, rows))
             return false;
         for (qint64 row : rows) {
             std::erase(order, row);
@@ -217,13 +204,7 @@ void PHCollectionListChangeRequest::insertChildCollections(const std::vector<PHO
                     [identifiers = identifiersOf(collections), indexes, reference = m_reference](
                         ChangeTransaction& t, std::optional<qint64> folder, std::vector<qint64>& order) {
                         std::vector<qint64> rows;
-                        for (const QString& identifier : identifiers) {
-                            const qint64 row = collectionRow(t, identifier);
-                            if (row == 0)
-                                return false;
-                            rows.push_back(row);
-                        }
-                        if (!adopt(t, folder, rows))
+                        if (!collectionRows(t, identifiers, rows) || !adopt(t, folder, rows))
                             return false;
                         order = insertRows(order, reference.value_or(order), rows, indexes);
                         return true;

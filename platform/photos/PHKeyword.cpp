@@ -14,36 +14,21 @@ PHKeyword::PHKeyword(QString localIdentifier, qint64 rowId, std::weak_ptr<Librar
 
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywords(const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::KeywordsAll;
-    query.options = options;
-    return fetch<PHKeyword>(std::move(query));
+    return fetchAll<PHKeyword>(FetchKind::KeywordsAll, options);
 }
 
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywords(const QStringList& titles, const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::KeywordsWithTitles;
-    query.options = options;
-    query.strings = titles;
-    return fetch<PHKeyword>(std::move(query));
+    return fetchNamed<PHKeyword>(FetchKind::KeywordsWithTitles, titles, options);
 }
 
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsWithLocalIdentifiers(const QStringList& localIdentifiers,
                                                                       const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::KeywordsWithIdentifiers;
-    query.options = options;
-    query.strings = localIdentifiers;
-    return fetch<PHKeyword>(std::move(query));
+    return fetchNamed<PHKeyword>(FetchKind::KeywordsWithIdentifiers, localIdentifiers, options);
 }
 
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options)
 {
-    FetchQuery query;
-    query.kind = FetchKind::KeywordsForAsset;
-    query.options = options;
-    query.rowId = asset.rowId();
-    return fetch<PHKeyword>(std::move(query), asset.libraryCore());
+    return fetchRelated<PHKeyword>(FetchKind::KeywordsForAsset, asset, options);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/photos/internal/ChangeTransaction.h"
 #include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/Sql.h"
 
 using namespace PhotosInternal;
@@ -69,11 +70,7 @@ void PHKeywordChangeRequest::deleteKeywords(const std::vector<PHKeywordPtr>& key
     auto block = blockFor("deleting keywords");
     if (!block)
         return;
-    QStringList identifiers;
-    for (const auto& keyword : keywords)
-        if (keyword)
-            identifiers.append(keyword->localIdentifier());
-    block->record([identifiers](ChangeTransaction& t) {
+    block->record([identifiers = identifiersOf(keywords)](ChangeTransaction& t) {
         for (const QString& identifier : identifiers) {
             const qint64 row = t.rowOfIdentifier(identifier, PHObjectKind::Keyword);
             if (row == 0)

@@ -139,9 +139,7 @@ PHPredicate PHPredicate::comparison(Key key, Operator op, const QVariant& value)
     node->key = key;
     node->op = op;
     node->value = value;
-    PHPredicate predicate;
-    predicate.m_node = std::move(node);
-    return predicate;
+    return PHPredicate(std::move(node));
 }
 
 PHPredicate PHPredicate::localIdentifierIn(const QStringList& identifiers)
@@ -159,39 +157,30 @@ PHPredicate PHPredicate::keywordCount(Operator titleOperator, int titleOptions, 
     node->value = title;
     node->countOp = countOperator;
     node->count = count;
-    PHPredicate predicate;
-    predicate.m_node = std::move(node);
-    return predicate;
+    return PHPredicate(std::move(node));
+}
+
+PHPredicate PHPredicate::compound(Type type, const QVector<PHPredicate>& subpredicates)
+{
+    auto node = std::make_shared<Node>();
+    node->type = type;
+    node->children = subpredicates;
+    return PHPredicate(std::move(node));
 }
 
 PHPredicate PHPredicate::andPredicate(const QVector<PHPredicate>& subpredicates)
 {
-    auto node = std::make_shared<Node>();
-    node->type = Type::And;
-    node->children = subpredicates;
-    PHPredicate predicate;
-    predicate.m_node = std::move(node);
-    return predicate;
+    return compound(Type::And, subpredicates);
 }
 
 PHPredicate PHPredicate::orPredicate(const QVector<PHPredicate>& subpredicates)
 {
-    auto node = std::make_shared<Node>();
-    node->type = Type::Or;
-    node->children = subpredicates;
-    PHPredicate predicate;
-    predicate.m_node = std::move(node);
-    return predicate;
+    return compound(Type::Or, subpredicates);
 }
 
 PHPredicate PHPredicate::notPredicate(const PHPredicate& subpredicate)
 {
-    auto node = std::make_shared<Node>();
-    node->type = Type::Not;
-    node->children = {subpredicate};
-    PHPredicate predicate;
-    predicate.m_node = std::move(node);
-    return predicate;
+    return compound(Type::Not, {subpredicate});
 }
 
 PHPredicate::Type PHPredicate::type() const { return m_node ? m_node->type : Type::And; }

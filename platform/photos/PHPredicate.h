@@ -67,5 +67,7 @@ public:
 
 private:
     struct Node;
+    explicit PHPredicate(std::shared_ptr<const Node> node) : m_node(std::move(node)) { }
+    static PHPredicate compound(Type type, const QVector<PHPredicate>& subpredicates);
     std::shared_ptr<const Node> m_node;
 };

@@ -69,63 +69,56 @@ void geP3Dbl(GeP1P1& r, const GeP3& p) {
     geP2Dbl(r, q);
 }
 
-void geAdd(GeP1P1& r, const GeP3& p, const GeCached& q) {
+namespace {
+
+// The last step of the additions below: r.Z, r.Y and r.T hold the three products, t0 the doubled Z.
+template <bool Subtract>
+inline void geAddFinish(GeP1P1& r, const Fe& t0) {
+    feSub(r.X, r.Z, r.Y);
+    feAdd(r.Y, r.Z, r.Y);
+    if constexpr (Subtract) {
+        feSub(r.Z, t0, r.T);
+        feAdd(r.T, t0, r.T);
+    } else {
+        feAdd(r.Z, t0, r.T);
+        feSub(r.T, t0, r.T);
+    }
+}
+
+// p + q, or p - q: subtracting adds the negated point, which swaps y+x with y-x and negates the 2dT (2dxy) term.
+// The choice is made at compile time, so both forms stay branch-free.
+template <bool Subtract>
+inline void geAddCached(GeP1P1& r, const GeP3& p, const GeCached& q) {
     Fe t0;
     feAdd(r.X, p.Y, p.X);
     feSub(r.Y, p.Y, p.X);
-    feMul(r.Z, r.X, q.YplusX);
-    feMul(r.Y, r.Y, q.YminusX);
+    feMul(r.Z, r.X, Subtract ? q.YminusX : q.YplusX);
+    feMul(r.Y, r.Y, Subtract ? q.YplusX : q.YminusX);
     feMul(r.T, q.T2d, p.T);
     feMul(r.X, p.Z, q.Z);
     feAdd(t0, r.X, r.X);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    feAdd(r.Z, t0, r.T);
-    feSub(r.T, t0, r.T);
+    geAddFinish<Subtract>(r, t0);
 }
 
-void geSub(GeP1P1& r, const GeP3& p, const GeCached& q) {
+// The same with an affine precomputed q (Z = 1).
+template <bool Subtract>
+inline void geAddPrecomp(GeP1P1& r, const GeP3& p, const GePrecomp& q) {
     Fe t0;
     feAdd(r.X, p.Y, p.X);
     feSub(r.Y, p.Y, p.X);
-    feMul(r.Z, r.X, q.YminusX);
-    feMul(r.Y, r.Y, q.YplusX);
-    feMul(r.T, q.T2d, p.T);
-    feMul(r.X, p.Z, q.Z);
-    feAdd(t0, r.X, r.X);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    feSub(r.Z, t0, r.T);
-    feAdd(r.T, t0, r.T);
-}
-
-void geMadd(GeP1P1& r, const GeP3& p, const GePrecomp& q) {
-    Fe t0;
-    feAdd(r.X, p.Y, p.X);
-    feSub(r.Y, p.Y, p.X);
-    feMul(r.Z, r.X, q.yplusx);
-    feMul(r.Y, r.Y, q.yminusx);
+    feMul(r.Z, r.X, Subtract ? q.yminusx : q.yplusx);
+    feMul(r.Y, r.Y, Subtract ? q.yplusx : q.yminusx);
     feMul(r.T, q.xy2d, p.T);
     feAdd(t0, p.Z, p.Z);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    feAdd(r.Z, t0, r.T);
-    feSub(r.T, t0, r.T);
+    geAddFinish<Subtract>(r, t0);
 }
 
-void geMsub(GeP1P1& r, const GeP3& p, const GePrecomp& q) {
-    Fe t0;
-    feAdd(r.X, p.Y, p.X);
-    feSub(r.Y, p.Y, p.X);
-    feMul(r.Z, r.X, q.yminusx);
-    feMul(r.Y, r.Y, q.yplusx);
-    feMul(r.T, q.xy2d, p.T);
-    feAdd(t0, p.Z, p.Z);
-    feSub(r.X, r.Z, r.Y);
-    feAdd(r.Y, r.Z, r.Y);
-    feSub(r.Z, t0, r.T);
-    feAdd(r.T, t0, r.T);
-}
+} // namespace
+
+void geAdd(GeP1P1& r, const GeP3& p, const GeCached& q) { geAddCached<false>(r, p, q); }
+void geSub(GeP1P1& r, const GeP3& p, const GeCached& q) { geAddCached<true>(r, p, q); }
+void geMadd(GeP1P1& r, const GeP3& p, const GePrecomp& q) { geAddPrecomp<false>(r, p, q); }
+void geMsub(GeP1P1& r, const GeP3& p, const GePrecomp& q) { geAddPrecomp<true>(r, p, q); }
 
 void geP2ToBytes(uint8_t s[32], const GeP2& h) {
     Fe recip, x, y;

@@ -36,23 +36,24 @@ VTPlistPtr readFile(const std::string& path) {
     return fromMemory(bytes);
 }
 
-std::string toBinary(plist_t node) {
+namespace {
+
+// Runs one of the library's writers and hands back a copy of its buffer, which it frees.
+template <class Write, class Release>
+std::string serialized(plist_t node, Write write, Release release) {
     char* out = nullptr;
     uint32_t length = 0;
-    plist_to_bin(node, &out, &length);
+    write(node, &out, &length);
     std::string bytes(out ? out : "", out ? length : 0);
-    plist_to_bin_free(out);
+    release(out);
     return bytes;
 }
 
-std::string toXml(plist_t node) {
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &out, &length);
-    std::string bytes(out ? out : "", out ? length : 0);
-    plist_to_xml_free(out);
-    return bytes;
-}
+} // namespace
+
+std::string toBinary(plist_t node) { return serialized(node, plist_to_bin, plist_to_bin_free); }
+
+std::string toXml(plist_t node) { return serialized(node, plist_to_xml, plist_to_xml_free); }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
@@ -76,9 +77,19 @@ plist_t item(plist_t dictionary, const char* key) {
     return plist_dict_get_item(dictionary, key);
 }
 
-std::optional<std::string> string(plist_t dictionary, const char* key) {
+namespace {
+
+// The value under `key` when it is of the given type, else null.
+plist_t itemOfType(plist_t dictionary, const char* key, plist_type type) {
     plist_t node = item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
+    return node && plist_get_node_type(node) == type ? node : nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> string(plist_t dictionary, const char* key) {
+    plist_t node = itemOfType(dictionary, key, PLIST_STRING);
+    if (!node)
         return std::nullopt;
     uint64_t length = 0;
     const char* text = plist_get_string_ptr(node, &length);
@@ -86,8 +97,8 @@ std::optional<std::string> string(plist_t dictionary, const char* key) {
 }
 
 std::optional<std::vector<uint8_t>> data(plist_t dictionary, const char* key) {
-    plist_t node = item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_DATA)
+    plist_t node = itemOfType(dictionary, key, PLIST_DATA);
+    if (!node)
         return std::nullopt;
     uint64_t length = 0;
     const char* bytes = plist_get_data_ptr(node, &length);
@@ -96,8 +107,8 @@ std::optional<std::vector<uint8_t>> data(plist_t dictionary, const char* key) {
 }
 
 std::optional<int64_t> integer(plist_t dictionary, const char* key) {
-    plist_t node = item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_UINT)
+    plist_t node = itemOfType(dictionary, key, PLIST_UINT);
+    if (!node)
         return std::nullopt;
     uint64_t value = 0;
     plist_get_uint_val(node, &value);
@@ -105,8 +116,8 @@ std::optional<int64_t> integer(plist_t dictionary, const char* key) {
 }
 
 std::optional<double> real(plist_t dictionary, const char* key) {
-    plist_t node = item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_REAL)
+    plist_t node = itemOfType(dictionary, key, PLIST_REAL);
+    if (!node)
         return std::nullopt;
     double value = 0;
     plist_get_real_val(node, &value);
@@ -114,8 +125,8 @@ std::optional<double> real(plist_t dictionary, const char* key) {
 }
 
 std::optional<bool> boolean(plist_t dictionary, const char* key) {
-    plist_t node = item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_BOOLEAN)
+    plist_t node = itemOfType(dictionary, key, PLIST_BOOLEAN);
+    if (!node)
         return std::nullopt;
     uint8_t value = 0;
     plist_get_bool_val(node, &value);

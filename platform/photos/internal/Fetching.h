@@ -22,4 +22,32 @@ PHFetchResult<T> fetch(FetchQuery query, const std::shared_ptr<LibraryCore>& obj
     return PHFetchResult<T>(performFetch(std::make_shared<const FetchQuery>(std::move(query)), core));
 }
 
+// The plain fetches: everything of a kind; the objects named by identifiers or titles; the objects related to one
+// object of a library (read from that library unless the options name another).
+template <class T> PHFetchResult<T> fetchAll(FetchKind kind, const PHFetchOptions& options)
+{
+    FetchQuery query;
+    query.kind = kind;
+    query.options = options;
+    return fetch<T>(std::move(query));
+}
+
+template <class T> PHFetchResult<T> fetchNamed(FetchKind kind, const QStringList& strings, const PHFetchOptions& options)
+{
+    FetchQuery query;
+    query.kind = kind;
+    query.options = options;
+    query.strings = strings;
+    return fetch<T>(std::move(query));
+}
+
+template <class T> PHFetchResult<T> fetchRelated(FetchKind kind, const PHObject& object, const PHFetchOptions& options)
+{
+    FetchQuery query;
+    query.kind = kind;
+    query.options = options;
+    query.rowId = object.rowId();
+    return fetch<T>(std::move(query), object.libraryCore());
+}
+
 } // namespace PhotosInternal
