@@ -1,0 +1,37 @@
+#include "library/AssetCollectionLibraryObserver.h"
+
+#include "library/AssetCollection.h"
+
+#include "platform/core/Dispatch.h"
+
+void AssetCollectionLibraryObserver::setObservedResult(const PHFetchResult<PHAsset>& result)
+{
+    std::lock_guard lock(m_mutex);
+    m_observedResult = result;
+}
+
+void AssetCollectionLibraryObserver::photoLibraryDidChange(const PHChange& change)
+{
+    prepare(change);
+    Dispatch::runOnMain([weak = weak_from_this(), change] {
+        const auto self = weak.lock();
+        if (!self || !self->m_collection)
+            return;
+        self->m_collection->applyLibraryChange(change);
+    });
+}
+
+void AssetCollectionLibraryObserver::prepare(const PHChange& change)
+{
+    PHFetchResult<PHAsset> observed;
+    {
+        std::lock_guard lock(m_mutex);
+        observed = m_observedResult;
+    }
+    // The change keeps the details it works out; the new list's position index is built here as well.
+    if (auto details = change.changeDetails(observed)) {
+        const PHFetchResult<PHAsset> after = details->fetchResultAfterChanges();
+        if (auto first = after.firstObject())
+            after.indexOf(*first);
+    }
+}
