@@ -38,6 +38,9 @@ TEST(AssetProxyTest, SettingTheTitleIsOneUndoableRename)
     // No value clears the title.
     proxy.setCachedTitle(std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return !refetched(photo)->title(); }));
+    // The change is in the library before its completion marks it undoable; an empty change queued behind it
+    // returns after that completion.
+    ManagedLibrary::instance().library()->performChangesAndWait([] {});
     pumpEvents();
     EXPECT_EQ(AssetProxy(refetched(photo), nullptr).cachedTitle(), std::optional<QString>("IMG_7.JPG"));
     undoManager.undo();

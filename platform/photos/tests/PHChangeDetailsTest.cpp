@@ -257,11 +257,13 @@ TEST_F(PHChangeDetailsTest, ObserversAreHeldWeaklyAndRegisteredOnce)
     f.library->unregisterChangeObserver(&unknown);
 
     apply([&] { PHAssetChangeRequest::changeRequest(*asset(0))->setFavorite(false); });
-    EXPECT_EQ(twice->count(), 1u);
+    // Observers hear of a change one after the other; the fixture's recorder may be told first.
+    EXPECT_TRUE(twice->waitFor(1));
     EXPECT_FALSE(goneCalled);
 
     f.library->unregisterChangeObserver(twice.get());
     apply([&] { PHAssetChangeRequest::changeRequest(*asset(0))->setFavorite(true); });
+    // The first change reached every observer before the second was told: still exactly one call.
     EXPECT_EQ(twice->count(), 1u);
 }
 
