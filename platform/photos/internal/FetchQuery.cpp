@@ -644,9 +644,19 @@ SqlBuilder buildKeywordTitlesQuery(const std::vector<qint64>& assetIds, const PH
     // One bound list of photo ids; the keyword fetches' own condition and order keep each photo's titles in the
     // order its own keyword fetch gives.
     SqlBuilder b;
+    // The list is written directly: a JSON document of 100,000 numbers costs more than the read itself.
+    QString list;
+    list.reserve(int(assetIds.size()) * 8 + 2);
+    list += QLatin1Char('[');
+    for (size_t i = 0; i < assetIds.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(assetIds[i]);
+    }
+    list += QLatin1Char(']');
     b.add("SELECT ak.asset_id, k.title FROM asset_keyword ak JOIN keyword k ON k.id = ak.keyword_id "
           "WHERE ak.asset_id IN (SELECT value FROM json_each(");
-    b.value(jsonIds(assetIds));
+    b.value(list);
     b.add("))");
     addKeywordOptions(b, options);
     return b;
