@@ -2,8 +2,10 @@
 
 #include "library/AssetCollectionIndexMapping.h"
 #include "library/AssetCollectionLibraryObserver.h"
+#include "library/AssetCollectionSupport.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/photos/PHKeyword.h"
 
 #include <QHash>
 #include <QSet>
@@ -44,6 +46,28 @@ AssetList AssetCollection::selectedAssets() const
         if (auto photo = asset(index))
             assets.push_back(std::move(photo));
     return assets;
+}
+
+std::vector<QStringList> AssetCollection::selectedKeywordTitles() const
+{
+    if (!m_selectionIndexes)
+        return {};
+    const PHFetchResult<PHAsset> result = fetchResult();
+    // Positions that are not the fetch result's own are mapped through the photos they show.
+    std::vector<int> indexes;
+    indexes.reserve(size_t(m_selectionIndexes->count()));
+    const bool ownPositions = positionsFollowFetchResult();
+    for (int position : *m_selectionIndexes) {
+        if (ownPositions) {
+            if (position >= 0 && position < result.count())
+                indexes.push_back(position);
+        } else if (const PHAssetPtr photo = asset(position)) {
+            const int index = result.indexOf(*photo);
+            if (index != PHNotFound)
+                indexes.push_back(index);
+        }
+    }
+    return PHKeyword::fetchKeywordTitlesForAssets(result, indexes, AssetCollectionSupport::makeFetchOptions());
 }
 
 void AssetCollection::setSelectedAssets(const AssetList& assets)

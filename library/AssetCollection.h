@@ -10,6 +10,7 @@
 #include "platform/photos/PHFetchResult.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ public:
     AssetList selectedAssets() const;
     // Selects the positions of those photos that are in the list: always a set afterwards, possibly empty.
     void setSelectedAssets(const AssetList& assets);
+    // The keyword titles of each selected photo, one list per selected position that holds a photo, in position
+    // order (as selectedAssets()); each in the order of the photo's keyword fetch, untitled keywords skipped. One
+    // read for the whole selection, without making the list's photo objects.
+    std::vector<QStringList> selectedKeywordTitles() const;
     // The photo at the lowest selected position; null when the selection is absent or empty.
     PHAssetPtr singleSelectedAsset() const;
 

@@ -125,12 +125,34 @@ void BM_ApplyChangeTouching100ShownPhotos(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyChangeTouching100ShownPhotos)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Selecting every photo of the library and reading each selected photo's keyword titles, one photo at a time as
-// the photo additions read them. The counters split the time: the selected photos, then their titles.
+// Selecting every photo of the library and reading each selected photo's keyword titles in one read, as the views
+// read them.
 void BM_SelectAllAndReadKeywordTitles(benchmark::State& state)
 {
     auto& bench = CollectionBenchLibrary::shared();
+    qint64 characters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CollectionAssetCollection collection(bench.libraryCollection(), {});
+        state.ResumeTiming();
+        collection.setSelectionIndexes(IndexSet::range(0, collection.count()));
+        characters = 0;
+        for (const QStringList& titles : collection.selectedKeywordTitles())
+            for (const QString& title : titles)
+                characters += title.size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["characters"] = double(characters);
+}
+BENCHMARK(BM_SelectAllAndReadKeywordTitles)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same, one photo at a time as the photo additions read them (for comparison). The counters split the time:
+// the selected photos, then their titles.
+void BM_SelectAllAndReadKeywordTitlesPerPhoto(benchmark::State& state)
+{
+    auto& bench = CollectionBenchLibrary::shared();
     double photosMs = 0, titlesMs = 0;
+    qint64 characters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CollectionAssetCollection collection(bench.libraryCollection(), {});
@@ -141,7 +163,7 @@ void BM_SelectAllAndReadKeywordTitles(benchmark::State& state)
         const std::vector<PHAssetPtr> selected = collection.selectedAssets();
         photosMs = double(timer.nsecsElapsed()) / 1e6;
         const PHFetchOptions options(bench.library);
-        qint64 characters = 0;
+        characters = 0;
         for (const PHAssetPtr& photo : selected)
             for (const auto& keyword : PHKeyword::fetchKeywordsForAsset(*photo, options))
                 characters += keyword->title().value_or(QString()).size();
@@ -150,7 +172,8 @@ void BM_SelectAllAndReadKeywordTitles(benchmark::State& state)
     }
     state.counters["selectedPhotosMs"] = photosMs;
     state.counters["keywordTitlesMs"] = titlesMs;
+    state.counters["characters"] = double(characters);
 }
-BENCHMARK(BM_SelectAllAndReadKeywordTitles)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllAndReadKeywordTitlesPerPhoto)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

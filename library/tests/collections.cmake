@@ -13,6 +13,7 @@ set(COLLECTIONS_TEST_SOURCES
   CompoundNameSortDescriptorTest.cpp
   IndexSetTest.cpp
   LibraryFixture.h
+  SelectedKeywordTitlesTest.cpp
   SelectionAssetCollectionTest.cpp
 )
 morvane_test(library_collections_test SOURCES ${COLLECTIONS_TEST_SOURCES} LIBS mv_library)

@@ -2,6 +2,10 @@
 
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/internal/Fetching.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <cstdio>
+#include <unordered_map>
 
 using namespace PhotosInternal;
 
@@ -31,4 +35,52 @@ PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsWithLocalIdentifiers(const QStr
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options)
 {
     return fetchRelated<PHKeyword>(FetchKind::KeywordsForAsset, asset, options);
+}
+
+std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchResult<PHAsset>& assets,
+                                                                const std::vector<int>& indexes,
+                                                                const PHFetchOptions& options)
+{
+    std::vector<QStringList> titles(indexes.size());
+    if (assets.isNull() || indexes.empty())
+        return titles;
+    // Photo row id → the askers that want its titles (an index may be asked for more than once).
+    const std::vector<qint64>& rowIds = assets.data()->ids();
+    std::unordered_map<qint64, std::vector<size_t>> askers;
+    askers.reserve(indexes.size());
+    std::vector<qint64> wanted;
+    wanted.reserve(indexes.size());
+    for (size_t slot = 0; slot < indexes.size(); ++slot) {
+        const int index = indexes[slot];
+        if (index < 0 || size_t(index) >= rowIds.size())
+            continue;
+        auto& entry = askers[rowIds[size_t(index)]];
+        if (entry.empty())
+            wanted.push_back(rowIds[size_t(index)]);
+        entry.push_back(slot);
+    }
+    if (wanted.empty())
+        return titles;
+    const auto core = libraryFor(options, assets.data()->core());
+    if (!core)
+        return titles;
+    QString error;
+    auto db = core->connection(&error);
+    std::vector<AssetKeywordTitle> rows;
+    if (db)
+        rows = runKeywordTitlesQuery(*db, wanted, options, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+        return titles;
+    }
+    for (const AssetKeywordTitle& row : rows) {
+        if (!row.title)
+            continue;
+        const auto found = askers.find(row.assetId);
+        if (found == askers.end())
+            continue;
+        for (size_t slot : found->second)
+            titles[slot].append(*row.title);
+    }
+    return titles;
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class PHAsset;
 class PHFetchOptions;
@@ -29,6 +30,12 @@ public:
                                                                       const PHFetchOptions& options);
     // The keywords of one photo, in creation order.
     static PHFetchResult<PHKeyword> fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options);
+    // The keyword titles of the photos at `indexes` of `assets`, one list per index in the order given, each in the
+    // order fetchKeywordsForAsset gives with the same options (untitled keywords skipped). One read for all of
+    // them; no photo object is made. Indexes out of range, and any database failure, give empty lists.
+    static std::vector<QStringList> fetchKeywordTitlesForAssets(const PHFetchResult<PHAsset>& assets,
+                                                                const std::vector<int>& indexes,
+                                                                const PHFetchOptions& options);
 
 private:
     std::optional<QString> m_title;

@@ -516,6 +516,9 @@ SqlBuilder buildCollectionQuery(const FetchQuery& q)
     return b;
 }
 
+// The keyword fetches' own condition and order (shared by the per-photo fetch and the batch title read).
+void addKeywordOptions(SqlBuilder& b, const PHFetchOptions& options);
+
 SqlBuilder buildKeywordQuery(const FetchQuery& q)
 {
     SqlBuilder b;
@@ -543,7 +546,13 @@ SqlBuilder buildKeywordQuery(const FetchQuery& q)
         b.add("0");
         break;
     }
-    const PHPredicate& p = q.options.predicate();
+    addKeywordOptions(b, q.options);
+    return b;
+}
+
+void addKeywordOptions(SqlBuilder& b, const PHFetchOptions& options)
+{
+    const PHPredicate& p = options.predicate();
     if (!p.isNull()) {
         if (p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier
             && p.comparisonOperator() == PHPredicate::Operator::In) {
@@ -554,13 +563,12 @@ SqlBuilder buildKeywordQuery(const FetchQuery& q)
             b.add(" AND 0");
         }
     }
-    if (!addSortDescriptors(b, q.options.sortDescriptors(),
+    if (!addSortDescriptors(b, options.sortDescriptors(),
                             [](const QString& key) -> const char* {
                                 return key == QLatin1String("title") ? "k.title" : nullptr;
                             },
                             "k.id ASC"))
         b.add(" ORDER BY k.id ASC");
-    return b;
 }
 
 SqlBuilder buildQuery(const FetchQuery& q)
@@ -604,16 +612,17 @@ PHObjectKind FetchQuery::entity() const
 
 std::string querySql(const FetchQuery& query) { return buildQuery(query).sql; }
 
-std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error)
+namespace {
+
+// Prepares the builder's text and binds its values; an invalid statement leaves the message in `error`.
+SqlStatement prepareBound(SqlConnection& db, const SqlBuilder& b, QString* error)
 {
-    const SqlBuilder b = buildQuery(query);
-    std::vector<qint64> ids;
     db.clearLastError();
     auto statement = db.prepare(b.sql);
     if (!statement.isValid()) {
         if (error)
             *error = db.lastError();
-        return ids;
+        return statement;
     }
     int index = 1;
     for (const BindValue& value : b.binds) {
@@ -627,6 +636,40 @@ std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString
             statement.bindNull(index);
         ++index;
     }
+    return statement;
+}
+
+SqlBuilder buildKeywordTitlesQuery(const std::vector<qint64>& assetIds, const PHFetchOptions& options)
+{
+    // One bound list of photo ids; the keyword fetches' own condition and order keep each photo's titles in the
+    // order its own keyword fetch gives.
+    SqlBuilder b;
+    // The list is written directly: a JSON document of 100,000 numbers costs more than the read itself.
+    QString list;
+    list.reserve(int(assetIds.size()) * 8 + 2);
+    list += QLatin1Char('[');
+    for (size_t i = 0; i < assetIds.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(assetIds[i]);
+    }
+    list += QLatin1Char(']');
+    b.add("SELECT ak.asset_id, k.title FROM asset_keyword ak JOIN keyword k ON k.id = ak.keyword_id "
+          "WHERE ak.asset_id IN (SELECT value FROM json_each(");
+    b.value(list);
+    b.add("))");
+    addKeywordOptions(b, options);
+    return b;
+}
+
+} // namespace
+
+std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error)
+{
+    std::vector<qint64> ids;
+    auto statement = prepareBound(db, buildQuery(query), error);
+    if (!statement.isValid())
+        return ids;
     while (statement.next())
         ids.push_back(statement.int64(0));
     if (!db.lastError().isEmpty()) {
@@ -635,6 +678,23 @@ std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString
         ids.clear();
     }
     return ids;
+}
+
+std::vector<AssetKeywordTitle> runKeywordTitlesQuery(SqlConnection& db, const std::vector<qint64>& assetIds,
+                                                     const PHFetchOptions& options, QString* error)
+{
+    std::vector<AssetKeywordTitle> rows;
+    auto statement = prepareBound(db, buildKeywordTitlesQuery(assetIds, options), error);
+    if (!statement.isValid())
+        return rows;
+    while (statement.next())
+        rows.push_back({statement.int64(0), statement.optionalText(1)});
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        rows.clear();
+    }
+    return rows;
 }
 
 } // namespace PhotosInternal

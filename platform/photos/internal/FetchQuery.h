@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PHAssetCollection;
@@ -53,5 +54,17 @@ std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString
 
 // The SQL text of a query (tests check that no caller value ever appears in it).
 std::string querySql(const FetchQuery& query);
+
+// One keyword of one photo, from the batch title read.
+struct AssetKeywordTitle {
+    qint64 assetId = 0;
+    std::optional<QString> title;
+};
+
+// The keywords of many photos in one read: every photo's keywords in the order a KeywordsForAsset fetch with the
+// same options gives them (rows of different photos interleave). The ids go in as one bound value. On a database
+// error gives an empty list and the message.
+std::vector<AssetKeywordTitle> runKeywordTitlesQuery(SqlConnection& db, const std::vector<qint64>& assetIds,
+                                                     const PHFetchOptions& options, QString* error = nullptr);
 
 } // namespace PhotosInternal
