@@ -1,4 +1,5 @@
 #include "library/tests/CollectionTestSupport.h"
+#include "platform/testing/EventPump.h"
 
 #include "platform/core/Dispatch.h"
 
@@ -73,13 +74,5 @@ void waitForRegistrations() { QThreadPool::globalInstance()->waitForDone(); }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return pumpUntil(done, timeoutMs);
 }

@@ -7,21 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include "platform/testing/EventPump.h"
+
 #include <thread>
-
-namespace {
-
-// Runs the main event loop until the condition holds or a generous deadline passes.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-} // namespace
 
 TEST(Dispatch, RunOnMainIsAsynchronousAndOnMain)
 {

@@ -1,4 +1,5 @@
 #include "platform/core/SerialQueue.h"
+#include "platform/testing/EventPump.h"
 
 #include "platform/core/Dispatch.h"
 
@@ -75,10 +76,6 @@ TEST(SerialQueue, TaskCanHopToMainSynchronously)
         Dispatch::runOnMainSync([&] { onMain = Dispatch::isMainThread(); });
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(done);
+    EXPECT_TRUE(pumpUntil([&] { return bool(done); }));
     EXPECT_TRUE(onMain);
 }

@@ -1,4 +1,5 @@
 #include "platform/defaults/UserDefaults.h"
+#include "platform/testing/EventPump.h"
 
 #include "platform/plist/PropertyList.h"
 
@@ -153,10 +154,7 @@ TEST_F(UserDefaultsTest, ChangesAreSavedSoonInOneWrite)
     defaults.setInteger(1, QStringLiteral("a"));
     defaults.setInteger(2, QStringLiteral("b"));
     EXPECT_FALSE(QFile::exists(path));   // not yet: the save is coalesced
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path) && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pumpUntil([&] { return QFile::exists(path); });
     EXPECT_EQ(fileContents(), (QVariantMap{{QStringLiteral("a"), qint64(1)}, {QStringLiteral("b"), qint64(2)}}));
 }
 

@@ -2,6 +2,7 @@
 #include "PhotoFixture.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/testing/EventPump.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PHCollectionList.h"
@@ -236,10 +237,7 @@ TEST_F(PHChangeDetailsTest, ObserverMayWaitForTheMainThread)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(f.library->performChangesAndWait(
             [&, i] { PHAssetChangeRequest::changeRequest(*asset(0))->setTitle(QString::number(i)); }));
-    QElapsedTimer timer;
-    timer.start();
-    while (handled < 3 && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pumpUntil([&] { return handled >= 3; }, 10000);
     EXPECT_EQ(handled, 3);
 }
 

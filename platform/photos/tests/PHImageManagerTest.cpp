@@ -1,3 +1,4 @@
+#include "platform/testing/EventPump.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHImageManager.h"
@@ -74,13 +75,7 @@ protected:
         return deliveries;
     }
 
-    static void spin(const std::function<bool()>& until, int milliseconds = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!until() && timer.elapsed() < milliseconds)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    static void spin(const std::function<bool()>& until, int milliseconds = 10000) { pumpUntil(until, milliseconds); }
 };
 
 TEST_F(PHImageManagerTest, SmallRequestIsOneFinalResultOnTheMainThreadAndLandsOnDisk)
