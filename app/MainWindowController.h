@@ -86,6 +86,8 @@ protected:
 private:
     void windowDidLoad();
     void applyInitialFrame();
+    // Once the window manager has decorated the first window, its size is corrected to keep them on screen.
+    void fitFirstFrame();
     void saveFrame();
     void buildToolbar();
     void scheduleSidebarTrackingSeparatorUpdate();
@@ -95,6 +97,7 @@ private:
     void syncInspectorAssets();
 
     QPointer<MainWindow> m_window;
+    bool m_fitsFirstFrame = false;
     QPointer<MainSidebarViewController> m_sidebarViewController;
     QPointer<MainViewerViewController> m_viewerViewController;
     QPointer<InspectorViewController> m_inspectorViewController;
