@@ -254,12 +254,18 @@ void MainWindowController::applyInitialFrame()
 
 void MainWindowController::fitFirstFrame()
 {
+    // The window manager tells its decorations a moment after the window is shown, and Qt sends no event for it:
+    // look for them for a short while (never, when there are none).
+    constexpr int interval = 50;
+    constexpr int attempts = 40;
     const QMargins decorations = decorationsOf(m_window);
-    if (decorations.isNull())
+    if (decorations.isNull() && ++m_firstFrameAttempts < attempts) {
+        QTimer::singleShot(interval, this, &MainWindowController::fitFirstFrame);
         return;
+    }
     m_fitsFirstFrame = false;
     QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (screen)
+    if (screen && !decorations.isNull())
         m_window->setGeometry(WindowPlacement::firstFrame(screen->availableGeometry(), decorations));
 }
 
@@ -278,14 +284,16 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            if (m_fitsFirstFrame && m_window->isVisible())
-                fitFirstFrame();
             if (m_window->isVisible())
                 saveFrame();
             if (event->type() == QEvent::Resize)
                 scheduleSidebarTrackingSeparatorUpdate();
             break;
         case QEvent::Show:
+            if (m_fitsFirstFrame && m_firstFrameAttempts == 0)
+                fitFirstFrame();
+            scheduleSidebarTrackingSeparatorUpdate();
+            break;
         case QEvent::LayoutRequest:
             scheduleSidebarTrackingSeparatorUpdate();
             break;

@@ -98,6 +98,7 @@ private:
 
     QPointer<MainWindow> m_window;
     bool m_fitsFirstFrame = false;
+    int m_firstFrameAttempts = 0;
     QPointer<MainSidebarViewController> m_sidebarViewController;
     QPointer<MainViewerViewController> m_viewerViewController;
     QPointer<InspectorViewController> m_inspectorViewController;
