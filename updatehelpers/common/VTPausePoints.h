@@ -11,6 +11,6 @@ void vtPausePoint(const char* point);
 
 namespace VTPausePoints {
 inline constexpr const char* kArchiveOpened = "archive-opened";        // the archive is open and checked, not copied
-inline constexpr const char* kPreparedBeforeSwap = "prepared-before-swap";  // the target is pinned, not exchanged
+inline constexpr const char* kSwappedBeforeRelaunch = "swapped-before-relaunch";  // swapped, not started yet
 inline constexpr const char* kExecutableChecked = "executable-checked";  // the executable is open and checked
 } // namespace VTPausePoints

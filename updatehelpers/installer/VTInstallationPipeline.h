@@ -68,6 +68,8 @@ public:
     const std::vector<std::string>& workingDirectories() const { return workingDirectories_; }
     const std::optional<std::string>& stagedArchivePath() const { return stagedArchivePath_; }
     bool eddsaSignatureVerified() const { return eddsaSignatureVerified_; }
+    // SHA-512 of the prepared bundle's executable, taken at the end of preparation while it is still private.
+    const std::optional<std::string>& preparedExecutableDigest() const { return preparedExecutableDigest_; }
 
 private:
     std::string temporaryBase() const;
@@ -82,6 +84,7 @@ private:
     std::optional<std::string> stagedArchivePath_;
     std::optional<VTPinnedItem> pinnedTarget_;    // the installed bundle as it was at preparation
     std::optional<VTPinnedItem> pinnedPrepared_;
+    std::optional<std::string> preparedExecutableDigest_;
     int stagedArchiveFD_ = -1;  // the staged copy, open; extraction reads it through this descriptor
     std::vector<std::string> workingDirectories_;
     ProgressHandler phaseProgressHandler_;

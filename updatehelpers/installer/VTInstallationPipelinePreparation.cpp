@@ -1,5 +1,6 @@
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 
+#include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/common/VTLog.h"
@@ -101,6 +102,7 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
         completion(false, std::nullopt, error);
         return;
     }
+    preparedExecutableDigest_ = vtExecutableDigest(newBundle);
     reportProgress(VTInstallationPhasePrepare, 0.94);
     vtLog("VTInstallationPipeline: Bundle prepared and ready for replacement");
     completion(true, newBundle, std::nullopt);

@@ -3,6 +3,7 @@
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/common/VTLog.h"
+#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTProcessTerminationWatcher.h"
 #include "updatehelpers/installer/VTCodeSigningVerifier.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
@@ -254,6 +255,7 @@ void VTInstallerService::performSwapAndRelaunch() {
         finish(false, error);
         return;
     }
+    vtPausePoint(VTPausePoints::kSwappedBeforeRelaunch);
     relaunchAppAtPath(targetBundlePath);
     finish(true, std::nullopt);
     const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
@@ -272,10 +274,32 @@ uint32_t VTInstallerService::consoleUserID() {
     return uint32_t(uid);
 }
 
+std::optional<uid_t> VTInstallerService::relaunchUser(uint32_t consoleUser, const std::string& path) {
+    if (consoleUser != 0)
+        return uid_t(consoleUser);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && st.st_uid != 0)
+        return st.st_uid;
+    return std::nullopt;
+}
+
 void VTInstallerService::relaunchAppAtPath(const std::string& path) {
+    // The executable must still be the one verified and prepared; whoever owns the bundle now cannot swap it.
+    const std::optional<std::string> digest = pipeline.preparedExecutableDigest();
     for (int attempt = 1; attempt <= kRelaunchAttempts; ++attempt) {
-        const uint32_t user = consoleUserID();
-        const VTLaunchResult result = launchApplication(path, user != 0 ? std::optional<uid_t>(user) : std::nullopt);
+        const uint32_t user = consoleUserOverride ? *consoleUserOverride : consoleUserID();
+        // Run as root, the application is never started as root: as the console user, else as the bundle's owner.
+        std::optional<uid_t> asUser;
+        if (geteuid() == 0) {
+            asUser = relaunchUser(user, path);
+            if (!asUser) {
+                vtLog("VTInstaller: not relaunching %s: no user is logged in at the console and the bundle belongs to "
+                      "root; the application is never started as root",
+                      VTFileOperations::lastPathComponent(path).c_str());
+                return;
+            }
+        }
+        const VTLaunchResult result = launchApplication(path, asUser, digest);
         if (!result.spawned) {
             vtLog("VTInstaller: Warning - could not spawn relaunch (attempt %d/%d): %s", attempt, kRelaunchAttempts,
                   result.description.c_str());
@@ -284,6 +308,8 @@ void VTInstallerService::relaunchAppAtPath(const std::string& path) {
                   VTFileOperations::lastPathComponent(path).c_str(), user, attempt);
             return;
         } else {
+            if (!result.description.empty())
+                vtLog("VTInstaller: %s", result.description.c_str());
             vtLog("VTInstaller: relaunch attempt %d/%d failed (open exit %d); retrying", attempt, kRelaunchAttempts,
                   result.openExitStatus);
         }

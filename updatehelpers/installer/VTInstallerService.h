@@ -66,6 +66,10 @@ public:
     void performSwapAndRelaunch();
     static uint32_t consoleUserID();
     void relaunchAppAtPath(const std::string& path);
+    // Whom a root service starts the application as: the console user, else the bundle's owner unless that is
+    // root; none: not at all.
+    static std::optional<uid_t> relaunchUser(uint32_t consoleUser, const std::string& path);
+    std::optional<uint32_t> consoleUserOverride;  // tests stand in for logind's answer
 
     // Messages to the host through the current connection; errors are only logged.
     void sendToHost(const std::string& packet);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,12 @@ TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
     if (!socketFolder())
         GTEST_SKIP() << "no private runtime folder";
     Service s;
+    if (geteuid() == 0) {
+        // A root service starts the application as the bundle's owner (no one is logged in at a console here).
+        chmod(s.f.dir.path().c_str(), 0755);
+        chmod(s.f.applications.c_str(), 0777);
+        ASSERT_EQ(runProgram("/bin/chown", {"-R", "65534:65534", s.f.installed}).exitCode, 0);
+    }
     auto host = s.host(TestSigning::identity(), "quit", "1");
     const ProgramResult hostResult = host->wait(std::chrono::seconds(30));
     EXPECT_EQ(hostResult.exitCode, 0);
