@@ -11,7 +11,10 @@
 #include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/installer/VTServiceMessages.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,6 +27,31 @@
 namespace {
 
 constexpr int kRelaunchAttempts = 5;
+constexpr int kMaximumAdmissions = 4;
+
+// The one-time secret whoever started the service handed it on an inherited descriptor; the descriptor is closed
+// and its name forgotten, so nothing the service starts inherits either.
+std::optional<std::string> readStartToken() {
+    const char* name = getenv(VTServiceMessages::kTokenDescriptorVariable);
+    if (!name)
+        return std::nullopt;
+    char* end = nullptr;
+    const long fd = strtol(name, &end, 10);
+    unsetenv(VTServiceMessages::kTokenDescriptorVariable);
+    if (end == name || *end || fd < 3 || fd > INT32_MAX)
+        return std::nullopt;
+    std::string token;
+    char buffer[VTServiceMessages::kMaximumTokenSize + 1];
+    ssize_t got;
+    while (token.size() <= VTServiceMessages::kMaximumTokenSize
+           && ((got = read(int(fd), buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0)
+            token.append(buffer, size_t(got));
+    close(int(fd));
+    if (token.size() < VTServiceMessages::kMinimumTokenSize || token.size() > VTServiceMessages::kMaximumTokenSize)
+        return std::nullopt;
+    return token;
+}
 
 std::optional<std::string> receivePacket(int fd, bool* oversized) {
     std::string buffer(VTServiceMessages::kMaximumMessageSize + 1, '\0');
@@ -93,12 +121,66 @@ VTInstallerService::~VTInstallerService() {
         close(hostPidFD_);
 }
 
+bool VTInstallerService::hostClaimed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hostClaimed_;
+}
+
+void VTInstallerService::logRefusedFurtherHost(const VTConnection* connection) {
+    vtLog("VTInstaller: refusing connection from PID %d; the host is already connected", int(connection->peer().pid));
+}
+
 bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection) {
-    if (!connectionHasValidTeamIdentifier(connection.get()))
+    if (hostClaimed()) {
+        logRefusedFurtherHost(connection.get());
         return false;
-    setConnection(connection);
-    std::thread(serveConnection, weak_from_this(), connection).detach();
+    }
+    if (!connectionHasValidTeamIdentifier(connection.get()) || !connectionPresentsHostToken(connection.get()))
+        return false;
+    {
+        // Exactly one host for the life of the service: the first that passed every check.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!hostClaimed_) {
+            hostClaimed_ = true;
+            connection_ = connection;
+            return true;
+        }
+    }
+    logRefusedFurtherHost(connection.get());
+    return false;
+}
+
+bool VTInstallerService::connectionPresentsHostToken(const VTConnection* connection) {
+    if (!hostToken) {
+        vtLog("VTInstaller: SECURITY - rejecting connection; the service was started without a host token");
+        return false;
+    }
+    pollfd entry{connection->fd(), POLLIN, 0};
+    bool oversized = false;
+    const auto packet = poll(&entry, 1, int(tokenTimeout * 1000)) > 0 ? receivePacket(connection->fd(), &oversized)
+                                                                      : std::nullopt;
+    const auto message = packet ? VTServiceMessages::decode(*packet) : std::nullopt;
+    const auto token = message && message->selector == VTServiceMessages::kPresentToken
+                           ? VTPlist::data(message->body.get(), VTServiceMessages::kTokenKey)
+                           : std::nullopt;
+    // Compared in full whatever the bytes, so the time taken tells nothing about them.
+    bool same = token && token->size() == hostToken->size();
+    unsigned char difference = 0;
+    for (size_t i = 0; same && i < token->size(); ++i)
+        difference |= (*token)[i] ^ uint8_t((*hostToken)[i]);
+    if (!same || difference != 0) {
+        vtLog("VTInstaller: SECURITY - rejecting connection from PID %d; it did not present the host token",
+              int(connection->peer().pid));
+        return false;
+    }
     return true;
+}
+
+void VTInstallerService::admitConnection(const std::shared_ptr<VTConnection>& connection) {
+    if (shouldAcceptNewConnection(connection))
+        serveConnection(weak_from_this(), connection);
+    else
+        connection->shutDown();
 }
 
 bool VTInstallerService::connectionHasValidTeamIdentifier(const VTConnection* connection) {
@@ -358,6 +440,8 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
     vtLog("VTInstaller: XPC listener running for %s (uid=%d euid=%d, pinning=%d)", serviceName.c_str(), int(getuid()),
           int(geteuid()), service->requireTeamIdentifierPinning ? 1 : 0);
 
+    service->hostToken = readStartToken();
+    std::atomic<int> admitting{0};
     while (!service->exitCode()) {
         pollfd entries[2] = {{listener, POLLIN, 0}, {mainQueue.wakeFD(), POLLIN, 0}};
         const int wait = mainQueue.millisecondsUntilNextTask();
@@ -368,8 +452,19 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
             if (fd >= 0) {
                 const auto peer = vtCapturePeer(fd);
                 auto connection = std::make_shared<VTConnection>(fd, peer.value_or(VTPeer{}));
-                if (!service->shouldAcceptNewConnection(connection))
-                    connection->shutDown();
+                if (service->hostClaimed()) {
+                    service->logRefusedFurtherHost(connection.get());
+                } else if (admitting.load() >= kMaximumAdmissions) {
+                    vtLog("VTInstaller: refusing connection from PID %d; too many connections are being checked",
+                          int(connection->peer().pid));
+                } else {
+                    // Peer checks hash the peer's executable: they run beside the main loop, never on it.
+                    ++admitting;
+                    std::thread([service, connection, &admitting] {
+                        service->admitConnection(connection);
+                        --admitting;
+                    }).detach();
+                }
             }
         }
         mainQueue.runPending();
