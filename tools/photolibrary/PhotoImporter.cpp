@@ -1,6 +1,7 @@
 #include "tools/photolibrary/PhotoImporter.h"
 
 #include "platform/photos/PHLibraryBuilder.h"
+#include "tools/photolibrary/MetadataLibrary.h"
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
 #include <QCryptographicHash>
@@ -70,7 +71,8 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
         }
     }
 
-    // Reading the files is the slow part; it runs on every core.
+    // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader.
+    MetadataLibrary::ensureInitialised();
     QtConcurrent::blockingMap(candidates, [](Candidate& c) {
         if (!PhotoMetadataReader::read(c.path, c.record, &c.error))
             return;

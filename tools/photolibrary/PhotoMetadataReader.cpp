@@ -1,5 +1,7 @@
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
+#include "tools/photolibrary/MetadataLibrary.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
@@ -185,6 +187,7 @@ bool read(const QString& path, PHAssetRecord& record, QString* error)
     record.mediaType = kind == FileKind::Video ? PHAssetMediaType::Video : PHAssetMediaType::Image;
 
     bool haveMetadata = false;
+    MetadataLibrary::ensureInitialised();
     try {
         auto image = Exiv2::ImageFactory::open(info.absoluteFilePath().toStdString());
         if (image.get()) {

@@ -224,4 +224,35 @@ TEST_F(PhotoLibraryToolTest, CommandLineExitsNonZeroWithAMessage)
     }
 }
 
+// Many import threads meeting the XMP parser at once once crashed or hung the tool; each run is a new process, so
+// the parser's one-time set-up happens again every time.
+TEST_F(PhotoLibraryToolTest, RepeatedFolderImportsOfXmpFilesNeverCrashOrHang)
+{
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i) {
+        DemoLibraryGenerator::ImageSpec spec;
+        spec.width = 32;
+        spec.height = 24;
+        spec.seed = quint32(500 + i);
+        spec.tags = {{"Xmp.photoshop.DateCreated", QStringLiteral("2003-08-12T17:%1:13-07:00").arg(10 + i)},
+                     {"Xmp.dc.subject", "Stress"},
+                     {"Xmp.xmp.CreatorTool", "Tester"}};
+        writePhoto(QStringLiteral("xmp/IMG_%1.jpg").arg(i), spec);
+    }
+    const QString library = dir.filePath("Stress.photolibrary");
+    ASSERT_EQ(runTool({"create", library}).first, 0);
+    // Every run reads every file on several threads; after the first, all of them are duplicates.
+    for (int run = 0; run < 50; ++run) {
+        QProcess process;
+        process.start(QStringLiteral(PHOTOLIBRARY_BINARY), {"import", library, dir.filePath("xmp")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "run " << run << " hangs";
+        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed: " << output.toStdString();
+        ASSERT_EQ(process.exitCode(), 0) << "run " << run << ": " << output.toStdString();
+        const QString expected = run == 0 ? QStringLiteral("Imported %1 item(s), skipped 0").arg(kFiles)
+                                          : QStringLiteral("Imported 0 item(s), skipped %1").arg(kFiles);
+        ASSERT_TRUE(output.contains(expected)) << output.toStdString();
+    }
+}
+
 } // namespace
