@@ -1,46 +1,43 @@
 #include "tools/photolibrary/PhotoImporter.h"
 
 #include "platform/photos/PHLibraryBuilder.h"
+#include "tools/photolibrary/FileContent.h"
 #include "tools/photolibrary/MetadataLibrary.h"
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Candidate {
     QString path;
-    bool named = false; // given on the command line, not found in a folder
     PHAssetRecord record;
     QString contentKey;
     QString error;
+    QStringList warnings;
+    QString copyTarget; // set for files copied into the library
 };
+
+// Originals copied into a private library stay private.
+bool isPrivate(const QString& folder)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & 077) == 0;
+}
 
 } // namespace
 
-QString PhotoImporter::contentKey(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    constexpr qint64 chunk = 64 * 1024;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(file.read(chunk));
-    if (file.size() > 2 * chunk && file.seek(file.size() - chunk))
-        hash.addData(file.read(chunk));
-    else if (file.size() > chunk)
-        hash.addData(file.readAll());
-    return QString::number(file.size()) + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex());
-}
+QString PhotoImporter::contentKey(const QString& path) { return FileContent::key(path); }
 
 PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
 {
@@ -65,72 +62,105 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
             }
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
-                candidates.push_back({file, false, {}, {}, {}});
+                candidates.push_back({file, {}, {}, {}, {}, {}});
         } else {
-            candidates.push_back({info.absoluteFilePath(), true, {}, {}, {}});
+            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}, {}});
         }
     }
 
     // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader.
     MetadataLibrary::ensureInitialised();
     QtConcurrent::blockingMap(candidates, [](Candidate& c) {
-        if (!PhotoMetadataReader::read(c.path, c.record, &c.error))
+        if (!PhotoMetadataReader::read(c.path, c.record, &c.error, &c.warnings))
             return;
-        c.contentKey = contentKey(c.path);
-        if (c.contentKey.isEmpty())
-            c.error = QStringLiteral("cannot read the file");
+        c.contentKey = FileContent::key(c.path, &c.error);
     });
 
     PHLibraryBuilder builder(m_library);
-    QSet<QString> seen;
-    QStringList copies;
-    auto removeCopies = [&copies] {
-        for (const QString& copy : copies) {
-            QFile::remove(copy);
-            QDir().rmdir(QFileInfo(copy).absolutePath());
+    QHash<QString, QString> seen; // content key → the file of this import that has it
+    // A hash match is a duplicate when the bytes agree, or when no file to compare with can be read any more.
+    auto isDuplicate = [&](const Candidate& c) {
+        if (!m_copy && builder.hasOriginalPath(c.path))
+            return true;
+        QStringList others = builder.originalPathsWithContent(c.contentKey);
+        if (seen.contains(c.contentKey))
+            others.prepend(seen.value(c.contentKey));
+        bool readable = false;
+        for (const QString& other : others) {
+            if (FileContent::same(c.path, other))
+                return true;
+            readable = readable || QFileInfo(other).isReadable();
         }
+        return !others.isEmpty() && !readable;
     };
+    std::vector<Candidate*> accepted;
     for (Candidate& c : candidates) {
         if (!c.error.isEmpty()) {
             result.failures.append(QStringLiteral("%1: %2").arg(c.path, c.error));
             continue;
         }
-        if (seen.contains(c.contentKey) || builder.hasContent(c.contentKey)
-            || (!m_copy && builder.hasOriginalPath(c.path))) {
+        if (isDuplicate(c)) {
             ++result.duplicates;
             continue;
         }
-        seen.insert(c.contentKey);
-        PHAssetRecord record = c.record;
-        record.uuid = QString();
-        if (m_copy) {
-            record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            const QString folder = m_library->originalsPath() + QLatin1Char('/') + record.uuid;
-            const QString target = folder + QLatin1Char('/') + QFileInfo(c.path).fileName();
-            if (!QDir().mkpath(folder) || !QFile::copy(c.path, target)) {
-                result.failures.append(QStringLiteral("%1: cannot copy it into the library").arg(c.path));
-                continue;
+        seen.insert(c.contentKey, c.path);
+        for (const QString& warning : c.warnings)
+            result.warnings.append(QStringLiteral("%1: %2").arg(c.path, warning));
+        accepted.push_back(&c);
+    }
+
+    if (m_copy) {
+        const bool privateLibrary = isPrivate(m_library->path());
+        const QString originals = m_library->originalsPath();
+        // Copies run side by side too: each goes into a folder of its own.
+        QtConcurrent::blockingMap(accepted, [&](Candidate* c) {
+            c->record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            const QString folder = originals + QLatin1Char('/') + c->record.uuid;
+            const QString target = folder + QLatin1Char('/') + QFileInfo(c->path).fileName();
+            if (::mkdir(QFile::encodeName(folder).constData(), privateLibrary ? 0700 : 0755) != 0) {
+                c->error = QStringLiteral("cannot write into the library");
+                return;
             }
-            copies.append(target);
-            record.originalPath = target;
+            if (!FileContent::copy(c->path, target, privateLibrary ? 0600 : 0644, &c->error)) {
+                QDir().rmdir(folder);
+                return;
+            }
+            c->copyTarget = target;
+        });
+    }
+    auto removeCopies = [&accepted] {
+        for (Candidate* c : accepted) {
+            if (c->copyTarget.isEmpty())
+                continue;
+            QFile::remove(c->copyTarget);
+            QDir().rmdir(QFileInfo(c->copyTarget).absolutePath());
         }
-        auto asset = builder.addAsset(record, c.contentKey);
-        if (!asset) {
-            result.fatal = QStringLiteral("The library refused the import: %1").arg(builder.lastError());
-            removeCopies();
-            result.imported = 0;
-            result.importedIdentifiers.clear();
-            return result;
+    };
+    auto refuse = [&](const QString& why) {
+        result.fatal = QStringLiteral("The library refused the import: %1").arg(why);
+        removeCopies();
+        result.imported = 0;
+        result.importedIdentifiers.clear();
+        return result;
+    };
+    for (Candidate* c : accepted) {
+        if (!c->error.isEmpty()) {
+            result.failures.append(QStringLiteral("%1: %2").arg(c->path, c->error));
+            continue;
         }
+        PHAssetRecord record = c->record;
+        if (m_copy)
+            record.originalPath = c->copyTarget;
+        else
+            record.uuid = QString();
+        auto asset = builder.addAsset(record, c->contentKey);
+        if (!asset)
+            return refuse(builder.lastError());
         result.importedIdentifiers.append(asset->localIdentifier());
         ++result.imported;
     }
     QString error;
-    if (!builder.commit(&error)) {
-        result.fatal = QStringLiteral("The library refused the import: %1").arg(error);
-        removeCopies();
-        result.imported = 0;
-        result.importedIdentifiers.clear();
-    }
+    if (!builder.commit(&error))
+        return refuse(error);
     return result;
 }
