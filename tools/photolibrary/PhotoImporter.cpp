@@ -10,10 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -25,7 +29,6 @@ struct Candidate {
     QString contentKey;
     QString error;
     QStringList warnings;
-    QString copyTarget; // set for files copied into the library
 };
 
 // Originals copied into a private library stay private.
@@ -62,19 +65,27 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
             }
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
-                candidates.push_back({file, {}, {}, {}, {}, {}});
+                candidates.push_back({file, {}, {}, {}, {}});
         } else {
-            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}, {}});
+            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}});
         }
     }
 
-    // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader.
+    // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader. Each file
+    // is then decided on (and copied) in order here, while the workers read further ahead: copies run one after
+    // the other, as disks write them fastest that way.
     MetadataLibrary::ensureInitialised();
-    QtConcurrent::blockingMap(candidates, [](Candidate& c) {
-        if (!PhotoMetadataReader::read(c.path, c.record, &c.error, &c.warnings))
-            return;
-        c.contentKey = FileContent::key(c.path, &c.error);
+    std::vector<std::atomic<bool>> done(candidates.size());
+    std::mutex mutex;
+    std::condition_variable readOne;
+    QFuture<void> reading = QtConcurrent::map(candidates, [&](Candidate& c) {
+        if (PhotoMetadataReader::read(c.path, c.record, &c.error, &c.warnings))
+            c.contentKey = FileContent::key(c.path, &c.error);
+        std::lock_guard lock(mutex);
+        done[size_t(&c - candidates.data())] = true;
+        readOne.notify_all();
     });
+    const auto finishReading = qScopeGuard([&reading] { reading.waitForFinished(); });
 
     PHLibraryBuilder builder(m_library);
     QHash<QString, QString> seen; // content key → the file of this import that has it
@@ -93,67 +104,56 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
         }
         return !others.isEmpty() && !readable;
     };
-    std::vector<Candidate*> accepted;
-    for (Candidate& c : candidates) {
-        if (!c.error.isEmpty()) {
-            result.failures.append(QStringLiteral("%1: %2").arg(c.path, c.error));
+    const bool privateLibrary = m_copy && isPrivate(m_library->path());
+    QStringList copies;
+    auto copyIntoLibrary = [&](Candidate& c) {
+        c.record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString folder = m_library->originalsPath() + QLatin1Char('/') + c.record.uuid;
+        const QString target = folder + QLatin1Char('/') + QFileInfo(c.path).fileName();
+        if (::mkdir(QFile::encodeName(folder).constData(), privateLibrary ? 0700 : 0755) != 0) {
+            c.error = QStringLiteral("cannot write into the library");
+            return false;
+        }
+        if (!FileContent::copy(c.path, target, privateLibrary ? 0600 : 0644, &c.error)) {
+            QDir().rmdir(folder);
+            return false;
+        }
+        copies.append(target);
+        c.record.originalPath = target;
+        return true;
+    };
+    auto refuse = [&](const QString& why) {
+        result.fatal = QStringLiteral("The library refused the import: %1").arg(why);
+        for (const QString& copy : copies) {
+            QFile::remove(copy);
+            QDir().rmdir(QFileInfo(copy).absolutePath());
+        }
+        result.imported = 0;
+        result.importedIdentifiers.clear();
+        return result;
+    };
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        {
+            std::unique_lock lock(mutex);
+            readOne.wait(lock, [&] { return done[i].load(); });
+        }
+        Candidate& c = candidates[i];
+        if (c.error.isEmpty() && isDuplicate(c)) {
+            ++result.duplicates;
             continue;
         }
-        if (isDuplicate(c)) {
-            ++result.duplicates;
+        if (c.error.isEmpty() && m_copy)
+            copyIntoLibrary(c);
+        else if (c.error.isEmpty())
+            c.record.uuid = QString();
+        if (!c.error.isEmpty()) {
+            result.failures.append(QStringLiteral("%1: %2").arg(c.path, c.error));
             continue;
         }
         seen.insert(c.contentKey, c.path);
         for (const QString& warning : c.warnings)
             result.warnings.append(QStringLiteral("%1: %2").arg(c.path, warning));
-        accepted.push_back(&c);
-    }
-
-    if (m_copy) {
-        const bool privateLibrary = isPrivate(m_library->path());
-        const QString originals = m_library->originalsPath();
-        // Copies run side by side too: each goes into a folder of its own.
-        QtConcurrent::blockingMap(accepted, [&](Candidate* c) {
-            c->record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            const QString folder = originals + QLatin1Char('/') + c->record.uuid;
-            const QString target = folder + QLatin1Char('/') + QFileInfo(c->path).fileName();
-            if (::mkdir(QFile::encodeName(folder).constData(), privateLibrary ? 0700 : 0755) != 0) {
-                c->error = QStringLiteral("cannot write into the library");
-                return;
-            }
-            if (!FileContent::copy(c->path, target, privateLibrary ? 0600 : 0644, &c->error)) {
-                QDir().rmdir(folder);
-                return;
-            }
-            c->copyTarget = target;
-        });
-    }
-    auto removeCopies = [&accepted] {
-        for (Candidate* c : accepted) {
-            if (c->copyTarget.isEmpty())
-                continue;
-            QFile::remove(c->copyTarget);
-            QDir().rmdir(QFileInfo(c->copyTarget).absolutePath());
-        }
-    };
-    auto refuse = [&](const QString& why) {
-        result.fatal = QStringLiteral("The library refused the import: %1").arg(why);
-        removeCopies();
-        result.imported = 0;
-        result.importedIdentifiers.clear();
-        return result;
-    };
-    for (Candidate* c : accepted) {
-        if (!c->error.isEmpty()) {
-            result.failures.append(QStringLiteral("%1: %2").arg(c->path, c->error));
-            continue;
-        }
-        PHAssetRecord record = c->record;
-        if (m_copy)
-            record.originalPath = c->copyTarget;
-        else
-            record.uuid = QString();
-        auto asset = builder.addAsset(record, c->contentKey);
+        auto asset = builder.addAsset(c.record, c.contentKey);
         if (!asset)
             return refuse(builder.lastError());
         result.importedIdentifiers.append(asset->localIdentifier());
