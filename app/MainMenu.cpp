@@ -1,5 +1,6 @@
 #include "app/MainMenu.h"
 
+#include "app/ReservedShortcuts.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
 
@@ -240,7 +241,8 @@ void fill(QMenu* menu, const Item* items)
         if (*item->action)
             ActionRouter::setSelector(action, item->action);
         if (*item->shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(item->shortcut)));
+            action->setShortcut(ReservedShortcuts::desktopShortcut(
+                QKeySequence(QString::fromLatin1(item->shortcut), QKeySequence::PortableText)));
         ActionRouter::setTag(action, item->tag);
         action->setCheckable(item->check == Checkable);
         // Disabled until validation finds a receiver.

@@ -7,6 +7,7 @@
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
+#include "app/WindowPlacement.h"
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
@@ -216,24 +217,64 @@ void MainWindowController::windowDidLoad()
     ActionRouter::shared().validateToolbarItems();
 }
 
+namespace {
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+QMargins decorationsOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
 void MainWindowController::applyInitialFrame()
 {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    Q_ASSERT(primary);
+    if (!primary)
+        return;
     const QStringList stored = UserDefaults::standard().stringForKey(frameKey()).value_or(QString()).split(QLatin1Char(' '));
     if (stored.size() == 4) {
         bool ok[4] = {};
         const QRect frame(stored[0].toInt(&ok[0]), stored[1].toInt(&ok[1]), stored[2].toInt(&ok[2]),
                           stored[3].toInt(&ok[3]));
         if (ok[0] && ok[1] && ok[2] && ok[3] && frame.width() > 0 && frame.height() > 0) {
-            m_window->setGeometry(frame);
+            m_window->setGeometry(WindowPlacement::restoredFrame(frame, availableAreas(), primary->availableGeometry(),
+                                                                 decorationsOf(m_window)));
             return;
         }
     }
-    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    Q_ASSERT(screen);
-    if (!screen)
+    // The whole screen, less what panels take and the window manager's decorations, which are known only once the
+    // window is shown: fitFirstFrame() corrects the size then.
+    m_fitsFirstFrame = true;
+    m_window->setGeometry(WindowPlacement::firstFrame(primary->availableGeometry(), decorationsOf(m_window)));
+}
+
+void MainWindowController::fitFirstFrame()
+{
+    // The window manager tells its decorations a moment after the window is shown, and Qt sends no event for it:
+    // look for them for a short while (never, when there are none).
+    constexpr int interval = 50;
+    constexpr int attempts = 40;
+    const QMargins decorations = decorationsOf(m_window);
+    if (decorations.isNull() && ++m_firstFrameAttempts < attempts) {
+        QTimer::singleShot(interval, this, &MainWindowController::fitFirstFrame);
         return;
-    // The screen's full frame, placed at the origin.
-    m_window->setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
+    }
+    m_fitsFirstFrame = false;
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen && !decorations.isNull())
+        m_window->setGeometry(WindowPlacement::firstFrame(screen->availableGeometry(), decorations));
 }
 
 void MainWindowController::saveFrame()
@@ -257,6 +298,10 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
                 scheduleSidebarTrackingSeparatorUpdate();
             break;
         case QEvent::Show:
+            if (m_fitsFirstFrame && m_firstFrameAttempts == 0)
+                fitFirstFrame();
+            scheduleSidebarTrackingSeparatorUpdate();
+            break;
         case QEvent::LayoutRequest:
             scheduleSidebarTrackingSeparatorUpdate();
             break;

@@ -87,6 +87,8 @@ protected:
 private:
     void windowDidLoad();
     void applyInitialFrame();
+    // Once the window manager has decorated the first window, its size is corrected to keep them on screen.
+    void fitFirstFrame();
     void saveFrame();
     void buildToolbar();
     void scheduleSidebarTrackingSeparatorUpdate();
@@ -96,6 +98,8 @@ private:
     void syncInspectorAssets();
 
     QPointer<MainWindow> m_window;
+    bool m_fitsFirstFrame = false;
+    int m_firstFrameAttempts = 0;
     QPointer<MainSidebarViewController> m_sidebarViewController;
     QPointer<MainViewerViewController> m_viewerViewController;
     QPointer<InspectorViewController> m_inspectorViewController;
