@@ -1,5 +1,6 @@
 #include "app/MainWindowController.h"
 
+#include "app/MainMenu.h"
 #include "app/MainSplitViewController.h"
 #include "app/MainTitlebarAccessoryViewController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
@@ -11,11 +12,13 @@
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
 #include "app/placeholders/MainSidebarViewController.h"
-#include "app/placeholders/MainViewerViewController.h"
+#include "app/placeholders/PlaceholderPresentations.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "resources/MorvaneResources.h"
+#include "library/AssetCollection.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 
 #include <QAction>
@@ -73,10 +76,14 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController(new MainViewerViewController(this))
+    , m_viewerViewController((registerPlaceholderPresentations(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)
 {
+    MainMenu::fillSortMenu(m_viewerViewController->sortMenu());
+    MainMenu::fillFilterMenu(m_viewerViewController->filterMenu());
+    m_viewerViewController->setNoticePresenter(
+        [this](const QString& title, const QString& subtitle) { showNotifier(title, subtitle, false); });
     addActionHandler("toggleInspector:", [this](QObject*) { toggleInspector(); });
     addActionHandler("toggleTitlebarAccessory:", [this](QObject*) { toggleTitlebarAccessory(); });
     addActionHandler("mediaTypeFilter:", [](QObject*) {});
@@ -165,6 +172,7 @@ void MainWindowController::windowDidLoad()
 
     m_sidebarViewController = new MainSidebarViewController(this);
     m_sidebarViewController->setWindowController(this);
+    m_sidebarViewController->setCollectionChosenHandler([this](const PHAssetCollectionPtr& chosen) { setCollection(chosen); });
     auto sidebar = SplitViewItem::sidebar(m_sidebarViewController);
     sidebar->setMinimumThickness(160);
     sidebar->setHoldingPriority(290);
@@ -180,7 +188,7 @@ void MainWindowController::windowDidLoad()
 
     m_inspectorViewController = new InspectorViewController(this);
     syncInspectorAssets();
-    const AssetCollection* shown = m_viewerViewController->assetCollection();
+    const AssetCollectionPtr shown = m_viewerViewController->assetCollection();
     m_inspectorViewController->setAcceptsAssetAttributes(shown ? shown->acceptsAssetAttributes() : true);
     // Every selection change of the viewer reaches the inspector.
     connect(m_viewerViewController, &MainViewerViewController::selectedAssetsChanged, this,
@@ -451,14 +459,14 @@ void MainWindowController::syncInspectorAssets()
         m_inspectorViewController->setAssets(m_viewerViewController->selectedAssets());
 }
 
-void MainWindowController::setCollection(const PhotosCollectionRef& collection)
+void MainWindowController::setCollection(const PHAssetCollectionPtr& collection)
 {
     m_collection = collection;
     if (!m_viewerViewController)
         return;
     m_viewerViewController->showCollection(collection);
     if (m_inspectorViewController) {
-        const AssetCollection* shown = m_viewerViewController->assetCollection();
+        const AssetCollectionPtr shown = m_viewerViewController->assetCollection();
         m_inspectorViewController->setAcceptsAssetAttributes(shown ? shown->acceptsAssetAttributes() : true);
     }
 }
