@@ -10,6 +10,9 @@ class QString;
 // significant digits (every number a device writes from a double, and more than any receiver measures) and packs
 // into one 64-bit word, because a track point holds eleven of them. Results of arithmetic are rounded to 17
 // digits, halves away from zero.
+// A deliberate limit: a general-purpose decimal type would keep 38 digits, so a value written with more than 17
+// significant digits is read rounded to 17 here; no track log value needs more, and the single word halves the
+// memory of a large log.
 class Decimal {
 public:
     static constexpr int maxDigits = 17;

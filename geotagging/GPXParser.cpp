@@ -1,5 +1,6 @@
 #include "geotagging/GPXParser.h"
 
+#include "geotagging/GPXEncodings.h"
 #include "geotagging/GPXParserPrivate.h"
 
 #include <QFile>
@@ -76,6 +77,19 @@ qint64 fill(const GPXParser::ByteSource& source, char* buffer, qint64 size, qint
     return filled;
 }
 
+int XMLCALL unknownEncoding(void* userData, const XML_Char* name, XML_Encoding* table)
+{
+    const GPXEncodings::Support support = GPXEncodings::fillTable(name, table->map);
+    if (support == GPXEncodings::Support::SingleByte) {
+        table->data = nullptr;
+        table->convert = nullptr;
+        table->release = nullptr;
+        return XML_STATUS_OK;
+    }
+    privateOf(userData)->refusedEncoding = GPXEncodings::refusal(QString::fromUtf8(name), support);
+    return XML_STATUS_ERROR;
+}
+
 QString describeError(XML_Parser parser)
 {
     return QStringLiteral("%1 (line %2, column %3)")
@@ -140,6 +154,7 @@ void GPXParser::Private::reset()
     currentTrackSegment.reset();
     currentTrackPoint.reset();
     currentWaypoint.reset();
+    refusedEncoding.clear();
 }
 
 bool GPXParser::Private::run(const ByteSource& source)
@@ -156,6 +171,7 @@ bool GPXParser::Private::run(const ByteSource& source)
     XML_SetElementHandler(parser, startElement, endElement);
     XML_SetCharacterDataHandler(parser, characterData);
     XML_SetCdataSectionHandler(parser, startCdataSection, endCdataSection);
+    XML_SetUnknownEncodingHandler(parser, unknownEncoding, this);
     // No external entity handler: external entities and the external DTD are never fetched.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
@@ -185,7 +201,8 @@ bool GPXParser::Private::run(const ByteSource& source)
         }
         const bool final = length == 0;
         if (XML_ParseBuffer(parser, static_cast<int>(length), final) != XML_STATUS_OK) {
-            parseErrorOccurred(describeError(parser));
+            const bool encoding = XML_GetErrorCode(parser) == XML_ERROR_UNKNOWN_ENCODING && !refusedEncoding.isEmpty();
+            parseErrorOccurred(encoding ? refusedEncoding : describeError(parser));
             break;
         }
         consumed += length;

@@ -75,6 +75,7 @@ struct GPXParser::Private {
     int trackNameIndex = 1;
 
     XML_ParserStruct* parser = nullptr;
+    QString refusedEncoding; // why the declared encoding was refused
     GPXTextBuffer textBuffer;
     bool inCdataSection = false;
     std::unique_ptr<GPXTimeParser> timeParser;

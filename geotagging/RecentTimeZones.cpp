@@ -2,10 +2,15 @@
 
 #include "geotagging/GeotaggingStrings.h"
 
+#include <algorithm>
+
 void addRecentTimeZone(RecentTimeZoneStore& store, const std::optional<TimeZone>& zone)
 {
+    // Stored names may be old names of a zone the list holds under its current name as well.
     QStringList identifiers;
-    for (const QString& identifier : store.recentTimeZoneIdentifiers()) {
+    for (const QString& stored : store.recentTimeZoneIdentifiers()) {
+        const auto zone = TimeZone::fromIdentifier(stored);
+        const QString identifier = zone ? zone->identifier() : stored;
         if (!identifiers.contains(identifier))
             identifiers.append(identifier);
     }
@@ -22,7 +27,8 @@ std::vector<TimeZone> recentTimeZones(const RecentTimeZoneStore& store)
 {
     std::vector<TimeZone> zones;
     for (const QString& identifier : store.recentTimeZoneIdentifiers()) {
-        if (auto zone = TimeZone::fromIdentifier(identifier))
+        auto zone = TimeZone::fromIdentifier(identifier);
+        if (zone && std::find(zones.begin(), zones.end(), *zone) == zones.end())
             zones.push_back(std::move(*zone));
     }
     return zones;

@@ -1,5 +1,7 @@
 #include "geotagging/TimeZone.h"
 
+#include "geotagging/TimeZoneNames.h"
+
 #include <unicode/strenum.h>
 #include <unicode/timezone.h>
 
@@ -36,7 +38,7 @@ std::optional<TimeZone> TimeZone::fromIdentifier(const QString& identifier)
         return std::nullopt;
     icu::UnicodeString id;
     zone->getID(id);
-    return TimeZone(fromUnicode(id));
+    return TimeZone(TimeZoneNames::system().currentName(fromUnicode(id)));
 }
 
 std::optional<TimeZone> TimeZone::fromAbbreviation(const QString& abbreviation)
@@ -75,10 +77,14 @@ QStringList TimeZone::knownTimeZoneIdentifiers()
     QStringList result;
     if (U_FAILURE(status) || !identifiers)
         return result;
+    // The time library lists some zones under their old names; the list shows each under its current one.
+    const TimeZoneNames& names = TimeZoneNames::system();
     while (const icu::UnicodeString* identifier = identifiers->snext(status)) {
         if (U_FAILURE(status))
             break;
-        result.append(fromUnicode(*identifier));
+        const QString current = names.currentName(fromUnicode(*identifier));
+        if (!result.contains(current))
+            result.append(current);
     }
     return result;
 }

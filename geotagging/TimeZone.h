@@ -11,7 +11,8 @@
 // and the name under which the user looked it up or chose it, which travels with the value.
 class TimeZone {
 public:
-    // The database's zone with this identifier; none for an identifier it does not know.
+    // The database's zone with this identifier; none for an identifier it does not know. An old name of a renamed
+    // zone gives the zone under its current name ("Europe/Kiev" gives "Europe/Kyiv").
     static std::optional<TimeZone> fromIdentifier(const QString& identifier);
     // The zone our abbreviation table gives for this abbreviation ("EST", "CET"); case matters ("ChST").
     static std::optional<TimeZone> fromAbbreviation(const QString& abbreviation);
@@ -21,7 +22,7 @@ public:
 
     // Abbreviation and zone identifier, in no particular order.
     static const std::vector<std::pair<QString, QString>>& abbreviationTable();
-    // Identifiers of the database's zones of places ("Europe/Paris"), in no particular order.
+    // Current identifiers of the database's zones of places ("Europe/Paris"), in no particular order.
     static QStringList knownTimeZoneIdentifiers();
 
     const QString& identifier() const { return m_identifier; }

@@ -12,6 +12,9 @@ void AssetCollectionLibraryObserver::setObservedResult(const PHFetchResult<PHAss
 
 void AssetCollectionLibraryObserver::photoLibraryDidChange(const PHChange& change)
 {
+    // A deliberate speed choice: the change details (a refetch and a diff, the costly part with large libraries)
+    // are worked out here on the engine's notification thread, before the hop, so the main thread only applies
+    // them. The change keeps what it worked out, and the main-thread step asks it for the same result again.
     prepare(change);
     Dispatch::runOnMain([weak = weak_from_this(), change] {
         const auto self = weak.lock();

@@ -54,7 +54,7 @@ bool onlyCarriedBy(const PHKeywordPtr& keyword, const std::function<bool(const P
     const PHFetchResult<PHAsset> carriers =
         PHAsset::fetchAssetsForKeywords({keyword},
                                         PhotoLibraryManager::makeFetchOptions());
-    if (carriers.isNull())
+    if (carriers.isNull() || carriers.isFailed())
         return false;
     bool all = true;
     carriers.enumerateObjects([&](const PHAssetPtr& photo, int, bool& stop) {

@@ -28,7 +28,7 @@ PHObjectPtr makeKeyword(const std::optional<QString>& title, const std::optional
 // The photo's keyword titles now; none read as none.
 QSet<QString> titlesOf(const PHAsset& photo);
 // True when the library tells which photos carry the keyword and every one of them passes `isLosingIt`. A fetch
-// that gives no answer keeps the keyword: its use elsewhere cannot be ruled out.
+// that gives no answer or fails keeps the keyword: its use elsewhere cannot be ruled out.
 bool onlyCarriedBy(const PHKeywordPtr& keyword, const std::function<bool(const PHAssetPtr&)>& isLosingIt);
 
 } // namespace KeywordChangeSupport

@@ -47,7 +47,7 @@ std::optional<QSet<QString>> morvaneFetchKeywordTitles(const PHAsset& asset)
 {
     const PHFetchResult<PHKeyword> keywords =
         PHKeyword::fetchKeywordsForAsset(asset, PhotoLibraryManager::makeFetchOptions());
-    if (keywords.isNull())
+    if (keywords.isNull() || keywords.isFailed())
         return std::nullopt;
     QSet<QString> titles;
     for (const PHKeywordPtr& keyword : keywords) {

@@ -1,6 +1,7 @@
 // PhotoLibraryManager: the library's keywords themselves: creating, renaming, shortcuts, deleting.
 
 #include "library/KeywordChangeSupport.h"
+#include "library/LibraryLog.h"
 #include "library/LibraryStrings.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAsset.h"
@@ -78,9 +79,16 @@ void PhotoLibraryManager::deleteKeywords(const std::vector<PHKeywordPtr>& keywor
     KeywordTitlesByAsset titlesByPhoto;
     // Keywords no photo carries come back from an undo with their title and shortcut.
     std::vector<KeywordDraft> unused;
+    // A keyword whose photos cannot be read stays: deleting it would take it off photos the undo cannot name.
+    std::vector<PHKeywordPtr> deletable;
     for (const PHKeywordPtr& keyword : keywords) {
         const PHFetchResult<PHAsset> carriers = PHAsset::fetchAssetsForKeywords({keyword}, makeFetchOptions());
-        if (!carriers.isNull() && carriers.isEmpty())
+        if (carriers.isNull() || carriers.isFailed()) {
+            LibraryLog::writeLine(QLatin1String(S::kFailedToDeleteKeywords) + carriers.error().toString());
+            continue;
+        }
+        deletable.push_back(keyword);
+        if (carriers.isEmpty())
             unused.push_back({keyword->title(), keyword->shortcut()});
         carriers.enumerateObjects([&](const PHAssetPtr& photo, int, bool&) {
             keywordsByPhoto[photo].push_back(keyword);
@@ -88,15 +96,17 @@ void PhotoLibraryManager::deleteKeywords(const std::vector<PHKeywordPtr>& keywor
                 titlesByPhoto[photo].insert(*keyword->title());
         });
     }
+    if (deletable.empty() && !keywords.empty())
+        return;
 
     LibraryChange change;
     change.actionName = S::kDeleteKeyword;
     change.failureLine = S::kFailedToDeleteKeywords;
-    change.changes = [keywords, keywordsByPhoto] {
+    change.changes = [deletable, keywordsByPhoto] {
         for (const auto& [photo, carried] : keywordsByPhoto)
             if (const auto request = PHAssetChangeRequest::changeRequest(*photo))
                 request->removeKeywords(carried);
-        PHKeywordChangeRequest::deleteKeywords(keywords);
+        PHKeywordChangeRequest::deleteKeywords(deletable);
     };
     change.inverse = [titlesByPhoto, unused](UndoManager* manager) {
         addKeywords(titlesByPhoto, manager);

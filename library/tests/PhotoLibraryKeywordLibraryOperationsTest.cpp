@@ -113,6 +113,50 @@ TEST(KeywordProperties, RegisterOutsideTheTaskListUnnamedAndPrintNothingOnFailur
     EXPECT_FALSE(other.canUndo());
 }
 
+// Deleting keywords reads which photos carry each first; a keyword whose photos cannot be read is not deleted (its
+// undo could not put it back on them), and the others still go.
+TEST(DeleteKeywords, AKeywordWhosePhotosCannotBeReadStays)
+{
+    const QString unreadable = unique(QStringLiteral("Unreadable"));
+    const QString readable = unique(QStringLiteral("Readable"));
+    const AssetList unreadablePhotos = photosSharingKeyword(unreadable, 2);
+    const AssetList readablePhotos = photosSharingKeyword(readable, 1);
+    const PHKeywordPtr first = keywordsTitled(unreadable).front();
+    const PHKeywordPtr second = keywordsTitled(readable).front();
+    const PHError error{QStringLiteral("PHPhotosErrorDomain"), -1, QStringLiteral("disk I/O error")};
+
+    // Only the first keyword's check fails: it stays, the second goes and comes back with an undo.
+    UndoManager undoManager;
+    ManagedLibrary::instance().library()->failNextFetchForTesting(PHObjectKind::Asset, error);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    PhotoLibraryManager::deleteKeywords({first, second}, &undoManager);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to delete keywords. Error: " + error.toString().toStdString() + "\n");
+    ASSERT_TRUE(pumpUntil([&] { return keywordsTitled(readable).empty(); }));
+    ASSERT_TRUE(waitForNewestTask());
+    EXPECT_EQ(keywordsTitled(unreadable).size(), 1u);
+    for (const PHAssetPtr& photo : unreadablePhotos)
+        EXPECT_EQ(keywordTitles(photo), QStringList{unreadable});
+    undoManager.undo();
+    EXPECT_TRUE(pumpUntil([&] { return keywordTitles(readablePhotos[0]) == QStringList{readable}; }));
+    EXPECT_EQ(keywordsTitled(unreadable).size(), 1u);
+
+    // When no keyword's check answers, nothing is changed and no undo action is made.
+    UndoManager untouched;
+    ManagedLibrary::instance().library()->failNextFetchForTesting(PHObjectKind::Asset, error);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    PhotoLibraryManager::deleteKeywords({first}, &untouched);
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    pumpEvents();
+    EXPECT_FALSE(untouched.canUndo());
+    PhotoLibraryManager::photoLibrary()->performChangesAndWait([] {});
+    EXPECT_EQ(keywordsTitled(unreadable).size(), 1u);
+    EXPECT_EQ(keywordTitles(unreadablePhotos[1]), QStringList{unreadable});
+}
+
 TEST(CreateKeyword, RedoOfAnUndoneCreationCreatesItAgain)
 {
     const QString k = unique(QStringLiteral("Again"));

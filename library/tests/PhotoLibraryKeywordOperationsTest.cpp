@@ -195,6 +195,42 @@ TEST(KeywordDeletion, AFailedChangeDeletesNothing)
     EXPECT_EQ(keywordsTitled(k).size(), 1u);
 }
 
+// A check of the keyword's other carriers that fails keeps the keyword: the removal goes ahead on the photos asked
+// for, the keyword stays on every other photo, and the undo puts it back where it was taken off.
+TEST(KeywordDeletion, AFailedCarrierCheckKeepsTheKeyword)
+{
+    struct Removal {
+        const char* name;
+        std::function<void(const QString&, const PHAssetPtr&, UndoManager*)> remove;
+    };
+    const Removal removals[] = {
+        {"removeKeywordFromAssets",
+         [](const QString& k, const PHAssetPtr& p, UndoManager* um) { PhotoLibraryManager::removeKeywordFromAssets(k, {p}, true, um); }},
+        {"removeKeywords",
+         [](const QString& k, const PHAssetPtr& p, UndoManager* um) { PhotoLibraryManager::removeKeywords({{p, {k}}}, {k}, um); }},
+    };
+    for (const Removal& removal : removals) {
+        SCOPED_TRACE(removal.name);
+        const QString k = unique(QStringLiteral("Unchecked"));
+        const AssetList photos = photosSharingKeyword(k, 2);
+        UndoManager undoManager;
+        ManagedLibrary::instance().library()->failNextFetchForTesting(
+            PHObjectKind::Asset, PHError{QStringLiteral("PHPhotosErrorDomain"), -1, QStringLiteral("database is locked")});
+        ::testing::internal::CaptureStderr();
+        removal.remove(k, photos[0], &undoManager);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("database is locked"), std::string::npos) << "the check itself was refused: " << log;
+        ASSERT_TRUE(pumpUntil([&] { return keywordTitles(photos[0]).isEmpty(); }));
+        ASSERT_TRUE(waitForNewestTask());
+        EXPECT_EQ(keywordsTitled(k).size(), 1u);
+        EXPECT_EQ(keywordTitles(photos[1]), Titles{k});
+        undoManager.undo();
+        EXPECT_TRUE(pumpUntil([&] { return keywordTitles(photos[0]) == Titles{k}; }));
+        EXPECT_EQ(keywordTitles(photos[1]), Titles{k});
+        EXPECT_EQ(keywordsTitled(k).size(), 1u);
+    }
+}
+
 TEST(EditKeywords, UsesTheLaterOfTwoKeywordsWithOneTitleAndMatchesTitlesExactly)
 {
     const QString k = unique(QStringLiteral("Twin"));

@@ -101,14 +101,17 @@ std::shared_ptr<const ChangeDetailsData> changeDetailsFor(const ChangeData& cons
     auto details = std::make_shared<ChangeDetailsData>();
     details->before = result;
     details->after = performFetch(result->query(), change.core);
+    // A refetch that failed says nothing about the change; read as "everything removed" it would empty views.
+    if (!details->after->failure().isNull())
+        return nullptr;
     details->incremental = change.incremental;
     std::vector<char> afterWasBefore;
     diffRows(result->ids(), details->after->ids(), *details, &afterWasBefore);
     const auto& touched = touchedOfKind(change.touched, result->entity());
-    if (!touched.empty()) {
+    if (!touched.empty() || change.touched.everything) {
         const auto& after = details->after->ids();
         for (size_t i = 0; i < after.size(); ++i)
-            if (afterWasBefore[i] && touched.count(after[i]))
+            if (afterWasBefore[i] && (change.touched.everything || touched.count(after[i])))
                 details->changed.push_back(int(i));
     }
     const bool nothing = details->removed.empty() && details->inserted.empty() && details->changed.empty()
@@ -142,13 +145,18 @@ std::shared_ptr<const PHObject> objectAfterChange(const ChangeData& change, cons
         *deleted = t.deletedCollections.count(row) > 0;
         break;
     }
+    if (t.everything)
+        *touched = true;
     if (!*touched || *deleted)
         return nullptr;
     auto db = change.core->connection();
     if (!db)
         return nullptr;
     auto objects = change.core->loadObjects(*db, object.objectKind(), &row, 1);
-    return objects.empty() ? nullptr : objects.front();
+    std::shared_ptr<const PHObject> after = objects.empty() ? nullptr : objects.front();
+    if (!after && t.everything)
+        *deleted = true;
+    return after;
 }
 
 } // namespace PhotosInternal

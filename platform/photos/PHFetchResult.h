@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 
 #include <functional>
@@ -8,10 +9,13 @@
 
 namespace PhotosInternal {
 class FetchResultData;
+const PHError* fetchResultFailure(const FetchResultData* data); // null unless the fetch failed
 }
 
 // The ordered result of a fetch: a cheap handle (copies share one result; equal when they are the same result).
 // Identifiers are found at once; objects are made when touched. A default-made result is null (no result).
+// A fetch that could not be run (the database unreadable, a failing query) gives a failed result: empty, but
+// telling so, so that "nothing found" is never confused with "could not look".
 // The result remembers its query, so a change can tell what it did to it (PHChange::changeDetails).
 template <class T> class PHFetchResult {
 public:
@@ -21,6 +25,13 @@ public:
     explicit PHFetchResult(std::shared_ptr<PhotosInternal::FetchResultData> data) : m_data(std::move(data)) { }
 
     bool isNull() const { return !m_data; }
+    bool isFailed() const { return PhotosInternal::fetchResultFailure(m_data.get()) != nullptr; }
+    // Why the fetch failed; a null error for a result that did not fail.
+    PHError error() const
+    {
+        const PHError* failure = PhotosInternal::fetchResultFailure(m_data.get());
+        return failure ? *failure : PHError{};
+    }
     int count() const;
     bool isEmpty() const { return count() == 0; }
     ObjectPtr objectAt(int index) const;

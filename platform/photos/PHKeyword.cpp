@@ -1,6 +1,7 @@
 #include "platform/photos/PHKeyword.h"
 
 #include "platform/photos/PHAsset.h"
+#include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/Fetching.h"
 #include "platform/photos/internal/LibraryCore.h"
 
@@ -39,7 +40,7 @@ PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsForAsset(const PHAsset& asset, 
 
 std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchResult<PHAsset>& assets,
                                                                 const std::vector<int>& indexes,
-                                                                const PHFetchOptions& options)
+                                                                const PHFetchOptions& options, PHError* failure)
 {
     std::vector<QStringList> titles(indexes.size());
     if (assets.isNull() || indexes.empty())
@@ -62,15 +63,20 @@ std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchRes
     if (wanted.empty())
         return titles;
     const auto core = libraryFor(options, assets.data()->core());
-    if (!core)
-        return titles;
     QString error;
-    auto db = core->connection(&error);
     std::vector<AssetKeywordTitle> rows;
-    if (db)
+    if (!core)
+        error = QStringLiteral("No photo library is open");
+    else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(PHObjectKind::Keyword))
+        error = injected->description;
+    else if (auto db = core->connection(&error))
         rows = runKeywordTitlesQuery(*db, wanted, options, &error);
+    else if (error.isEmpty())
+        error = QStringLiteral("The library's database cannot be opened");
     if (!error.isEmpty()) {
         std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+        if (failure)
+            *failure = PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error};
         return titles;
     }
     for (const AssetKeywordTitle& row : rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 
 #include <QStringList>
@@ -32,10 +33,12 @@ public:
     static PHFetchResult<PHKeyword> fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options);
     // The keyword titles of the photos at `indexes` of `assets`, one list per index in the order given, each in the
     // order fetchKeywordsForAsset gives with the same options (untitled keywords skipped). One read for all of
-    // them; no photo object is made. Indexes out of range, and any database failure, give empty lists.
+    // them; no photo object is made. Indexes out of range give empty lists; a read that fails gives empty lists
+    // and says why in `error` (left alone on success).
     static std::vector<QStringList> fetchKeywordTitlesForAssets(const PHFetchResult<PHAsset>& assets,
                                                                 const std::vector<int>& indexes,
-                                                                const PHFetchOptions& options);
+                                                                const PHFetchOptions& options,
+                                                                PHError* error = nullptr);
 
 private:
     std::optional<QString> m_title;

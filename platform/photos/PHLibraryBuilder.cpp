@@ -1,11 +1,15 @@
 #include "platform/photos/PHLibraryBuilder.h"
 
+#include "platform/photos/internal/ChangeJournal.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 using namespace PhotosInternal;
 
-PHLibraryBuilder::PHLibraryBuilder(PHPhotoLibraryPtr library) : m_library(std::move(library)) { }
+PHLibraryBuilder::PHLibraryBuilder(PHPhotoLibraryPtr library)
+    : m_library(std::move(library)), m_touched(std::make_unique<TouchedSets>())
+{
+}
 
 PHLibraryBuilder::~PHLibraryBuilder()
 {
@@ -39,6 +43,7 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
         m_error = (*m_db)->lastError();
         return nullptr;
     }
+    m_touched->assets.insert(id);
     return std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
 }
 
@@ -95,6 +100,7 @@ QString PHLibraryBuilder::addKeyword(const std::optional<QString>& title, const 
         m_error = (*m_db)->lastError();
         return {};
     }
+    m_touched->keywords.insert((*m_db)->lastInsertRowId());
     return uuid + kKeywordSuffix;
 }
 
@@ -116,6 +122,7 @@ bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, c
             return false;
         }
     }
+    m_touched->assets.insert(assetId);
     return true;
 }
 
@@ -151,6 +158,11 @@ QString PHLibraryBuilder::addCollection(int kind, int type, qint64 subtype, cons
         m_error = (*m_db)->lastError();
         return {};
     }
+    m_touched->collections.insert((*m_db)->lastInsertRowId());
+    if (parentId)
+        m_touched->collections.insert(*parentId);
+    else
+        m_touched->orderChanged = true;
     return uuid + suffix;
 }
 
@@ -199,6 +211,7 @@ bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList&
     const qint64 albumId = rowIdOf("collection", album);
     if (albumId == 0)
         return false;
+    m_touched->collections.insert(albumId);
     auto last = (*m_db)->prepare("SELECT COALESCE(MAX(position), -1) + 1 FROM album_asset WHERE album_id = ?");
     last.bind(1, albumId);
     qint64 position = last.next() ? last.int64(0) : 0;
@@ -224,6 +237,8 @@ bool PHLibraryBuilder::commit(QString* error)
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
+    appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
+    *m_touched = {};
     if (!(*m_db)->execute("COMMIT")) {
         m_error = (*m_db)->lastError();
         (*m_db)->execute("ROLLBACK");

@@ -10,10 +10,11 @@
 
 namespace PhotosInternal {
 class PooledConnection;
+struct TouchedSets;
 }
 
-// Fills a library directly, without change requests or notifications: for the library tool (import, demo) and
-// for test fixtures. Everything added between construction and commit() lands in one transaction; destroying the
+// Fills a library directly, without change requests or notifications to this process: for the library tool (import,
+// demo) and for test fixtures. Other processes that have the library open hear of what it added. Everything added between construction and commit() lands in one transaction; destroying the
 // builder without committing leaves the library as it was.
 class PHLibraryBuilder {
 public:
@@ -57,6 +58,7 @@ private:
 
     PHPhotoLibraryPtr m_library;
     std::unique_ptr<PhotosInternal::PooledConnection> m_db;
+    std::unique_ptr<PhotosInternal::TouchedSets> m_touched; // what the transaction added, for its change record
     bool m_inTransaction = false;
     QString m_error;
 };

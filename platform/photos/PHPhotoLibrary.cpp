@@ -45,9 +45,12 @@ PHPhotoLibraryPtr PHPhotoLibrary::adopt(std::shared_ptr<PhotosInternal::LibraryC
 {
     PHPhotoLibraryPtr library(new PHPhotoLibrary(std::move(core)));
     Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.open[canonicalKey(library->path())] = library;
-    r.last = library;
+    {
+        std::lock_guard lock(r.mutex);
+        r.open[canonicalKey(library->path())] = library;
+        r.last = library;
+    }
+    library->watchForeignChanges();
     return library;
 }
 

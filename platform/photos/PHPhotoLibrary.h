@@ -58,6 +58,8 @@ public:
     bool performChangesAndWait(std::function<void()> block, PHError* error = nullptr);
 
     // Observers are held weakly; registering twice is one registration; unregistering an unknown one is harmless.
+    // They hear of changes that other processes make to the library as well (within a few tens of milliseconds of
+    // the commit), with the same details.
     void registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer);
     void unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer);
 
@@ -71,6 +73,9 @@ public:
     // Test hooks.
     static void setAuthorizationStatusForTesting(std::optional<PHAuthorizationStatus> status);
     void failNextTransactionForTesting(const PHError& error);  // the next change fails with this error
+    // The next fetch of objects of this kind that the calling thread makes from this library fails with this
+    // error (collections and folders count as one kind).
+    void failNextFetchForTesting(PHObjectKind kind, const PHError& error);
     void setIncrementalChangesForTesting(bool incremental);     // false: details never incremental
     void setTransactionHookForTesting(std::function<void()> hook); // runs inside the transaction, before commit
     // Tells the observers of a change that touched nothing but the additional attributes of these photos.
@@ -83,6 +88,8 @@ private:
     struct ChangeState;
     void applyChanges(std::function<void()> block, Completion completion);
     void notifyObservers(std::shared_ptr<PhotosInternal::ChangeData> change);
+    void watchForeignChanges();
+    void checkForeignChanges();
 
     explicit PHPhotoLibrary(std::shared_ptr<PhotosInternal::LibraryCore> core);
     static PHPhotoLibraryPtr adopt(std::shared_ptr<PhotosInternal::LibraryCore> core);

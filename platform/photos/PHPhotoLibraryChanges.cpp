@@ -3,10 +3,12 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/ChangeData.h"
+#include "platform/photos/internal/ChangeJournal.h"
 #include "platform/photos/internal/ChangeState.h"
 #include "platform/photos/internal/LibraryCore.h"
 #include "platform/photos/internal/Sql.h"
 
+#include <QFileInfo>
 #include <QSemaphore>
 
 #include <algorithm>
@@ -27,6 +29,15 @@ SerialQueue& notificationQueue()
 {
     static auto* queue = new SerialQueue(QStringLiteral("photos.notification"));
     return *queue;
+}
+
+// Moves whenever another connection, in this process or another, commits a change.
+std::optional<qint64> dataVersion(SqlConnection& db)
+{
+    auto q = db.prepare("PRAGMA data_version");
+    if (!q.next())
+        return std::nullopt;
+    return q.int64(0);
 }
 
 PHError libraryError(int code, const QString& description)
@@ -122,6 +133,10 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
         transaction.error = *injected;
         ok = false;
     }
+    // Other processes learn of the change from its record; a library an older program made may lack the table,
+    // which only costs them a full reload.
+    if (ok)
+        appendChangeRecord(*db, m_core->writerToken(), transaction.touched);
     if (ok && !db->execute("COMMIT")) {
         transaction.fail(PHErrorCode::Internal, db->lastError());
         ok = false;
@@ -186,6 +201,11 @@ void PHPhotoLibrary::failNextTransactionForTesting(const PHError& error)
     m_changes->failNext = error;
 }
 
+void PHPhotoLibrary::failNextFetchForTesting(PHObjectKind kind, const PHError& error)
+{
+    m_core->injectFetchFailure(kind, error);
+}
+
 void PHPhotoLibrary::setIncrementalChangesForTesting(bool incremental)
 {
     std::lock_guard lock(m_changes->mutex);
@@ -212,4 +232,72 @@ void PHPhotoLibrary::postAttributeChangeForTesting(const QStringList& assetUuids
     auto change = std::make_shared<ChangeData>(m_core, std::move(touched), incremental);
     // Through the change thread, so it keeps its place among real changes.
     changeQueue().async([self, change] { self->notifyObservers(change); });
+}
+
+void PHPhotoLibrary::watchForeignChanges()
+{
+    // Watch first, then take the marks: a commit after the marks were read is always heard of.
+    std::weak_ptr<PHPhotoLibrary> weak = weak_from_this();
+    ChangeState* state = m_changes.get();
+    const QFileInfo database(m_core->databasePath());
+    auto watch = std::make_unique<FileWatch>(
+        database.absolutePath(), QStringList{database.fileName(), database.fileName() + QLatin1String("-wal")},
+        [weak, state] {
+            if (state->foreign.checkQueued.exchange(true))
+                return;
+            changeQueue().async([weak] {
+                if (const auto self = weak.lock())
+                    self->checkForeignChanges();
+            });
+        });
+    if (!watch->isWatching())
+        return;
+    QString error;
+    auto connection = SqlConnection::open(m_core->databasePath(), false, true, &error);
+    if (!connection)
+        return;
+    connection->execute("BEGIN");
+    const std::optional<qint64> newest = newestChangeRecord(*connection);
+    const std::optional<qint64> version = dataVersion(*connection);
+    connection->execute("COMMIT");
+    auto& foreign = m_changes->foreign;
+    foreign.connection = std::move(connection);
+    foreign.newestRecord = newest.value_or(0);
+    foreign.dataVersion = version.value_or(-1);
+    m_changes->watch = std::move(watch);
+}
+
+void PHPhotoLibrary::checkForeignChanges()
+{
+    auto& foreign = m_changes->foreign;
+    // Cleared first: a commit that lands while this runs queues another look.
+    foreign.checkQueued = false;
+    if (!foreign.connection)
+        return;
+    const std::optional<qint64> version = dataVersion(*foreign.connection);
+    if (!version || *version == foreign.dataVersion)
+        return; // only the checkpoint or our own reads touched the files
+    const std::optional<ForeignChanges> changes =
+        readForeignChanges(*foreign.connection, foreign.newestRecord, m_core->writerToken());
+    if (!changes)
+        return; // read again on the next write
+    foreign.dataVersion = *version;
+    foreign.newestRecord = changes->newest;
+
+    TouchedSets touched;
+    bool incremental = true;
+    if (changes->lostRecords || !changes->anyRecord) {
+        // Records were dropped before we read them, or a program that keeps none wrote: anything may have changed.
+        touched.everything = true;
+        incremental = false;
+    } else if (changes->anyForeign) {
+        touched = changes->touched;
+    }
+    if (touched.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_changes->mutex);
+        incremental = incremental && m_changes->incremental;
+    }
+    notifyObservers(std::make_shared<ChangeData>(m_core, std::move(touched), incremental));
 }

@@ -2,7 +2,10 @@
 
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/internal/FileWatch.h"
+#include "platform/photos/internal/Sql.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,4 +22,14 @@ struct PHPhotoLibrary::ChangeState {
     std::optional<PHError> failNext;
     bool incremental = true;
     std::function<void()> transactionHook;
+
+    // Changes made by other processes. The connection and the marks are used on the change thread only.
+    struct Foreign {
+        std::unique_ptr<PhotosInternal::SqlConnection> connection; // its data version moves with others' commits
+        qint64 dataVersion = -1;
+        qint64 newestRecord = 0;
+        std::atomic<bool> checkQueued{false};
+    } foreign;
+    // Last, so it stops before anything it may call into goes.
+    std::unique_ptr<PhotosInternal::FileWatch> watch;
 };

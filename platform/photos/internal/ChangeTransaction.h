@@ -28,9 +28,10 @@ struct TouchedSets {
     std::unordered_set<qint64> deletedCollections;
     QSet<QString> assetAttributeUuids; // assets whose additional attributes (the title) changed
     bool orderChanged = false;         // an order changed that belongs to no object (the top level)
+    bool everything = false;           // anything may have changed (a change made elsewhere that left no record)
     bool isEmpty() const
     {
-        return !orderChanged && assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()
+        return !orderChanged && !everything && assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()
             && deletedKeywords.empty() && deletedCollections.empty() && assetAttributeUuids.isEmpty();
     }
 };

@@ -110,6 +110,11 @@ std::shared_ptr<const PHObject> fetchResultObjectAt(const FetchResultData* data,
     return data ? data->objectAt(index) : nullptr;
 }
 
+const PHError* fetchResultFailure(const FetchResultData* data)
+{
+    return data && !data->failure().isNull() ? &data->failure() : nullptr;
+}
+
 int fetchResultIndexOf(const FetchResultData* data, const PHObject& object)
 {
     return data ? data->indexOf(object) : PHNotFound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 
 #include <array>
@@ -31,6 +32,9 @@ public:
     const std::shared_ptr<LibraryCore>& core() const { return m_core; }
     // Objects already made, or null: for diffs that must not load anything.
     std::shared_ptr<const PHObject> loadedObjectAt(int index) const;
+    // A result whose query could not be run: empty, and carrying why. Set once, right after the fetch.
+    const PHError& failure() const { return m_failure; }
+    void setFailure(PHError failure) { m_failure = std::move(failure); }
 
 private:
     static constexpr int kBatch = 256;
@@ -41,6 +45,7 @@ private:
     std::shared_ptr<const FetchQuery> m_query;
     PHObjectKind m_entity;
     std::vector<qint64> m_ids;
+    PHError m_failure;
 
     mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<Batch>> m_batches;

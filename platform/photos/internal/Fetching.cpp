@@ -1,5 +1,6 @@
 #include "platform/photos/internal/Fetching.h"
 
+#include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <cstdio>
@@ -21,16 +22,15 @@ std::shared_ptr<FetchResultData> performFetch(std::shared_ptr<const FetchQuery> 
                                               const std::shared_ptr<LibraryCore>& core)
 {
     const PHObjectKind entity = query->entity();
-    if (!core)
-        return std::make_shared<FetchResultData>(nullptr, std::move(query), entity, std::vector<qint64>());
     QString error;
     std::vector<qint64> ids;
-    auto db = core->connection(&error);
-    if (db) {
+    if (!core) {
+        error = QStringLiteral("No photo library is open");
+    } else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(entity)) {
+        error = injected->description;
+    } else if (auto db = core->connection(&error)) {
         ids = runQuery(*db, *query, &error);
-        if (!error.isEmpty())
-            std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
-        if (entity != PHObjectKind::Asset) {
+        if (error.isEmpty() && entity != PHObjectKind::Asset) {
             auto objects = core->loadObjects(*db, entity, ids.data(), ids.size());
             std::vector<std::shared_ptr<const PHObject>> present;
             present.reserve(objects.size());
@@ -39,10 +39,15 @@ std::shared_ptr<FetchResultData> performFetch(std::shared_ptr<const FetchQuery> 
                     present.push_back(std::move(object));
             return std::make_shared<FetchResultData>(core, std::move(query), entity, std::move(present));
         }
-    } else {
-        std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("The library's database cannot be opened");
     }
-    return std::make_shared<FetchResultData>(core, std::move(query), entity, std::move(ids));
+    if (error.isEmpty())
+        return std::make_shared<FetchResultData>(core, std::move(query), entity, std::move(ids));
+    std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+    auto failed = std::make_shared<FetchResultData>(core, std::move(query), entity, std::vector<qint64>());
+    failed->setFailure(PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error});
+    return failed;
 }
 
 } // namespace PhotosInternal

@@ -5,6 +5,7 @@
 #include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/ChangeJournal.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Schema.h"
 
@@ -137,6 +138,7 @@ std::shared_ptr<LibraryCore> LibraryCore::open(const QString& bundlePath, bool c
 {
     std::shared_ptr<LibraryCore> core(new LibraryCore);
     core->m_bundlePath = QDir::cleanPath(QFileInfo(bundlePath).absoluteFilePath());
+    core->m_writerToken = newUuid();
     if (!core->initialise(create, error))
         return nullptr;
     return core;
@@ -190,7 +192,7 @@ bool LibraryCore::initialise(bool create, QString* error)
     if (create) {
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
-            && db->execute(kSchemaSql);
+            && db->execute(kSchemaSql) && db->execute(kChangeJournalSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };
@@ -232,6 +234,8 @@ bool LibraryCore::initialise(bool create, QString* error)
         QString upgradeError;
         if (version < kSchemaVersion && !upgrade(*db, &upgradeError))
             return fail(PHStrings::libraryUnreadable(m_bundlePath, upgradeError));
+        // Libraries made before changes were recorded get the record table; older programs leave it alone.
+        db->execute(kChangeJournalSql);
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());
@@ -586,6 +590,35 @@ QString LibraryCore::storedOriginalPath(const QString& absolute) const
     if (absolute.startsWith(prefix))
         return absolute.mid(prefix.size());
     return absolute;
+}
+
+void LibraryCore::injectFetchFailure(PHObjectKind kind, PHError error)
+{
+    std::lock_guard lock(m_injectedMutex);
+    m_injectedFetchFailures.push_back({std::this_thread::get_id(), kind, std::move(error)});
+    m_hasInjectedFetchFailures = true;
+}
+
+std::optional<PHError> LibraryCore::takeInjectedFetchFailure(PHObjectKind kind)
+{
+    if (!m_hasInjectedFetchFailures)
+        return std::nullopt;
+    // Collections and folders come from one table; a failure for either kind stands for both.
+    auto isCollection = [](PHObjectKind k) {
+        return k == PHObjectKind::AssetCollection || k == PHObjectKind::CollectionList;
+    };
+    auto sameTable = [&](PHObjectKind a, PHObjectKind b) { return a == b || (isCollection(a) && isCollection(b)); };
+    std::lock_guard lock(m_injectedMutex);
+    const auto thread = std::this_thread::get_id();
+    for (auto it = m_injectedFetchFailures.begin(); it != m_injectedFetchFailures.end(); ++it) {
+        if (it->thread == thread && sameTable(it->kind, kind)) {
+            PHError error = std::move(it->error);
+            m_injectedFetchFailures.erase(it);
+            m_hasInjectedFetchFailures = !m_injectedFetchFailures.empty();
+            return error;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace PhotosInternal

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/photos/PHAssetRecord.h"
+#include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class PHAsset;
@@ -46,6 +50,8 @@ public:
     QString originalsPath() const;
     QString thumbnailsPath() const;
     const QString& libraryUuid() const { return m_uuid; }
+    // Names this opening of the library in the change records, so that its own changes are told from others'.
+    const QString& writerToken() const { return m_writerToken; }
     QString name() const;
 
     // A connection for the calling thread's work; null only when the database cannot be opened any more.
@@ -64,6 +70,10 @@ public:
     // Inserts a new asset row (uuid filled in when empty). Returns the row id, 0 on failure (error on the connection).
     qint64 insertAsset(SqlConnection& db, PHAssetRecord& record, const QString& contentKey = {});
 
+    // Test hook: the next fetch of objects of `kind` that the calling thread makes from this library fails.
+    void injectFetchFailure(PHObjectKind kind, PHError error);
+    std::optional<PHError> takeInjectedFetchFailure(PHObjectKind kind);
+
     // Stored paths of originals copied into the library are relative to its folder.
     QString resolveOriginalPath(const QString& stored) const;
     QString storedOriginalPath(const QString& absolute) const;
@@ -77,8 +87,18 @@ private:
 
     QString m_bundlePath;
     QString m_uuid;
+    QString m_writerToken;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<SqlConnection>> m_pool;
+
+    struct InjectedFetchFailure {
+        std::thread::id thread;
+        PHObjectKind kind;
+        PHError error;
+    };
+    std::atomic<bool> m_hasInjectedFetchFailures{false};
+    std::mutex m_injectedMutex;
+    std::vector<InjectedFetchFailure> m_injectedFetchFailures;
 };
 
 } // namespace PhotosInternal

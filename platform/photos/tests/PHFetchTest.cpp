@@ -357,3 +357,77 @@ TEST_F(PHFetchTest, ReadsFromManyThreadsAtOnce)
 }
 
 } // namespace
+
+// Every fetch tells a failure apart from an empty answer: a failed fetch is empty, says it failed and why, and the
+// next fetch of the same kind answers normally again.
+TEST_F(PHFetchTest, AFailedFetchIsToldApartFromAnEmptyOne)
+{
+    const auto paris = f.album(QStringLiteral("Paris"));
+    const auto asset = PHAsset::fetchAssets({f.photo(0)}, f.options()).firstObject();
+    const auto beach = PHKeyword::fetchKeywordsWithLocalIdentifiers({f.keywords.value("Beach")}, f.options()).firstObject();
+    ASSERT_TRUE(paris && asset && beach);
+    struct Fetch {
+        const char* name;
+        PHObjectKind kind;
+        std::function<std::pair<int, PHError>()> run; // count and error
+    };
+    auto outcome = [](const auto& result) { return std::make_pair(result.count(), result.error()); };
+    const Fetch fetches[] = {
+        {"assets", PHObjectKind::Asset, [&] { return outcome(PHAsset::fetchAssets(f.options())); }},
+        {"assets by id", PHObjectKind::Asset, [&] { return outcome(PHAsset::fetchAssets({f.photo(0)}, f.options())); }},
+        {"assets in album", PHObjectKind::Asset, [&] { return outcome(PHAsset::fetchAssets(*paris, f.options())); }},
+        {"assets for keyword", PHObjectKind::Asset,
+         [&] { return outcome(PHAsset::fetchAssetsForKeywords({beach}, f.options())); }},
+        {"key assets", PHObjectKind::Asset, [&] { return outcome(PHAsset::fetchKeyAssets(*paris, f.options())); }},
+        {"albums by id", PHObjectKind::AssetCollection,
+         [&] { return outcome(PHAssetCollection::fetchAssetCollections({paris->localIdentifier()}, f.options())); }},
+        {"albums of a photo", PHObjectKind::AssetCollection,
+         [&] { return outcome(PHAssetCollection::fetchAssetCollectionsContainingAsset(*asset, PHAssetCollectionType::Album, f.options())); }},
+        {"top level", PHObjectKind::CollectionList,
+         [&] { return outcome(PHCollectionList::fetchTopLevelUserCollections(f.options())); }},
+        {"keywords", PHObjectKind::Keyword, [&] { return outcome(PHKeyword::fetchKeywords(f.options())); }},
+        {"keywords by title", PHObjectKind::Keyword,
+         [&] { return outcome(PHKeyword::fetchKeywords(QStringList{"Beach"}, f.options())); }},
+        {"keywords of a photo", PHObjectKind::Keyword,
+         [&] { return outcome(PHKeyword::fetchKeywordsForAsset(*asset, f.options())); }},
+        {"keyword titles of photos", PHObjectKind::Keyword, [&] {
+             PHError error;
+             const auto titles = PHKeyword::fetchKeywordTitlesForAssets(PHAsset::fetchAssets({f.photo(0)}, f.options()),
+                                                                        {0}, f.options(), &error);
+             return std::make_pair(int(titles.at(0).size()), error);
+         }},
+    };
+    const PHError injected{QStringLiteral("PHPhotosErrorDomain"), -1, QStringLiteral("disk I/O error")};
+    for (const Fetch& fetch : fetches) {
+        SCOPED_TRACE(fetch.name);
+        const auto [count, error] = fetch.run();
+        EXPECT_GT(count, 0);
+        EXPECT_TRUE(error.isNull());
+        f.library->failNextFetchForTesting(fetch.kind, injected);
+        testing::internal::CaptureStderr();
+        const auto [failedCount, failure] = fetch.run();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failedCount, 0);
+        EXPECT_EQ(failure.description, injected.description);
+        EXPECT_NE(log.find("Photo library fetch failed: disk I/O error"), std::string::npos) << log;
+        EXPECT_EQ(fetch.run().first, count) << "the failure was for one fetch only";
+    }
+}
+
+TEST_F(PHFetchTest, AnInjectedFailureWaitsForAFetchOfItsKindOnItsThread)
+{
+    const PHError injected{QStringLiteral("PHPhotosErrorDomain"), -1, QStringLiteral("locked")};
+    f.library->failNextFetchForTesting(PHObjectKind::Asset, injected);
+    EXPECT_FALSE(PHKeyword::fetchKeywords(f.options()).isFailed()) << "another kind";
+    bool failedElsewhere = true;
+    std::thread([&] { failedElsewhere = PHAsset::fetchAssets(f.options()).isFailed(); }).join();
+    EXPECT_FALSE(failedElsewhere) << "another thread";
+    testing::internal::CaptureStderr();
+    const auto failed = PHAsset::fetchAssets(f.options());
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(failed.isFailed());
+    EXPECT_FALSE(failed.isNull());
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_FALSE(PHAsset::fetchAssets(f.options()).isFailed());
+    EXPECT_FALSE(PHFetchResult<PHAsset>().isFailed()) << "a null result is no failed fetch";
+}
