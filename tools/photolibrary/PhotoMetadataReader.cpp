@@ -130,8 +130,10 @@ NumberText parseNumbers(QString text)
         for (int i = 1; pairs && i < parts.size(); i += 2)
             pairs = parts[i].size() >= 3;
         if (pairs) {
+            QStringList numbers;
             for (int i = 0; i < parts.size(); i += 2)
-                text.replace(parts[i] + QLatin1Char(',') + parts[i + 1], parts[i] + QLatin1Char('.') + parts[i + 1]);
+                numbers.append(parts[i] + QLatin1Char('.') + parts[i + 1]);
+            text = numbers.join(QLatin1Char(' '));
         }
     }
     static const QRegularExpression separators(QStringLiteral("[\\s,;°'\"]+|deg"));
