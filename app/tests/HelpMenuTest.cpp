@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/MainWindowController.h"
+#include "app/ReservedShortcuts.h"
+#include "app/help/HelpResources.h"
 #include "app/help/HelpMenuSearch.h"
 #include "platform/actions/ActionRouter.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,6 +78,23 @@ TEST(HelpMenu, SearchFieldListsTopicsAndOpensTheChosenOne)
     first->trigger();
     ASSERT_FALSE(d.shown.isEmpty());
     EXPECT_EQ(d.shown.last(), QStringLiteral("keyword-palettes"));
+}
+
+// The help names the replacement of every reserved combination, as the menus use it.
+TEST(HelpMenu, HelpListsTheShortcutReplacements)
+{
+    const HelpResources help = HelpResources::bundled();
+    QFile page(QLatin1Char(':') + help.pageUrl.path());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const ReservedShortcuts::Replacement& row : ReservedShortcuts::replacements()) {
+        const QString reserved = QStringLiteral("<kbd>%1</kbd> becomes").arg(QString::fromLatin1(row.reserved));
+        EXPECT_TRUE(html.contains(reserved)) << row.reserved;
+        if (*row.replacement) {
+            EXPECT_TRUE(html.contains(QStringLiteral("becomes <kbd>%1</kbd>").arg(QString::fromLatin1(row.replacement))))
+                << row.replacement;
+        }
+    }
 }
 
 } // namespace
