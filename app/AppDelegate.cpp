@@ -5,6 +5,9 @@
 #include "library/ApplicationDelegateHook.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
+#include "app/help/HelpMenuSearch.h"
+#include "app/help/HelpSearcher.h"
+#include "app/help/HelpWindowController.h"
 #include "app/SingleItemBooleanTransformer.h"
 #include "app/base/AppClock.h"
 #include "app/base/DefaultsKeys.h"
@@ -20,12 +23,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,6 +74,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     if (!m_services.terminate)
         m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     addActionHandler("quit:", [this](QObject*) { terminate(); });
+    addActionHandler("showHelp:", [this](QObject*) { showHelp(std::nullopt); });
     ActionRouter::shared().setApplicationDelegate(this);
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
         if (self)
@@ -360,11 +366,31 @@ void AppDelegate::showLicenseAgreementIfNeeded()
 void AppDelegate::showHelpWindow()
 {
     step(QStringLiteral("showHelp"));
+    showHelp(std::nullopt);
+}
+
+void AppDelegate::showHelp(const std::optional<QString>& anchor)
+{
+    if (m_services.showHelp) {
+        m_services.showHelp(anchor);
+        return;
+    }
+    if (!m_helpWindowController)
+        m_helpWindowController = std::make_unique<HelpWindowController>();
+    m_helpWindowController->show();
+    m_helpWindowController->raise();
+    m_helpWindowController->activateWindow();
+    if (anchor)
+        m_helpWindowController->setAnchor(anchor);
 }
 
 void AppDelegate::registerHelpSearch()
 {
     step(QStringLiteral("registerHelpSearch"));
+    HelpSearcher::shared().setOpenHandler([self = QPointer<AppDelegate>(this)](const QString& anchor) {
+        if (self)
+            self->showHelp(anchor);
+    });
 }
 
 void AppDelegate::fixDefaultHandlerForURLScheme()
@@ -407,5 +433,12 @@ QMenuBar* AppDelegate::makeMainMenu()
 {
     QMenuBar* menuBar = MainMenu::build();
     ActionRouter::shared().attachMenuBar(menuBar);
+    // The Help menu's own search field sits at the top of the menu that holds the help command.
+    for (QAction* entry : menuBar->actions()) {
+        QMenu* menu = entry->menu();
+        if (menu && std::any_of(menu->actions().cbegin(), menu->actions().cend(),
+                                [](const QAction* item) { return ActionRouter::selector(item) == "showHelp:"; }))
+            new HelpMenuSearch(HelpSearcher::shared(), menu);
+    }
     return menuBar;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class HelpWindowController;
 class LibraryOpening;
 class MainWindowController;
 class QMenuBar;
@@ -28,6 +29,8 @@ public:
         AlertRunner runAlert = &runModalAlert;
         std::shared_ptr<LibraryOpening> library;   // the stand-in when none
         std::function<void()> terminate;            // ends the event loop when none
+        // Shows the help window, at a topic when given one; the real window when none.
+        std::function<void(const std::optional<QString>& anchor)> showHelp;
         // Observes each launch step by name, in order (tests check the order with it).
         std::function<void(const QString& step)> launchStep;
     };
@@ -48,6 +51,8 @@ public:
     bool didFinishLaunching() const { return m_didFinishLaunching; }
     MainWindowController* mainWindowController() const { return m_mainWindowController; }
     VTUpdater* updater() const { return m_updater; }
+    HelpWindowController* helpWindowController() const { return m_helpWindowController.get(); }
+    void showHelp(const std::optional<QString>& anchor);
 
     // Shows the main window in front (a later start asked for it).
     void activate();
@@ -96,4 +101,5 @@ private:
     bool m_terminationRequested = false;
     QPointer<MainWindowController> m_mainWindowController;
     QPointer<VTUpdater> m_updater;
+    std::unique_ptr<HelpWindowController> m_helpWindowController;
 };

@@ -16,7 +16,7 @@ enum Check { Plain, Checkable };
 struct Item {
     const char* title;        // empty: a separator
     const char* action;       // empty with a submenu: a plain submenu
-    const char* shortcut = "";
+    const char* shortcut = ""; // alternatives separated by "; "
     qint64 tag = 0;
     Check check = Plain;
     const Item* submenu = nullptr; // terminated by an item with a null title
@@ -195,7 +195,7 @@ constexpr Item windowMenu[] = {
 };
 
 constexpr Item helpMenu[] = {
-    {QT_TRANSLATE_NOOP("MainMenu", "Morvane Help"), "showHelp:", "F1"},
+    {QT_TRANSLATE_NOOP("MainMenu", "Morvane Help"), "showHelp:", "Ctrl+?; F1"},
     separator,
     {QT_TRANSLATE_NOOP("MainMenu", "Support and Feedback…"), "openSupportAndFeedbackWindow:"},
     end,
@@ -240,9 +240,13 @@ void fill(QMenu* menu, const Item* items)
         }
         if (*item->action)
             ActionRouter::setSelector(action, item->action);
-        if (*item->shortcut)
-            action->setShortcut(ReservedShortcuts::desktopShortcut(
-                QKeySequence(QString::fromLatin1(item->shortcut), QKeySequence::PortableText)));
+        if (*item->shortcut) {
+            QList<QKeySequence> shortcuts;
+            for (const QKeySequence& shortcut : QKeySequence::listFromString(QString::fromLatin1(item->shortcut)))
+                if (const QKeySequence kept = ReservedShortcuts::desktopShortcut(shortcut); !kept.isEmpty())
+                    shortcuts.append(kept);
+            action->setShortcuts(shortcuts);
+        }
         ActionRouter::setTag(action, item->tag);
         action->setCheckable(item->check == Checkable);
         // Disabled until validation finds a receiver.

@@ -73,6 +73,7 @@ struct Launch {
         services.library = library;
         services.terminate = [this] { ++terminations; };
         services.launchStep = [this](const QString& step) { steps.append(step); };
+        services.showHelp = [](const std::optional<QString>&) {};
         delegate = std::make_unique<AppDelegate>(std::move(services));
     }
 
