@@ -1,9 +1,12 @@
 #include "app/placeholders/PlaceholderPresentations.h"
 
+#include "app/placeholders/PlaceholderPane.h"
+
 #include "itemviews/MasterViewController.h"
 #include "itemviews/PhotoImageLoader.h"
 #include "itemviews/PhotoImageView.h"
 #include "library/AssetCollection.h"
+#include "viewer/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
 #include <QAbstractListModel>
@@ -44,7 +47,6 @@ private:
 
 class PlaceholderListViewController : public MasterViewController, public AssetCollectionObserver {
 public:
-    PlaceholderListViewController() { setObjectName(QStringLiteral("PlaceholderListViewController")); }
 
     void assetCollectionDidChange(AssetCollection*, const PHFetchResultChangeDetails<PHAsset>*) override
     {
@@ -117,11 +119,7 @@ private:
 // The selected photo (or the first two, for compare) at the size of the pane.
 class PlaceholderDetailViewController : public ViewerPresentationController {
 public:
-    explicit PlaceholderDetailViewController(int sides) : m_sides(sides)
-    {
-        setObjectName(sides == 1 ? QStringLiteral("PlaceholderSingleViewController")
-                                 : QStringLiteral("PlaceholderCompareViewController"));
-    }
+    explicit PlaceholderDetailViewController(int sides) : m_sides(sides) { }
 
 protected:
     QWidget* loadView() override
@@ -172,10 +170,34 @@ private:
     std::vector<std::unique_ptr<PhotoImageLoader>> m_loaders;
 };
 
+// A control pane that only names itself, at a pane's usual height.
+class PlaceholderControlPane : public ControlViewController {
+public:
+    explicit PlaceholderControlPane(QString name) : m_name(std::move(name)) { }
+
+protected:
+    QWidget* loadView() override
+    {
+        QWidget* pane = makePlaceholderPane(m_name);
+        pane->setMinimumHeight(80);
+        pane->setMaximumHeight(160);
+        return pane;
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 void registerPlaceholderPresentations()
 {
+    MainViewerViewController::setKeywordPaneMaker([](MainViewerViewController*) {
+        return new PlaceholderControlPane(QObject::tr("Keyword Palette"));
+    });
+    MainViewerViewController::setLocationPaneMaker([](MainViewerViewController*) {
+        return new PlaceholderControlPane(QObject::tr("Location"));
+    });
     const auto list = [] { return new PlaceholderListViewController; };
     setViewerPresentationMaker(ViewerPresentation::Grid, list);
     setViewerPresentationMaker(ViewerPresentation::List, list);

@@ -47,9 +47,11 @@ ViewerBench& bench()
     return shared;
 }
 
-// 100,000 photos, 10,000 of them remembered as selected, a remembered filter and the list presentation.
+// 100,000 photos, 10,000 of them remembered as selected, a remembered filter and the list presentation. Argument:
+// the step between selected positions (1: one block, as a shift-click selects; 10: spread over the whole list).
 void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
 {
+    const int step = int(state.range(0));
     ViewerBench& b = bench();
     MainViewerViewController viewer(nullptr, b.defaults.get());
     viewer.view();
@@ -63,7 +65,7 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
     fetched->reload();
     IndexSet selection;
     for (int i = 0; i < 10000; ++i)
-        selection.add(i * 10);
+        selection.add(20000 + i * step);
     fetched->setSelectionIndexes(selection);
     viewer.showPresentation(1);
     viewer.showCollection(nullptr); // remembers the library's state
@@ -78,7 +80,7 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ShowLargeCollectionWithRememberedState)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowLargeCollectionWithRememberedState)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 size_t heapInUse()
 {
