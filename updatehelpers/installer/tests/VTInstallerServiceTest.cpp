@@ -91,6 +91,7 @@ TEST(VTInstallerService, HostThatNeverQuitsGets601AndNothingIsSwapped) {
     EXPECT_TRUE(h.log.contains("VTInstaller: host PID " + std::to_string(host.pid())
                                + " did not terminate within timeout; aborting swap"));
     EXPECT_TRUE(h.f.installedUnchanged());
+    EXPECT_TRUE(h.f.temporaryEntries().empty());  // the prepared bundle is cleaned up after 601
     EXPECT_FALSE(h.service->exitCode());
 
     // A second start is only logged.
