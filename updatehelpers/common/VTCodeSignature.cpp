@@ -224,29 +224,29 @@ VTPlistPtr manifestToPlist(const Manifest& manifest) {
     return root;
 }
 
-// The sealed execute bits: an array of the files that have one.
-std::optional<Manifest> readExecutables(plist_t executables, Manifest manifest) {
-    if (!executables || plist_get_node_type(executables) != PLIST_ARRAY)
-        return std::nullopt;
-    for (uint32_t i = 0; i < plist_array_get_size(executables); ++i) {
-        plist_t item = plist_array_get_item(executables, i);
+// An array of paths (the folders, the files with an execute bit); false when it is not one.
+bool readPaths(plist_t array, std::set<std::string>* paths) {
+    if (!array || plist_get_node_type(array) != PLIST_ARRAY)
+        return false;
+    for (uint32_t i = 0; i < plist_array_get_size(array); ++i) {
+        plist_t item = plist_array_get_item(array, i);
         if (!item || plist_get_node_type(item) != PLIST_STRING)
-            return std::nullopt;
+            return false;
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(item, &length);
-        manifest.executables.insert(std::string(text, size_t(length)));
+        paths->insert(std::string(text, size_t(length)));
     }
-    return manifest;
+    return true;
 }
 
 std::optional<Manifest> manifestFromPlist(plist_t root) {
     plist_t files = VTPlist::item(root, "files");
     plist_t links = VTPlist::item(root, "symlinks");
-    plist_t directories = VTPlist::item(root, "directories");
-    if (!VTPlist::isDictionary(files) || !VTPlist::isDictionary(links) || !directories
-        || plist_get_node_type(directories) != PLIST_ARRAY)
-        return std::nullopt;
     Manifest manifest;
+    if (!VTPlist::isDictionary(files) || !VTPlist::isDictionary(links)
+        || !readPaths(VTPlist::item(root, "directories"), &manifest.directories)
+        || !readPaths(VTPlist::item(root, "executables"), &manifest.executables))
+        return std::nullopt;
     const auto filesWalk = PlistDictionary::forEach(files, [&](std::string path, plist_t value) {
         uint64_t length = 0;
         const char* bytes = plist_get_node_type(value) == PLIST_DATA ? plist_get_data_ptr(value, &length) : nullptr;
@@ -264,15 +264,7 @@ std::optional<Manifest> manifestFromPlist(plist_t root) {
     });
     if (filesWalk != PlistDictionary::Walk::Completed || linksWalk != PlistDictionary::Walk::Completed)
         return std::nullopt;
-    for (uint32_t i = 0; i < plist_array_get_size(directories); ++i) {
-        plist_t item = plist_array_get_item(directories, i);
-        if (!item || plist_get_node_type(item) != PLIST_STRING)
-            return std::nullopt;
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(item, &length);
-        manifest.directories.insert(std::string(text, size_t(length)));
-    }
-    return readExecutables(VTPlist::item(root, "executables"), std::move(manifest));
+    return manifest;
 }
 
 std::vector<uint8_t> prefixedDigest(const char* prefix, const uint8_t digest[64]) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,14 +46,17 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
         require(bool(file), "the input can be written");
     }
     const fs::path folder = scratch / "unpacked";
+    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0, "the input can be opened");
+    const VTArchiveLimits limits = VTArchiveLimits::defaults();
     if (kind == VTArchiveKind::Zip) {
         fs::create_directory(folder);
-        vtExtractArchive(input.string(), folder.string(), kind);
+        vtExtractArchive(fd, folder.string(), kind, limits);
         checkUnpacked(folder);
         checkNothingEscaped(scratch, input, folder);
         fs::remove_all(folder);
     } else {
-        const VTAttachResult attached = vtAttachDiskImage(input.string(), folder.string());
+        const VTAttachResult attached = vtAttachDiskImage(fd, folder.string(), limits);
         if (attached.status == 0) {
             chmod(folder.c_str(), 0700);
             checkUnpacked(folder);
@@ -60,6 +65,7 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
         checkNothingEscaped(scratch, input, folder);
         require(!fs::exists(folder), "a detached image leaves no mount point");
     }
+    close(fd);
 }
 
 } // namespace

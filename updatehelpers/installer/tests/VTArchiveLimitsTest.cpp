@@ -39,12 +39,6 @@ std::string lzmaZip() {
     return local + central + end;
 }
 
-struct Limited {
-    VTMainQueue queue;
-    VTInstallationPipeline pipeline{&queue};
-    explicit Limited(const InstallerFixture& f) { pipeline.temporaryBaseOverride = f.temporary; }
-};
-
 // Each limit is checked before or while unpacking: error 4, the reason in the log, nothing left behind.
 TEST(VTArchiveLimits, ArchivesBeyondALimitAreRefused) {
     InstallerFixture f;
@@ -91,7 +85,7 @@ TEST(VTArchiveLimits, ArchivesBeyondALimitAreRefused) {
             writeZip(archive, c.entries);
         else
             writeFile(archive, c.rawArchive);
-        Limited l(f);
+        FixturePipeline l(f, false);
         l.pipeline.limits = c.limits;
         const auto outcome = runPipeline(l.pipeline, l.queue, f.request(archive, std::nullopt, std::nullopt));
         ASSERT_TRUE(outcome.error) << c.name;
