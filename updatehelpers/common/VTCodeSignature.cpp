@@ -134,7 +134,11 @@ struct Manifest {
     std::map<std::string, std::vector<uint8_t>> files;
     std::map<std::string, std::string> symlinks;
     std::set<std::string> directories;
+    std::set<std::string> executables;  // files with an execute bit: sealed like their bytes
 };
+
+// Anyone but the owner able to change an item would make the seal meaningless.
+bool writableByOthers(const struct stat& st) { return !S_ISLNK(st.st_mode) && (st.st_mode & 022); }
 
 bool hashFileAt(int dirFd, const char* name, std::vector<uint8_t>* digest) {
     const Descriptor file{openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
@@ -145,38 +149,30 @@ bool hashFileAt(int dirFd, const char* name, std::vector<uint8_t>* digest) {
     return hashPrefix(file.fd, uint64_t(st.st_size), digest->data());
 }
 
-bool collect(int dirFd, const std::string& prefix, Manifest* manifest) {
-    const int copy = dup(dirFd);
-    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            close(copy);
-        return false;
-    }
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-        if (relative == kVTCodeSignatureFolder)
-            continue;
-        struct stat st;
-        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+// Everything below the bundle's folder except the signature folder, walked without recursion so that no depth of
+// folders can exhaust the stack or the descriptors.
+bool collect(int rootFd, Manifest* manifest) {
+    std::vector<std::string> folders{std::string()};
+    const std::string signatureFolder = kVTCodeSignatureFolder;
+    VTFileOperations::TreeWalk walk;
+    walk.sortNames = true;
+    walk.enter = [&](int dirFd, const std::string& name, const struct stat& st) {
+        const std::string relative = folders.back().empty() ? name : folders.back() + "/" + name;
+        if (S_ISDIR(st.st_mode))
+            folders.push_back(relative);
+        if (relative == signatureFolder || relative.starts_with(signatureFolder + "/"))
+            return true;
+        if (writableByOthers(st))
             return false;
         if (S_ISDIR(st.st_mode)) {
             manifest->directories.insert(relative);
-            const Descriptor child{openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-            if (child.fd < 0 || !collect(child.fd, relative, manifest))
-                return false;
         } else if (S_ISREG(st.st_mode)) {
             std::vector<uint8_t> digest;
             if (!hashFileAt(dirFd, name.c_str(), &digest))
                 return false;
             manifest->files[relative] = digest;
+            if (st.st_mode & 0111)
+                manifest->executables.insert(relative);
         } else if (S_ISLNK(st.st_mode)) {
             std::vector<char> target(size_t(st.st_size) + 2);
             const ssize_t length = readlinkat(dirFd, name.c_str(), target.data(), target.size() - 1);
@@ -186,8 +182,14 @@ bool collect(int dirFd, const std::string& prefix, Manifest* manifest) {
         } else {
             return false;
         }
-    }
-    return true;
+        return true;
+    };
+    walk.leave = [&](int, const std::string&) {
+        folders.pop_back();
+        return true;
+    };
+    int errorNumber = 0;
+    return VTFileOperations::walkTree(rootFd, walk, &errorNumber);
 }
 
 std::optional<Manifest> manifestOnDisk(const std::string& bundlePath) {
@@ -195,7 +197,7 @@ std::optional<Manifest> manifestOnDisk(const std::string& bundlePath) {
     if (root.fd < 0)
         return std::nullopt;
     Manifest manifest;
-    if (!collect(root.fd, std::string(), &manifest))
+    if (!collect(root.fd, &manifest))
         return std::nullopt;
     return manifest;
 }
@@ -215,17 +217,36 @@ VTPlistPtr manifestToPlist(const Manifest& manifest) {
     plist_dict_set_item(root.get(), "files", files);
     plist_dict_set_item(root.get(), "symlinks", links);
     plist_dict_set_item(root.get(), "directories", directories);
+    plist_t executables = plist_new_array();
+    for (const std::string& path : manifest.executables)
+        plist_array_append_item(executables, plist_new_string(path.c_str()));
+    plist_dict_set_item(root.get(), "executables", executables);
     return root;
+}
+
+// An array of paths (the folders, the files with an execute bit); false when it is not one.
+bool readPaths(plist_t array, std::set<std::string>* paths) {
+    if (!array || plist_get_node_type(array) != PLIST_ARRAY)
+        return false;
+    for (uint32_t i = 0; i < plist_array_get_size(array); ++i) {
+        plist_t item = plist_array_get_item(array, i);
+        if (!item || plist_get_node_type(item) != PLIST_STRING)
+            return false;
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(item, &length);
+        paths->insert(std::string(text, size_t(length)));
+    }
+    return true;
 }
 
 std::optional<Manifest> manifestFromPlist(plist_t root) {
     plist_t files = VTPlist::item(root, "files");
     plist_t links = VTPlist::item(root, "symlinks");
-    plist_t directories = VTPlist::item(root, "directories");
-    if (!VTPlist::isDictionary(files) || !VTPlist::isDictionary(links) || !directories
-        || plist_get_node_type(directories) != PLIST_ARRAY)
-        return std::nullopt;
     Manifest manifest;
+    if (!VTPlist::isDictionary(files) || !VTPlist::isDictionary(links)
+        || !readPaths(VTPlist::item(root, "directories"), &manifest.directories)
+        || !readPaths(VTPlist::item(root, "executables"), &manifest.executables))
+        return std::nullopt;
     const auto filesWalk = PlistDictionary::forEach(files, [&](std::string path, plist_t value) {
         uint64_t length = 0;
         const char* bytes = plist_get_node_type(value) == PLIST_DATA ? plist_get_data_ptr(value, &length) : nullptr;
@@ -243,14 +264,6 @@ std::optional<Manifest> manifestFromPlist(plist_t root) {
     });
     if (filesWalk != PlistDictionary::Walk::Completed || linksWalk != PlistDictionary::Walk::Completed)
         return std::nullopt;
-    for (uint32_t i = 0; i < plist_array_get_size(directories); ++i) {
-        plist_t item = plist_array_get_item(directories, i);
-        if (!item || plist_get_node_type(item) != PLIST_STRING)
-            return std::nullopt;
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(item, &length);
-        manifest.directories.insert(std::string(text, size_t(length)));
-    }
     return manifest;
 }
 
@@ -463,7 +476,7 @@ int validateBundle(const std::string& bundlePath, const std::optional<VTRequirem
     }
     const auto onDisk = manifestOnDisk(bundlePath);
     if (!onDisk || onDisk->files != sealed->files || onDisk->symlinks != sealed->symlinks
-        || onDisk->directories != sealed->directories)
+        || onDisk->directories != sealed->directories || onDisk->executables != sealed->executables)
         return kBadResource;
     return checkSignature(*data, bundleSigningMessage(resources), requirement, anchors);
 }

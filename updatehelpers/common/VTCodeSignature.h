@@ -8,8 +8,9 @@
 // for released applications ("application").
 //
 // A bundle is signed by "Contents/_CodeSignature/CodeResources", a manifest of every directory, every file with its
-// SHA-512 and every symbolic link with its target, and "Contents/_CodeSignature/Signature", the leaf's Ed25519
-// signature over the manifest plus the chain. A single file (an executable, a disk image) carries the same
+// SHA-512 (and whether it may be executed) and every symbolic link with its target, and
+// "Contents/_CodeSignature/Signature", the leaf's Ed25519 signature over the manifest plus the chain. A bundle
+// holding a file or folder that its group or others may write cannot be sealed and never validates. A single file (an executable, a disk image) carries the same
 // signature data after its own bytes, in a trailer that loaders and image readers ignore.
 
 #include "updatehelpers/common/VTPlist.h"

@@ -61,6 +61,19 @@ std::vector<std::string> directoryEntries(int dirFd, int* errorNumber) {
     return names;
 }
 
+// Opens up a folder we may not list or write into (a read-only or mode 000 folder from an archive): it is ours to
+// empty. Done through a handle of the folder itself, never through its name again.
+void makeEnterable(int folderFD, const std::string& name, const struct stat& st) {
+    if ((st.st_mode & 0700) == 0700)
+        return;
+    const int handle = openat(folderFD, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    chmod(self.c_str(), (st.st_mode & 07777) | 0700);
+    close(handle);
+}
+
 bool removeAt(int dirFd, const char* name, int* errorNumber) {
     struct stat st;
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -73,28 +86,39 @@ bool removeAt(int dirFd, const char* name, int* errorNumber) {
         *errorNumber = errno;
         return false;
     }
+    makeEnterable(dirFd, name, st);
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *errorNumber = errno;
         return false;
     }
     FdCloser closer{fd};
-    // A folder we may not write into (a read-only folder from an archive) is ours to open up before emptying it.
-    if ((st.st_mode & 0700) != 0700)
-        fchmod(fd, (st.st_mode & 07777) | 0700);
-    bool ok = true;
-    int listError = 0;
-    for (const std::string& child : directoryEntries(fd, &listError))
-        ok = removeAt(fd, child.c_str(), errorNumber) && ok;
-    if (listError) {
-        *errorNumber = listError;
-        ok = false;
+    // Everything that can be removed is removed; the first failure is what is reported.
+    int firstError = 0;
+    TreeWalk walk;
+    walk.enter = [&](int folder, const std::string& child, const struct stat& childStat) {
+        if (S_ISDIR(childStat.st_mode))
+            makeEnterable(folder, child, childStat);
+        else if (unlinkat(folder, child.c_str(), 0) != 0 && !firstError)
+            firstError = errno;
+        return true;
+    };
+    walk.leave = [&](int folder, const std::string& child) {
+        if (unlinkat(folder, child.c_str(), AT_REMOVEDIR) != 0 && !firstError)
+            firstError = errno;
+        return true;
+    };
+    int walkError = 0;
+    const bool walked = walkTree(fd, walk, &walkError);
+    if (!walked || firstError) {
+        *errorNumber = walked ? firstError : walkError;
+        return false;
     }
-    if (ok && unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
+    if (unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
         *errorNumber = errno;
-        ok = false;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 void copyExtendedAttributes(int sourceFd, int destinationFd) {
@@ -412,15 +436,114 @@ uint64_t countItemsBelow(const std::string& folder) {
     if (fd < 0)
         return 0;
     FdCloser closer{fd};
-    int ignored = 0;
     uint64_t count = 0;
-    for (const std::string& name : directoryEntries(fd, &ignored)) {
+    TreeWalk walk;
+    walk.enter = [&](int, const std::string&, const struct stat&) {
         ++count;
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            count += countItemsBelow(joinPath(folder, name));
-    }
+        return true;
+    };
+    int ignored = 0;
+    walkTree(fd, walk, &ignored);
     return count;
+}
+
+bool walkTree(int folderFD, const TreeWalk& walk, int* errorNumber) {
+    struct Frame {
+        FileIdentity identity;
+        std::vector<std::string> names;
+        size_t next = 0;
+        std::string name;  // in the folder above
+    };
+    auto identityOfOpen = [](int fd) -> std::optional<FileIdentity> {
+        struct stat st;
+        if (fstat(fd, &st) != 0)
+            return std::nullopt;
+        return FileIdentity{st.st_dev, st.st_ino};
+    };
+    auto listed = [&](int fd, std::vector<std::string>* names) {
+        int listError = 0;
+        *names = directoryEntries(fd, &listError);
+        if (walk.sortNames)
+            std::sort(names->begin(), names->end());
+        if (listError)
+            *errorNumber = listError;
+        return listError == 0;
+    };
+    int current = fcntl(folderFD, F_DUPFD_CLOEXEC, 0);
+    const auto rootIdentity = current >= 0 ? identityOfOpen(current) : std::nullopt;
+    if (!rootIdentity) {
+        *errorNumber = errno;
+        if (current >= 0)
+            close(current);
+        return false;
+    }
+    std::vector<Frame> stack(1);
+    stack[0].identity = *rootIdentity;
+    bool ok = listed(current, &stack[0].names);
+    while (ok && !stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.names.size()) {
+            const std::string name = top.names[top.next++];
+            struct stat st;
+            if (fstatat(current, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT)
+                    continue;  // gone meanwhile
+                *errorNumber = errno;
+                ok = false;
+                break;
+            }
+            if (walk.enter && !walk.enter(current, name, st)) {
+                *errorNumber = ECANCELED;
+                ok = false;
+                break;
+            }
+            if (!S_ISDIR(st.st_mode))
+                continue;
+            const int child = openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const auto childIdentity = child >= 0 ? identityOfOpen(child) : std::nullopt;
+            if (!childIdentity || *childIdentity != FileIdentity{st.st_dev, st.st_ino}) {
+                *errorNumber = child < 0 ? errno : ESTALE;
+                if (child >= 0)
+                    close(child);
+                ok = false;
+                break;
+            }
+            Frame frame;
+            frame.identity = *childIdentity;
+            frame.name = name;
+            if (!listed(child, &frame.names)) {
+                close(child);
+                ok = false;
+                break;
+            }
+            close(current);
+            current = child;
+            stack.push_back(std::move(frame));
+            continue;
+        }
+        if (stack.size() == 1)
+            break;
+        // Back up to the folder we came from, and make sure it is that folder.
+        const int parent = openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto parentIdentity = parent >= 0 ? identityOfOpen(parent) : std::nullopt;
+        const std::string leaving = top.name;
+        stack.pop_back();
+        if (!parentIdentity || *parentIdentity != stack.back().identity) {
+            *errorNumber = parent < 0 ? errno : ESTALE;
+            if (parent >= 0)
+                close(parent);
+            ok = false;
+            break;
+        }
+        close(current);
+        current = parent;
+        if (walk.leave && !walk.leave(current, leaving)) {
+            *errorNumber = ECANCELED;
+            ok = false;
+        }
+    }
+    close(current);
+    return ok;
 }
 
 bool copyItem(const std::string& source, const std::string& destination, VTError* error,

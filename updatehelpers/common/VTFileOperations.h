@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // File operations both helpers share. None of them follows a symbolic link inside the items it walks.
@@ -60,6 +61,18 @@ bool copyItem(const std::string& source, const std::string& destination, VTError
 // Copies an open file's bytes from its start into another open file; fails with EFBIG once more than limit bytes
 // came. Sets *errorNumber on failure.
 bool copyFileData(int sourceFd, int destinationFd, uint64_t limit, int* errorNumber);
+
+// A walk through everything below an open folder, depth first, never following a link. It is iterative and holds
+// one folder descriptor at a time whatever the depth: it goes back up through "..", checking that it arrives in the
+// folder it came from. enter is called for every item (its folder open, its name and lstat); it may change the item
+// (open up a folder's permissions, remove a file) and answers false to stop the walk. leave is called for a folder
+// after everything in it, with its parent open. The walk answers false, with *errorNumber set, when it stopped.
+struct TreeWalk {
+    std::function<bool(int folderFD, const std::string& name, const struct stat& st)> enter;
+    std::function<bool(int folderFD, const std::string& name)> leave;
+    bool sortNames = false;  // visit each folder's entries in byte order
+};
+bool walkTree(int folderFD, const TreeWalk& walk, int* errorNumber);
 
 // Every file, folder and link below a folder, at any depth, hidden ones included (links are not followed).
 uint64_t countItemsBelow(const std::string& folder);

@@ -46,16 +46,17 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
         require(bool(file), "the input can be written");
     }
     const fs::path folder = scratch / "unpacked";
-    const int inputFd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-    require(inputFd >= 0, "the input can be opened");
+    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0, "the input can be opened");
+    const VTArchiveLimits limits = VTArchiveLimits::defaults();
     if (kind == VTArchiveKind::Zip) {
         fs::create_directory(folder);
-        vtExtractArchive(inputFd, folder.string(), kind, VTArchiveLimits::defaults());
+        vtExtractArchive(fd, folder.string(), kind, limits);
         checkUnpacked(folder);
         checkNothingEscaped(scratch, input, folder);
         fs::remove_all(folder);
     } else {
-        const VTAttachResult attached = vtAttachDiskImage(inputFd, folder.string(), VTArchiveLimits::defaults());
+        const VTAttachResult attached = vtAttachDiskImage(fd, folder.string(), limits);
         if (attached.status == 0) {
             chmod(folder.c_str(), 0700);
             checkUnpacked(folder);
@@ -64,7 +65,7 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
         checkNothingEscaped(scratch, input, folder);
         require(!fs::exists(folder), "a detached image leaves no mount point");
     }
-    ::close(inputFd);
+    close(fd);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -38,6 +39,23 @@ bool writeAtomically(const std::string& path, const std::string& text, VTError* 
                                                    + "\": " + vtErrnoText(errorNumber));
     }
     return ok;
+}
+
+// Modes are set, not inherited from the archive or the umask: folders and executables 0755, other files 0644.
+void setBundleModes(const std::string& bundle) {
+    const int fd = open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fchmod(fd, 0755);
+    VTFileOperations::TreeWalk walk;
+    walk.enter = [](int folder, const std::string& name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
+            fchmodat(folder, name.c_str(), S_ISDIR(st.st_mode) || (st.st_mode & 0111) ? 0755 : 0644, 0);
+        return true;
+    };
+    int ignored = 0;
+    VTFileOperations::walkTree(fd, walk, &ignored);
+    close(fd);
 }
 
 std::optional<std::string> tagsOf(const std::string& path) {
@@ -76,6 +94,7 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
     }
 
     reportProgress(VTInstallationPhasePrepare, 0.86);
+    setBundleModes(newBundle);
     if (files.changeOwnerAndGroupOfItemAtRootURL(newBundle, target, &error))
         vtLog("VTInstallationPipeline: Owner and group preserved");
     else

@@ -313,8 +313,11 @@ void VTInstallerService::waitForHostExitThenSwap(pid_t hostProcessID) {
         } else {
             vtLog("VTInstaller: host PID %d did not terminate within timeout; aborting swap", int(hostProcessID));
             self->mainQueue_.post([weakSelf] {
-                if (auto service = weakSelf.lock())
+                if (auto service = weakSelf.lock()) {
+                    // No swap will follow: the prepared bundle goes with its working folder.
+                    service->pipeline.cleanupWorkingDirectoriesKeepingItem(std::nullopt);
                     service->finish(false, VTInstallerErrors::hostDidNotQuit());
+                }
             });
         }
     }).detach();

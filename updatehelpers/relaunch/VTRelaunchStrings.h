@@ -21,6 +21,7 @@ inline constexpr const char* kReplacedMove = "VTRelaunchTool: File replacement s
 inline constexpr const char* kRelaunching = "VTRelaunchTool: Relaunching app at %s\n";
 inline constexpr const char* kRelaunchFailed = "VTRelaunchTool: Relaunch failed: %s\n";
 inline constexpr const char* kUnknownError = "Unknown error";
+inline constexpr const char* kNeverAsRoot = "the application belongs to root and is never started as root";
 inline constexpr const char* kRelaunched = "VTRelaunchTool: Relaunch successful, exiting\n";
 inline constexpr const char* kComplete = "VTRelaunchTool: Complete, exiting\n";
 

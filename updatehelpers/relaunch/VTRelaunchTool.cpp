@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace VTRelaunchStrings;
@@ -116,7 +117,17 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
     if (shouldRelaunch) {
         usleep(300000);
         fprintf(stderr, kRelaunching, oldPath.c_str());
-        const VTLaunchResult launch = launchApplication(oldPath);
+        // Run by root, the application is started as its bundle's owner, and never as root.
+        std::optional<uid_t> asUser;
+        if (geteuid() == 0) {
+            struct stat st;
+            if (lstat(oldPath.c_str(), &st) != 0 || st.st_uid == 0) {
+                fprintf(stderr, kRelaunchFailed, kNeverAsRoot);
+                return VTRelaunchExitRelaunchFailed;
+            }
+            asUser = st.st_uid;
+        }
+        const VTLaunchResult launch = launchApplication(oldPath, asUser);
         if (!launch.succeeded()) {
             fprintf(stderr, kRelaunchFailed, launch.description.empty() ? kUnknownError : launch.description.c_str());
             return VTRelaunchExitRelaunchFailed;

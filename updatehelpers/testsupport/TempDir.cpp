@@ -62,6 +62,18 @@ void makeDirectories(const std::string& path) {
     }
 }
 
+std::vector<std::string> sortedEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace {
 
 void snapshotInto(const std::string& path, const std::string& name, std::string* out) {
@@ -86,15 +98,7 @@ void snapshotInto(const std::string& path, const std::string& name, std::string*
     *out += "\n";
     if (!S_ISDIR(st.st_mode))
         return;
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.emplace_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& child : names)
+    for (const std::string& child : sortedEntries(path))
         snapshotInto(path + "/" + child, name + "/" + child, out);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A private temporary folder removed with everything in it when the object goes.
 class TempDir {
@@ -21,6 +22,9 @@ void writeFile(const std::string& path, const std::string& contents, unsigned mo
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
 void makeDirectories(const std::string& path);
+
+// The names in a folder ("." and ".." left out), in byte order; empty when it cannot be read.
+std::vector<std::string> sortedEntries(const std::string& folder);
 
 // Every item below a path (the path itself included) with its type, mode, owner, inode and bytes or link target,
 // in a fixed order: two equal snapshots mean the tree is byte for byte the same and was not replaced.

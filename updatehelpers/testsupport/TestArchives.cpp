@@ -62,15 +62,7 @@ void collect(const std::string& path, const std::string& name, std::vector<Archi
         return;
     }
     out->push_back({ArchiveEntry::Folder, name, "", 0755});
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& child : names)
+    for (const std::string& child : sortedEntries(path))
         collect(path + "/" + child, name + "/" + child, out);
 }
 

@@ -1,8 +1,10 @@
+#include "updatehelpers/common/VTCodeSignature.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -110,6 +112,43 @@ TEST(VTFileOperations, RemoveDoesNotFollowLinks) {
     ASSERT_TRUE(removeItem(dir / "A", nullptr));
     EXPECT_FALSE(pathExists(dir / "A"));
     EXPECT_EQ(readFile(outside / "keep"), "k");
+}
+
+// A tree far deeper than any descriptor limit or stack allows for one frame per level, with folders that may not be
+// listed or written: counting, sealing and removing it all finish, and removing leaves nothing behind.
+TEST(VTFileOperations, DeepAndLockedTreesAreWalkedWithoutRecursion) {
+    constexpr int kDepth = 3000;
+    TempDir dir;
+    const std::string root = dir / "Deep.app";
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int files = 0;
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << level;
+        if (level % 500 == 0) {
+            const int file = openat(fd, "f", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0);
+            close(file);
+            ++files;
+        }
+        const int child = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(child, 0);
+        if (level == 100)
+            fchmod(fd, 0500);  // may not be written: its child cannot be removed until it is opened up
+        close(fd);
+        fd = child;
+    }
+    fchmod(fd, 0);  // the deepest folder may not even be listed
+    close(fd);
+
+    EXPECT_EQ(VTFileOperations::countItemsBelow(root), uint64_t(kDepth + files));
+    const auto sealed = VTCodeSignature::makeCodeResources(root);  // a manifest, or none where a folder is locked
+    if (geteuid() == 0) {
+        EXPECT_TRUE(sealed);
+    }
+    VTError error;
+    EXPECT_TRUE(VTFileOperations::removeItem(root, &error)) << error.description;
+    EXPECT_FALSE(pathExists(root));
 }
 
 TEST(VTFileOperations, VolumeIdentity) {

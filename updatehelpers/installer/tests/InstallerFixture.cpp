@@ -81,17 +81,7 @@ bool InstallerFixture::installedUnchanged() const {
            && VTCodeSignature::validateBundle(installed, requirement, vtTrustAnchors()) == VTCodeSignatureStatus::kOK;
 }
 
-std::vector<std::string> InstallerFixture::temporaryEntries() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(temporary.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> InstallerFixture::temporaryEntries() const { return sortedEntries(temporary); }
 
 bool PipelineOutcome::logged(const std::string& text) const {
     return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });

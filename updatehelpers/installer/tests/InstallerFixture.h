@@ -1,7 +1,9 @@
 #pragma once
 
 #include "updatehelpers/common/VTError.h"
+#include "updatehelpers/installer/VTInstallationPipeline.h"
 #include "updatehelpers/installer/VTInstallationRequest.h"
+#include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/testanchor/TestSigning.h"
 #include "updatehelpers/testsupport/TempDir.h"
 
@@ -50,8 +52,16 @@ struct PipelineOutcome {
     bool logged(const std::string& text) const;
 };
 
-class VTInstallationPipeline;
-class VTMainQueue;
-// A pipeline the caller made and keeps (for a swap later, or with other limits).
+// A pipeline of the caller's own, working in the fixture's temporary folder, kept for a swap later or given other
+// limits.
+struct FixturePipeline {
+    VTMainQueue queue;
+    VTInstallationPipeline pipeline{&queue};
+    explicit FixturePipeline(const InstallerFixture& f, bool privileged = true) {
+        pipeline.temporaryBaseOverride = f.temporary;
+        pipeline.requireArchiveSignatureBeforeExtraction = privileged;
+    }
+};
+
 PipelineOutcome runPipeline(VTInstallationPipeline& pipeline, VTMainQueue& queue, const VTInstallationRequest& request);
 PipelineOutcome runPipeline(const InstallerFixture& fixture, const VTInstallationRequest& request, bool privileged);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace {
@@ -264,6 +265,32 @@ TEST(VTInstallationPipeline, PreparedBundleOnAnotherVolume) {
     ASSERT_TRUE(outcome.success);
     EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Cannot perform atomic swap - different volumes"));
     EXPECT_TRUE(outcome.logged("VTInstallationPipeline: Will use move operations (atomic swap not available)"));
+}
+
+// A re-packed bundle with world-writable files, unpacked with umask 0: its code signature no longer holds, and
+// whatever comes through on its archive signature gets modes set by preparation, never the archive's or the umask's.
+TEST(VTInstallationPipeline, PreparationSetsModesWhateverTheArchiveAndUmask) {
+    InstallerFixture f;
+    std::vector<ArchiveEntry> entries = entriesOf(f.newBundle("2", TestSigning::identity()));
+    for (ArchiveEntry& entry : entries)
+        if (entry.type == ArchiveEntry::File)
+            entry.mode = entry.path.ends_with("/FakeApp") ? 0777 : 0666;
+    const std::string archive = f.dir / "Downloads/Repacked.zip";
+    makeDirectories(f.dir / "Downloads");
+    writeZip(archive, entries);
+    const mode_t saved = umask(0);
+    const auto outcome = runPipeline(f, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()), true);
+    umask(saved);
+    ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->description : "");
+    EXPECT_TRUE(outcome.logged("EdDSA signature verified (code signing: "));  // the seal does not hold
+    struct stat st;
+    for (const auto& [item, mode] : std::vector<std::pair<std::string, mode_t>>{
+             {"", 0755}, {"/Contents", 0755}, {"/Contents/MacOS", 0755}, {"/Contents/MacOS/FakeApp", 0755},
+             {"/Contents/Info.plist", 0644}, {"/Contents/Resources/version", 0644}}) {
+        ASSERT_EQ(lstat((*outcome.prepared + item).c_str(), &st), 0) << item;
+        EXPECT_EQ(st.st_mode & 07777, mode) << item;
+    }
+    VTFileOperations::removeItem(VTFileOperations::parentPath(*outcome.prepared), nullptr);
 }
 
 } // namespace

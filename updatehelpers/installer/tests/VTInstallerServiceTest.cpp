@@ -1,10 +1,10 @@
-#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTPidfd.h"
 #include "updatehelpers/installer/VTInstallerService.h"
 #include "updatehelpers/installer/VTErrorCoding.h"
 #include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/installer/VTServiceMessages.h"
 #include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/testsupport/PausePointScope.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
 #include "updatehelpers/testsupport/LogCapture.h"
 #include "updatehelpers/testsupport/TestBundles.h"
@@ -16,11 +16,6 @@
 #include <sys/socket.h>
 
 namespace {
-
-struct PausePointScope {
-    explicit PausePointScope(VTPausePointHandler handler) { vtSetPausePointHandler(std::move(handler)); }
-    ~PausePointScope() { vtSetPausePointHandler(nullptr); }
-};
 
 // The service with a connection whose other end the test holds, and a host process of its own.
 struct Harness {
@@ -91,6 +86,7 @@ TEST(VTInstallerService, HostThatNeverQuitsGets601AndNothingIsSwapped) {
     EXPECT_TRUE(h.log.contains("VTInstaller: host PID " + std::to_string(host.pid())
                                + " did not terminate within timeout; aborting swap"));
     EXPECT_TRUE(h.f.installedUnchanged());
+    EXPECT_TRUE(h.f.temporaryEntries().empty());  // the prepared bundle is cleaned up after 601
     EXPECT_FALSE(h.service->exitCode());
 
     // A second start is only logged.

@@ -1,7 +1,7 @@
-#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 #include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/testsupport/PausePointScope.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct PausePointScope {
-    explicit PausePointScope(VTPausePointHandler handler) { vtSetPausePointHandler(std::move(handler)); }
-    ~PausePointScope() { vtSetPausePointHandler(nullptr); }
-};
-
-struct Pipeline {
-    VTMainQueue queue;
-    VTInstallationPipeline pipeline{&queue};
-    explicit Pipeline(const InstallerFixture& f, bool privileged = true) {
-        pipeline.temporaryBaseOverride = f.temporary;
-        pipeline.requireArchiveSignatureBeforeExtraction = privileged;
-    }
-};
 
 // Between opening the archive and copying it, the download is swapped for a link to an unsigned archive the
 // attacker keeps changing. What gets staged, verified and unpacked is the file that was opened and checked.
@@ -41,7 +27,7 @@ TEST(VTStaging, ArchiveSwappedAfterOpeningIsNotWhatGetsStaged) {
         ASSERT_EQ(rename(archive.c_str(), (archive + ".moved").c_str()), 0);
         ASSERT_EQ(symlink(evil.c_str(), archive.c_str()), 0);
     });
-    Pipeline p(f);
+    FixturePipeline p(f);
     const auto outcome = runPipeline(p.pipeline, p.queue, f.request(archive, signature, TestSigning::archivePublicKey()));
     EXPECT_EQ(swaps, 1);
     ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->description : "");
@@ -80,7 +66,7 @@ TEST(VTStaging, ArchivesThatAreNotPlainBoundedFilesAreRefused) {
         {good, uint64_t(st.st_size) - 1, EFBIG},
     };
     for (const Case& c : cases) {
-        Pipeline p(f);
+        FixturePipeline p(f);
         if (c.cap != UINT64_MAX)
             p.pipeline.limits.archiveBytes = c.cap;
         const auto outcome =

@@ -131,10 +131,9 @@ TEST(VTSwap, SwapActsOnlyOnTheItemPinnedAtPreparation) {
     for (Attack attack : {ParentReplacedByLink, TargetReplaced}) {
         InstallerFixture f;
         const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
-        VTMainQueue queue;
-        VTInstallationPipeline pipeline(&queue);
-        pipeline.temporaryBaseOverride = f.temporary;
-        const auto outcome = runPipeline(pipeline, queue, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()));
+        FixturePipeline p(f, false);
+        VTInstallationPipeline& pipeline = p.pipeline;
+        const auto outcome = runPipeline(pipeline, p.queue, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()));
         ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->description : "");
 
         // Another application, elsewhere, that the attacker wants destroyed or replaced.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +37,16 @@ std::vector<std::string> folderEntries(const std::string& path) {
     return names;
 }
 
+// Run as root, the tool starts the application as its bundle's owner: the bundle goes to nobody, who may write its
+// start marker beside it.
+void ownedByNobodyWhenRoot(const TempDir& dir, const std::string& folder, const std::string& bundle) {
+    if (geteuid() != 0)
+        return;
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), 0777);
+    ASSERT_EQ(runProgram("/bin/chown", {"-R", "65534:65534", bundle}).exitCode, 0);
+}
+
 std::string startLine(pid_t pid, const std::string& oldPath, const std::string& newPath, int relaunch) {
     return "VTRelaunchTool: Starting with PID=" + std::to_string(pid) + ", old=" + oldPath + ", new=" + newPath
            + ", relaunch=" + std::to_string(relaunch) + "\n";
@@ -57,6 +69,7 @@ TEST(VTRelaunchTool, ReplacesAndRelaunchesOnceTheParentIsGone) {
     makeDirectories(dir / "staged");
     const std::string oldApp = makeTestBundle(folder, "My App.app", bundleOptions("1"));
     const std::string newApp = makeTestBundle(dir / "staged", "My App.app", bundleOptions("2"));
+    ownedByNobodyWhenRoot(dir, folder, newApp);
     const pid_t parent = goneProcess();
 
     const ProgramResult result = runProgram(kTool, {std::to_string(parent), oldApp, newApp, "1"});
@@ -121,12 +134,31 @@ TEST(VTRelaunchTool, ApplicationThatCannotBeOpenedExitsFourAfterReplacing) {
     const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
     makeDirectories(dir / "n");
     const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2", false));
+    ownedByNobodyWhenRoot(dir, dir.path(), newApp);
     const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "1"});
     EXPECT_EQ(result.exitCode, 4);
     EXPECT_NE(result.standardError.find("VTRelaunchTool: Relaunch failed: The application \"A.app\" could not be"),
               std::string::npos)
         << result.standardError;
     EXPECT_EQ(bundleVersion(oldApp), "2");
+}
+
+// Run by root, the tool never starts the application as root: a bundle of root's is replaced but not started.
+TEST(VTRelaunchTool, RootNeverStartsTheApplicationAsRoot) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: who the application is started as";
+    TempDir dir;
+    const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
+    makeDirectories(dir / "n");
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "1"});
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: Relaunch failed: the application belongs to root and is never "
+                                        "started as root\n"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(bundleVersion(oldApp), "2");
+    EXPECT_FALSE(pathExists(launchMarkerPath(oldApp)));  // nothing was started at all
 }
 
 // One bundle under two names (itself, through "." or through a link) or one inside the other: refused before

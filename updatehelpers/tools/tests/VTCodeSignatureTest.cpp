@@ -56,6 +56,12 @@ TEST(VTCodeSignature, AnyChangeBreaksTheSeal) {
              symlink("/etc/passwd", (b + "/Contents/link").c_str());
          }},
         {"file in the signature folder", [](const std::string& b) { writeFile(b + "/Contents/_CodeSignature/x", ""); }},
+        // The execute bit is sealed, and nothing may be writable by anyone but the owner.
+        {"execute bit added", [](const std::string& b) { chmod((b + "/Contents/Resources/version").c_str(), 0755); }},
+        {"execute bit removed", [](const std::string& b) { chmod((b + "/Contents/MacOS/FakeApp").c_str(), 0644); }},
+        {"group-writable file", [](const std::string& b) { chmod((b + "/Contents/Info.plist").c_str(), 0664); }},
+        {"world-writable file", [](const std::string& b) { chmod((b + "/Contents/MacOS/FakeApp").c_str(), 0777); }},
+        {"world-writable folder", [](const std::string& b) { chmod((b + "/Contents/Resources").c_str(), 0777); }},
     };
     for (const Change& change : changes) {
         TempDir dir;
