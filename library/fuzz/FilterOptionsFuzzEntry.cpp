@@ -36,6 +36,13 @@ void checkSortDescriptor(const QJsonValue& value)
 
 } // namespace
 
+// The address sanitizer's defaults for these programs: take allocation stacks with the slow unwinder, which walks
+// through Qt's frames, so that the leak suppression for Qt's JSON parser can match its public entry point.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 void fuzzFilterOptions(const std::uint8_t* data, std::size_t size)
 {
     QStringList skipped;

@@ -32,9 +32,10 @@ void fuzzStoredTokenFormat(const std::uint8_t* data, std::size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     QString error;
     const NameFormat format = StoredTokenFormat::format(bytes, &error);
+    // A text XML cannot hold (a control character read from a binary list) cannot be stored; anything stored
+    // reads back the same.
     const QByteArray stored = StoredTokenFormat::data(format);
-    FuzzSupport::require(!stored.isEmpty(), "every format read can be stored");
-    FuzzSupport::require(StoredTokenFormat::data(StoredTokenFormat::format(stored)) == stored,
+    FuzzSupport::require(stored.isEmpty() || StoredTokenFormat::data(StoredTokenFormat::format(stored)) == stored,
                          "a stored format reads back the same");
     auto running = std::make_shared<RunningContext>();
     const auto& all = photos();

@@ -19,9 +19,10 @@ namespace {
 constexpr qint64 kReferenceDateMs = 978307200000LL;   // 2001-01-01T00:00:00Z, the format's date origin
 constexpr int kMaxDepth = 512;                         // deeper nesting is refused rather than overflowing the stack
 
-// XML dates hold whole seconds; the writer truncates toward 2001, so earlier dates are floored here first.
+// Writing XML: dates hold whole seconds (the writer truncates toward 2001, so earlier dates are floored here first)
+// and texts only the characters XML 1.0 can hold.
 struct Encoding {
-    bool wholeSeconds = false;
+    bool xml = false;
     QString* error = nullptr;
 };
 
@@ -34,6 +35,23 @@ void setError(QString* error, const QString& message)
 {
     if (error)
         *error = message;
+}
+
+// A text the writer would change: the library takes texts as C strings, which end at U+0000, and a control
+// character other than tab and line breaks makes XML that no reader accepts (this one included).
+bool writable(const QString& text, const Encoding& how)
+{
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        const bool xmlOnly = code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+        if (code == 0 || (how.xml && (xmlOnly || code == 0xFFFE || code == 0xFFFF))) {
+            const QString hex = QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            setError(how.error, QStringLiteral("a text holds the character U+%1, which %2 cannot hold")
+                                    .arg(hex, how.xml ? QStringLiteral("XML") : QStringLiteral("a property list")));
+            return false;
+        }
+    }
+    return true;
 }
 
 Node fromVariant(const QVariant& value, int depth, const Encoding& how);
@@ -55,10 +73,8 @@ Node fromMap(const Map& map, int depth, const Encoding& how)
 {
     Node dict(plist_new_dict());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key().contains(QChar(0))) {   // the library takes keys as C strings; it would cut this one short
-            setError(how.error, QStringLiteral("a dictionary key holds the character U+0000"));
+        if (!writable(it.key(), how))
             return nullptr;
-        }
         Node child = fromVariant(it.value(), depth + 1, how);
         if (!child)
             return nullptr;
@@ -80,7 +96,7 @@ Node fromDate(const QDateTime& date, const Encoding& how)
         setError(error, QStringLiteral("date out of the supported range: %1").arg(date.toString(Qt::ISODate)));
         return nullptr;
     }
-    const qint64 micros = how.wholeSeconds ? 0 : (ms - seconds * 1000) * 1000;
+    const qint64 micros = how.xml ? 0 : (ms - seconds * 1000) * 1000;
     return Node(plist_new_date(int32_t(seconds), int32_t(micros)));
 }
 
@@ -100,6 +116,8 @@ Node fromVariant(const QVariant& value, int depth, const Encoding& how)
     case QMetaType::QStringList:
         return fromList(value.toList(), depth, how);
     case QMetaType::QString:
+        if (!writable(value.toString(), how))
+            return nullptr;
         return Node(plist_new_string(value.toString().toUtf8().constData()));
     case QMetaType::Bool:
         return Node(plist_new_bool(value.toBool()));

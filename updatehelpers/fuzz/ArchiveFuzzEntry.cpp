@@ -3,6 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "updatehelpers/installer/VTArchiveExtractor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +37,14 @@ void checkNothingEscaped(const fs::path& scratch, const fs::path& input, const f
         require(entry.path() == input || entry.path() == folder, "nothing lands beside the extraction folder");
 }
 
+// The installer's limits, with the unpacked total kept small so that a decompression bomb cannot fill the disk.
+VTArchiveLimits limits()
+{
+    VTArchiveLimits limits = VTArchiveLimits::defaults();
+    limits.unpackedBytes = std::min<uint64_t>(limits.unpackedBytes, 64u << 20);
+    return limits;
+}
+
 void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
 {
     const fs::path scratch = FuzzSupport::scratchFolder();
@@ -45,18 +54,17 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
         file.write(reinterpret_cast<const char*>(data), std::streamsize(size));
         require(bool(file), "the input can be written");
     }
-    const fs::path folder = scratch / "unpacked";
     const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     require(fd >= 0, "the input can be opened");
-    const VTArchiveLimits limits = VTArchiveLimits::defaults();
+    const fs::path folder = scratch / "unpacked";
     if (kind == VTArchiveKind::Zip) {
         fs::create_directory(folder);
-        vtExtractArchive(fd, folder.string(), kind, limits);
+        vtExtractArchive(fd, folder.string(), kind, limits());
         checkUnpacked(folder);
         checkNothingEscaped(scratch, input, folder);
         fs::remove_all(folder);
     } else {
-        const VTAttachResult attached = vtAttachDiskImage(fd, folder.string(), limits);
+        const VTAttachResult attached = vtAttachDiskImage(fd, folder.string(), limits());
         if (attached.status == 0) {
             chmod(folder.c_str(), 0700);
             checkUnpacked(folder);

@@ -12,9 +12,9 @@ void fuzzErrorCoding(const std::uint8_t* data, std::size_t size)
     if (!error)
         return;
     const VTPlistPtr coded = vtErrorToPlist(*error);
-    const auto back = vtErrorFromPlist(VTPlist::fromMemory(VTPlist::toBinary(coded.get())).get());
-    FuzzSupport::require(back && back->domain == error->domain && back->code == error->code,
-                         "a decoded error codes and decodes again");
+    // Coded again it may not read back: the library's writer cuts texts at U+0000 and cannot write texts that are
+    // not UTF-8 (a binary list's one-byte strings can hold any byte). It must not crash.
+    vtErrorFromPlist(VTPlist::fromMemory(VTPlist::toBinary(coded.get())).get());
     int depth = 0;
     for (auto inner = error->underlying; inner; inner = inner->underlying)
         FuzzSupport::require(++depth <= 8, "underlying errors are read to a bounded depth");

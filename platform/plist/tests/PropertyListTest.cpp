@@ -251,3 +251,23 @@ TEST(PropertyList, KeysKeepEveryOtherCharacter)
     for (Format format : {Format::Xml, Format::Binary})
         EXPECT_EQ(roundTrip(map, format), QVariant(map));
 }
+
+// The library's writers take texts as C strings and write control characters into XML as they are: such a text is
+// refused with a message rather than cut short, or written into a file that no reader accepts.
+TEST(PropertyList, TextsTheWriterWouldChangeAreRefused)
+{
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString control = QStringLiteral("a") + QChar(0x1f) + QStringLiteral("b");
+    for (const QVariant& value : {QVariant(nul), QVariant(QVariantList{QVariantMap{{QStringLiteral("k"), nul}}})}) {
+        for (Format format : {Format::Xml, Format::Binary}) {
+            QString error;
+            EXPECT_TRUE(PropertyList::toData(value, format, &error).isEmpty());
+            EXPECT_TRUE(error.contains(QLatin1String("U+0000"))) << error.toStdString();
+        }
+    }
+    QString error;
+    EXPECT_TRUE(PropertyList::toData(QVariantMap{{control, true}}, Format::Xml, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("U+001F"))) << error.toStdString();
+    EXPECT_TRUE(PropertyList::toData(QVariantList{control}, Format::Xml).isEmpty());
+    EXPECT_EQ(roundTrip(QVariantList{control}, Format::Binary), QVariant(QVariantList{control}));
+}
