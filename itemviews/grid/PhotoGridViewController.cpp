@@ -72,6 +72,14 @@ PhotoGridViewController::PhotoGridViewController(QObject* parent)
     m_delayedPush.setSingleShot(true);
     m_delayedPush.setInterval(kDragEndSelectionDelayMs);
     connect(&m_delayedPush, &QTimer::timeout, this, &PhotoGridViewController::pushGridSelectionToAssetCollection);
+    // The viewer hears of the selection once per turn of the event loop: a selection of every photo makes a photo
+    // object for each, which should not hold up the grid's own response.
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(0);
+    connect(&m_publishTimer, &QTimer::timeout, this, [this] {
+        if (m_hooks.publishSelectedAssets)
+            m_hooks.publishSelectedAssets(m_assetCollection ? m_assetCollection->selectedAssets() : AssetList());
+    });
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });
     addActionHandler("zoomOut:", [this](QObject*) { zoomOut(); });
@@ -302,8 +310,7 @@ void PhotoGridViewController::collectionSelectionChanged()
 
 void PhotoGridViewController::publishSelectedAssets()
 {
-    if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(m_assetCollection ? m_assetCollection->selectedAssets() : AssetList());
+    m_publishTimer.start();
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)

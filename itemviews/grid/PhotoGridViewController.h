@@ -120,6 +120,7 @@ private:
     bool m_attached = false;
     bool m_pushingToView = false;
     QTimer m_delayedPush;
+    QTimer m_publishTimer;
     QMetaObject::Connection m_selectionWatch;
     QPointer<UndoManager> m_undoManagerForTesting;
 };
