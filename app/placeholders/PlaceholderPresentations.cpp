@@ -3,6 +3,7 @@
 #include "itemviews/MasterViewController.h"
 #include "itemviews/PhotoImageLoader.h"
 #include "itemviews/PhotoImageView.h"
+#include "itemviews/grid/PhotoGridViewController.h"
 #include "library/AssetCollection.h"
 #include "viewer/MainViewerViewController.h"
 
@@ -176,9 +177,8 @@ private:
 
 void registerPlaceholderPresentations()
 {
-    const auto list = [] { return new PlaceholderListViewController; };
-    setViewerPresentationMaker(ViewerPresentation::Grid, list);
-    setViewerPresentationMaker(ViewerPresentation::List, list);
+    setViewerPresentationMaker(ViewerPresentation::Grid, [] { return new PhotoGridViewController; });
+    setViewerPresentationMaker(ViewerPresentation::List, [] { return new PlaceholderListViewController; });
     setViewerPresentationMaker(ViewerPresentation::Single, [] { return new PlaceholderDetailViewController(1); });
     setViewerPresentationMaker(ViewerPresentation::Compare, [] { return new PlaceholderDetailViewController(2); });
 }

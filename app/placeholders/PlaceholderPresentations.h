@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the viewer's presentations whose own controllers are not built yet: the master side as a plain
-// list of the collection's photos, the detail side as the selected photo (single) or the first two (compare).
-// Each real presentation replaces its registration when it lands.
+// The viewer's presentations: the thumbnail grid, and stand-ins for those whose own controllers are not built yet
+// (the list as a plain list of the collection's photos, the detail side as the selected photo, or the first two
+// for compare). Each real presentation replaces its registration when it lands.
 void registerPlaceholderPresentations();
