@@ -66,8 +66,8 @@ public:
     void assetCollectionDidChange(AssetCollection* collection, const PHFetchResultChangeDetails<PHAsset>* details) override;
 
     // How many rows a block read covers, and how many blocks stay cached.
-    static constexpr int kBlockRows = 256;
-    static constexpr int kCachedBlocks = 32;
+    static constexpr int kBlockRows = 64;
+    static constexpr int kCachedBlocks = 64;
 
 signals:
     // The rows followed a change of the collection: `incremental` when they were updated in place, false after a

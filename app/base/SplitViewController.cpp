@@ -189,6 +189,13 @@ void SplitViewController::toggleSidebar()
         sidebar->setCollapsed(!sidebar->isCollapsed());
 }
 
+bool SplitViewController::respondsToAction(const QByteArray& action) const
+{
+    if (action == "toggleSidebar:")
+        return firstSidebarItem() != nullptr;
+    return PlatformViewController::respondsToAction(action);
+}
+
 bool SplitViewController::validateMenuItem(QAction* item)
 {
     if (item && ActionRouter::selector(item) == "toggleSidebar:") {

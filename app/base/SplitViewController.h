@@ -31,6 +31,8 @@ public:
     QString autosaveName() const { return m_autosaveName; }
 
     bool validateMenuItem(QAction* item) override;
+    // A split view without a sidebar leaves the sidebar command to the split views around it.
+    bool respondsToAction(const QByteArray& action) const override;
 
 signals:
     void splitViewItemsChanged();

@@ -5,6 +5,7 @@
 #include "itemviews/MasterViewController.h"
 #include "itemviews/PhotoImageLoader.h"
 #include "itemviews/PhotoImageView.h"
+#include "itemviews/grid/PhotoGridViewController.h"
 #include "library/AssetCollection.h"
 #include "viewer/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
@@ -198,9 +199,8 @@ void registerPlaceholderPresentations()
     MainViewerViewController::setLocationPaneMaker([](MainViewerViewController*) {
         return new PlaceholderControlPane(QObject::tr("Location"));
     });
-    const auto list = [] { return new PlaceholderListViewController; };
-    setViewerPresentationMaker(ViewerPresentation::Grid, list);
-    setViewerPresentationMaker(ViewerPresentation::List, list);
+    setViewerPresentationMaker(ViewerPresentation::Grid, [] { return new PhotoGridViewController; });
+    setViewerPresentationMaker(ViewerPresentation::List, [] { return new PlaceholderListViewController; });
     setViewerPresentationMaker(ViewerPresentation::Single, [] { return new PlaceholderDetailViewController(1); });
     setViewerPresentationMaker(ViewerPresentation::Compare, [] { return new PlaceholderDetailViewController(2); });
 }

@@ -214,8 +214,15 @@ void PhotoGridItemDelegate::paintCell(QPainter& painter, const Cell& cell, const
     const QRectF area = parts.imageView.adjusted(G::kImageInset, G::kImageInset, -G::kImageInset, -G::kImageInset);
     if (!shown.image.isNull()) {
         const QRectF picture = G::pictureRect(parts.imageView, shown.image.size());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(picture, shown.image);
+        const QSizeF natural = QSizeF(shown.image.size()) / shown.image.devicePixelRatio();
+        if (std::abs(natural.width() - picture.width()) <= 1.5 && std::abs(natural.height() - picture.height()) <= 1.5) {
+            // Scaled on arrival to this very size: drawn pixel for pixel, on whole points.
+            const QPointF centred = picture.center() - QPointF(natural.width() / 2, natural.height() / 2);
+            painter.drawImage(QPointF(std::round(centred.x()), std::round(centred.y())), shown.image);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(picture, shown.image);
+        }
     } else if (shown.failed) {
         paintPlaceholder(painter, area, palette);
     } else {

@@ -109,20 +109,6 @@ void PhotoGridThumbnails::request(const PHAssetPtr& asset)
         pending->id = id;
 }
 
-QImage PhotoGridThumbnails::displayImage(const QImage& delivered) const
-{
-    if (!m_displayBounds || delivered.isNull())
-        return delivered;
-    const QSizeF bounds = m_displayBounds(QSizeF(delivered.size())) * m_devicePixelRatio;
-    const QSize target = QSizeF(delivered.size()).scaled(bounds, Qt::KeepAspectRatio).toSize();
-    if (target.isEmpty() || target.width() >= delivered.width())
-        return delivered;
-    // Scaled once here, so painting draws it pixel for pixel.
-    QImage scaled = delivered.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(m_devicePixelRatio);
-    return scaled;
-}
-
 void PhotoGridThumbnails::deliver(const QString& localIdentifier, QSizeF itemSize, const QImage& image,
                                   const PHImageResultInfo& info)
 {
@@ -148,9 +134,39 @@ void PhotoGridThumbnails::deliver(const QString& localIdentifier, QSizeF itemSiz
         emit thumbnailArrived(localIdentifier);
         return;
     }
-    auto* entry = new Entry{displayImage(image), itemSize, info.degraded, false};
+    auto* entry = new Entry{image, itemSize, info.degraded, false};
     m_cache.insert(localIdentifier, entry, costOf(entry->image));
     emit thumbnailArrived(localIdentifier);
+    scaleForDisplay(localIdentifier, image);
+}
+
+void PhotoGridThumbnails::scaleForDisplay(const QString& localIdentifier, const QImage& delivered)
+{
+    if (!m_displayBounds || delivered.isNull())
+        return;
+    const QSizeF bounds = m_displayBounds(QSizeF(delivered.size())) * m_devicePixelRatio;
+    const QSize target = QSizeF(delivered.size()).scaled(bounds, Qt::KeepAspectRatio).toSize();
+    if (target.isEmpty() || target.width() >= delivered.width())
+        return;
+    // Scaled once, off the main thread, so that painting draws it pixel for pixel; until then it is drawn scaled.
+    QPointer<PhotoGridThumbnails> self(this);
+    const double ratio = m_devicePixelRatio;
+    Dispatch::runOnGlobal([self, localIdentifier, delivered, target, ratio] {
+        QImage scaled = delivered.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        Dispatch::runOnMain([self, localIdentifier, delivered, scaled] {
+            if (!self)
+                return;
+            Entry* entry = self->m_cache.object(localIdentifier);
+            // Only the image this was made from is replaced; a newer one arrived meanwhile stays.
+            if (!entry || entry->image.cacheKey() != delivered.cacheKey())
+                return;
+            auto* replacement = new Entry(*entry);
+            replacement->image = scaled;
+            self->m_cache.insert(localIdentifier, replacement, costOf(scaled));
+            emit self->thumbnailArrived(localIdentifier);
+        });
+    });
 }
 
 void PhotoGridThumbnails::clear()

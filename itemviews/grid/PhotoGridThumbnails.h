@@ -39,7 +39,7 @@ public:
     // out of date (still shown until its successor arrives).
     void setItemSize(QSizeF itemSize, double devicePixelRatio);
     QSizeF itemSize() const { return m_itemSize; }
-    // How large images are scaled once on arrival, in points (the drawn picture's bounds for the item size).
+    // How large images are scaled once after arrival, in points (the drawn picture's bounds for the item size).
     void setDisplayBounds(std::function<QSizeF(QSizeF imageSize)> bounds) { m_displayBounds = std::move(bounds); }
     void setByteLimit(qint64 bytes);
 
@@ -76,7 +76,7 @@ private:
 
     void request(const PHAssetPtr& asset);
     void deliver(const QString& localIdentifier, QSizeF itemSize, const QImage& image, const PHImageResultInfo& info);
-    QImage displayImage(const QImage& delivered) const;
+    void scaleForDisplay(const QString& localIdentifier, const QImage& delivered);
     bool isCurrent(const Entry& entry) const;
 
     std::shared_ptr<Source> m_source;

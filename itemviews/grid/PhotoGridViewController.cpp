@@ -1,6 +1,7 @@
 #include "itemviews/grid/PhotoGridViewController.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/PhotoImageLoader.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
@@ -15,6 +16,7 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 
 #include <QEvent>
@@ -52,26 +54,30 @@ QItemSelection selectionOf(const IndexSet& set, const QAbstractItemModel& model)
     return selection;
 }
 
-// The grid's own image manager until the views share one.
-PHCachingImageManager& gridImageManager()
-{
-    static PHCachingImageManager manager;
-    return manager;
-}
-
 } // namespace
 
 PhotoGridViewController::PhotoGridViewController(QObject* parent)
-    : ViewController(parent),
+    : MasterViewController(parent),
       m_layout(new PhotoGridCollectionViewLayout(this)),
       m_model(new AssetCollectionItemModel(this)),
-      m_thumbnails(new PhotoGridThumbnails(std::make_shared<PhotoGridImageManagerSource>(gridImageManager()), this))
+      m_thumbnails(new PhotoGridThumbnails(std::make_shared<PhotoGridImageManagerSource>(PhotoImageLoader::sharedImageManager()), this))
 {
     setObjectName(QStringLiteral("PhotoGridViewController"));
     m_layout->setSizeDelta(PhotoGridCellGeometry::kSizeDelta);
     m_delayedPush.setSingleShot(true);
     m_delayedPush.setInterval(kDragEndSelectionDelayMs);
     connect(&m_delayedPush, &QTimer::timeout, this, &PhotoGridViewController::pushGridSelectionToAssetCollection);
+    // The viewer hears of the selection once per turn of the event loop: a selection of every photo makes a photo
+    // object for each, which should not hold up the grid's own response.
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(0);
+    connect(&m_publishTimer, &QTimer::timeout, this, [this] {
+        const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
+        if (m_hooks.publishSelectedAssets)
+            m_hooks.publishSelectedAssets(selected);
+        else if (MainViewerViewController* viewer = mainViewerViewController())
+            viewer->setSelectedAssets(selected);
+    });
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });
     addActionHandler("zoomOut:", [this](QObject*) { zoomOut(); });
@@ -103,7 +109,7 @@ QWidget* PhotoGridViewController::loadView()
 
 void PhotoGridViewController::viewDidLoad()
 {
-    ViewController::viewDidLoad();
+    MasterViewController::viewDidLoad();
     PhotoGridCollectionView* grid = m_collectionView;
     grid->setModel(m_model);
     grid->setGridLayout(m_layout);
@@ -117,19 +123,29 @@ void PhotoGridViewController::viewDidLoad()
     connect(grid, &PhotoGridCollectionView::showSingleRequested, this, [this](int row) {
         if (m_hooks.showSingle)
             m_hooks.showSingle(row);
+        else if (MainViewerViewController* viewer = mainViewerViewController())
+            viewer->showSingle(row);
     });
+    // Removing and deleting are the viewer's commands, found along the responder chain from the grid.
     connect(grid, &PhotoGridCollectionView::removeAssetsRequested, this, [this] {
         if (m_hooks.removeAssets)
             m_hooks.removeAssets();
+        else
+            ActionRouter::shared().sendAction("removeAssets:", nullptr, m_collectionView, m_collectionView);
     });
     connect(grid, &PhotoGridCollectionView::deletePhotosRequested, this, [this] {
         if (m_hooks.deletePhotos)
             m_hooks.deletePhotos();
+        else
+            ActionRouter::shared().sendAction("deletePhotos:", nullptr, m_collectionView, m_collectionView);
     });
     connect(grid, &PhotoGridCollectionView::photoDoubleClicked, this, [this](int row) {
         pushGridSelectionToAssetCollection();
+        const std::optional<int> index = row >= 0 ? std::optional<int>(row) : std::nullopt;
         if (m_hooks.doubleClickPhoto)
-            m_hooks.doubleClickPhoto(row >= 0 ? std::optional<int>(row) : std::nullopt);
+            m_hooks.doubleClickPhoto(index);
+        else if (MainViewerViewController* viewer = mainViewerViewController())
+            viewer->doubleClickPhoto(index);
     });
     connect(grid, &PhotoGridCollectionView::contextMenuRequested, this, [this] { pushGridSelectionToAssetCollection(); });
     connect(grid, &PhotoGridCollectionView::favoriteClicked, this, &PhotoGridViewController::toggleFavorite);
@@ -167,21 +183,24 @@ void PhotoGridViewController::setUndoManagerForTesting(UndoManager* manager)
     m_undoManagerForTesting = manager;
 }
 
-void PhotoGridViewController::setAssetCollection(const AssetCollectionPtr& collection)
+void PhotoGridViewController::assetCollectionWillChange()
 {
     Q_ASSERT(Dispatch::isMainThread());
-    if (m_assetCollection) {
+    if (assetCollection()) {
         saveScrollPosition();
         disconnect(m_selectionWatch);
     }
-    m_assetCollection = collection;
+}
+
+void PhotoGridViewController::assetCollectionDidChange()
+{
     attachAssetCollection();
     pushSelectionToCollectionView();
 }
 
 std::optional<QString> PhotoGridViewController::collectionKey() const
 {
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(m_assetCollection.get());
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
     if (!album || !album->collection())
         return std::nullopt;
     return ::collectionKey(*album->collection());
@@ -191,7 +210,7 @@ void PhotoGridViewController::attachAssetCollection()
 {
     if (!isViewLoaded() || !m_collectionView)
         return;
-    AssetCollection* collection = m_assetCollection.get();
+    AssetCollection* collection = assetCollection().get();
     disconnect(m_selectionWatch);
     if (collection)
         m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
@@ -268,19 +287,19 @@ void PhotoGridViewController::scrollSelectionToVisible()
 void PhotoGridViewController::pushGridSelectionToAssetCollection()
 {
     m_delayedPush.stop();
-    if (!m_assetCollection || !m_collectionView || !m_model->isCurrent())
+    if (!assetCollection() || !m_collectionView || !m_model->isCurrent())
         return;
     const IndexSet shown = indexSetOf(m_collectionView->selectionModel()->selection());
-    const std::optional<IndexSet>& selection = m_assetCollection->selectionIndexes();
+    const std::optional<IndexSet>& selection = assetCollection()->selectionIndexes();
     if (!selection || *selection != shown)
-        m_assetCollection->setSelectionIndexes(shown);
+        assetCollection()->setSelectionIndexes(shown);
 }
 
 void PhotoGridViewController::pushSelectionToCollectionView()
 {
     if (!m_collectionView || !m_model->isCurrent())
         return;
-    const IndexSet wanted = m_assetCollection && m_assetCollection->selectionIndexes() ? *m_assetCollection->selectionIndexes()
+    const IndexSet wanted = assetCollection() && assetCollection()->selectionIndexes() ? *assetCollection()->selectionIndexes()
                                                                                        : IndexSet();
     QItemSelectionModel* selectionModel = m_collectionView->selectionModel();
     const QItemSelection target = selectionOf(wanted, *m_model);
@@ -302,8 +321,7 @@ void PhotoGridViewController::collectionSelectionChanged()
 
 void PhotoGridViewController::publishSelectedAssets()
 {
-    if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(m_assetCollection ? m_assetCollection->selectedAssets() : AssetList());
+    m_publishTimer.start();
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)
@@ -315,12 +333,26 @@ void PhotoGridViewController::collectionContentChanged(bool incremental)
         QTimer::singleShot(0, this, &PhotoGridViewController::pushSelectionToCollectionView);
 }
 
+HeaderViewController* PhotoGridViewController::header() const
+{
+    MainViewerViewController* viewer = mainViewerViewController();
+    return viewer ? viewer->headerViewController() : nullptr;
+}
+
 void PhotoGridViewController::setGridZoomValue(double value)
 {
     m_gridZoomValue = value;
     MorvaneDefaults::standard().setGridZoomValue(value);
     if (m_hooks.showZoomValue)
         m_hooks.showZoomValue(value);
+    if (HeaderViewController* shown = header(); shown && shown->gridZoomValue() != value)
+        shown->setGridZoomValue(value);
+}
+
+void PhotoGridViewController::headerViewControllerDidChangeZoom(HeaderViewController* changed)
+{
+    if (changed)
+        headerDidChangeZoom(changed->gridZoomValue());
 }
 
 void PhotoGridViewController::headerDidChangeZoom(double value)
@@ -348,13 +380,13 @@ bool PhotoGridViewController::validateMenuItem(QAction* item)
         return m_layout->zoomValue() < 1;
     if (action == "zoomOut:")
         return m_layout->zoomValue() > 0;
-    return ViewController::validateMenuItem(item);
+    return MasterViewController::validateMenuItem(item);
 }
 
 void PhotoGridViewController::toggleFavorite(int row)
 {
     const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !m_assetCollection || !m_assetCollection->acceptsAssetAttributes())
+    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
         return;
     FavoritesByAsset favorites;
     favorites[asset] = !asset->isFavorite();
@@ -364,14 +396,14 @@ void PhotoGridViewController::toggleFavorite(int row)
 void PhotoGridViewController::setStarRating(int row, int rating)
 {
     const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !m_assetCollection || !m_assetCollection->acceptsAssetAttributes())
+    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
         return;
     PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
 }
 
 bool PhotoGridViewController::canReorder() const
 {
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(m_assetCollection.get());
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
     return album && album->acceptsAssetAttributes() && album->collection()
         && album->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
 }
@@ -379,18 +411,18 @@ bool PhotoGridViewController::canReorder() const
 void PhotoGridViewController::reorder(const std::set<int>& rows, int dropIndex)
 {
     m_delayedPush.stop();
-    auto* album = dynamic_cast<CollectionAssetCollection*>(m_assetCollection.get());
+    auto* album = dynamic_cast<CollectionAssetCollection*>(assetCollection().get());
     if (!album || !album->collection() || album->fetchResult().isNull() || !canReorder())
         return;
     pushGridSelectionToAssetCollection();
     const PhotoGridDrop::Move move = PhotoGridDrop::moveFor(rows, dropIndex);
     Q_UNUSED(move.destination); // the library takes the photo it lands before and counts the destination itself
     QPointer<PhotoGridViewController> self(this);
-    const AssetCollectionPtr shown = m_assetCollection;
+    const AssetCollectionPtr shown = assetCollection();
     PhotoLibraryManager::moveAssets(move.indexes, album->collection(), album->fetchResult().allObjects(), dropIndex,
                                     undoManager(), [self, shown](bool success, const PHError&) {
                                         // A refused move leaves the grid as the collection has it.
-                                        if (success || !self || self->m_assetCollection != shown)
+                                        if (success || !self || self->assetCollection() != shown)
                                             return;
                                         self->m_model->setAssetCollection(shown.get());
                                         self->pushSelectionToCollectionView();
@@ -414,24 +446,48 @@ void PhotoGridViewController::dragEnded()
 
 void PhotoGridViewController::draggedAssetsWereDropped()
 {
-    if (!m_draggedAssets.empty() && m_assetCollection)
-        m_assetCollection->setSelectedAssets(m_draggedAssets);
+    if (!m_draggedAssets.empty() && assetCollection())
+        assetCollection()->setSelectedAssets(m_draggedAssets);
+}
+
+void PhotoGridViewController::appeared()
+{
+    if (!m_attached)
+        attachAssetCollection();
+    pushSelectionToCollectionView();
+    if (assetCollection())
+        publishSelectedAssets();
+    scrollSelectionToVisible();
+    if (!m_didAppearOnce && m_collectionView) {
+        m_didAppearOnce = true;
+        m_collectionView->setFocus();
+    }
+    // The header shows the zoom slider while the grid is on screen.
+    if (HeaderViewController* shown = header()) {
+        shown->setSupportsZoom(true);
+        shown->setHeaderViewDelegate(this);
+        shown->setGridZoomValue(m_gridZoomValue);
+    }
+}
+
+void PhotoGridViewController::disappeared()
+{
+    if (HeaderViewController* shown = header(); shown && shown->headerViewDelegate() == this) {
+        shown->setSupportsZoom(false);
+        shown->setHeaderViewDelegate(nullptr);
+    }
+    // The grid left the screen (the viewer shows another presentation, or the window closed).
+    saveScrollPosition();
+    detachAssetCollection();
 }
 
 bool PhotoGridViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view() && !event->spontaneous()) {
-        if (event->type() == QEvent::Show) {
-            if (!m_attached)
-                attachAssetCollection();
-            pushSelectionToCollectionView();
-            publishSelectedAssets();
-            scrollSelectionToVisible();
-        } else if (event->type() == QEvent::Hide) {
-            // The grid left the screen (the viewer shows another presentation, or the window closed).
-            saveScrollPosition();
-            detachAssetCollection();
-        }
+        if (event->type() == QEvent::Show)
+            appeared();
+        else if (event->type() == QEvent::Hide)
+            disappeared();
     }
-    return ViewController::eventFilter(watched, event);
+    return MasterViewController::eventFilter(watched, event);
 }

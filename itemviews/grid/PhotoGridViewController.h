@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/base/ViewController.h"
+#include "itemviews/MasterViewController.h"
+#include "viewer/HeaderViewController.h"
 
 #include "library/IndexSet.h"
 #include "library/LibraryTypes.h"
@@ -30,17 +31,11 @@ class UndoManager;
 // album while the program runs, owns the zoom value (stored in the defaults, shown by the header's slider),
 // turns clicks on a cell's favourite button and rating stars into undoable library edits, and reorders an album's
 // photos by drag and drop. Main thread only.
-class PhotoGridViewController : public ViewController {
+class PhotoGridViewController : public MasterViewController, public HeaderViewDelegate {
     Q_OBJECT
 public:
-    using AssetCollectionPtr = std::shared_ptr<AssetCollection>;
-
     explicit PhotoGridViewController(QObject* parent = nullptr);
     ~PhotoGridViewController() override;
-
-    AssetCollectionPtr assetCollection() const { return m_assetCollection; }
-    // Leaves the old collection (remembering where it was scrolled), then shows the new one (or none).
-    void setAssetCollection(const AssetCollectionPtr& collection);
 
     PhotoGridCollectionView* collectionView();
     PhotoGridCollectionViewLayout* collectionViewLayout() const { return m_layout; }
@@ -53,7 +48,7 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // What the grid needs from the viewer around it; each may be left unset.
+    // Stand-ins for the viewer around the grid (tests); without one the grid talks to its viewer and header.
     struct Hooks {
         // The viewer's selected photos follow the collection's selection.
         std::function<void(const AssetList&)> publishSelectedAssets;
@@ -80,6 +75,7 @@ public:
     void scrollSelectionToVisible();
     // Reaction to the header's slider.
     void headerDidChangeZoom(double value);
+    void headerViewControllerDidChangeZoom(HeaderViewController* header) override;
 
     // Photos dragged out of this grid; a destination that took them makes them the selection.
     AssetList draggedAssets() const { return m_draggedAssets; }
@@ -88,6 +84,9 @@ public:
     bool validateMenuItem(QAction* item) override;
 
 protected:
+    // Leaves the old collection (remembering where it was scrolled), then shows the new one (or none).
+    void assetCollectionWillChange() override;
+    void assetCollectionDidChange() override;
     QWidget* loadView() override;
     void viewDidLoad() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,8 +105,10 @@ private:
     bool canReorder() const;
     void dragStarted(const std::set<int>& rows);
     void dragEnded();
+    void appeared();
+    void disappeared();
+    HeaderViewController* header() const;
 
-    AssetCollectionPtr m_assetCollection;
     QPointer<PhotoGridCollectionView> m_collectionView;
     PhotoGridCollectionViewLayout* m_layout;
     AssetCollectionItemModel* m_model;
@@ -119,7 +120,9 @@ private:
     double m_gridZoomValue = 0.25;
     bool m_attached = false;
     bool m_pushingToView = false;
+    bool m_didAppearOnce = false;
     QTimer m_delayedPush;
+    QTimer m_publishTimer;
     QMetaObject::Connection m_selectionWatch;
     QPointer<UndoManager> m_undoManagerForTesting;
 };

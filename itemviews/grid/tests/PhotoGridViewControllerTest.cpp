@@ -107,14 +107,14 @@ TEST(PhotoGridViewControllerTest, SelectionTravelsBothWaysWithoutPingPong)
 
     g.collection->setSelectionIndexes(IndexSet{1, 3});
     EXPECT_EQ(g.grid()->selectedRows(), std::set<int>({1, 3}));
-    ASSERT_FALSE(g.published.empty());
+    ASSERT_TRUE(pumpUntil([&] { return !g.published.empty() && g.published.back().size() == 2u; }));
     EXPECT_EQ(g.published.back().size(), 2u);
     EXPECT_EQ(collectionChanges.count(), 1);
 
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.picture(2));
     EXPECT_EQ(g.collectionSelection(), std::set<int>({2}));
     EXPECT_EQ(collectionChanges.count(), 2);
-    EXPECT_EQ(g.published.back().size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return g.published.back().size() == 1u; }));
 
     QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier, g.picture(4));
     EXPECT_EQ(g.collectionSelection(), std::set<int>({2, 4}));
@@ -125,7 +125,7 @@ TEST(PhotoGridViewControllerTest, SelectionTravelsBothWaysWithoutPingPong)
     // A click on empty space below the photos clears the selection.
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(400, 590));
     EXPECT_EQ(g.collectionSelection(), std::set<int>());
-    EXPECT_TRUE(g.published.back().empty());
+    ASSERT_TRUE(pumpUntil([&] { return g.published.back().empty(); }));
 }
 
 TEST(PhotoGridViewControllerTest, LibraryChangesUpdateTheGridInPlaceAndKeepTheSelection)

@@ -1,0 +1,410 @@
+// The grid at 100,000 photos, offscreen, in a 1600 × 1000 viewport with the thumbnails on disk; a plain icon-mode
+// list view over the same model is measured beside it for scale.
+
+#include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridCollectionViewLayout.h"
+#include "itemviews/grid/PhotoGridThumbnails.h"
+#include "itemviews/grid/PhotoGridViewController.h"
+
+#include "library/CollectionAssetCollection.h"
+#include "library/bench/CollectionBenchLibrary.h"
+#include "platform/photos/PHFetchResultChangeDetails.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QSize kViewport(1600, 1000);
+constexpr double kZoom = 0.25;
+
+// Every photo of the benchmark library gets a small rendition on disk (links to a few pictures), so requests
+// are served from the thumbnail folder as the grid asks.
+void fillThumbnailFolder(const CollectionBenchLibrary& bench)
+{
+    const QString folder = bench.library->thumbnailsPath();
+    const QString marker = folder + QStringLiteral("/.grid-bench");
+    if (QFile::exists(marker))
+        return;
+    QStringList pictures;
+    for (int i = 0; i < 12; ++i) {
+        QImage image(256, 192, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor::fromHsv(i * 30, 140, 200));
+        painter.fillRect(QRect(40 + i * 8, 60, 120, 80), QColor::fromHsv((i * 30 + 180) % 360, 200, 120));
+        painter.end();
+        const QString path = folder + QStringLiteral("/picture-%1.jpg").arg(i);
+        QDir().mkpath(folder);
+        image.save(path, "jpeg", 85);
+        pictures.append(path);
+    }
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(PHFetchOptions(bench.library));
+    for (int i = 0; i < all.count(); ++i) {
+        const QString uuid = all.objectAt(i)->uuid();
+        const QString dir = folder + QLatin1Char('/') + uuid.left(2);
+        QDir().mkpath(dir);
+        QFile::link(pictures[i % pictures.size()], QStringLiteral("%1/%2_256.jpg").arg(dir, uuid));
+    }
+    QFile(marker).open(QIODevice::WriteOnly);
+}
+
+CollectionBenchLibrary& benchLibrary()
+{
+    CollectionBenchLibrary& bench = CollectionBenchLibrary::shared();
+    static bool filled = (fillThumbnailFolder(bench), true);
+    Q_UNUSED(filled);
+    return bench;
+}
+
+std::shared_ptr<CollectionAssetCollection> libraryCollection()
+{
+    return std::make_shared<CollectionAssetCollection>(benchLibrary().libraryCollection(), CollectionFilterOptions{});
+}
+
+void pump()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A grid showing the whole library, laid out in the benchmark viewport.
+struct ShownGrid {
+    PhotoGridViewController controller;
+    std::shared_ptr<CollectionAssetCollection> collection = libraryCollection();
+    ShownGrid()
+    {
+        QWidget* view = controller.view();
+        controller.headerDidChangeZoom(kZoom);
+        view->resize(kViewport);
+        view->show();
+        controller.setAssetCollection(collection);
+        pump();
+    }
+    PhotoGridCollectionView* grid() { return controller.collectionView(); }
+    // Lets the thumbnails of what is shown arrive.
+    void settle(int milliseconds = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (controller.thumbnails()->pendingRequestCount() > 0 && timer.elapsed() < milliseconds)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pump();
+    }
+};
+
+// The same model in a plain icon-mode list with uniform item sizes.
+struct ShownList {
+    AssetCollectionItemModel model;
+    QListView list;
+    std::shared_ptr<CollectionAssetCollection> collection = libraryCollection();
+    ShownList()
+    {
+        list.setViewMode(QListView::IconMode);
+        list.setUniformItemSizes(true);
+        list.setResizeMode(QListView::Adjust);
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        const QSizeF item = PhotoGridCollectionViewLayout::itemSizeFor(kZoom, 23, kViewport.width() - 6);
+        list.setGridSize(item.toSize() + QSize(3, 5));
+        list.setIconSize(QSize(int(item.width()), int(item.width())));
+        list.resize(kViewport);
+        list.show();
+        list.setModel(&model);
+        model.setAssetCollection(collection.get());
+        pump();
+    }
+};
+
+// Milliseconds of CPU the calling thread has used: frame costs that a busy machine's other work does not inflate.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_GridLayout(benchmark::State& state)
+{
+    PhotoGridCollectionViewLayout layout;
+    layout.setSizeDelta(23);
+    layout.setBoundsWidth(kViewport.width());
+    layout.setItemCount(100000);
+    int step = 0;
+    for (auto _ : state) {
+        layout.setZoomValue((step++ % 28) / 27.0 * 0.99);
+        benchmark::DoNotOptimize(layout.contentHeight());
+        const double y = (step * 7919) % int(layout.contentHeight());
+        benchmark::DoNotOptimize(layout.indexRangeInRect(QRectF(0, y, kViewport.width(), kViewport.height())));
+        benchmark::DoNotOptimize(layout.itemFrame(99999));
+    }
+}
+BENCHMARK(BM_GridLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_Grid_SetCollectionToFirstPaint(benchmark::State& state)
+{
+    PhotoGridViewController controller;
+    controller.view()->resize(kViewport);
+    controller.headerDidChangeZoom(kZoom);
+    controller.view()->show();
+    pump();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto collection = libraryCollection(); // the fetch is the collection's, not the grid's
+        controller.setAssetCollection(nullptr);
+        pump();
+        state.ResumeTiming();
+        controller.setAssetCollection(collection);
+        controller.collectionView()->viewport()->repaint();
+        state.PauseTiming();
+        controller.setAssetCollection(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Grid_SetCollectionToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_List_SetCollectionToFirstPaint(benchmark::State& state)
+{
+    AssetCollectionItemModel model;
+    QListView list;
+    list.setViewMode(QListView::IconMode);
+    list.setUniformItemSizes(true);
+    list.setGridSize(QSize(189, 208));
+    list.resize(kViewport);
+    list.show();
+    list.setModel(&model);
+    pump();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto collection = libraryCollection();
+        model.setAssetCollection(nullptr);
+        pump();
+        state.ResumeTiming();
+        model.setAssetCollection(collection.get());
+        list.doItemsLayout();
+        list.viewport()->repaint();
+        state.PauseTiming();
+        model.setAssetCollection(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_List_SetCollectionToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Grid_PaintFullViewport(benchmark::State& state)
+{
+    ShownGrid shown;
+    shown.grid()->scrollToBeginningOfDocument();
+    shown.grid()->viewport()->repaint();
+    shown.settle();
+    for (auto _ : state)
+        shown.grid()->viewport()->repaint();
+    state.counters["cells"] = double(shown.grid()->visibleRows()->second - shown.grid()->visibleRows()->first + 1);
+}
+BENCHMARK(BM_Grid_PaintFullViewport)->Unit(benchmark::kMillisecond);
+
+void BM_List_PaintFullViewport(benchmark::State& state)
+{
+    ShownList shown;
+    shown.list.scrollToTop();
+    shown.list.viewport()->repaint();
+    for (auto _ : state)
+        shown.list.viewport()->repaint();
+}
+BENCHMARK(BM_List_PaintFullViewport)->Unit(benchmark::kMillisecond);
+
+// Top to bottom in 100 steps, each one frame; thumbnails arrive between frames as they decode.
+template <class Scroll> void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll prepare)
+{
+    std::vector<double> frames;
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        prepare();
+        QScrollBar* bar = area.verticalScrollBar();
+        for (int step = 0; step < 100; ++step) {
+            QElapsedTimer frame;
+            frame.start();
+            const double cpuStart = threadCpuMs();
+            bar->setValue(bar->maximum() * step / 99);
+            area.viewport()->repaint();
+            frames.push_back(frame.nsecsElapsed() / 1e6);
+            cpu.push_back(threadCpuMs() - cpuStart);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    state.counters["median_frame_ms"] = median(frames);
+    state.counters["median_frame_cpu_ms"] = median(cpu);
+    state.counters["worst_frame_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+}
+
+void BM_Grid_ScrollTopToBottom(benchmark::State& state)
+{
+    ShownGrid shown;
+    scrollFrames(state, *shown.grid(), [&] {
+        shown.controller.thumbnails()->clear();
+        shown.grid()->scrollToBeginningOfDocument();
+        pump();
+    });
+}
+BENCHMARK(BM_Grid_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_List_ScrollTopToBottom(benchmark::State& state)
+{
+    ShownList shown;
+    scrollFrames(state, shown.list, [&] {
+        shown.list.scrollToTop();
+        pump();
+    });
+}
+BENCHMARK(BM_List_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Grid_SelectAll(benchmark::State& state)
+{
+    ShownGrid shown;
+    AssetList published;
+    PhotoGridViewController::Hooks hooks;
+    hooks.publishSelectedAssets = [&](const AssetList& assets) { published = assets; };
+    shown.controller.setHooks(hooks);
+    std::vector<double> publishing;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.grid()->clearSelection();
+        pump();
+        state.ResumeTiming();
+        shown.grid()->selectAll();
+        shown.grid()->viewport()->repaint();
+        state.PauseTiming();
+        // The viewer's list of selected photos follows on the next turn.
+        QElapsedTimer timer;
+        timer.start();
+        while (published.size() != 100000 && timer.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        publishing.push_back(timer.nsecsElapsed() / 1e6);
+        state.ResumeTiming();
+    }
+    state.counters["publish_median_ms"] = median(publishing);
+    state.counters["selected"] = double(shown.collection->selectionIndexes()->count());
+    state.counters["published"] = double(published.size());
+}
+BENCHMARK(BM_Grid_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_List_SelectAll(benchmark::State& state)
+{
+    ShownList shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.list.clearSelection();
+        pump();
+        state.ResumeTiming();
+        shown.list.selectAll();
+        shown.list.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_List_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A change report naming 100 photos on screen as changed, applied by the model and painted.
+template <class Area> void applyVisibleChange(benchmark::State& state, AssetCollectionItemModel& model,
+                                              AssetCollection& collection, Area& area, int firstVisible)
+{
+    auto data = std::make_shared<PhotosInternal::ChangeDetailsData>();
+    data->before = collection.fetchResult().data();
+    data->after = collection.fetchResult().data();
+    for (int i = 0; i < 100; ++i)
+        data->changed.push_back(firstVisible + i);
+    const PHFetchResultChangeDetails<PHAsset> details(data);
+    for (auto _ : state) {
+        model.assetCollectionDidChange(&collection, &details);
+        area.viewport()->repaint();
+    }
+}
+
+void BM_Grid_ChangeOf100VisiblePhotos(benchmark::State& state)
+{
+    ShownGrid shown;
+    shown.grid()->scrollToBeginningOfDocument();
+    shown.grid()->setFixedHeight(2600); // 100 photos on screen at this zoom
+    shown.controller.view()->resize(kViewport.width(), 2600);
+    pump();
+    applyVisibleChange(state, *shown.controller.itemModel(), *shown.collection, *shown.grid(), 0);
+    const auto rows = shown.grid()->visibleRows();
+    state.counters["cells_on_screen"] = rows ? double(rows->second - rows->first + 1) : 0;
+}
+BENCHMARK(BM_Grid_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
+
+void BM_List_ChangeOf100VisiblePhotos(benchmark::State& state)
+{
+    ShownList shown;
+    shown.list.resize(kViewport.width(), 2600);
+    pump();
+    applyVisibleChange(state, shown.model, *shown.collection, shown.list, 0);
+}
+BENCHMARK(BM_List_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
+
+// Heap in use beyond the collection's own fetch result, per photo, after showing, scrolling and selecting all.
+void BM_Grid_MemoryPerPhoto(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto collection = libraryCollection();
+        // Every photo object the fetch result can make is made first: those belong to the fetch result.
+        benchmark::DoNotOptimize(collection->fetchResult().allObjects().size());
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        {
+            PhotoGridViewController controller;
+            controller.view()->resize(kViewport);
+            controller.headerDidChangeZoom(kZoom);
+            controller.view()->show();
+            controller.setAssetCollection(collection);
+            pump();
+            QScrollBar* bar = controller.collectionView()->verticalScrollBar();
+            for (int step = 0; step < 10; ++step) {
+                bar->setValue(bar->maximum() * step / 9);
+                controller.collectionView()->viewport()->repaint();
+            }
+            controller.collectionView()->selectAll();
+            pump();
+            const double used = double(mallinfo2().uordblks) - double(before);
+            const double thumbnails = double(controller.thumbnails()->cachedBytes());
+            state.counters["bytes_per_photo"] = (used - thumbnails) / collection->count();
+            state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
+            controller.setAssetCollection(nullptr);
+        }
+    }
+}
+BENCHMARK(BM_Grid_MemoryPerPhoto)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
