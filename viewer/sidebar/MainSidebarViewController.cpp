@@ -233,14 +233,21 @@ void MainSidebarViewController::outlineViewSelectionDidChange()
         MorvaneDefaults::standard().setSelectedCollectionIdentifiers(std::nullopt);
         return;
     }
-    if (hasWindow) {
-        const CollectionPtr shown = m_windowCollection ? m_windowCollection() : nullptr;
-        // An equal album is handed over again only when its order changed.
-        if (!shown || !shown->isEqual(*collection) || shown->customSortKey() != collection->customSortKey()
-            || shown->customSortAscending() != collection->customSortAscending())
-            m_setWindowCollection(collection);
-    }
+    pushSelectedCollection(item);
     MorvaneDefaults::standard().setSelectedCollectionIdentifiers(MainSidebarTree::itemPath(item));
+}
+
+void MainSidebarViewController::pushSelectedCollection(MainSidebarItem* item)
+{
+    m_pendingSelection = nullptr;
+    const CollectionPtr collection = item->value() ? item->value()->asAssetCollection() : nullptr;
+    if (!collection || !m_windowController || !m_setWindowCollection)
+        return;
+    const CollectionPtr shown = m_windowCollection ? m_windowCollection() : nullptr;
+    // An equal album is handed over again only when its order changed.
+    if (!shown || !shown->isEqual(*collection) || shown->customSortKey() != collection->customSortKey()
+        || shown->customSortAscending() != collection->customSortAscending())
+        m_setWindowCollection(collection);
 }
 
 void MainSidebarViewController::pushSelection()
@@ -327,16 +334,19 @@ void MainSidebarViewController::reselectShownCollection(const PHFetchResult<PHCo
                 self->pushSelection();
         });
     }
+    // A collection has one row, so the selected row, when it shows the collection, is the row looked for.
+    MainSidebarItem* selected = selectedItem();
+    if (asFetchedItem(selected) && selected->value() && selected->value()->isEqual(*shown)) {
+        // Selecting it again would change nothing the view reports: push it directly (its path is unchanged).
+        pushSelectedCollection(selected);
+        return;
+    }
     for (QModelIndex index = m_model->index(0, 0); index.isValid(); index = m_outlineView->indexBelow(index)) {
         MainSidebarItem* item = m_model->itemForIndex(index);
-        if (!asFetchedItem(item) || !item->value() || !item->value()->isEqual(*shown))
-            continue;
-        // Selecting the row that is already selected changes nothing the view would report: push it directly.
-        if (selectedItem() == item)
-            outlineViewSelectionDidChange();
-        else
+        if (asFetchedItem(item) && item->value() && item->value()->isEqual(*shown)) {
             selectItemAlone(item);
-        return;
+            return;
+        }
     }
 }
 

@@ -82,6 +82,7 @@ private:
     void selectItemAlone(MainSidebarItem* item);
     MainSidebarItem* selectedItem() const;
     void outlineViewSelectionDidChange();
+    void pushSelectedCollection(MainSidebarItem* item);
     void refreshItem(MainSidebarFetchedSidebarItem* item, const PHFetchResult<PHCollection>& result);
     void reselectShownCollection(const PHFetchResult<PHCollection>& result);
     void restoreExpandedItems();
