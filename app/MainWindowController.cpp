@@ -9,13 +9,14 @@
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainSidebarViewController.h"
 #include "app/placeholders/MainViewerViewController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/photos/PHAssetCollection.h"
 #include "resources/MorvaneResources.h"
 #include "viewer/MainWindow.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,7 +164,16 @@ void MainWindowController::windowDidLoad()
     contentLayout->setSpacing(0);
 
     m_sidebarViewController = new MainSidebarViewController(this);
-    m_sidebarViewController->setWindowController(this);
+    // Until the viewer shows library collections, the window keeps the sidebar's album beside its stand-in.
+    auto sidebarCollection = std::make_shared<PHAssetCollectionPtr>();
+    m_sidebarViewController->setWindowController(
+        this, [sidebarCollection] { return *sidebarCollection; },
+        [this, sidebarCollection](const PHAssetCollectionPtr& collection) {
+            *sidebarCollection = collection;
+            const bool shared = collection && collection->assetCollectionSubtype() == PHAssetCollectionSubtype::AlbumCloudShared;
+            setCollection(collection ? PhotosCollectionRef(PhotosCollection{collection->localIdentifier(), !shared})
+                                     : PhotosCollectionRef());
+        });
     auto sidebar = SplitViewItem::sidebar(m_sidebarViewController);
     sidebar->setMinimumThickness(160);
     sidebar->setHoldingPriority(290);

@@ -4,11 +4,11 @@
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainSidebarViewController.h"
 #include "app/placeholders/MainViewerViewController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "viewer/MainWindow.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>
 #include <QApplication>

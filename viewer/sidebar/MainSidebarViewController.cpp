@@ -93,6 +93,11 @@ void MainSidebarViewController::setWindowController(QObject* owner, std::functio
     m_setWindowCollection = std::move(setCollection);
 }
 
+MainSidebarOutlineView* MainSidebarViewController::outlineView() const
+{
+    return m_outlineView;
+}
+
 const std::optional<MainSidebarItemList>& MainSidebarViewController::topLevelItems() const
 {
     return m_model->topLevelItems();

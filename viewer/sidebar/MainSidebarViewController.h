@@ -37,7 +37,7 @@ public:
                              std::function<void(const CollectionPtr&)> setCollection);
     QObject* windowController() const { return m_windowController; }
 
-    MainSidebarOutlineView* outlineView() const { return m_outlineView; }
+    MainSidebarOutlineView* outlineView() const;
     MainSidebarModel* model() const { return m_model; }
     QMenu* userAlbumItemMenu() const;
     QMenu* userFolderItemMenu() const;
