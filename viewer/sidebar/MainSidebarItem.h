@@ -32,6 +32,9 @@ public:
     // Held weakly here: the parent owns its children.
     MainSidebarItem* parent() const { return m_parent; }
     void setParent(MainSidebarItem* parent) { m_parent = parent; }
+    // Where the item was last found among its siblings: the model looks there first.
+    int rowHint() const { return m_rowHint; }
+    void setRowHint(int row) const { m_rowHint = row; }
 
     // The item's identity: its id and the collection key of its value as taken when the value was set.
     virtual std::optional<QString> cachedPersistentIdentifier() const = 0;
@@ -42,6 +45,7 @@ protected:
 
 private:
     MainSidebarItem* m_parent = nullptr;
+    mutable int m_rowHint = 0;
 };
 
 // A row whose children are given (the Photos group).

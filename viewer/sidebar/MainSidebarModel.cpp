@@ -48,9 +48,14 @@ QModelIndex MainSidebarModel::indexForItem(const MainSidebarItem* item) const
                                                          : (m_topLevelItems ? &*m_topLevelItems : nullptr);
     if (!siblings)
         return {};
+    const size_t hint = size_t(item->rowHint());
+    if (hint < siblings->size() && (*siblings)[hint].get() == item)
+        return createIndex(int(hint), 0, const_cast<MainSidebarItem*>(item));
     for (size_t row = 0; row < siblings->size(); ++row) {
-        if ((*siblings)[row].get() == item)
+        if ((*siblings)[row].get() == item) {
+            item->setRowHint(int(row));
             return createIndex(int(row), 0, const_cast<MainSidebarItem*>(item));
+        }
     }
     return {};
 }
@@ -68,7 +73,9 @@ QModelIndex MainSidebarModel::index(int row, int column, const QModelIndex& pare
     const MainSidebarItemList* children = childrenOf(parent);
     if (!children || column != 0 || row < 0 || row >= int(children->size()))
         return {};
-    return createIndex(row, 0, (*children)[size_t(row)].get());
+    MainSidebarItem* item = (*children)[size_t(row)].get();
+    item->setRowHint(row);
+    return createIndex(row, 0, item);
 }
 
 QModelIndex MainSidebarModel::parent(const QModelIndex& child) const
