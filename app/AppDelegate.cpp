@@ -196,9 +196,39 @@ void AppDelegate::applicationDidFinishLaunching()
     QTimer::singleShot(0, this, &AppDelegate::fixDefaultHandlerForURLScheme);
 }
 
+bool AppDelegate::answerLibraryOpenFailure()
+{
+    const std::optional<LibraryOpening::Failure> failure = m_services.library->openFailure();
+    if (!failure)
+        return false;
+    step(QStringLiteral("libraryOpenFailure"));
+    Alert alert;
+    alert.style = Alert::Style::Critical;
+    alert.messageText = tr("The library “%1” cannot be opened.", "Library open failure - message")
+                            .arg(QFileInfo(failure->path).fileName());
+    alert.informativeText = tr("%1\n\n%2\n\nMorvane has not changed it. You may quit, or work in the system library "
+                               "for now.",
+                               "Library open failure - informative")
+                                .arg(failure->path, failure->reason);
+    alert.buttons = QStringList{tr("Quit", "Quit"), tr("Open the System Library", "Library open failure - button")};
+    if (m_services.runAlert(alert) != 1) {
+        terminate();
+        return true;
+    }
+    m_services.library->useSystemLibrary();
+    QPointer<AppDelegate> self(this);
+    m_services.library->performOnManagerQueue([self] {
+        if (self)
+            self->continueLaunching();
+    });
+    return true;
+}
+
 void AppDelegate::continueLaunching()
 {
     step(QStringLiteral("continueLaunching"));
+    if (m_allowLoadingMainWindowController && answerLibraryOpenFailure())
+        return;
     if (m_allowLoadingMainWindowController) {
         delete m_mainWindowController.data();
         m_mainWindowController = new MainWindowController(this);
@@ -209,6 +239,19 @@ void AppDelegate::continueLaunching()
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.
     UserDefaults::standard().setObject(AppClock::now(), DefaultsKeys::dateLastUsed);
+}
+
+void AppDelegate::activate()
+{
+    if (m_mainWindowController)
+        m_mainWindowController->showWindow(this);
+}
+
+void AppDelegate::openURL(const QString& url)
+{
+    activate();
+    // No host of the scheme is handled in this version.
+    printLine(QStringLiteral("Failed to handle %1").arg(url));
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
@@ -276,9 +319,20 @@ void AppDelegate::setUpUpdater()
 void AppDelegate::updaterDidFinishCheckingForUpdates(VTUpdater*)
 {
     // Refused by the version gate there is no window to return to, and here no dock or menu to quit from: once the
-    // check found no update to install, the run is over.
-    if (!m_allowLoadingMainWindowController && !m_terminationRequested)
-        terminate();
+    // user has seen that no update was found, the run is over.
+    if (m_allowLoadingMainWindowController || m_terminationRequested)
+        return;
+    Alert alert;
+    alert.style = Alert::Style::Informational;
+    alert.messageText = tr("No Update Available", "Update check - no update - message");
+    const QString version = BundleInfo::string(QStringLiteral("CFBundleShortVersionString"));
+    alert.informativeText = version.isEmpty()
+        ? tr("You have the newest version of Morvane.", "Update check - no update - informative")
+        : tr("Morvane %1 is the newest version available.", "Update check - no update - informative with version")
+              .arg(version);
+    alert.buttons = QStringList{tr("Quit", "Quit")};
+    m_services.runAlert(alert);
+    terminate();
 }
 
 void AppDelegate::updaterDidFailWithError(VTUpdater*, const QString& error, bool userInitiated)

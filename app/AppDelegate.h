@@ -49,6 +49,11 @@ public:
     MainWindowController* mainWindowController() const { return m_mainWindowController; }
     VTUpdater* updater() const { return m_updater; }
 
+    // Shows the main window in front (a later start asked for it).
+    void activate();
+    // A URL of the application's scheme, from the command line or handed over by a later start.
+    void openURL(const QString& url);
+
     // Counts today as a day of active use, at most once per run and once per calendar day.
     void incrementDaysActivelyUsed();
     // The application's folder for its own files, created when missing; none when it cannot be had.
@@ -81,6 +86,8 @@ private:
     void registerValueTransformers();
     void runMoveToApplicationsPrompt();
     void continueLaunching();
+    // Asks what to do when the chosen library exists but did not open; true when it did ask.
+    bool answerLibraryOpenFailure();
 
     Services m_services;
     bool m_allowLoadingMainWindowController = false;

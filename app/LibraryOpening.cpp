@@ -10,6 +10,13 @@ public:
     {
         PhotoLibraryManager::performOnManagerQueue(std::move(continuation));
     }
+    std::optional<Failure> openFailure() const override
+    {
+        if (const auto failure = PhotoLibraryManager::libraryOpenFailure())
+            return Failure{failure->path, failure->reason};
+        return std::nullopt;
+    }
+    void useSystemLibrary() override { PhotoLibraryManager::chooseSystemLibraryInstead(); }
 };
 
 } // namespace

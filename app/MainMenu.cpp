@@ -1,6 +1,8 @@
 #include "app/MainMenu.h"
 
+#include "app/ReservedShortcuts.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/photos/PHAssetCollection.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -44,10 +46,10 @@ constexpr Item findItems[] = {
 
 constexpr Item emptySubmenu[] = {end}; // filled on demand by the viewer
 
-// Sort items carry album sort keys as tags.
+// Sort items carry the engine's album sort keys as tags.
 constexpr Item sortItems[] = {
-    {QT_TRANSLATE_NOOP("MainMenu", "By Date"), "sortCollection:", "", 1, Checkable},
-    {QT_TRANSLATE_NOOP("MainMenu", "By Title"), "sortCollection:", "", 5, Checkable},
+    {QT_TRANSLATE_NOOP("MainMenu", "By Date"), "sortCollection:", "", PHAlbumSortKey::CreationDate, Checkable},
+    {QT_TRANSLATE_NOOP("MainMenu", "By Title"), "sortCollection:", "", PHAlbumSortKey::Title, Checkable},
     separator,
     {QT_TRANSLATE_NOOP("MainMenu", "Ascending"), "toggleSortAscending:", "", 0, Checkable},
     {QT_TRANSLATE_NOOP("MainMenu", "Newest First"), "toggleSortDescending:", "", 0, Checkable},
@@ -239,7 +241,8 @@ void fill(QMenu* menu, const Item* items)
         if (*item->action)
             ActionRouter::setSelector(action, item->action);
         if (*item->shortcut)
-            action->setShortcut(QKeySequence(QString::fromLatin1(item->shortcut)));
+            action->setShortcut(ReservedShortcuts::desktopShortcut(
+                QKeySequence(QString::fromLatin1(item->shortcut), QKeySequence::PortableText)));
         ActionRouter::setTag(action, item->tag);
         action->setCheckable(item->check == Checkable);
         // Disabled until validation finds a receiver.
@@ -248,6 +251,16 @@ void fill(QMenu* menu, const Item* items)
 }
 
 } // namespace
+
+void MainMenu::fillSortMenu(QMenu* menu)
+{
+    fill(menu, sortItems);
+}
+
+void MainMenu::fillFilterMenu(QMenu* menu)
+{
+    fill(menu, filterItems);
+}
 
 QMenuBar* MainMenu::build()
 {

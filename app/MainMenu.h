@@ -1,5 +1,6 @@
 #pragma once
 
+class QMenu;
 class QMenuBar;
 
 // The main menu: every command of the application, each item naming its action by selector. Which receiver takes
@@ -8,5 +9,8 @@ class QMenuBar;
 namespace MainMenu {
 
 QMenuBar* build();
+// The static items of the sort and of the filter menu, as the View menu has them (the viewer's own menus).
+void fillSortMenu(QMenu* menu);
+void fillFilterMenu(QMenu* menu);
 
 } // namespace MainMenu

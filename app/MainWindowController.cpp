@@ -1,20 +1,24 @@
 #include "app/MainWindowController.h"
 
+#include "app/MainMenu.h"
 #include "app/MainSplitViewController.h"
 #include "app/MainTitlebarAccessoryViewController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
+#include "app/WindowPlacement.h"
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainViewerViewController.h"
+#include "app/placeholders/PlaceholderPresentations.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "resources/MorvaneResources.h"
+#include "library/AssetCollection.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
 
@@ -73,10 +77,14 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController(new MainViewerViewController(this))
+    , m_viewerViewController((registerPlaceholderPresentations(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)
 {
+    MainMenu::fillSortMenu(m_viewerViewController->sortMenu());
+    MainMenu::fillFilterMenu(m_viewerViewController->filterMenu());
+    m_viewerViewController->setNoticePresenter(
+        [this](const QString& title, const QString& subtitle) { showNotifier(title, subtitle, false); });
     addActionHandler("toggleInspector:", [this](QObject*) { toggleInspector(); });
     addActionHandler("toggleTitlebarAccessory:", [this](QObject*) { toggleTitlebarAccessory(); });
     addActionHandler("mediaTypeFilter:", [](QObject*) {});
@@ -164,16 +172,8 @@ void MainWindowController::windowDidLoad()
     contentLayout->setSpacing(0);
 
     m_sidebarViewController = new MainSidebarViewController(this);
-    // Until the viewer shows library collections, the window keeps the sidebar's album beside its stand-in.
-    auto sidebarCollection = std::make_shared<PHAssetCollectionPtr>();
     m_sidebarViewController->setWindowController(
-        this, [sidebarCollection] { return *sidebarCollection; },
-        [this, sidebarCollection](const PHAssetCollectionPtr& collection) {
-            *sidebarCollection = collection;
-            const bool shared = collection && collection->assetCollectionSubtype() == PHAssetCollectionSubtype::AlbumCloudShared;
-            setCollection(collection ? PhotosCollectionRef(PhotosCollection{collection->localIdentifier(), !shared})
-                                     : PhotosCollectionRef());
-        });
+        this, [this] { return m_collection; }, [this](const PHAssetCollectionPtr& chosen) { setCollection(chosen); });
     auto sidebar = SplitViewItem::sidebar(m_sidebarViewController);
     sidebar->setMinimumThickness(160);
     sidebar->setHoldingPriority(290);
@@ -189,7 +189,7 @@ void MainWindowController::windowDidLoad()
 
     m_inspectorViewController = new InspectorViewController(this);
     syncInspectorAssets();
-    const AssetCollection* shown = m_viewerViewController->assetCollection();
+    const AssetCollectionPtr shown = m_viewerViewController->assetCollection();
     m_inspectorViewController->setAcceptsAssetAttributes(shown ? shown->acceptsAssetAttributes() : true);
     // Every selection change of the viewer reaches the inspector.
     connect(m_viewerViewController, &MainViewerViewController::selectedAssetsChanged, this,
@@ -218,24 +218,64 @@ void MainWindowController::windowDidLoad()
     ActionRouter::shared().validateToolbarItems();
 }
 
+namespace {
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+
+QMargins decorationsOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+} // namespace
+
 void MainWindowController::applyInitialFrame()
 {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    Q_ASSERT(primary);
+    if (!primary)
+        return;
     const QStringList stored = UserDefaults::standard().stringForKey(frameKey()).value_or(QString()).split(QLatin1Char(' '));
     if (stored.size() == 4) {
         bool ok[4] = {};
         const QRect frame(stored[0].toInt(&ok[0]), stored[1].toInt(&ok[1]), stored[2].toInt(&ok[2]),
                           stored[3].toInt(&ok[3]));
         if (ok[0] && ok[1] && ok[2] && ok[3] && frame.width() > 0 && frame.height() > 0) {
-            m_window->setGeometry(frame);
+            m_window->setGeometry(WindowPlacement::restoredFrame(frame, availableAreas(), primary->availableGeometry(),
+                                                                 decorationsOf(m_window)));
             return;
         }
     }
-    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    Q_ASSERT(screen);
-    if (!screen)
+    // The whole screen, less what panels take and the window manager's decorations, which are known only once the
+    // window is shown: fitFirstFrame() corrects the size then.
+    m_fitsFirstFrame = true;
+    m_window->setGeometry(WindowPlacement::firstFrame(primary->availableGeometry(), decorationsOf(m_window)));
+}
+
+void MainWindowController::fitFirstFrame()
+{
+    // The window manager tells its decorations a moment after the window is shown, and Qt sends no event for it:
+    // look for them for a short while (never, when there are none).
+    constexpr int interval = 50;
+    constexpr int attempts = 40;
+    const QMargins decorations = decorationsOf(m_window);
+    if (decorations.isNull() && ++m_firstFrameAttempts < attempts) {
+        QTimer::singleShot(interval, this, &MainWindowController::fitFirstFrame);
         return;
-    // The screen's full frame, placed at the origin.
-    m_window->setGeometry(QRect(QPoint(0, 0), screen->geometry().size()));
+    }
+    m_fitsFirstFrame = false;
+    QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (screen && !decorations.isNull())
+        m_window->setGeometry(WindowPlacement::firstFrame(screen->availableGeometry(), decorations));
 }
 
 void MainWindowController::saveFrame()
@@ -259,6 +299,10 @@ bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
                 scheduleSidebarTrackingSeparatorUpdate();
             break;
         case QEvent::Show:
+            if (m_fitsFirstFrame && m_firstFrameAttempts == 0)
+                fitFirstFrame();
+            scheduleSidebarTrackingSeparatorUpdate();
+            break;
         case QEvent::LayoutRequest:
             scheduleSidebarTrackingSeparatorUpdate();
             break;
@@ -416,14 +460,14 @@ void MainWindowController::syncInspectorAssets()
         m_inspectorViewController->setAssets(m_viewerViewController->selectedAssets());
 }
 
-void MainWindowController::setCollection(const PhotosCollectionRef& collection)
+void MainWindowController::setCollection(const PHAssetCollectionPtr& collection)
 {
     m_collection = collection;
     if (!m_viewerViewController)
         return;
     m_viewerViewController->showCollection(collection);
     if (m_inspectorViewController) {
-        const AssetCollection* shown = m_viewerViewController->assetCollection();
+        const AssetCollectionPtr shown = m_viewerViewController->assetCollection();
         m_inspectorViewController->setAcceptsAssetAttributes(shown ? shown->acceptsAssetAttributes() : true);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/placeholders/PlaceholderTypes.h"
+#include "platform/photos/PHAssetCollection.h"
 #include "platform/actions/Responder.h"
 
 #include <QObject>
@@ -57,8 +57,9 @@ public:
     NotifierWindowController* notifierWindowController() const { return m_notifierWindowController; }
     QToolBar* toolbar() const;
 
-    PhotosCollectionRef collection() const { return m_collection; }
-    void setCollection(const PhotosCollectionRef& collection);
+    // The collection chosen in the sidebar (none: nothing chosen); the viewer shows it.
+    const PHAssetCollectionPtr& collection() const { return m_collection; }
+    void setCollection(const PHAssetCollectionPtr& collection);
 
     // Toolbar delegate.
     QStringList toolbarDefaultItemIdentifiers() const;
@@ -86,6 +87,8 @@ protected:
 private:
     void windowDidLoad();
     void applyInitialFrame();
+    // Once the window manager has decorated the first window, its size is corrected to keep them on screen.
+    void fitFirstFrame();
     void saveFrame();
     void buildToolbar();
     void scheduleSidebarTrackingSeparatorUpdate();
@@ -95,6 +98,8 @@ private:
     void syncInspectorAssets();
 
     QPointer<MainWindow> m_window;
+    bool m_fitsFirstFrame = false;
+    int m_firstFrameAttempts = 0;
     QPointer<MainSidebarViewController> m_sidebarViewController;
     QPointer<MainViewerViewController> m_viewerViewController;
     QPointer<InspectorViewController> m_inspectorViewController;
@@ -102,7 +107,7 @@ private:
     SplitViewItem* m_sidebarSplitViewItem = nullptr;
     SplitViewItem* m_viewerSplitViewItem = nullptr;
     SplitViewItem* m_inspectorSplitViewItem = nullptr;
-    PhotosCollectionRef m_collection;
+    PHAssetCollectionPtr m_collection;
     QPointer<MainTitlebarAccessoryViewController> m_titlebarAccessory;
     QPointer<QAction> m_accessoryToggleButton;
     bool m_titlebarAccessoryViewIsHidden = true;

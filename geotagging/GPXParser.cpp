@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,21 @@ void XMLCALL startCdataSection(void* userData)
 void XMLCALL endCdataSection(void* userData)
 {
     privateOf(userData)->inCdataSection = false;
+}
+
+// Reads at least `minimum` bytes (fewer only at the end), at most `size`. 0 at the end, -1 on a read error.
+qint64 fill(const GPXParser::ByteSource& source, char* buffer, qint64 size, qint64 minimum)
+{
+    qint64 filled = 0;
+    while (filled < minimum) {
+        const qint64 length = source(buffer + filled, size - filled);
+        if (length < 0)
+            return -1;
+        if (length == 0)
+            break;
+        filled += length;
+    }
+    return filled;
 }
 
 QString describeError(XML_Parser parser)
@@ -143,24 +159,26 @@ bool GPXParser::Private::run(const ByteSource& source)
     // No external entity handler: external entities and the external DTD are never fetched.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
+#ifdef MV_EXPAT_HAS_REPARSE_DEFERRAL
+    // Expat may put off scanning an unfinished token again until much more data came; the size check below needs
+    // every buffer scanned, and the read sizes already keep the rescans linear.
+    XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+#endif
+
     qint64 consumed = 0;
+    qint64 pending = 0; // bytes of a token not complete yet at the end of what was parsed
     while (parser) {
-        // A token that is not complete yet is scanned again with every new buffer: read at least as much again
-        // as is pending so that this stays linear, and refuse tokens no GPX file has.
-        const qint64 pending = consumed - qMax<qint64>(XML_GetCurrentByteIndex(parser), 0);
-        if (pending > tokenLimit) {
-            parseErrorOccurred(QStringLiteral("markup larger than %1 bytes (line %2)")
-                                   .arg(tokenLimit)
-                                   .arg(XML_GetCurrentLineNumber(parser)));
-            break;
-        }
-        const qint64 size = qMax(readSize, pending);
+        // A token that is not complete yet is scanned again with every new buffer: read at least as much again as
+        // is pending so that this stays linear, and never so much that a token over the limit could complete.
+        const qint64 size = std::min(std::max(readSize, pending), tokenLimit - pending);
         void* buffer = XML_GetBuffer(parser, static_cast<int>(size));
         if (!buffer) {
             parseErrorOccurred(describeError(parser));
             break;
         }
-        const qint64 length = source(static_cast<char*>(buffer), size);
+        // While a large token is pending, hand expat whole buffers however the source splits its data, so that
+        // each rescan at least doubles what it covers.
+        const qint64 length = fill(source, static_cast<char*>(buffer), size, pending >= readSize ? size : 1);
         if (length < 0) {
             parseErrorOccurred(QStringLiteral("the file could not be read"));
             break;
@@ -174,6 +192,14 @@ bool GPXParser::Private::run(const ByteSource& source)
         if (final) {
             didEndDocument();
             return true;
+        }
+        const XML_Index position = XML_GetCurrentByteIndex(parser);
+        pending = position < 0 ? pending + length : consumed - position;
+        if (pending >= tokenLimit) {
+            parseErrorOccurred(QStringLiteral("markup larger than %1 bytes (line %2)")
+                                   .arg(tokenLimit)
+                                   .arg(XML_GetCurrentLineNumber(parser)));
+            break;
         }
     }
     return false;

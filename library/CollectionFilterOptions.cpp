@@ -193,6 +193,8 @@ std::optional<QMap<QString, CollectionFilterOptions>>
 CollectionFilterOptions::decodeDictionary(const QByteArray& data, QStringList* skipped, QString* error)
 {
     // The parser also reads the escaped solidus ("\/") that the platform's encoder writes in identifiers.
+    // Qt 5.15's parser leaks a little on some malformed input (its own fault, which no caller can free); the fuzz
+    // programs' leak check leaves it out (fuzz/lsan-suppressions.txt).
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

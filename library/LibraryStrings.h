@@ -80,6 +80,7 @@ inline constexpr const char* kBookmarkMissing = "Failed to retrieve IPXDefaultLi
 inline constexpr const char* kBookmarkUnresolvable = "Failed to resolve IPXDefaultLibraryURLBookmark bookmark data";
 // Written right before the description of a library opened from the photo application's settings.
 inline constexpr const char* kOpenedLibraryPrefix = "**";
+inline constexpr const char* kCannotOpenLibrary = "Cannot open the library %1: %2";
 
 // The settings alert.
 inline QString photosSettingsAlertMessage()

@@ -125,17 +125,61 @@ std::optional<QUrl> PhotoLibraryManager::readPhotosLibraryURL()
     return QUrl::fromLocalFile(*libraryPath);
 }
 
+namespace {
+
+struct OpenFailureState {
+    std::mutex mutex;
+    std::optional<PhotoLibraryManager::LibraryOpenFailure> failure;
+    bool systemLibraryChosen = false;
+};
+
+OpenFailureState& openFailureState()
+{
+    static OpenFailureState state;
+    return state;
+}
+
+} // namespace
+
+std::optional<PhotoLibraryManager::LibraryOpenFailure> PhotoLibraryManager::libraryOpenFailure()
+{
+    OpenFailureState& state = openFailureState();
+    std::lock_guard lock(state.mutex);
+    return state.failure;
+}
+
+void PhotoLibraryManager::chooseSystemLibraryInstead()
+{
+    OpenFailureState& state = openFailureState();
+    std::lock_guard lock(state.mutex);
+    state.systemLibraryChosen = true;
+    state.failure.reset();
+}
+
 PHPhotoLibraryPtr PhotoLibraryManager::choosePhotoLibrary()
 {
-    if (!settingsAreUnreliable(OperatingSystemVersion::current())) {
+    OpenFailureState& state = openFailureState();
+    bool systemLibraryChosen = false;
+    {
+        std::lock_guard lock(state.mutex);
+        systemLibraryChosen = state.systemLibraryChosen;
+        state.failure.reset();
+    }
+    if (!systemLibraryChosen && !settingsAreUnreliable(OperatingSystemVersion::current())) {
         if (const std::optional<QUrl> url = readPhotosLibraryURL()) {
             const QFileInfo info(url->toLocalFile());
-            if (info.exists() && info.isReadable()) {
-                if (PHPhotoLibraryPtr library = PHPhotoLibrary::open(info.filePath())) {
+            if (info.exists()) {
+                QString error;
+                if (PHPhotoLibraryPtr library = PHPhotoLibrary::open(info.filePath(), &error)) {
                     LibraryLog::writeLine(QString::fromLatin1(LibraryStrings::kOpenedLibraryPrefix)
                                           + library->description());
                     return library;
                 }
+                // The user's library is there but cannot be read: never put another one in its place unasked.
+                LibraryLog::writeLine(QString::fromLatin1(LibraryStrings::kCannotOpenLibrary).arg(info.filePath(), error));
+                std::lock_guard lock(state.mutex);
+                state.failure = LibraryOpenFailure{info.filePath(), error};
+                return nullptr;
             }
         }
     }

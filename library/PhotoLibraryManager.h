@@ -46,8 +46,17 @@ public:
 
     // Choosing the library. The current library from the photo application's settings, when they name one.
     static std::optional<QUrl> readPhotosLibraryURL();
-    // The library to open now (the settings' library when it opens, else the system library), without the cache.
+    // The library to open now, without the cache: the settings' library when it opens; none when it exists but does
+    // not open (see libraryOpenFailure); else the system library.
     static PHPhotoLibraryPtr choosePhotoLibrary();
+    // Why the settings' library could not be opened at the last choice; none when it was not tried or opened.
+    struct LibraryOpenFailure {
+        QString path;
+        QString reason;
+    };
+    static std::optional<LibraryOpenFailure> libraryOpenFailure();
+    // From now on the system library is chosen, whatever the settings name (the user's answer to a failure).
+    static void chooseSystemLibraryInstead();
     // Tells the user the settings could not be read; on the main queue, modal.
     static void showPhotosSettingsAlert();
     // Seams: how the settings alert is shown, and how the settings file is read (a refusal gives none).

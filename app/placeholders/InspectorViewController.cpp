@@ -9,7 +9,7 @@ InspectorViewController::InspectorViewController(QObject* parent)
 {
 }
 
-void InspectorViewController::setAssets(const AssetList& assets)
+void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     m_assets = assets;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/base/ViewController.h"
-#include "app/placeholders/PlaceholderTypes.h"
+#include "library/LibraryTypes.h"
+
+#include <optional>
 
 // Placeholder of the inspector: keeps the photos it is given and whether it may change them.
 class InspectorViewController : public ViewController {
@@ -9,8 +11,8 @@ class InspectorViewController : public ViewController {
 public:
     explicit InspectorViewController(QObject* parent = nullptr);
 
-    AssetList assets() const { return m_assets; }
-    void setAssets(const AssetList& assets);
+    const std::optional<AssetList>& assets() const { return m_assets; }
+    void setAssets(const std::optional<AssetList>& assets);
     bool acceptsAssetAttributes() const { return m_acceptsAssetAttributes; }
     void setAcceptsAssetAttributes(bool accepts) { m_acceptsAssetAttributes = accepts; }
 
@@ -18,6 +20,6 @@ protected:
     QWidget* loadView() override;
 
 private:
-    AssetList m_assets;
+    std::optional<AssetList> m_assets;
     bool m_acceptsAssetAttributes = true;
 };

@@ -182,8 +182,11 @@ TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRu
                                                    QStringLiteral("registerValueTransformers")}));
     EXPECT_FALSE(launch.steps.contains(QStringLiteral("openLibrary")));
     EXPECT_TRUE(launch.steps.contains(QStringLiteral("continueLaunching")));
-    // The check found nothing to install and there is no window to go back to: the run ends.
-    EXPECT_EQ(launch.terminations, 1);
+    // The check found nothing to install and there is no window to go back to: the user is told, then the run ends.
+    QTRY_COMPARE_WITH_TIMEOUT(launch.terminations, 1, 10000);
+    ASSERT_EQ(launch.alerts.size(), 2);
+    EXPECT_EQ(launch.alerts.last().messageText, QStringLiteral("No Update Available"));
+    EXPECT_EQ(launch.alerts.last().buttons, QStringList{QStringLiteral("Quit")});
 }
 
 TEST_F(AppDelegateTest, ATooNewSystemAndQuitEndsTheApplication)

@@ -3,8 +3,11 @@
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -111,7 +114,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"redo:", false, QStringLiteral("Redo")},
         {"showAboutWindow:", false, {}},
         {"showKeywordWindow:", false, {}},
-        {"editKeywords:", false, {}},
+        {"editKeywords:", true, {}},
         {"deletePhotos:", false, {}},
         {"toggleJumpToSelection:", false, {}},
         {"performFindPanelAction:", false, {}},
@@ -130,6 +133,30 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
     EXPECT_TRUE(controller.inspectorSplitViewItem() != nullptr);
     openAll(menuBar);
     EXPECT_EQ(itemFor(menuBar, "toggleInspector:")->text(), QStringLiteral("Show Info"));
+}
+
+} // namespace
+
+namespace {
+
+// The sort items name the engine's album sort keys, in the View menu and in the viewer's own sort menu alike.
+TEST(MainMenuSortTest, SortItemTagsSelectTheEnginesKeys)
+{
+    const auto sortTags = [](QMenu* menu) {
+        QMap<QString, qint64> tags;
+        for (QAction* item : allItems(menu))
+            if (ActionRouter::selector(item) == "sortCollection:")
+                tags.insert(item->text(), ActionRouter::tag(item));
+        return tags;
+    };
+    const QMap<QString, qint64> expected{{QStringLiteral("By Date"), qint64(PHAlbumSortKey::CreationDate)},
+                                         {QStringLiteral("By Title"), qint64(PHAlbumSortKey::Title)}};
+    QMenu viewMenuSort;
+    MainMenu::fillSortMenu(&viewMenuSort);
+    EXPECT_EQ(sortTags(&viewMenuSort), expected);
+
+    MainWindowController controller;
+    EXPECT_EQ(sortTags(controller.viewerViewController()->sortMenu()), expected);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainViewerViewController.h"
+#include "library/CollectionAssetCollection.h"
+#include "library/tests/LibraryFixture.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
 
@@ -182,8 +184,10 @@ TEST_F(MainWindowControllerTest, ActionsReachTheColumnsAndLaterOnesStayDisabled)
     ActionRouter::setSelector(&item, "toggleSidebar:");
     EXPECT_EQ(router.targetForAction("toggleSidebar:", nullptr, &item, inspector), controller.mainSplitViewController());
     EXPECT_TRUE(router.validate(&item, inspector));
-    // The viewer's commands arrive with the viewer itself.
-    for (const QByteArray& later : {QByteArray("editKeywords:"), QByteArray("renameAssets:"), QByteArray("zoomIn:")}) {
+    // The viewer's own commands reach it; those of panes still to come stay disabled.
+    ActionRouter::setSelector(&item, "editKeywords:");
+    EXPECT_EQ(router.targetForAction("editKeywords:", nullptr, &item, inspector), controller.viewerViewController());
+    for (const QByteArray& later : {QByteArray("deletePhotos:"), QByteArray("renameAssets:"), QByteArray("zoomIn:")}) {
         ActionRouter::setSelector(&item, later);
         EXPECT_FALSE(router.validate(&item, inspector)) << later.constData();
     }
@@ -214,6 +218,7 @@ TEST_F(MainWindowControllerTest, TogglingTheTitlebarAccessoryTwiceRestoresTheBut
 
 TEST_F(MainWindowControllerTest, TheInspectorFollowsTheViewersSelectionAndCollection)
 {
+    LibraryFixture library;
     MainWindowController controller;
     controller.window();
     MainViewerViewController* viewer = controller.viewerViewController();
@@ -221,16 +226,21 @@ TEST_F(MainWindowControllerTest, TheInspectorFollowsTheViewersSelectionAndCollec
     EXPECT_EQ(inspector->assets(), viewer->selectedAssets());
     EXPECT_TRUE(inspector->acceptsAssetAttributes()); // no collection yet
 
-    viewer->setSelectedAssets(QStringList{QStringLiteral("A/L0/001"), QStringLiteral("B/L0/001")});
-    EXPECT_EQ(inspector->assets(), AssetList(QStringList{QStringLiteral("A/L0/001"), QStringLiteral("B/L0/001")}));
-    viewer->setSelectedAssets(std::nullopt);
-    EXPECT_EQ(inspector->assets(), AssetList());
-
-    controller.setCollection(PhotosCollection{QStringLiteral("shared"), false});
+    controller.setCollection(library.album(QStringLiteral("Trip")));
     ASSERT_TRUE(viewer->assetCollection());
-    EXPECT_EQ(viewer->assetCollection()->collection().localIdentifier, QStringLiteral("shared"));
+    viewer->assetCollection()->setSelectionIndexes(IndexSet::range(1, 2));
+    viewer->setSelectedAssets(viewer->assetCollection()->selectedAssets());
+    ASSERT_TRUE(inspector->assets());
+    EXPECT_EQ(library.letters(*inspector->assets()), QStringLiteral("a h"));
+    EXPECT_TRUE(inspector->acceptsAssetAttributes());
+
+    controller.setCollection(library.album(QStringLiteral("Shared theirs")));
+    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(viewer->assetCollection().get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->collection()->localizedTitle(), QStringLiteral("Shared theirs"));
+    EXPECT_FALSE(inspector->assets()) << "a new collection clears the selection at once";
     EXPECT_FALSE(inspector->acceptsAssetAttributes());
-    controller.setCollection(std::nullopt);
+    controller.setCollection(nullptr);
     EXPECT_TRUE(inspector->acceptsAssetAttributes());
 }
 

@@ -168,6 +168,51 @@ TEST(GPXParserBadInput, AHugeTagIsRefused)
     EXPECT_NE(log.find("Abort! A GPX parse error has occurred: markup larger than"), std::string::npos) << log;
 }
 
+// The same source handed over in pieces of at most `piece` bytes, as a pipe or a slow disk may deliver it.
+GPXParser::ByteSource inPieces(GPXParser::ByteSource source, qint64 piece)
+{
+    return [source = std::move(source), piece](char* buffer, qint64 capacity) {
+        return source(buffer, std::min(capacity, piece));
+    };
+}
+
+TEST(GPXParserBadInput, TheTagLimitHoldsHoweverTheSourceSplitsTheFile)
+{
+    const std::string open = "<wpt lat='1' lon='2' x='";
+    const std::string close = "'/>";
+    const qint64 fixed = qint64(open.size() + close.size());
+    struct Case {
+        qint64 tagSize;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {GPXParser::tokenLimit + 1, false},
+        {GPXParser::tokenLimit + (qint64{1} << 20), false},
+        {GPXParser::tokenLimit * 2 - 1, false},
+        {GPXParser::tokenLimit, true},
+        {GPXParser::tokenLimit - 4096, true},
+    };
+    for (const qint64 piece : {qint64{4093}, qint64{1} << 16, qint64{3} << 20, GPXParser::tokenLimit * 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + ", tag of " + std::to_string(c.tagSize));
+            GPXParser parser(url);
+            testing::internal::CaptureStdout();
+            const bool parsed = parser.parse(
+                inPieces(generated(header + open, 'x', c.tagSize - fixed, close + oneTrack + "</gpx>"), piece));
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(parsed, c.accepted) << log;
+            if (c.accepted) {
+                ASSERT_TRUE(parser.waypoints());
+                EXPECT_EQ(parser.waypoints()->size(), 1u);
+                ASSERT_TRUE(parser.tracks());
+                EXPECT_EQ(parser.tracks()->size(), 1u);
+            } else {
+                EXPECT_NE(log.find("markup larger than"), std::string::npos) << log;
+            }
+        }
+    }
+}
+
 TEST(GPXParserBadInput, AFailingReadIsAnError)
 {
     GPXParser parser(url);

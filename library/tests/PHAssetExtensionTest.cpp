@@ -19,6 +19,8 @@ std::string text(const std::optional<QString>& value)
     return value ? "\"" + value->toStdString() + "\"" : "<absent>";
 }
 
+// "{n}" in a case's texts stands for a number unique to each run, since photo identifiers must be unique in the
+// library every test shares (also when the tests are repeated).
 struct TitleCase {
     const char* name;
     std::optional<QString> title;
@@ -28,38 +30,45 @@ struct TitleCase {
     std::optional<QString> morvaneCleanTitle;
 };
 
+std::optional<QString> withRun(const std::optional<QString>& text, int run)
+{
+    return text ? std::optional<QString>(QString(*text).replace(QLatin1String("{n}"), QString::number(run))) : std::nullopt;
+}
+
 class TitleFallbackTest : public ::testing::TestWithParam<TitleCase> { };
 
 TEST_P(TitleFallbackTest, FallsBackAsTheTableSays)
 {
+    static int runs = 0;
+    const int run = ++runs;
     const TitleCase& c = GetParam();
     PHAssetRecord record;
-    record.title = c.title;
-    record.originalFilename = c.originalFilename;
-    record.uuid = c.uuid;
+    record.title = withRun(c.title, run);
+    record.originalFilename = withRun(c.originalFilename, run);
+    record.uuid = withRun(c.uuid, run).value_or(QString());
     const PHAssetPtr asset = ManagedLibrary::instance().addPhoto(record);
     ASSERT_TRUE(asset);
-    EXPECT_EQ(text(X::morvaneTitle(*asset)), text(c.morvaneTitle));
-    EXPECT_EQ(text(X::morvaneCleanTitle(*asset)), text(c.morvaneCleanTitle));
+    EXPECT_EQ(text(X::morvaneTitle(*asset)), text(withRun(c.morvaneTitle, run)));
+    EXPECT_EQ(text(X::morvaneCleanTitle(*asset)), text(withRun(c.morvaneCleanTitle, run)));
     // Without a title set by this program the cached titles are the same.
-    EXPECT_EQ(text(X::cachedTitle(*asset)), text(c.morvaneTitle));
-    EXPECT_EQ(text(X::cachedCleanTitle(*asset)), text(c.morvaneCleanTitle));
+    EXPECT_EQ(text(X::cachedTitle(*asset)), text(withRun(c.morvaneTitle, run)));
+    EXPECT_EQ(text(X::cachedCleanTitle(*asset)), text(withRun(c.morvaneCleanTitle, run)));
 }
 
-const QString img = QStringLiteral("IMG_0001.JPG");
+const QString img = QStringLiteral("IMG_{n}.JPG");
 const TitleCase titleCases[] = {
     {"TitleWins", QStringLiteral("Sunset"), img, {}, QStringLiteral("Sunset"), QStringLiteral("Sunset")},
     {"EmptyTitleIsATitle", QStringLiteral(""), img, {}, QStringLiteral(""), QStringLiteral("")},
     {"FileNameWithExtension", std::nullopt, img, {}, img, img},
-    {"FileNameRepeatingTheIdentifier", std::nullopt, img, QStringLiteral("IMG_0001"), img, std::nullopt},
-    {"OtherFileNameThanTheIdentifier", std::nullopt, QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0002X"),
-     QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0002.JPG")},
-    {"OnlyTheLastExtensionGoes", std::nullopt, QStringLiteral("scan.tar.gz"), QStringLiteral("scan.tar"),
-     QStringLiteral("scan.tar.gz"), std::nullopt},
-    {"NameWithoutExtension", std::nullopt, QStringLiteral("SCAN7"), QStringLiteral("SCAN7"), QStringLiteral("SCAN7"),
-     std::nullopt},
-    {"TitleEvenWhenTheNameRepeatsTheIdentifier", QStringLiteral("Named"), QStringLiteral("SCAN8.JPG"),
-     QStringLiteral("SCAN8"), QStringLiteral("Named"), QStringLiteral("Named")},
+    {"FileNameRepeatingTheIdentifier", std::nullopt, img, QStringLiteral("IMG_{n}"), img, std::nullopt},
+    {"OtherFileNameThanTheIdentifier", std::nullopt, QStringLiteral("IMG_{n}.JPG"), QStringLiteral("IMG_{n}X"),
+     QStringLiteral("IMG_{n}.JPG"), QStringLiteral("IMG_{n}.JPG")},
+    {"OnlyTheLastExtensionGoes", std::nullopt, QStringLiteral("scan{n}.tar.gz"), QStringLiteral("scan{n}.tar"),
+     QStringLiteral("scan{n}.tar.gz"), std::nullopt},
+    {"NameWithoutExtension", std::nullopt, QStringLiteral("SCAN{n}"), QStringLiteral("SCAN{n}"),
+     QStringLiteral("SCAN{n}"), std::nullopt},
+    {"TitleEvenWhenTheNameRepeatsTheIdentifier", QStringLiteral("Named"), QStringLiteral("SCAN{n}.JPG"),
+     QStringLiteral("SCAN{n}"), QStringLiteral("Named"), QStringLiteral("Named")},
     {"NothingAtAll", std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt},
 };
 

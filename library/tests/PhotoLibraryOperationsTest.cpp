@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // One operation on photos of its own: how to run it and how the library looks before and after.
@@ -210,7 +212,14 @@ TEST_P(OperationTest, AFailedChangeLeavesNoUndoActionPrintsItsLineAndCompletesWi
     const OperationCase& c = GetParam();
     const Scenario s = c.make();
     UndoManager undoManager;
-    const size_t tasksBefore = PhotoLibraryTask::tasks().size();
+    // By identity, not by count: the list is capped, so a new task may have pushed an old one out.
+    const auto tasksBefore = PhotoLibraryTask::tasks();
+    const auto noNewTask = [&] {
+        const auto now = PhotoLibraryTask::tasks();
+        return std::all_of(now.begin(), now.end(), [&](const auto& task) {
+            return std::find(tasksBefore.begin(), tasksBefore.end(), task) != tasksBefore.end();
+        });
+    };
     const PHError injected{QStringLiteral("PHPhotosErrorDomain"), 4242, QStringLiteral("Injected failure")};
     ManagedLibrary::instance().library()->failNextTransactionForTesting(injected);
 
@@ -218,7 +227,7 @@ TEST_P(OperationTest, AFailedChangeLeavesNoUndoActionPrintsItsLineAndCompletesWi
     Outcome outcome;
     ::testing::internal::CaptureStdout();
     s.perform(&undoManager, [&](bool ok, const PHError& error) {
-        cleanedUpFirst = !undoManager.canUndo() && PhotoLibraryTask::tasks().size() == tasksBefore;
+        cleanedUpFirst = !undoManager.canUndo() && noNewTask();
         outcome.completion()(ok, error);
     });
     const bool completed = pumpUntil([&] { return outcome.called; });
@@ -238,6 +247,9 @@ TEST_P(OperationTest, AFailedChangeLeavesNoUndoActionPrintsItsLineAndCompletesWi
 TEST_P(OperationTest, WithoutAnUndoManagerTheChangeIsMadeAndNothingIsRecorded)
 {
     const Scenario s = GetParam().make();
+    // Counts queued by earlier tests' registrations run first, before this test counts.
+    ManagedLibrary::instance().library()->performChangesAndWait([] {});
+    pumpEvents();
     int usageDays = 0;
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([&] { ++usageDays; });
     const auto tasksBefore = PhotoLibraryTask::tasks();

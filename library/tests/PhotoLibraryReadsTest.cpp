@@ -56,13 +56,16 @@ TEST(PhotoLibraryReads, RefetchesCollectionsAndKeywords)
     ASSERT_EQ(albums.size(), 1u);
     EXPECT_EQ(albums[0]->localIdentifier(), album->localIdentifier());
 
-    managed.addPhoto(PHAssetRecord(), {"RefetchMe"});
+    // A title of its own each run: the library outlives a repeated test.
+    static int runs = 0;
+    const QString title = QStringLiteral("RefetchMe %1").arg(++runs);
+    managed.addPhoto(PHAssetRecord(), {title});
     const auto keywords =
-        PHKeyword::fetchKeywords(QStringList{"RefetchMe"}, PhotoLibraryManager::makeFetchOptions()).allObjects();
+        PHKeyword::fetchKeywords(QStringList{title}, PhotoLibraryManager::makeFetchOptions()).allObjects();
     ASSERT_EQ(keywords.size(), 1u);
     const auto again = PhotoLibraryManager::refetchKeywords(keywords);
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0]->title(), QStringLiteral("RefetchMe"));
+    EXPECT_EQ(again[0]->title(), title);
 }
 
 TEST(PhotoLibraryReads, TranslatesIndexesBetweenFetchResults)

@@ -51,9 +51,10 @@ public:
     std::optional<QDateTime> trashedDate() const { return m_record.trashedDate; }
     bool canPerformEditOperation(PHCollectionEditOperation operation) const;
 
-    // Size.
+    // Size as displayed, the original's orientation applied; the orientation is the original's EXIF value (1–8).
     int pixelWidth() const { return m_record.pixelWidth; }
     int pixelHeight() const { return m_record.pixelHeight; }
+    int orientation() const { return m_record.orientation; }
     double duration() const { return m_record.duration; }
 
     // Texts.

@@ -30,8 +30,9 @@ struct PHAssetRecord {
     PHAssetSourceType sourceType = PHAssetSourceType::UserLibrary;
     bool favorite = false;
     int adjustmentsState = 0; // non-zero: the photo was edited
-    int pixelWidth = 0;
+    int pixelWidth = 0;  // as the photo is displayed: the original's orientation applied
     int pixelHeight = 0;
+    int orientation = 1; // the original's EXIF orientation, 1 (as stored) to 8
     double duration = 0; // seconds, videos only
     bool locallyAvailable = true;
 

@@ -55,9 +55,10 @@ public:
     static PHImageManager& defaultManager();
 
     // `targetSize` in pixels, or PHImageManagerMaximumSize.
-    PHImageRequestID requestImage(const PHAssetPtr& asset, QSize targetSize, PHImageContentMode contentMode,
-                                  const PHImageRequestOptions& options, PHImageResultHandler handler);
-    void cancelImageRequest(PHImageRequestID requestID);
+    // Virtual so that a test can stand in a manager that answers when it is told to.
+    virtual PHImageRequestID requestImage(const PHAssetPtr& asset, QSize targetSize, PHImageContentMode contentMode,
+                                          const PHImageRequestOptions& options, PHImageResultHandler handler);
+    virtual void cancelImageRequest(PHImageRequestID requestID);
 
     void setMemoryCacheLimit(qint64 bytes);
     qint64 memoryCacheLimit() const;

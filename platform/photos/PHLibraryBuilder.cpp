@@ -51,6 +51,18 @@ bool PHLibraryBuilder::hasContent(const QString& contentKey)
     return q.next();
 }
 
+QStringList PHLibraryBuilder::originalPathsWithContent(const QString& contentKey)
+{
+    QStringList paths;
+    if (contentKey.isEmpty() || !ensureTransaction())
+        return paths;
+    auto q = (*m_db)->prepare("SELECT original_path FROM asset WHERE content_key = ?");
+    q.bind(1, contentKey);
+    while (q.next())
+        paths.append(m_library->core()->resolveOriginalPath(q.text(0)));
+    return paths;
+}
+
 bool PHLibraryBuilder::hasOriginalPath(const QString& absolutePath)
 {
     if (!ensureTransaction())

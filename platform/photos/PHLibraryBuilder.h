@@ -26,6 +26,8 @@ public:
     // file's content for duplicate detection (see hasContent()).
     PHAssetPtr addAsset(PHAssetRecord record, const QString& contentKey = {});
     bool hasContent(const QString& contentKey);
+    // The originals (absolute paths) of the photos whose content key is `contentKey`.
+    QStringList originalPathsWithContent(const QString& contentKey);
     bool hasOriginalPath(const QString& absolutePath);
 
     // Keywords; gives the keyword's local identifier (empty on failure).

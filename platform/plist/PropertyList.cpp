@@ -1,5 +1,7 @@
 #include "platform/plist/PropertyList.h"
 
+#include "platform/plist/PlistDictionary.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -8,7 +10,6 @@
 #include <plist/plist.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -54,6 +55,10 @@ Node fromMap(const Map& map, int depth, const Encoding& how)
 {
     Node dict(plist_new_dict());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.key().contains(QChar(0))) {   // the library takes keys as C strings; it would cut this one short
+            setError(how.error, QStringLiteral("a dictionary key holds the character U+0000"));
+            return nullptr;
+        }
         Node child = fromVariant(it.value(), depth + 1, how);
         if (!child)
             return nullptr;
@@ -139,26 +144,17 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString* error)
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        for (;;) {
-            char* key = nullptr;
-            plist_t child = nullptr;
-            plist_dict_next_item(node, iter, &key, &child);
-            if (!child) {
-                std::free(key);
-                break;
-            }
+        const PlistDictionary::Walk walk = PlistDictionary::forEach(node, [&](std::string key, plist_t child) {
             std::optional<QVariant> item = toVariant(child, depth + 1, error);
-            const QString name = QString::fromUtf8(key);
-            std::free(key);
-            if (!item) {
-                std::free(iter);
-                return std::nullopt;
-            }
-            map.insert(name, *item);
-        }
-        std::free(iter);
+            if (!item)
+                return false;   // the child's message stands
+            map.insert(QString::fromUtf8(key.data(), int(key.size())), *item);
+            return true;
+        });
+        if (walk == PlistDictionary::Walk::BadKey)
+            setError(error, QStringLiteral("a dictionary key holds the character U+0000"));
+        if (walk != PlistDictionary::Walk::Completed)
+            return std::nullopt;
         return QVariant(map);
     }
     case PLIST_ARRAY: {

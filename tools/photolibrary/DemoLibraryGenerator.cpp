@@ -1,5 +1,7 @@
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 
+#include "tools/photolibrary/MetadataLibrary.h"
+
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPredicate.h"
@@ -128,6 +130,7 @@ bool writeImage(const QString& path, const ImageSpec& spec, QString* error)
             *error = writer.errorString();
         return false;
     }
+    MetadataLibrary::ensureInitialised();
     try {
         auto file = Exiv2::ImageFactory::open(path.toStdString());
         Exiv2::ExifData exif;
@@ -154,7 +157,25 @@ bool writeImage(const QString& path, const ImageSpec& spec, QString* error)
             exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, uint32_t(std::llround(1.0 / spec.exposureTime)));
             exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(spec.iso);
         }
+        Exiv2::XmpData xmp;
+        Exiv2::IptcData iptc;
+        for (const ImageSpec::Tag& tag : spec.tags) {
+            const std::string key = tag.key.toStdString();
+            const std::string value = tag.value.toStdString();
+            if (tag.key.startsWith(QLatin1String("Xmp."))) {
+                xmp[key] = value;
+            } else if (tag.key.startsWith(QLatin1String("Iptc."))) {
+                iptc[key] = value;
+            } else if (tag.asText) {
+                const Exiv2::AsciiValue text(value);
+                exif[key].setValue(&text);
+            } else {
+                exif[key] = value;
+            }
+        }
         file->setExifData(exif);
+        file->setXmpData(xmp);
+        file->setIptcData(iptc);
         file->writeMetadata();
     } catch (const std::exception& exception) {
         if (error)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Makes a library of generated photos to try the application on: JPEG files with capture dates spread over
 // years, GPS positions on several continents with place names, camera data, titles for some, keywords and star
 // keywords, favourites, a few photos in the trash, albums in folders with manual order, an album sorted by date,
@@ -25,6 +27,14 @@ struct ImageSpec {
     QString make, model, lens;
     double focalLength = 0, aperture = 0, exposureTime = 0;
     int iso = 0;
+    // Further metadata, written after the fields above (so a tag here replaces one of theirs): "Exif.…" keys in
+    // their tag's own type unless `asText` (then as ASCII text, as some writers do), "Xmp.…" and "Iptc.…" keys.
+    struct Tag {
+        QString key;
+        QString value;
+        bool asText = false;
+    };
+    std::vector<Tag> tags;
 };
 bool writeImage(const QString& path, const ImageSpec& spec, QString* error);
 

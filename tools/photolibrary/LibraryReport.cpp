@@ -112,7 +112,7 @@ QString dump(const PHPhotoLibraryPtr& library)
         out << "  " << asset->localIdentifier() << "  " << dateText(asset->creationDate(), asset->timeZone()) << "  "
             << quotedOrDash(asset->title()) << "  " << asset->originalFilename().value_or(QStringLiteral("-")) << "  "
             << (asset->mediaType() == PHAssetMediaType::Video ? "video " : "") << asset->pixelWidth() << "x"
-            << asset->pixelHeight() << "  "
+            << asset->pixelHeight() << (asset->orientation() != 1 ? QStringLiteral(" (orientation %1)").arg(asset->orientation()) : QString()) << "  "
             << (location ? QStringLiteral("%1, %2").arg(location->latitude, 0, 'f', 5).arg(location->longitude, 0, 'f', 5)
                          : QStringLiteral("no location"))
             << "  "

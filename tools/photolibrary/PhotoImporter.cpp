@@ -1,45 +1,46 @@
 #include "tools/photolibrary/PhotoImporter.h"
 
 #include "platform/photos/PHLibraryBuilder.h"
+#include "tools/photolibrary/FileContent.h"
+#include "tools/photolibrary/MetadataLibrary.h"
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
 struct Candidate {
     QString path;
-    bool named = false; // given on the command line, not found in a folder
     PHAssetRecord record;
     QString contentKey;
     QString error;
+    QStringList warnings;
 };
+
+// Originals copied into a private library stay private.
+bool isPrivate(const QString& folder)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & 077) == 0;
+}
 
 } // namespace
 
-QString PhotoImporter::contentKey(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    constexpr qint64 chunk = 64 * 1024;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(file.read(chunk));
-    if (file.size() > 2 * chunk && file.seek(file.size() - chunk))
-        hash.addData(file.read(chunk));
-    else if (file.size() > chunk)
-        hash.addData(file.readAll());
-    return QString::number(file.size()) + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex());
-}
+QString PhotoImporter::contentKey(const QString& path) { return FileContent::key(path); }
 
 PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
 {
@@ -64,71 +65,102 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
             }
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
-                candidates.push_back({file, false, {}, {}, {}});
+                candidates.push_back({file, {}, {}, {}, {}});
         } else {
-            candidates.push_back({info.absoluteFilePath(), true, {}, {}, {}});
+            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}});
         }
     }
 
-    // Reading the files is the slow part; it runs on every core.
-    QtConcurrent::blockingMap(candidates, [](Candidate& c) {
-        if (!PhotoMetadataReader::read(c.path, c.record, &c.error))
-            return;
-        c.contentKey = contentKey(c.path);
-        if (c.contentKey.isEmpty())
-            c.error = QStringLiteral("cannot read the file");
+    // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader. Each file
+    // is then decided on (and copied) in order here, while the workers read further ahead: copies run one after
+    // the other, as disks write them fastest that way.
+    MetadataLibrary::ensureInitialised();
+    std::vector<std::atomic<bool>> done(candidates.size());
+    std::mutex mutex;
+    std::condition_variable readOne;
+    QFuture<void> reading = QtConcurrent::map(candidates, [&](Candidate& c) {
+        if (PhotoMetadataReader::read(c.path, c.record, &c.error, &c.warnings))
+            c.contentKey = FileContent::key(c.path, &c.error);
+        std::lock_guard lock(mutex);
+        done[size_t(&c - candidates.data())] = true;
+        readOne.notify_all();
     });
+    const auto finishReading = qScopeGuard([&reading] { reading.waitForFinished(); });
 
     PHLibraryBuilder builder(m_library);
-    QSet<QString> seen;
+    QHash<QString, QString> seen; // content key → the file of this import that has it
+    // A hash match is a duplicate when the bytes agree, or when no file to compare with can be read any more.
+    auto isDuplicate = [&](const Candidate& c) {
+        if (!m_copy && builder.hasOriginalPath(c.path))
+            return true;
+        QStringList others = builder.originalPathsWithContent(c.contentKey);
+        if (seen.contains(c.contentKey))
+            others.prepend(seen.value(c.contentKey));
+        bool readable = false;
+        for (const QString& other : others) {
+            if (FileContent::same(c.path, other))
+                return true;
+            readable = readable || QFileInfo(other).isReadable();
+        }
+        return !others.isEmpty() && !readable;
+    };
+    const bool privateLibrary = m_copy && isPrivate(m_library->path());
     QStringList copies;
-    auto removeCopies = [&copies] {
+    auto copyIntoLibrary = [&](Candidate& c) {
+        c.record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString folder = m_library->originalsPath() + QLatin1Char('/') + c.record.uuid;
+        const QString target = folder + QLatin1Char('/') + QFileInfo(c.path).fileName();
+        if (::mkdir(QFile::encodeName(folder).constData(), privateLibrary ? 0700 : 0755) != 0) {
+            c.error = QStringLiteral("cannot write into the library");
+            return false;
+        }
+        if (!FileContent::copy(c.path, target, privateLibrary ? 0600 : 0644, &c.error)) {
+            QDir().rmdir(folder);
+            return false;
+        }
+        copies.append(target);
+        c.record.originalPath = target;
+        return true;
+    };
+    auto refuse = [&](const QString& why) {
+        result.fatal = QStringLiteral("The library refused the import: %1").arg(why);
         for (const QString& copy : copies) {
             QFile::remove(copy);
             QDir().rmdir(QFileInfo(copy).absolutePath());
         }
+        result.imported = 0;
+        result.importedIdentifiers.clear();
+        return result;
     };
-    for (Candidate& c : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        {
+            std::unique_lock lock(mutex);
+            readOne.wait(lock, [&] { return done[i].load(); });
+        }
+        Candidate& c = candidates[i];
+        if (c.error.isEmpty() && isDuplicate(c)) {
+            ++result.duplicates;
+            continue;
+        }
+        if (c.error.isEmpty() && m_copy)
+            copyIntoLibrary(c);
+        else if (c.error.isEmpty())
+            c.record.uuid = QString();
         if (!c.error.isEmpty()) {
             result.failures.append(QStringLiteral("%1: %2").arg(c.path, c.error));
             continue;
         }
-        if (seen.contains(c.contentKey) || builder.hasContent(c.contentKey)
-            || (!m_copy && builder.hasOriginalPath(c.path))) {
-            ++result.duplicates;
-            continue;
-        }
-        seen.insert(c.contentKey);
-        PHAssetRecord record = c.record;
-        record.uuid = QString();
-        if (m_copy) {
-            record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-            const QString folder = m_library->originalsPath() + QLatin1Char('/') + record.uuid;
-            const QString target = folder + QLatin1Char('/') + QFileInfo(c.path).fileName();
-            if (!QDir().mkpath(folder) || !QFile::copy(c.path, target)) {
-                result.failures.append(QStringLiteral("%1: cannot copy it into the library").arg(c.path));
-                continue;
-            }
-            copies.append(target);
-            record.originalPath = target;
-        }
-        auto asset = builder.addAsset(record, c.contentKey);
-        if (!asset) {
-            result.fatal = QStringLiteral("The library refused the import: %1").arg(builder.lastError());
-            removeCopies();
-            result.imported = 0;
-            result.importedIdentifiers.clear();
-            return result;
-        }
+        seen.insert(c.contentKey, c.path);
+        for (const QString& warning : c.warnings)
+            result.warnings.append(QStringLiteral("%1: %2").arg(c.path, warning));
+        auto asset = builder.addAsset(c.record, c.contentKey);
+        if (!asset)
+            return refuse(builder.lastError());
         result.importedIdentifiers.append(asset->localIdentifier());
         ++result.imported;
     }
     QString error;
-    if (!builder.commit(&error)) {
-        result.fatal = QStringLiteral("The library refused the import: %1").arg(error);
-        removeCopies();
-        result.imported = 0;
-        result.importedIdentifiers.clear();
-    }
+    if (!builder.commit(&error))
+        return refuse(error);
     return result;
 }

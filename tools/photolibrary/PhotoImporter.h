@@ -5,13 +5,15 @@
 #include <QStringList>
 
 // Adds files and folders (recursively) to a library: photos and videos, in place or copied into the library.
-// Files whose content is in the library already are skipped. Everything found is added in one transaction.
+// Files whose content is in the library already are skipped: a hash of the whole file finds candidates, a
+// byte-for-byte comparison confirms them. Everything found is added in one transaction.
 class PhotoImporter {
 public:
     struct Result {
         int imported = 0;
         int duplicates = 0;
         QStringList failures; // "<file>: <why>" for files that could not be read; the others are imported
+        QStringList warnings; // "<file>: <what>" for imported files whose metadata was partly damaged
         QString fatal;        // set when nothing was imported (a bad path, the library refused)
         QStringList importedIdentifiers;
         bool ok() const { return fatal.isEmpty() && failures.isEmpty(); }
@@ -21,7 +23,8 @@ public:
 
     Result run(const QStringList& paths);
 
-    // Size and hashes of the start and end of a file: tells duplicates apart without reading whole videos.
+    // Identifies a file's content for duplicate detection: its size and a hash of all its bytes. Empty when the
+    // file cannot be read.
     static QString contentKey(const QString& path);
 
 private:

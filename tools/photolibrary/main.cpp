@@ -68,10 +68,14 @@ int runImport(const QStringList& args)
         return failure(result.fatal);
     for (const QString& failed : result.failures)
         std::fprintf(stderr, "photolibrary: cannot import %s\n", qPrintable(failed));
-    print(QStringLiteral("Imported %1 item(s), skipped %2 duplicate(s)%3.\n")
-              .arg(result.imported)
-              .arg(result.duplicates)
-              .arg(result.failures.isEmpty() ? QString() : QStringLiteral(", %1 file(s) could not be read").arg(result.failures.size())));
+    for (const QString& warning : result.warnings)
+        std::fprintf(stderr, "photolibrary: %s\n", qPrintable(warning));
+    QString summary = QStringLiteral("Imported %1 item(s), skipped %2 duplicate(s)").arg(result.imported).arg(result.duplicates);
+    if (!result.failures.isEmpty())
+        summary += QStringLiteral(", %1 file(s) could not be read").arg(result.failures.size());
+    if (!result.warnings.isEmpty())
+        summary += QStringLiteral(", %1 file(s) with damaged metadata").arg(result.warnings.size());
+    print(summary + QStringLiteral(".\n"));
     return result.failures.isEmpty() ? 0 : 1;
 }
 

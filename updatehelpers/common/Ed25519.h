@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Ed25519 (pure, no context). Verification works only on public data and is variable time; it accepts S below 2^253
-// without reducing it, takes the key's y modulo p, accepts x = 0 with the sign bit set, never decodes R (compares it
-// with the canonical encoding of R') and checks the cofactorless equation [S]B = R + [h]A.
+// without reducing it, never decodes R (compares it with the canonical encoding of R') and checks the cofactorless
+// equation [S]B = R + [h]A. A public key must be the canonical encoding of a point whose order does not divide 8;
+// any other key verifies nothing.
 int ed25519Verify(const uint8_t signature[64], const uint8_t* message, uint64_t messageLength,
                   const uint8_t publicKey[32]);
 

@@ -8,6 +8,24 @@
 
 using namespace ed25519;
 
+namespace {
+
+// A key of order dividing 8 makes [h]A vanish (up to torsion), so one signature would verify every message.
+bool hasSmallOrder(const GeP3& point) {
+    GeP1P1 doubled;
+    GeP3 p = point;
+    for (int i = 0; i < 3; ++i) {
+        geP3Dbl(doubled, p);
+        geP1P1ToP3(p, doubled);
+    }
+    uint8_t encoded[32];
+    geP3ToBytes(encoded, p);
+    static const uint8_t identity[32] = {1};
+    return std::memcmp(encoded, identity, 32) == 0;
+}
+
+} // namespace
+
 int ed25519Verify(const uint8_t signature[64], const uint8_t* message, uint64_t messageLength,
                   const uint8_t publicKey[32]) {
     if (!signature || !publicKey || (!message && messageLength > 0))
@@ -16,7 +34,13 @@ int ed25519Verify(const uint8_t signature[64], const uint8_t* message, uint64_t 
         return 0;
 
     GeP3 negatedA;
-    if (!geFromBytesNegateVartime(negatedA, publicKey))
+    if (!geFromBytesNegateVartime(negatedA, publicKey) || hasSmallOrder(negatedA))
+        return 0;
+    // Only the canonical encoding of A is a key: y below p, and (x being non-zero here) the sign bit of x.
+    uint8_t reencoded[32];
+    geP3ToBytes(reencoded, negatedA);
+    reencoded[31] ^= 0x80;
+    if (std::memcmp(reencoded, publicKey, 32) != 0)
         return 0;
 
     uint8_t digest[64];

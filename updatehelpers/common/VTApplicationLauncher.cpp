@@ -3,12 +3,17 @@
 #include "updatehelpers/common/VTBundleInfo.h"
 #include "updatehelpers/common/VTError.h"
 #include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPausePoints.h"
+#include "updatehelpers/common/Sha512.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/openat2.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +62,62 @@ VTLaunchResult failure(bool spawned, int status, int errorNumber, std::string de
     return result;
 }
 
+// The executable named by the Info.plist, opened beneath the bundle's folder without following any link.
+int openExecutable(const std::string& bundlePath, const std::string& executable) {
+    const std::string relative = executable.substr(bundlePath.size() + (bundlePath.ends_with('/') ? 0 : 1));
+    const int bundle = open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (bundle < 0)
+        return -1;
+    open_how how{};
+    how.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = int(syscall(SYS_openat2, bundle, relative.c_str(), &how, sizeof how));
+    const int error = errno;
+    close(bundle);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    errno = error;
+    return fd;
+}
+
+std::optional<std::string> digestOf(int fd) {
+    Sha512Context context;
+    sha512Init(&context);
+    std::vector<char> buffer(1 << 20);
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        sha512Update(&context, buffer.data(), uint64_t(got));
+        offset += got;
+    }
+    uint8_t digest[64];
+    sha512Final(&context, digest);
+    return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+// A sealed in-memory copy of the file: nobody can change it any more.
+int sealedCopy(int fd) {
+    const int copy = int(syscall(SYS_memfd_create, "application", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    int errorNumber = 0;
+    if (copy < 0 || !VTFileOperations::copyFileData(fd, copy, UINT64_MAX, &errorNumber)
+        || fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        if (copy >= 0)
+            close(copy);
+        return -1;
+    }
+    return copy;
+}
+
 void writeErrno(int fd, int errorNumber) {
     ssize_t ignored = write(fd, &errorNumber, sizeof errorNumber);
     (void)ignored;
@@ -64,11 +125,56 @@ void writeErrno(int fd, int errorNumber) {
 
 } // namespace
 
-VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser) {
+std::optional<std::string> vtExecutableDigest(const std::string& bundlePath) {
+    const std::optional<std::string> executable = VTBundleInfo::executablePath(bundlePath);
+    const int fd = executable ? openExecutable(bundlePath, *executable) : -1;
+    if (fd < 0)
+        return std::nullopt;
+    const auto digest = digestOf(fd);
+    close(fd);
+    return digest;
+}
+
+VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser,
+                                 const std::optional<std::string>& expectedDigest) {
     const std::string name = VTFileOperations::lastPathComponent(bundlePath);
     const std::optional<std::string> executable = VTBundleInfo::executablePath(bundlePath);
     if (!executable)
         return failure(true, 1, ENOENT, "The application \"" + name + "\" names no executable in its Info.plist");
+
+    // What will run is opened now; with a digest it is checked, and started from this descriptor (or a sealed
+    // copy of it) after the user switch, so no step between check and start goes through a path.
+    int executableFD = -1;
+    if (expectedDigest) {
+        const int opened = openExecutable(bundlePath, *executable);
+        if (opened < 0) {
+            const int error = errno;
+            return failure(true, 1, error, "The application \"" + name + "\" could not be launched: "
+                                               + vtErrnoText(error));
+        }
+        struct stat st;
+        fstat(opened, &st);
+        const uid_t runner = asUser.value_or(geteuid());
+        const bool othersMayWrite = (st.st_uid != 0 && st.st_uid != runner) || (st.st_mode & 022);
+        executableFD = othersMayWrite ? sealedCopy(opened) : opened;
+        if (othersMayWrite)
+            close(opened);
+        const auto digest = executableFD >= 0 ? digestOf(executableFD) : std::nullopt;
+        if (!digest || *digest != *expectedDigest) {
+            if (executableFD >= 0)
+                close(executableFD);
+            return failure(true, 1, EPERM, "The application \"" + name
+                                               + "\" was not launched: its executable is not the one that was verified");
+        }
+        vtPausePoint(VTPausePoints::kExecutableChecked);
+    }
+    struct ExecutableCloser {
+        int fd;
+        ~ExecutableCloser() {
+            if (fd >= 0)
+                close(fd);
+        }
+    } executableCloser{executableFD};
 
     // Everything the child needs is prepared here: after fork only async-signal-safe calls may run.
     std::optional<UserSwitch> userSwitch;
@@ -140,7 +246,10 @@ VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<ui
                 writeErrno(channel[1], errno);
                 _exit(127);
             }
-            execve(argv[0], argv, envp);
+            if (executableFD >= 0)
+                execveat(executableFD, "", argv, envp, AT_EMPTY_PATH);
+            else
+                execve(argv[0], argv, envp);
             writeErrno(channel[1], errno);
             _exit(127);
         }

@@ -15,4 +15,13 @@ struct VTLaunchResult {
     bool succeeded() const { return spawned && openExitStatus == 0; }
 };
 
-VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser = std::nullopt);
+// With an expected digest (SHA-512 of the executable's bytes as they were verified), the executable is opened
+// before anything else, never through a link, and started only when its bytes still have that digest. When the
+// file could be changed by someone other than root and the user it runs as, a sealed private copy of the checked
+// bytes is started instead, so nothing can change between the check and the start.
+VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser = std::nullopt,
+                                 const std::optional<std::string>& expectedDigest = std::nullopt);
+
+// SHA-512 of a bundle's executable (the one its Info.plist names), read without following links; none when there
+// is no such regular file.
+std::optional<std::string> vtExecutableDigest(const std::string& bundlePath);

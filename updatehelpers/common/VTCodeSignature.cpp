@@ -1,5 +1,6 @@
 #include "updatehelpers/common/VTCodeSignature.h"
 
+#include "platform/plist/PlistDictionary.h"
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
 #include "updatehelpers/common/Sha512.h"
@@ -225,46 +226,23 @@ std::optional<Manifest> manifestFromPlist(plist_t root) {
         || plist_get_node_type(directories) != PLIST_ARRAY)
         return std::nullopt;
     Manifest manifest;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(files, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(files, it, &key, &value);
-        if (!key)
-            break;
+    const auto filesWalk = PlistDictionary::forEach(files, [&](std::string path, plist_t value) {
         uint64_t length = 0;
-        const char* bytes = value && plist_get_node_type(value) == PLIST_DATA ? plist_get_data_ptr(value, &length) : nullptr;
+        const char* bytes = plist_get_node_type(value) == PLIST_DATA ? plist_get_data_ptr(value, &length) : nullptr;
         if (bytes)
-            manifest.files[key] = std::vector<uint8_t>(bytes, bytes + length);
-        free(key);
-        if (!bytes) {
-            free(it);
-            return std::nullopt;
-        }
-    }
-    free(it);
-    it = nullptr;
-    plist_dict_new_iter(links, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(links, it, &key, &value);
-        if (!key)
-            break;
-        const bool isString = value && plist_get_node_type(value) == PLIST_STRING;
-        if (isString) {
-            uint64_t length = 0;
-            const char* text = plist_get_string_ptr(value, &length);
-            manifest.symlinks[key] = std::string(text, size_t(length));
-        }
-        free(key);
-        if (!isString) {
-            free(it);
-            return std::nullopt;
-        }
-    }
-    free(it);
+            manifest.files[std::move(path)] = std::vector<uint8_t>(bytes, bytes + length);
+        return bytes != nullptr;
+    });
+    const auto linksWalk = PlistDictionary::forEach(links, [&](std::string path, plist_t value) {
+        if (plist_get_node_type(value) != PLIST_STRING)
+            return false;
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(value, &length);
+        manifest.symlinks[std::move(path)] = std::string(text, size_t(length));
+        return true;
+    });
+    if (filesWalk != PlistDictionary::Walk::Completed || linksWalk != PlistDictionary::Walk::Completed)
+        return std::nullopt;
     for (uint32_t i = 0; i < plist_array_get_size(directories); ++i) {
         plist_t item = plist_array_get_item(directories, i);
         if (!item || plist_get_node_type(item) != PLIST_STRING)

@@ -1,18 +1,14 @@
 #include "updatehelpers/common/VTFileMover.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
-
-bool VTFileMover::replaceItem(const std::string& target, const std::string& replacement, VTError* error) {
+bool VTFileMover::replaceItem(const ItemRef& target, const ItemRef& replacement, VTError* error) {
     return VTFileOperations::replaceItem(target, replacement, error);
 }
 
-bool VTFileMover::moveItem(const std::string& source, const std::string& destination, VTError* error) {
+bool VTFileMover::moveItem(const ItemRef& source, const ItemRef& destination, VTError* error) {
     return VTFileOperations::moveItem(source, destination, error);
 }
 
-bool VTFileMover::removeItem(const std::string& path, VTError* error) {
-    return VTFileOperations::removeItem(path, error);
-}
+bool VTFileMover::removeItem(const ItemRef& item, VTError* error) { return VTFileOperations::removeItem(item, error); }
 
 VTFileMover& vtSystemFileMover() {
     static VTFileMover mover;

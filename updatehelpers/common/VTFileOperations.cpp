@@ -1,5 +1,6 @@
 #include "updatehelpers/common/VTFileOperations.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ VTError operationError(const char* verb, const std::string& first, const std::st
     std::string text = std::string("Could not ") + verb + " " + quoted(first);
     if (!second.empty())
         text += " to " + quoted(second);
-    text += ": " + vtErrnoText(errorNumber);
+    text += ": " + (errorNumber == ESTALE ? std::string("it is no longer the item it was taken for") : vtErrnoText(errorNumber));
     return vtPosixError(errorNumber, text);
 }
 
@@ -116,42 +117,7 @@ void copyMetadata(int fd, const struct stat& st) {
 }
 
 bool copyFileContents(int sourceFd, int destinationFd, int* errorNumber) {
-    for (;;) {
-        const ssize_t copied = copy_file_range(sourceFd, nullptr, destinationFd, nullptr, 1 << 30, 0);
-        if (copied == 0)
-            return true;
-        if (copied > 0)
-            continue;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-            *errorNumber = errno;
-            return false;
-        }
-        break;  // fall back to plain reads and writes
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = read(sourceFd, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            *errorNumber = errno;
-            return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(destinationFd, buffer + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                *errorNumber = errno;
-                return false;
-            }
-            done += put;
-        }
-    }
+    return copyFileData(sourceFd, destinationFd, UINT64_MAX, errorNumber);
 }
 
 bool copyAt(int sourceDirFd, const char* sourceName, int destinationDirFd, const char* destinationName,
@@ -297,31 +263,148 @@ bool exchangeItems(const std::string& first, const std::string& second) {
     return renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-bool replaceItem(const std::string& target, const std::string& replacement, VTError* error) {
-    if (!exchangeItems(target, replacement)) {
+ItemRef itemAtPath(const std::string& path) { return ItemRef{AT_FDCWD, path, path, std::nullopt}; }
+
+std::optional<FileIdentity> identityOf(int folderFD, const std::string& name) {
+    struct stat st;
+    if (fstatat(folderFD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+namespace {
+
+// ESTALE when the item is no longer the file it was taken for.
+bool stillTheItem(const ItemRef& item, int* errorNumber) {
+    if (!item.identity)
+        return true;
+    const auto now = identityOf(item.folderFD, item.name);
+    if (now && *now == *item.identity)
+        return true;
+    *errorNumber = now ? ESTALE : errno;
+    return false;
+}
+
+bool exchangeAt(const ItemRef& first, const ItemRef& second) {
+    return renameat2(first.folderFD, first.name.c_str(), second.folderFD, second.name.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+} // namespace
+
+bool replaceItem(const ItemRef& target, const ItemRef& replacement, VTError* error) {
+    int errorNumber = 0;
+    if (!stillTheItem(target, &errorNumber) || !exchangeAt(target, replacement)) {
+        if (!errorNumber)
+            errorNumber = errno;
         if (error)
-            *error = operationError("replace", target, replacement, errno);
+            *error = operationError("replace", target.path, replacement.path, errorNumber);
+        return false;
+    }
+    ItemRef old = replacement;
+    old.identity = target.identity;
+    if (!stillTheItem(old, &errorNumber)) {
+        exchangeAt(target, replacement);
+        if (error)
+            *error = operationError("replace", target.path, replacement.path, errorNumber);
         return false;
     }
     // The old item now sits where the replacement was; what cannot be removed of it stays there.
-    removeItem(replacement, nullptr);
+    removeItem(old, nullptr);
+    return true;
+}
+
+bool replaceItem(const std::string& target, const std::string& replacement, VTError* error) {
+    return replaceItem(itemAtPath(target), itemAtPath(replacement), error);
+}
+
+bool moveItem(const ItemRef& source, const ItemRef& destination, VTError* error) {
+    int errorNumber = 0;
+    if (!stillTheItem(source, &errorNumber)) {
+        if (error)
+            *error = operationError("move", source.path, destination.path, errorNumber);
+        return false;
+    }
+    const char* from = source.name.c_str();
+    const char* to = destination.name.c_str();
+    if (renameat2(source.folderFD, from, destination.folderFD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    struct stat st;
+    if (errno == EINVAL && fstatat(destination.folderFD, to, &st, AT_SYMLINK_NOFOLLOW) != 0
+        && renameat(source.folderFD, from, destination.folderFD, to) == 0)
+        return true;  // a file system without the no-replace flag
+    if (errno != EXDEV) {
+        if (error)
+            *error = operationError("move", source.path, destination.path, errno);
+        return false;
+    }
+    if (!copyAt(source.folderFD, from, destination.folderFD, to, &errorNumber, nullptr)) {
+        int ignored = 0;
+        removeAt(destination.folderFD, to, &ignored);
+        if (error)
+            *error = operationError("move", source.path, destination.path, errorNumber);
+        return false;
+    }
+    removeAt(source.folderFD, from, &errorNumber);
     return true;
 }
 
 bool moveItem(const std::string& source, const std::string& destination, VTError* error) {
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL && !itemExists(destination) && rename(source.c_str(), destination.c_str()) == 0)
-        return true;  // a file system without the no-replace flag
-    if (errno != EXDEV) {
-        if (error)
-            *error = operationError("move", source, destination, errno);
-        return false;
+    return moveItem(itemAtPath(source), itemAtPath(destination), error);
+}
+
+bool copyFileData(int sourceFd, int destinationFd, uint64_t limit, int* errorNumber) {
+    off_t in = 0;
+    uint64_t copied = 0;
+    for (;;) {
+        // One byte beyond the limit is asked for, so that a file over it is noticed.
+        const uint64_t room = limit == UINT64_MAX ? uint64_t(1) << 30 : std::min<uint64_t>(limit - copied + 1, 1u << 30);
+        const ssize_t got = copy_file_range(sourceFd, &in, destinationFd, nullptr, size_t(room), 0);
+        if (got == 0)
+            return true;
+        if (got > 0) {
+            copied += uint64_t(got);
+            if (copied > limit) {
+                *errorNumber = EFBIG;
+                return false;
+            }
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            *errorNumber = errno;
+            return false;
+        }
+        break;  // plain reads and writes from here on
     }
-    if (!copyItem(source, destination, error, nullptr))
-        return false;
-    removeItem(source, nullptr);
-    return true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = pread(sourceFd, buffer, sizeof buffer, in);
+        if (got == 0)
+            return true;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            *errorNumber = errno;
+            return false;
+        }
+        in += got;
+        copied += uint64_t(got);
+        if (copied > limit) {
+            *errorNumber = EFBIG;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(destinationFd, buffer + done, size_t(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                *errorNumber = errno;
+                return false;
+            }
+            done += put;
+        }
+    }
 }
 
 uint64_t countItemsBelow(const std::string& folder) {
@@ -356,14 +439,16 @@ bool copyItem(const std::string& source, const std::string& destination, VTError
     return false;
 }
 
-bool removeItem(const std::string& path, VTError* error) {
+bool removeItem(const ItemRef& item, VTError* error) {
     int errorNumber = 0;
-    if (removeAt(AT_FDCWD, path.c_str(), &errorNumber))
+    if (stillTheItem(item, &errorNumber) && removeAt(item.folderFD, item.name.c_str(), &errorNumber))
         return true;
     if (error)
-        *error = operationError("remove", path, std::string(), errorNumber);
+        *error = operationError("remove", item.path, std::string(), errorNumber);
     return false;
 }
+
+bool removeItem(const std::string& path, VTError* error) { return removeItem(itemAtPath(path), error); }
 
 bool itemExists(const std::string& path) {
     struct stat st;

@@ -1,6 +1,11 @@
 #include "updatehelpers/installer/VTArchiveExtractor.h"
 
 #include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/installer/VTZipInspection.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -28,7 +33,33 @@ bool allowedType(archive_entry* entry) {
     return type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK;
 }
 
-VTExtractionResult copyEntries(archive* reader, archive* writer) {
+uint32_t depthOf(const std::string& path) {
+    uint32_t depth = 0;
+    bool inComponent = false;
+    for (char c : path) {
+        if (c == '/') {
+            inComponent = false;
+        } else if (!inComponent) {
+            inComponent = true;
+            ++depth;
+        }
+    }
+    return depth;
+}
+
+// What the limits allow of an entry's name; empty when they allow it.
+std::string nameProblem(const std::string& name, const VTArchiveLimits& limits) {
+    if (name.size() > limits.pathLength)
+        return "path longer than " + std::to_string(limits.pathLength) + " bytes: " + name.substr(0, 64) + "...";
+    if (depthOf(name) > limits.pathDepth)
+        return "path deeper than " + std::to_string(limits.pathDepth) + " levels: " + name.substr(0, 64) + "...";
+    return {};
+}
+
+VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchiveLimits& limits) {
+    uint64_t entries = 0;
+    uint64_t unpacked = 0;
+    const std::string tooLarge = "more than " + std::to_string(limits.unpackedBytes) + " bytes when unpacked";
     for (;;) {
         archive_entry* entry = nullptr;
         const int header = archive_read_next_header(reader, &entry);
@@ -39,8 +70,18 @@ VTExtractionResult copyEntries(archive* reader, archive* writer) {
         const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
         if (name == "." || name == "./")
             continue;
+        if (++entries > limits.entries)
+            return {false, "more than " + std::to_string(limits.entries) + " entries"};
+        std::string problem = nameProblem(name, limits);
+        if (problem.empty() && archive_entry_hardlink(entry))
+            problem = nameProblem(archive_entry_hardlink(entry), limits);
+        if (!problem.empty())
+            return {false, problem};
         if (!allowedType(entry) && !archive_entry_hardlink(entry))
             return {false, "refused special file " + name};
+        if (archive_entry_size_is_set(entry) && uint64_t(std::max<la_int64_t>(archive_entry_size(entry), 0))
+                                                    > limits.unpackedBytes - unpacked)
+            return {false, tooLarge};
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
         if (archive_write_header(writer, entry) != ARCHIVE_OK)
             return {false, archiveError(writer, "refused entry " + name)};
@@ -48,33 +89,90 @@ VTExtractionResult copyEntries(archive* reader, archive* writer) {
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
+            uint64_t entryEnd = 0;
             for (;;) {
                 const int read = archive_read_data_block(reader, &block, &size, &offset);
                 if (read == ARCHIVE_EOF)
                     break;
                 if (read != ARCHIVE_OK)
                     return {false, archiveError(reader, "unreadable data of " + name)};
+                // A block far beyond the last one counts with the hole before it.
+                entryEnd = std::max<uint64_t>(entryEnd, uint64_t(std::max<la_int64_t>(offset, 0)) + size);
+                if (entryEnd > limits.unpackedBytes - unpacked)
+                    return {false, tooLarge};
                 if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
                     return {false, archiveError(writer, "cannot write " + name)};
             }
+            unpacked += entryEnd;
         }
         if (archive_write_finish_entry(writer) != ARCHIVE_OK)
             return {false, archiveError(writer, "cannot finish " + name)};
     }
 }
 
-VTExtractionResult extractHere(const std::string& archivePath, VTArchiveKind kind) {
+// The archive read through its descriptor with positioned reads, so that nothing else's use of the descriptor's
+// offset matters.
+struct Source {
+    int fd;
+    int64_t size;
+    int64_t offset = 0;
+    std::vector<char> buffer = std::vector<char>(1 << 16);
+};
+
+la_ssize_t readSource(archive*, void* data, const void** block) {
+    auto* source = static_cast<Source*>(data);
+    ssize_t got;
+    do {
+        got = pread(source->fd, source->buffer.data(), source->buffer.size(), source->offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return ARCHIVE_FATAL;
+    source->offset += got;
+    *block = source->buffer.data();
+    return got;
+}
+
+la_int64_t seekSource(archive*, void* data, la_int64_t offset, int whence) {
+    auto* source = static_cast<Source*>(data);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? source->offset : source->size;
+    if (base + offset < 0)
+        return ARCHIVE_FATAL;
+    source->offset = base + offset;
+    return source->offset;
+}
+
+la_int64_t skipSource(archive*, void* data, la_int64_t request) {
+    auto* source = static_cast<Source*>(data);
+    const int64_t skipped = std::max<int64_t>(0, std::min<int64_t>(request, source->size - source->offset));
+    source->offset += skipped;
+    return skipped;
+}
+
+VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiveLimits& limits) {
+    struct stat st;
+    if (fstat(archiveFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {false, "cannot read archive"};
+    if (kind == VTArchiveKind::Zip) {
+        if (const auto problem = vtInspectZip(archiveFd, limits))
+            return {false, *problem};
+    }
     ArchivePtr reader(archive_read_new(), archive_read_free);
+    // Only the central directory's entries are read, the ones the inspection has seen.
     if (kind == VTArchiveKind::Zip)
-        archive_read_support_format_zip(reader.get());
+        archive_read_support_format_zip_seekable(reader.get());
     else
         archive_read_support_format_iso9660(reader.get());
     archive_read_support_filter_none(reader.get());
-    if (archive_read_open_filename(reader.get(), archivePath.c_str(), 1 << 16) != ARCHIVE_OK)
+    Source source{archiveFd, int64_t(st.st_size)};
+    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_read_callback(reader.get(), readSource);
+    archive_read_set_seek_callback(reader.get(), seekSource);
+    archive_read_set_skip_callback(reader.get(), skipSource);
+    if (archive_read_open1(reader.get()) != ARCHIVE_OK)
         return {false, archiveError(reader.get(), "cannot open archive")};
     ArchivePtr writer(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(writer.get(), kSecureFlags);
-    VTExtractionResult result = copyEntries(reader.get(), writer.get());
+    VTExtractionResult result = copyEntries(reader.get(), writer.get(), limits);
     if (archive_write_close(writer.get()) != ARCHIVE_OK && result.succeeded)
         result = {false, archiveError(writer.get(), "cannot finish extraction")};
     return result;
@@ -82,7 +180,8 @@ VTExtractionResult extractHere(const std::string& archivePath, VTArchiveKind kin
 
 } // namespace
 
-VTExtractionResult vtExtractArchive(const std::string& archivePath, const std::string& folder, VTArchiveKind kind) {
+VTExtractionResult vtExtractArchive(int archiveFd, const std::string& folder, VTArchiveKind kind,
+                                    const VTArchiveLimits& limits) {
     // libarchive's secure flags work on paths relative to the working folder; a thread of our own with its own
     // file-system context changes into the target folder without moving the rest of the process.
     VTExtractionResult result{false, "extraction did not run"};
@@ -99,16 +198,16 @@ VTExtractionResult vtExtractArchive(const std::string& archivePath, const std::s
             return;
         }
         close(fd);
-        result = extractHere(archivePath, kind);
+        result = extractHere(archiveFd, kind, limits);
     });
     worker.join();
     return result;
 }
 
-VTAttachResult vtAttachDiskImage(const std::string& imagePath, const std::string& mountPoint) {
+VTAttachResult vtAttachDiskImage(int imageFd, const std::string& mountPoint, const VTArchiveLimits& limits) {
     if (mkdir(mountPoint.c_str(), 0700) != 0)
         return {1, "cannot create mount point " + mountPoint + ": " + vtErrnoText(errno)};
-    const VTExtractionResult extraction = vtExtractArchive(imagePath, mountPoint, VTArchiveKind::DiskImage);
+    const VTExtractionResult extraction = vtExtractArchive(imageFd, mountPoint, VTArchiveKind::DiskImage, limits);
     if (!extraction.succeeded) {
         VTFileOperations::removeItem(mountPoint, nullptr);
         return {1, "attach failed: " + extraction.message};

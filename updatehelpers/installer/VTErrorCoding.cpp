@@ -1,6 +1,6 @@
 #include "updatehelpers/installer/VTErrorCoding.h"
 
-#include <cstdlib>
+#include "platform/plist/PlistDictionary.h"
 
 VTPlistPtr vtErrorToPlist(const VTError& error) {
     VTPlistPtr node(plist_new_dict());
@@ -36,23 +36,16 @@ std::optional<VTError> vtErrorFromPlist(plist_t node, int depth) {
         if (auto inner = vtErrorFromPlist(underlying, depth + 1))
             error.underlying = std::make_shared<const VTError>(*inner);
     }
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(userInfo, &it);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(userInfo, it, &key, &value);
-        if (!key)
-            break;
-        const std::string name = key;
-        free(key);
-        if (name == kNSLocalizedDescriptionKey || name == kNSLocalizedRecoverySuggestionErrorKey
-            || name == kNSUnderlyingErrorKey || !value || plist_get_node_type(value) != PLIST_STRING)
-            continue;
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(value, &length);
-        error.extra[name] = std::string(text, size_t(length));
-    }
-    free(it);
+    const auto walk = PlistDictionary::forEach(userInfo, [&](std::string name, plist_t value) {
+        if (name != kNSLocalizedDescriptionKey && name != kNSLocalizedRecoverySuggestionErrorKey
+            && name != kNSUnderlyingErrorKey && plist_get_node_type(value) == PLIST_STRING) {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(value, &length);
+            error.extra[name] = std::string(text, size_t(length));
+        }
+        return true;
+    });
+    if (walk != PlistDictionary::Walk::Completed)
+        return std::nullopt;
     return error;
 }

@@ -3,6 +3,7 @@
 #include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/common/VTLog.h"
+#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
 #include "updatehelpers/installer/VTMainQueue.h"
 
@@ -14,25 +15,56 @@
 
 namespace {
 
-// A copy of the archive as the regular file it must be; links are not followed.
-bool copyArchive(const std::string& source, const std::string& destination, VTError* error) {
-    const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int errorNumber = in < 0 ? errno : EINVAL;
-        if (in >= 0)
-            close(in);
+VTError stagingError(const std::string& source, int errorNumber, const std::string& why) {
+    return vtPosixError(errorNumber, "Could not copy \"" + source + "\": " + why);
+}
+
+// The archive opened once, for reading: a regular file (never a link, fifo or device, which are not even opened
+// for reading), not sparse and not above the size cap. Everything after reads this descriptor only.
+int openArchive(const std::string& source, uint64_t limit, struct stat* st, VTError* error) {
+    const int handle = open(source.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0) {
+        const int errorNumber = errno;
         if (error)
-            *error = vtPosixError(errorNumber, "Could not copy \"" + source + "\": " + vtErrnoText(errorNumber));
-        return false;
+            *error = stagingError(source, errorNumber, vtErrnoText(errorNumber));
+        return -1;
     }
-    close(in);
-    return VTFileOperations::copyItem(source, destination, error);
+    struct stat linkStat;
+    int fd = -1;
+    if (fstat(handle, &linkStat) == 0 && S_ISREG(linkStat.st_mode)) {
+        // Reopening through the handle opens the very file just checked, whatever the path names by now.
+        const std::string self = "/proc/self/fd/" + std::to_string(handle);
+        fd = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    close(handle);
+    const char* why = nullptr;
+    int errorNumber = EINVAL;
+    if (fd < 0 || fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_ino != linkStat.st_ino
+        || st->st_dev != linkStat.st_dev) {
+        why = "it is not a regular file";
+    } else if (uint64_t(st->st_size) > limit) {
+        why = "it is larger than the installer accepts";
+        errorNumber = EFBIG;
+    } else if (st->st_size > 0 && lseek(fd, 0, SEEK_HOLE) < st->st_size) {
+        why = "it is a sparse file";
+    }
+    if (why) {
+        if (fd >= 0)
+            close(fd);
+        vtLog("VTInstallationPipeline: refusing archive %s: %s", source.c_str(), why);
+        if (error)
+            *error = stagingError(source, errorNumber, why);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
 
 VTInstallationPipeline::VTInstallationPipeline(VTMainQueue* mainQueue) : mainQueue_(mainQueue) {}
+
+VTInstallationPipeline::~VTInstallationPipeline() { closeStagedArchive(); }
 
 VTFileMover& VTInstallationPipeline::mover() { return fileMover ? *fileMover : vtSystemFileMover(); }
 
@@ -57,6 +89,7 @@ void VTInstallationPipeline::installWithRequest(const VTInstallationRequest& req
 
     const Completion finish = [this, completion](bool success, std::optional<std::string> prepared,
                                                   std::optional<VTError> error) {
+        closeStagedArchive();
         cleanupWorkingDirectoriesKeepingItem(success ? prepared : std::nullopt);
         completion(success, prepared, error);
     };
@@ -121,13 +154,42 @@ void VTInstallationPipeline::cleanupWorkingDirectoriesKeepingItem(const std::opt
 }
 
 std::optional<std::string> VTInstallationPipeline::stageArchiveAtPath(const std::string& archivePath, VTError* error) {
+    closeStagedArchive();
     const auto folder = createSecureWorkingDirectoryWithPrefix("Vantry_Staging", error);
     if (!folder)
         return std::nullopt;
-    const std::string staged = VTFileOperations::joinPath(*folder, VTFileOperations::lastPathComponent(archivePath));
-    if (!copyArchive(archivePath, staged, error))
+    struct stat st;
+    const int source = openArchive(archivePath, limits.archiveBytes, &st, error);
+    if (source < 0)
         return std::nullopt;
+    vtPausePoint(VTPausePoints::kArchiveOpened);
+    const std::string name = VTFileOperations::lastPathComponent(archivePath);
+    const std::string staged = VTFileOperations::joinPath(*folder, name);
+    const int folderFd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int copy = folderFd < 0 ? -1
+                                  : openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                           0600);
+    int errorNumber = copy < 0 ? errno : 0;
+    if (folderFd >= 0)
+        close(folderFd);
+    // The copy takes no more than the size checked at opening; a file that grows meanwhile is refused.
+    const bool copied = copy >= 0 && VTFileOperations::copyFileData(source, copy, uint64_t(st.st_size), &errorNumber);
+    close(source);
+    if (!copied) {
+        if (copy >= 0)
+            close(copy);
+        if (error)
+            *error = stagingError(archivePath, errorNumber, vtErrnoText(errorNumber));
+        return std::nullopt;
+    }
+    stagedArchiveFD_ = copy;
     return staged;
+}
+
+void VTInstallationPipeline::closeStagedArchive() {
+    if (stagedArchiveFD_ >= 0)
+        close(stagedArchiveFD_);
+    stagedArchiveFD_ = -1;
 }
 
 void VTInstallationPipeline::reportProgress(int64_t phase, double value) {

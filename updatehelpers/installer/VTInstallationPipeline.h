@@ -1,6 +1,8 @@
 #pragma once
 
+#include "updatehelpers/common/VTArchiveLimits.h"
 #include "updatehelpers/common/VTError.h"
+#include "updatehelpers/common/VTPinnedItem.h"
 #include "updatehelpers/installer/VTInstallationRequest.h"
 
 #include <cstdint>
@@ -28,11 +30,15 @@ public:
                                           std::optional<VTError> error)>;
 
     explicit VTInstallationPipeline(VTMainQueue* mainQueue);
+    ~VTInstallationPipeline();
+    VTInstallationPipeline(const VTInstallationPipeline&) = delete;
+    VTInstallationPipeline& operator=(const VTInstallationPipeline&) = delete;
 
     bool requireArchiveSignatureBeforeExtraction = false;
     // The folder the working folders are made in; none means the user's temporary folder, or "/tmp" for root.
     std::optional<std::string> temporaryBaseOverride;
     VTFileMover* fileMover = nullptr;  // none: the real file operations
+    VTArchiveLimits limits = VTArchiveLimits::defaults();
 
     // The pipeline: staging, extraction, progress.
     void installWithRequest(const VTInstallationRequest& request, ProgressHandler progress, Completion completion);
@@ -62,9 +68,13 @@ public:
     const std::vector<std::string>& workingDirectories() const { return workingDirectories_; }
     const std::optional<std::string>& stagedArchivePath() const { return stagedArchivePath_; }
     bool eddsaSignatureVerified() const { return eddsaSignatureVerified_; }
+    // SHA-512 of the prepared bundle's executable, taken at the end of preparation while it is still private.
+    const std::optional<std::string>& preparedExecutableDigest() const { return preparedExecutableDigest_; }
 
 private:
     std::string temporaryBase() const;
+    void closeStagedArchive();
+    bool pinForSwap(const std::string& prepared, const std::string& target, VTError* error);
     VTFileMover& mover();
 
     VTMainQueue* mainQueue_;
@@ -72,6 +82,10 @@ private:
     std::optional<std::string> publicKey_;
     std::optional<std::string> signature_;
     std::optional<std::string> stagedArchivePath_;
+    std::optional<VTPinnedItem> pinnedTarget_;    // the installed bundle as it was at preparation
+    std::optional<VTPinnedItem> pinnedPrepared_;
+    std::optional<std::string> preparedExecutableDigest_;
+    int stagedArchiveFD_ = -1;  // the staged copy, open; extraction reads it through this descriptor
     std::vector<std::string> workingDirectories_;
     ProgressHandler phaseProgressHandler_;
     double currentExtractionProgress_ = 0;

@@ -43,7 +43,11 @@ void VTInstallationPipeline::installFromZip(const std::string& stagedArchive, co
         return;
     }
     reportProgress(VTInstallationPhaseExtract, 0.05);
-    const VTExtractionResult extraction = vtExtractArchive(stagedArchive, *folder, VTArchiveKind::Zip);
+    // Only the archive staged by this pipeline is unpacked, through the descriptor it was copied into.
+    const VTExtractionResult extraction =
+        stagedArchivePath_ == stagedArchive
+            ? vtExtractArchive(stagedArchiveFD_, *folder, VTArchiveKind::Zip, limits)
+            : VTExtractionResult{false, "not the staged archive: " + stagedArchive};
     if (!extraction.succeeded) {
         vtLog("VTInstallationPipeline: zip extraction refused: %s", extraction.message.c_str());
         completion(false, std::nullopt, VTInstallerErrors::zipExtractionFailed());
@@ -68,7 +72,9 @@ void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, co
     vtLog("VTInstallationPipeline: Using mount point: %s", mountPoint.c_str());
     reportProgress(VTInstallationPhaseExtract, 0.02);
 
-    const VTAttachResult attached = vtAttachDiskImage(stagedArchive, mountPoint);
+    const VTAttachResult attached = stagedArchivePath_ == stagedArchive
+                                        ? vtAttachDiskImage(stagedArchiveFD_, mountPoint, limits)
+                                        : VTAttachResult{1, "not the staged archive: " + stagedArchive};
     if (attached.status != 0) {
         vtLog("VTInstallationPipeline: hdiutil failed with status %d, output: %s", attached.status,
               attached.output.c_str());

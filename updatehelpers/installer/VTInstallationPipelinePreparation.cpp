@@ -1,5 +1,6 @@
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 
+#include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/common/VTLog.h"
@@ -95,6 +96,13 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
         completion(false, std::nullopt, error);
         return;
     }
+    // The installed bundle is pinned now; the swap later acts on this very item or on nothing.
+    if (!pinForSwap(newBundle, target, &error)) {
+        vtLog("VTInstallationPipeline: FATAL - %s", vtErrorLogDescription(error).c_str());
+        completion(false, std::nullopt, error);
+        return;
+    }
+    preparedExecutableDigest_ = vtExecutableDigest(newBundle);
     reportProgress(VTInstallationPhasePrepare, 0.94);
     vtLog("VTInstallationPipeline: Bundle prepared and ready for replacement");
     completion(true, newBundle, std::nullopt);
@@ -156,24 +164,64 @@ void VTInstallationPipeline::performGatekeeperScan(const std::string&) {
     vtLog("VTInstallationPipeline: Gatekeeper pre-scan not available (requires macOS 14.4+)");
 }
 
+bool VTInstallationPipeline::pinForSwap(const std::string& prepared, const std::string& target, VTError* error) {
+    if (!pinnedTarget_ || pinnedTarget_->path() != target) {
+        pinnedTarget_ = VTPinnedItem::pin(target);
+        if (!pinnedTarget_) {
+            const int errorNumber = errno;
+            if (error)
+                *error = vtPosixError(errorNumber, "Cannot update \"" + target + "\": it cannot be reached without "
+                                                       "following symbolic links (" + vtErrnoText(errorNumber) + ")");
+            return false;
+        }
+    }
+    pinnedPrepared_ = VTPinnedItem::pin(prepared);
+    if (!pinnedPrepared_) {
+        const int errorNumber = errno;
+        if (error)
+            *error = vtPosixError(errorNumber, "Cannot update \"" + target + "\": the new application at \"" + prepared
+                                                   + "\" cannot be reached (" + vtErrnoText(errorNumber) + ")");
+        return false;
+    }
+    if (!pinnedTarget_->isDirectory() || !pinnedPrepared_->isDirectory() || vtItemsOverlap(*pinnedTarget_, *pinnedPrepared_)) {
+        if (error)
+            *error = vtPosixError(EINVAL, "Cannot update \"" + target + "\": the installed and the new application "
+                                              "are not two separate bundles");
+        return false;
+    }
+    return true;
+}
+
 bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& prepared, const std::string& target,
                                                            VTError* error) {
+    // Both items are named relative to folders pinned at preparation, and each step re-checks that the installed
+    // item is still the one recorded then.
+    if (!pinForSwap(prepared, target, error)) {
+        vtLog("VTInstallationPipeline: FATAL - %s", error ? vtErrorLogDescription(*error).c_str() : "cannot swap");
+        return false;
+    }
+    const VTPinnedItem& pinnedTarget = *pinnedTarget_;
+    const VTFileOperations::ItemRef installed = pinnedTarget.ref();
     VTError replaceError;
-    if (mover().replaceItem(target, prepared, &replaceError)) {
+    if (mover().replaceItem(installed, pinnedPrepared_->ref(), &replaceError)) {
         vtLog("VTInstallationPipeline: File replacement successful (atomic)");
         cleanupWorkingDirectoriesKeepingItem(std::nullopt);
         return true;
     }
     vtLog("VTInstallationPipeline: Atomic replacement failed (%s), using move fallback", replaceError.description.c_str());
-    const std::string backup = VTFileOperations::backupPathFor(target);
+    const std::string backupPath = VTFileOperations::backupPathFor(target);
+    VTFileOperations::ItemRef backup =
+        pinnedTarget.sibling(VTFileOperations::lastPathComponent(backupPath), backupPath);
+    const VTFileOperations::ItemRef targetName = pinnedTarget.sibling(pinnedTarget.name(), target);
     VTError moveError;
-    if (!mover().moveItem(target, backup, &moveError)) {
+    if (!mover().moveItem(installed, backup, &moveError)) {
         vtLog("VTInstallationPipeline: FATAL - Failed to move old app: %s", vtErrorLogDescription(moveError).c_str());
         if (error)
             *error = moveError;
         return false;
     }
-    if (mover().moveItem(prepared, target, &moveError)) {
+    backup.identity = pinnedTarget.identity();
+    if (mover().moveItem(pinnedPrepared_->ref(), targetName, &moveError)) {
         VTError removeError;
         if (!mover().removeItem(backup, &removeError))
             vtLog("VTInstallationPipeline: Warning - could not remove backup of old app: %s",
@@ -184,7 +232,7 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
     }
     vtLog("VTInstallationPipeline: FATAL - Failed to move new app: %s", vtErrorLogDescription(moveError).c_str());
     VTError restoreError;
-    if (mover().moveItem(backup, target, &restoreError)) {
+    if (mover().moveItem(backup, targetName, &restoreError)) {
         if (error)
             *error = moveError;
         return false;
@@ -192,7 +240,7 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
     vtLog("VTInstallationPipeline: CRITICAL - failed to restore original app after failed swap: %s",
           vtErrorLogDescription(restoreError).c_str());
     if (error)
-        *error = VTInstallerErrors::restoreFailed(backup, std::make_shared<const VTError>(moveError));
+        *error = VTInstallerErrors::restoreFailed(backupPath, std::make_shared<const VTError>(moveError));
     return false;
 }
 

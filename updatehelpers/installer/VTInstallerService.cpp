@@ -3,6 +3,7 @@
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileOperations.h"
 #include "updatehelpers/common/VTLog.h"
+#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTProcessTerminationWatcher.h"
 #include "updatehelpers/installer/VTCodeSigningVerifier.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
@@ -10,7 +11,10 @@
 #include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/installer/VTServiceMessages.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,6 +27,31 @@
 namespace {
 
 constexpr int kRelaunchAttempts = 5;
+constexpr int kMaximumAdmissions = 4;
+
+// The one-time secret whoever started the service handed it on an inherited descriptor; the descriptor is closed
+// and its name forgotten, so nothing the service starts inherits either.
+std::optional<std::string> readStartToken() {
+    const char* name = getenv(VTServiceMessages::kTokenDescriptorVariable);
+    if (!name)
+        return std::nullopt;
+    char* end = nullptr;
+    const long fd = strtol(name, &end, 10);
+    unsetenv(VTServiceMessages::kTokenDescriptorVariable);
+    if (end == name || *end || fd < 3 || fd > INT32_MAX)
+        return std::nullopt;
+    std::string token;
+    char buffer[VTServiceMessages::kMaximumTokenSize + 1];
+    ssize_t got;
+    while (token.size() <= VTServiceMessages::kMaximumTokenSize
+           && ((got = read(int(fd), buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0)
+            token.append(buffer, size_t(got));
+    close(int(fd));
+    if (token.size() < VTServiceMessages::kMinimumTokenSize || token.size() > VTServiceMessages::kMaximumTokenSize)
+        return std::nullopt;
+    return token;
+}
 
 std::optional<std::string> receivePacket(int fd, bool* oversized) {
     std::string buffer(VTServiceMessages::kMaximumMessageSize + 1, '\0');
@@ -92,12 +121,66 @@ VTInstallerService::~VTInstallerService() {
         close(hostPidFD_);
 }
 
+bool VTInstallerService::hostClaimed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hostClaimed_;
+}
+
+void VTInstallerService::logRefusedFurtherHost(const VTConnection* connection) {
+    vtLog("VTInstaller: refusing connection from PID %d; the host is already connected", int(connection->peer().pid));
+}
+
 bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection) {
-    if (!connectionHasValidTeamIdentifier(connection.get()))
+    if (hostClaimed()) {
+        logRefusedFurtherHost(connection.get());
         return false;
-    setConnection(connection);
-    std::thread(serveConnection, weak_from_this(), connection).detach();
+    }
+    if (!connectionHasValidTeamIdentifier(connection.get()) || !connectionPresentsHostToken(connection.get()))
+        return false;
+    {
+        // Exactly one host for the life of the service: the first that passed every check.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!hostClaimed_) {
+            hostClaimed_ = true;
+            connection_ = connection;
+            return true;
+        }
+    }
+    logRefusedFurtherHost(connection.get());
+    return false;
+}
+
+bool VTInstallerService::connectionPresentsHostToken(const VTConnection* connection) {
+    if (!hostToken) {
+        vtLog("VTInstaller: SECURITY - rejecting connection; the service was started without a host token");
+        return false;
+    }
+    pollfd entry{connection->fd(), POLLIN, 0};
+    bool oversized = false;
+    const auto packet = poll(&entry, 1, int(tokenTimeout * 1000)) > 0 ? receivePacket(connection->fd(), &oversized)
+                                                                      : std::nullopt;
+    const auto message = packet ? VTServiceMessages::decode(*packet) : std::nullopt;
+    const auto token = message && message->selector == VTServiceMessages::kPresentToken
+                           ? VTPlist::data(message->body.get(), VTServiceMessages::kTokenKey)
+                           : std::nullopt;
+    // Compared in full whatever the bytes, so the time taken tells nothing about them.
+    bool same = token && token->size() == hostToken->size();
+    unsigned char difference = 0;
+    for (size_t i = 0; same && i < token->size(); ++i)
+        difference |= (*token)[i] ^ uint8_t((*hostToken)[i]);
+    if (!same || difference != 0) {
+        vtLog("VTInstaller: SECURITY - rejecting connection from PID %d; it did not present the host token",
+              int(connection->peer().pid));
+        return false;
+    }
     return true;
+}
+
+void VTInstallerService::admitConnection(const std::shared_ptr<VTConnection>& connection) {
+    if (shouldAcceptNewConnection(connection))
+        serveConnection(weak_from_this(), connection);
+    else
+        connection->shutDown();
 }
 
 bool VTInstallerService::connectionHasValidTeamIdentifier(const VTConnection* connection) {
@@ -254,6 +337,7 @@ void VTInstallerService::performSwapAndRelaunch() {
         finish(false, error);
         return;
     }
+    vtPausePoint(VTPausePoints::kSwappedBeforeRelaunch);
     relaunchAppAtPath(targetBundlePath);
     finish(true, std::nullopt);
     const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
@@ -272,10 +356,32 @@ uint32_t VTInstallerService::consoleUserID() {
     return uint32_t(uid);
 }
 
+std::optional<uid_t> VTInstallerService::relaunchUser(uint32_t consoleUser, const std::string& path) {
+    if (consoleUser != 0)
+        return uid_t(consoleUser);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && st.st_uid != 0)
+        return st.st_uid;
+    return std::nullopt;
+}
+
 void VTInstallerService::relaunchAppAtPath(const std::string& path) {
+    // The executable must still be the one verified and prepared; whoever owns the bundle now cannot swap it.
+    const std::optional<std::string> digest = pipeline.preparedExecutableDigest();
     for (int attempt = 1; attempt <= kRelaunchAttempts; ++attempt) {
-        const uint32_t user = consoleUserID();
-        const VTLaunchResult result = launchApplication(path, user != 0 ? std::optional<uid_t>(user) : std::nullopt);
+        const uint32_t user = consoleUserOverride ? *consoleUserOverride : consoleUserID();
+        // Run as root, the application is never started as root: as the console user, else as the bundle's owner.
+        std::optional<uid_t> asUser;
+        if (geteuid() == 0) {
+            asUser = relaunchUser(user, path);
+            if (!asUser) {
+                vtLog("VTInstaller: not relaunching %s: no user is logged in at the console and the bundle belongs to "
+                      "root; the application is never started as root",
+                      VTFileOperations::lastPathComponent(path).c_str());
+                return;
+            }
+        }
+        const VTLaunchResult result = launchApplication(path, asUser, digest);
         if (!result.spawned) {
             vtLog("VTInstaller: Warning - could not spawn relaunch (attempt %d/%d): %s", attempt, kRelaunchAttempts,
                   result.description.c_str());
@@ -284,6 +390,8 @@ void VTInstallerService::relaunchAppAtPath(const std::string& path) {
                   VTFileOperations::lastPathComponent(path).c_str(), user, attempt);
             return;
         } else {
+            if (!result.description.empty())
+                vtLog("VTInstaller: %s", result.description.c_str());
             vtLog("VTInstaller: relaunch attempt %d/%d failed (open exit %d); retrying", attempt, kRelaunchAttempts,
                   result.openExitStatus);
         }
@@ -332,6 +440,8 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
     vtLog("VTInstaller: XPC listener running for %s (uid=%d euid=%d, pinning=%d)", serviceName.c_str(), int(getuid()),
           int(geteuid()), service->requireTeamIdentifierPinning ? 1 : 0);
 
+    service->hostToken = readStartToken();
+    std::atomic<int> admitting{0};
     while (!service->exitCode()) {
         pollfd entries[2] = {{listener, POLLIN, 0}, {mainQueue.wakeFD(), POLLIN, 0}};
         const int wait = mainQueue.millisecondsUntilNextTask();
@@ -342,8 +452,19 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
             if (fd >= 0) {
                 const auto peer = vtCapturePeer(fd);
                 auto connection = std::make_shared<VTConnection>(fd, peer.value_or(VTPeer{}));
-                if (!service->shouldAcceptNewConnection(connection))
-                    connection->shutDown();
+                if (service->hostClaimed()) {
+                    service->logRefusedFurtherHost(connection.get());
+                } else if (admitting.load() >= kMaximumAdmissions) {
+                    vtLog("VTInstaller: refusing connection from PID %d; too many connections are being checked",
+                          int(connection->peer().pid));
+                } else {
+                    // Peer checks hash the peer's executable: they run beside the main loop, never on it.
+                    ++admitting;
+                    std::thread([service, connection, &admitting] {
+                        service->admitConnection(connection);
+                        --admitting;
+                    }).detach();
+                }
             }
         }
         mainQueue.runPending();

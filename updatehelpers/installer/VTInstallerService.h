@@ -53,8 +53,18 @@ public:
     VTInstallationPipeline pipeline;
     double hostExitTimeout = 30.0;  // how long the host has to quit after the update is prepared
 
-    // Listener delegate: refuses a peer that fails the check; otherwise remembers the connection.
+    // The one-time secret the host must present first; none: no host is accepted.
+    std::optional<std::string> hostToken;
+    double tokenTimeout = 5.0;  // seconds a new connection has to present it
+
+    // Listener delegate: accepts the first connection that passes every check (team signature, host token) and
+    // no other for the life of the service. Runs on the connection's own thread, never on the main loop.
     bool shouldAcceptNewConnection(const std::shared_ptr<VTConnection>& connection);
+    bool connectionPresentsHostToken(const VTConnection* connection);
+    bool hostClaimed() const;
+    void logRefusedFurtherHost(const VTConnection* connection);
+    // The connection's own thread: the checks, then the host's requests.
+    void admitConnection(const std::shared_ptr<VTConnection>& connection);
     bool connectionHasValidTeamIdentifier(const VTConnection* connection);
     void connectionInvalidated(const VTConnection* connection);
     // Makes a connection the current one (the listener does so after the peer check).
@@ -66,6 +76,10 @@ public:
     void performSwapAndRelaunch();
     static uint32_t consoleUserID();
     void relaunchAppAtPath(const std::string& path);
+    // Whom a root service starts the application as: the console user, else the bundle's owner unless that is
+    // root; none: not at all.
+    static std::optional<uid_t> relaunchUser(uint32_t consoleUser, const std::string& path);
+    std::optional<uint32_t> consoleUserOverride;  // tests stand in for logind's answer
 
     // Messages to the host through the current connection; errors are only logged.
     void sendToHost(const std::string& packet);
@@ -81,6 +95,7 @@ private:
     std::optional<std::string> preparedBundlePath_;
     bool prepared_ = false;
     bool installStarted_ = false;
+    bool hostClaimed_ = false;
     int hostPidFD_ = -1;
     std::optional<int> exitCode_;
 };

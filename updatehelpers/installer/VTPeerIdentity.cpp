@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,14 @@ bool vtPeerSatisfiesTeam(const VTPeer& peer, const std::string& team) {
         if (exe >= 0)
             close(exe);
         vtLog("VTInstaller: Could not copy peer code: %d", kVTPeerStatusNoSuchCode);
+        return false;
+    }
+    // A peer's executable is hashed whole; one too large for any application of ours is refused unread.
+    struct stat st;
+    if (fstat(exe, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kVTMaximumPeerExecutableBytes) {
+        close(exe);
+        vtLog("VTInstaller: peer executable of PID %d is too large to check", int(peer.pid));
+        vtLog("VTInstaller: Peer failed Team ID requirement: %d", VTCodeSignatureStatus::kRequirementFailed);
         return false;
     }
     VTRequirement requirement;

@@ -15,6 +15,7 @@ struct VTPeer {
 };
 
 inline constexpr int kVTPeerStatusNoSuchCode = -67065;
+inline constexpr unsigned long long kVTMaximumPeerExecutableBytes = 512ull << 20;
 
 std::optional<VTPeer> vtCapturePeer(int socketFd);
 

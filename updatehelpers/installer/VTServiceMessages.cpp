@@ -28,6 +28,12 @@ bool validServiceName(const std::string& name) {
 
 } // namespace
 
+std::string presentToken(const std::string& token) {
+    VTPlistPtr node = message(kPresentToken);
+    VTPlist::setData(node.get(), kTokenKey, std::vector<uint8_t>(token.begin(), token.end()));
+    return VTPlist::toBinary(node.get());
+}
+
 std::string startInstallation(int32_t processIdentifier) {
     VTPlistPtr node = message(kStartInstallation);
     VTPlist::setInteger(node.get(), kProcessIdentifierKey, processIdentifier);

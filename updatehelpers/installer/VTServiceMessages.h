@@ -11,6 +11,13 @@
 namespace VTServiceMessages {
 
 inline constexpr const char* kSelectorKey = "sel";
+// The first message of a host: the one-time secret that whoever started the service gave it on the descriptor
+// named by kTokenDescriptorVariable. It binds the connection to the party that started the service.
+inline constexpr const char* kPresentToken = "presentHostToken:";
+inline constexpr const char* kTokenKey = "token";
+inline constexpr const char* kTokenDescriptorVariable = "VANTRY_INSTALLER_TOKEN_FD";
+inline constexpr size_t kMinimumTokenSize = 16;
+inline constexpr size_t kMaximumTokenSize = 256;
 // VTInstallerRequestProtocol (host to installer)
 inline constexpr const char* kStartInstallation = "startInstallationFromHostProcess:";
 inline constexpr const char* kProcessIdentifierKey = "pid";
@@ -25,6 +32,7 @@ inline constexpr const char* kErrorKey = "error";
 
 inline constexpr size_t kMaximumMessageSize = 64 * 1024;
 
+std::string presentToken(const std::string& token);
 std::string startInstallation(int32_t processIdentifier);
 std::string didExtractUpdate();
 std::string didReportProgress(double value);

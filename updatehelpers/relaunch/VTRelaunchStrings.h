@@ -13,6 +13,10 @@ inline constexpr const char* kMoveOldFailed = "VTRelaunchTool: FATAL - Failed to
 inline constexpr const char* kMoveNewFailed = "VTRelaunchTool: FATAL - Failed to move new app: %s\n";
 inline constexpr const char* kRestoreFailed =
     "VTRelaunchTool: CRITICAL - could not restore the original app (%s); it was kept at %s\n";
+inline constexpr const char* kCannotReach =
+    "VTRelaunchTool: FATAL - Cannot reach %s without following symbolic links: %s\n";
+inline constexpr const char* kNotSeparate =
+    "VTRelaunchTool: FATAL - %s and %s are not two separate application bundles\n";
 inline constexpr const char* kReplacedMove = "VTRelaunchTool: File replacement successful (move)\n";
 inline constexpr const char* kRelaunching = "VTRelaunchTool: Relaunching app at %s\n";
 inline constexpr const char* kRelaunchFailed = "VTRelaunchTool: Relaunch failed: %s\n";

@@ -3,6 +3,7 @@
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPinnedItem.h"
 #include "updatehelpers/common/VTProcessTerminationWatcher.h"
 #include "updatehelpers/relaunch/VTRelaunchStrings.h"
 
@@ -37,8 +38,31 @@ ParentID parseParentID(const char* text) {
 } // namespace
 
 int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover) {
+    // Both bundles are pinned by identity first: every step names them relative to their folders and re-checks
+    // that the installed one is still the item found here.
+    std::optional<VTPinnedItem> pinned[2];
+    const std::string* paths[2] = {&oldPath, &newPath};
+    for (int i = 0; i < 2; ++i) {
+        pinned[i] = VTPinnedItem::pin(*paths[i]);
+        if (!pinned[i]) {
+            const int errorNumber = errno;
+            if (errorNumber == ENOENT)  // nothing to move
+                fprintf(stderr, i == 0 ? kMoveOldFailed : kMoveNewFailed,
+                        ("Could not move \"" + *paths[i] + "\": " + vtErrnoText(errorNumber)).c_str());
+            else
+                fprintf(stderr, kCannotReach, paths[i]->c_str(), vtErrnoText(errorNumber).c_str());
+            return VTRelaunchExitReplaceFailed;
+        }
+    }
+    const VTPinnedItem& installed = *pinned[0];
+    const VTPinnedItem& incoming = *pinned[1];
+    if (!installed.isDirectory() || !incoming.isDirectory() || vtItemsOverlap(installed, incoming)) {
+        fprintf(stderr, kNotSeparate, oldPath.c_str(), newPath.c_str());
+        return VTRelaunchExitReplaceFailed;
+    }
+
     VTError replaceError;
-    if (mover.replaceItem(oldPath, newPath, &replaceError)) {
+    if (mover.replaceItem(installed.ref(), incoming.ref(), &replaceError)) {
         fprintf(stderr, "%s", kReplacedAtomic);
         return VTRelaunchExitSuccess;
     }
@@ -46,19 +70,22 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
 
     // The backup stays beside the installed application, on its volume, and is named when it cannot be put back.
     const std::string backupPath = VTFileOperations::backupPathFor(oldPath);
+    VTFileOperations::ItemRef backup = installed.sibling(VTFileOperations::lastPathComponent(backupPath), backupPath);
+    const VTFileOperations::ItemRef oldName = installed.sibling(installed.name(), oldPath);
     VTError error;
-    if (!mover.moveItem(oldPath, backupPath, &error)) {
+    if (!mover.moveItem(installed.ref(), backup, &error)) {
         fprintf(stderr, kMoveOldFailed, error.description.c_str());
         return VTRelaunchExitReplaceFailed;
     }
-    if (mover.moveItem(newPath, oldPath, &error)) {
-        mover.removeItem(backupPath, nullptr);
+    backup.identity = installed.identity();
+    if (mover.moveItem(incoming.ref(), oldName, &error)) {
+        mover.removeItem(backup, nullptr);
         fprintf(stderr, "%s", kReplacedMove);
         return VTRelaunchExitSuccess;
     }
     fprintf(stderr, kMoveNewFailed, error.description.c_str());
     VTError restoreError;
-    if (!mover.moveItem(backupPath, oldPath, &restoreError))
+    if (!mover.moveItem(backup, oldName, &restoreError))
         fprintf(stderr, kRestoreFailed, restoreError.description.c_str(), backupPath.c_str());
     return VTRelaunchExitReplaceFailed;
 }

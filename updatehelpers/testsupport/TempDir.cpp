@@ -2,13 +2,16 @@
 
 #include "updatehelpers/common/VTFileOperations.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 TempDir::TempDir(const std::string& base) {
     std::string root = base;
@@ -57,4 +60,48 @@ void makeDirectories(const std::string& path) {
             break;
         start = slash + 1;
     }
+}
+
+namespace {
+
+void snapshotInto(const std::string& path, const std::string& name, std::string* out) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        *out += name + " missing\n";
+        return;
+    }
+    *out += name + " mode=" + std::to_string(st.st_mode) + " uid=" + std::to_string(st.st_uid)
+            + " gid=" + std::to_string(st.st_gid) + " ino=" + std::to_string(st.st_ino);
+    if (S_ISLNK(st.st_mode)) {
+        char target[4096] = {};
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        *out += " -> " + std::string(target, length > 0 ? size_t(length) : 0) + "\n";
+        return;
+    }
+    if (S_ISREG(st.st_mode)) {
+        const std::string bytes = readFile(path);
+        *out += " size=" + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+        return;
+    }
+    *out += "\n";
+    if (!S_ISDIR(st.st_mode))
+        return;
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& child : names)
+        snapshotInto(path + "/" + child, name + "/" + child, out);
+}
+
+} // namespace
+
+std::string treeSnapshot(const std::string& path) {
+    std::string out;
+    snapshotInto(path, ".", &out);
+    return out;
 }

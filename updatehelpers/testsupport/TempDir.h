@@ -21,3 +21,7 @@ void writeFile(const std::string& path, const std::string& contents, unsigned mo
 std::string readFile(const std::string& path);
 bool pathExists(const std::string& path);
 void makeDirectories(const std::string& path);
+
+// Every item below a path (the path itself included) with its type, mode, owner, inode and bytes or link target,
+// in a fixed order: two equal snapshots mean the tree is byte for byte the same and was not replaced.
+std::string treeSnapshot(const std::string& path);

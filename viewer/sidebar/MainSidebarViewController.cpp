@@ -6,13 +6,16 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHChange.h"
 #include "viewer/MainWindow.h"
+#include "viewer/sidebar/MainSidebarKeyPhotos.h"
 #include "viewer/sidebar/MainSidebarModel.h"
 #include "viewer/sidebar/MainSidebarOutlineView.h"
+#include "viewer/sidebar/MainSidebarRowDelegate.h"
 #include "viewer/sidebar/MainSidebarStrings.h"
 #include "viewer/sidebar/MainSidebarTree.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPixmap>
 #include <QGuiApplication>
 
 #include <deque>
@@ -119,6 +122,13 @@ QWidget* MainSidebarViewController::loadView()
     m_outlineView = new MainSidebarOutlineView;
     m_outlineView->setModel(m_model);
     m_outlineView->setMenuProvider([this](const QPoint& position) { return menuForEvent(position); });
+    m_keyPhotos = new MainSidebarKeyPhotos(m_outlineView, m_model);
+    if (auto* delegate = qobject_cast<MainSidebarRowDelegate*>(m_outlineView->itemDelegate())) {
+        QPointer<MainSidebarKeyPhotos> keyPhotos = m_keyPhotos;
+        delegate->setKeyPhotoSource([keyPhotos](const QModelIndex& index, const QSize& size) {
+            return keyPhotos ? keyPhotos->keyPhoto(index, size) : QPixmap();
+        });
+    }
     return m_outlineView;
 }
 
@@ -282,8 +292,14 @@ void MainSidebarViewController::photoLibraryDidChange(const PHChange& change)
         if (!item)
             continue;
         if (!item->fetchResult().isNull()) {
-            if (const auto details = change.changeDetails(item->fetchResult()))
+            if (const auto details = change.changeDetails(item->fetchResult())) {
+                // An album that changed may have another key photo now.
+                for (const PHCollectionPtr& changed : details->changedObjects()) {
+                    if (m_keyPhotos && changed)
+                        m_keyPhotos->forget(changed->localIdentifier());
+                }
                 refreshItem(item, details->fetchResultAfterChanges());
+            }
         }
         for (const MainSidebarItemPtr& child : *item->children())
             queue.push_back(child.get());

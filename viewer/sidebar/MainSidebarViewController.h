@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class MainSidebarKeyPhotos;
 class MainSidebarModel;
 class MainSidebarOutlineView;
 class PHAssetCollection;
@@ -39,6 +40,7 @@ public:
 
     MainSidebarOutlineView* outlineView() const;
     MainSidebarModel* model() const { return m_model; }
+    MainSidebarKeyPhotos* keyPhotos() const { return m_keyPhotos; }
     QMenu* userAlbumItemMenu() const;
     QMenu* userFolderItemMenu() const;
     const std::optional<MainSidebarItemList>& topLevelItems() const;
@@ -92,6 +94,7 @@ private:
 
     QPointer<MainSidebarOutlineView> m_outlineView;
     MainSidebarModel* m_model;
+    MainSidebarKeyPhotos* m_keyPhotos = nullptr; // owned by the outline view
     QPointer<QMenu> m_userAlbumItemMenu;
     QPointer<QMenu> m_userFolderItemMenu;
     QPointer<QObject> m_windowController;

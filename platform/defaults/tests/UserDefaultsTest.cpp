@@ -2,6 +2,7 @@
 #include "platform/testing/EventPump.h"
 
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/tests/BinaryPlistSamples.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,6 +188,16 @@ TEST_F(UserDefaultsTest, BrokenFileIsMovedAsideNotOverwritten)
     EXPECT_FALSE(again.hasStoredValue(QStringLiteral("fresh")));
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".broken.2")));   // the first one is kept
     EXPECT_EQ(readRaw(path + QStringLiteral(".broken")), garbage);
+}
+
+TEST_F(UserDefaultsTest, FileWithAKeyHoldingNulIsMovedAside)
+{
+    const QByteArray broken = PlistSamples::binaryDictionaryWithNulKey();
+    writeRaw(broken);
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("a")));
+    EXPECT_EQ(readRaw(path + QStringLiteral(".broken")), broken);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(UserDefaultsTest, UnstorableValuesAreRefused)

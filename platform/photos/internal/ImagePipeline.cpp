@@ -80,28 +80,56 @@ QString ImagePipeline::cacheKey(const PHAsset& asset, int tier) const
     return asset.localIdentifier() + QLatin1Char('#') + QString::number(tier);
 }
 
+// The size of the original as it is shown, its orientation applied.
+QSize displayedSize(QImageReader& reader)
+{
+    const QSize stored = reader.size();
+    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+}
+
+QSize ImagePipeline::neededSize(QSize original, QSize target, PHImageContentMode mode)
+{
+    if (target.width() <= 0 || target.height() <= 0)
+        return original;
+    const double scaleX = double(target.width()) / original.width();
+    const double scaleY = double(target.height()) / original.height();
+    const double scale = std::min(1.0, mode == PHImageContentMode::AspectFill ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY));
+    return QSize(std::max(1, int(std::lround(original.width() * scale))),
+                 std::max(1, int(std::lround(original.height() * scale))));
+}
+
 ImagePipeline::Plan ImagePipeline::plan(const PHAsset& asset, QSize target, PHImageContentMode mode) const
 {
     Plan p;
+    p.target = target;
     p.original = QSize(asset.pixelWidth(), asset.pixelHeight());
-    if (p.original.isEmpty())
-        p.original = QImageReader(asset.originalPath()).size();
+    if (p.original.isEmpty()) {
+        QImageReader reader(asset.originalPath());
+        p.original = displayedSize(reader);
+    }
     if (p.original.isEmpty()) {
         p.original = QSize(kLargeTier, kLargeTier);
     }
+    p.needed = neededSize(p.original, target, mode);
     if (target.width() <= 0 || target.height() <= 0) {
-        p.needed = p.original;
         p.tier = 0;
         return p;
     }
-    const double scaleX = double(target.width()) / p.original.width();
-    const double scaleY = double(target.height()) / p.original.height();
-    const double scale = std::min(1.0, mode == PHImageContentMode::AspectFill ? std::max(scaleX, scaleY) : std::min(scaleX, scaleY));
-    p.needed = QSize(std::max(1, int(std::lround(p.original.width() * scale))),
-                     std::max(1, int(std::lround(p.original.height() * scale))));
     const int longSide = std::max(p.needed.width(), p.needed.height());
     p.tier = longSide <= kSmallTier ? kSmallTier : longSide <= kLargeTier ? kLargeTier : 0;
     return p;
+}
+
+// Libraries made before orientation was kept hold the stored, not the displayed, size of turned photos: the
+// decoded image, always upright, tells which way round the original is.
+void ImagePipeline::matchOrientation(Plan& plan, const QImage& decoded, PHImageContentMode mode)
+{
+    if (decoded.isNull() || decoded.width() == decoded.height() || plan.original.width() == plan.original.height())
+        return;
+    if ((decoded.width() > decoded.height()) == (plan.original.width() > plan.original.height()))
+        return;
+    plan.original.transpose();
+    plan.needed = neededSize(plan.original, plan.target, mode);
 }
 
 QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error)
@@ -128,15 +156,22 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
     }
     QImageReader reader(asset.originalPath());
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
+    const QSize size = displayedSize(reader);
     if (!size.isValid()) {
         *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
         return {};
     }
-    // Decoding straight to the small size lets the JPEG decoder skip most of the work.
-    const QSize wanted = tier > 0 ? boundedBy(size, tier) : (scaled.isValid() && scaled.width() < size.width() ? scaled : size);
+    // Decoding straight to the small size lets the JPEG decoder skip most of the work. Scaling happens before the
+    // turn, so the decoder is given the size in the original's own orientation.
+    QSize wanted = tier > 0 ? boundedBy(size, tier) : size;
+    if (tier == 0 && scaled.isValid()) {
+        if ((scaled.width() > scaled.height()) != (size.width() > size.height()) && scaled.width() != scaled.height())
+            scaled.transpose(); // planned from a stored size that did not know the orientation
+        if (scaled.width() < size.width() && scaled.height() < size.height())
+            wanted = size.scaled(scaled, Qt::KeepAspectRatio);
+    }
     if (wanted != size)
-        reader.setScaledSize(wanted);
+        reader.setScaledSize(reader.size() == size ? wanted : wanted.transposed());
     QImage image = reader.read();
     if (image.isNull()) {
         *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
@@ -162,7 +197,8 @@ QImage ImagePipeline::fitted(const QImage& source, QSize needed, PHImageContentM
                                                                                             : Qt::KeepAspectRatio);
     if (box.width() >= source.width() || box.height() >= source.height())
         return source;
-    return source.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The box already keeps the proportions; scaling into it again would round a side down once more.
+    return source.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void ImagePipeline::deliver(const std::shared_ptr<Request>& request, const QImage& image, bool degraded,
@@ -198,6 +234,7 @@ void ImagePipeline::run(const std::shared_ptr<Request>& request, const PHAssetPt
     if (options.deliveryMode == Delivery::FastFormat && p.tier != kSmallTier) {
         // Fast: whatever small rendition is quickest, as the only result.
         const QImage small = rendition(*asset, kSmallTier, {}, &error);
+        matchOrientation(p, small, mode);
         deliver(request, fitted(small, p.needed, mode, options.resizeMode), false,
                 small.isNull() ? std::optional<PHError>(error) : std::nullopt);
         return;
@@ -209,6 +246,7 @@ void ImagePipeline::run(const std::shared_ptr<Request>& request, const PHAssetPt
             deliver(request, QImage(), false, error);
             return;
         }
+        matchOrientation(p, small, mode);
         deliver(request, fitted(small, p.needed, mode, options.resizeMode), true, std::nullopt);
         if (request->cancelled)
             return;
@@ -218,6 +256,7 @@ void ImagePipeline::run(const std::shared_ptr<Request>& request, const PHAssetPt
         deliver(request, QImage(), false, error);
         return;
     }
+    matchOrientation(p, source, mode);
     deliver(request, fitted(source, p.needed, mode, options.resizeMode), false, std::nullopt);
 }
 

@@ -44,9 +44,12 @@ private:
     struct Plan {
         int tier = 0;       // 256, 1024, or 0 for the original
         QSize needed;       // the size of the final image
-        QSize original;
+        QSize original;     // as displayed
+        QSize target;
     };
     Plan plan(const PHAsset& asset, QSize target, PHImageContentMode mode) const;
+    static QSize neededSize(QSize original, QSize target, PHImageContentMode mode);
+    static void matchOrientation(Plan& plan, const QImage& decoded, PHImageContentMode mode);
     void run(const std::shared_ptr<Request>& request, const PHAssetPtr& asset, Plan plan, PHImageContentMode mode,
              PHImageRequestOptions options);
     void deliver(const std::shared_ptr<Request>& request, const QImage& image, bool degraded,

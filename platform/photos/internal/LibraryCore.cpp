@@ -229,10 +229,45 @@ bool LibraryCore::initialise(bool create, QString* error)
             return fail(PHStrings::notALibrary(m_bundlePath));
         if (!db->execute("PRAGMA journal_mode=WAL"))
             return fail(PHStrings::libraryUnreadable(m_bundlePath, db->lastError()));
+        QString upgradeError;
+        if (version < kSchemaVersion && !upgrade(*db, &upgradeError))
+            return fail(PHStrings::libraryUnreadable(m_bundlePath, upgradeError));
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());
     giveBack(std::move(db));
+    return true;
+}
+
+bool LibraryCore::upgrade(SqlConnection& db, QString* error)
+{
+    if (!db.execute("BEGIN IMMEDIATE")) {
+        *error = db.lastError();
+        return false;
+    }
+    // Read again inside the transaction: another process may have upgraded the library meanwhile.
+    auto stored = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
+    const int version = stored.next() ? stored.text(0).toInt() : 0;
+    stored = SqlStatement();
+    for (const SchemaUpgrade& step : kUpgrades) {
+        if (step.version <= version)
+            continue;
+        auto bump = [&] {
+            return db.prepare("UPDATE meta SET value = ? WHERE key = 'schema_version'")
+                .bind(1, QString::number(step.version))
+                .exec();
+        };
+        if (!db.execute(step.sql) || !bump()) {
+            *error = db.lastError();
+            db.execute("ROLLBACK");
+            return false;
+        }
+    }
+    if (!db.execute("COMMIT")) {
+        *error = db.lastError();
+        db.execute("ROLLBACK");
+        return false;
+    }
     return true;
 }
 
@@ -272,7 +307,7 @@ const char* LibraryCore::assetColumns()
            "pixel_height, duration, locally_available, latitude, longitude, altitude, horizontal_accuracy, "
            "vertical_accuracy, course, speed, location_date, time_zone, camera_make, camera_model, lens_make, "
            "lens_model, focal_length, focal_length_35mm, aperture, exposure_time, exposure_bias, iso, flash_fired, "
-           "revgeo_valid, revgeo_address, revgeo_place_names, trashed, trashed_date";
+           "revgeo_valid, revgeo_address, revgeo_place_names, trashed, trashed_date, orientation";
 }
 
 PHAssetRecord LibraryCore::assetRecordFromRow(const SqlStatement& row, int c) const
@@ -326,6 +361,7 @@ PHAssetRecord LibraryCore::assetRecordFromRow(const SqlStatement& row, int c) co
     r.reverseLocation.placeNames = namesFromJson(row.optionalText(c++));
     r.trashed = row.int64(c++) != 0;
     r.trashedDate = dateFromColumn(row, c++);
+    r.orientation = row.int32(c++);
     return r;
 }
 
@@ -473,8 +509,8 @@ qint64 LibraryCore::insertAsset(SqlConnection& db, PHAssetRecord& r, const QStri
         "pixel_width, pixel_height, duration, locally_available, latitude, longitude, altitude, "
         "horizontal_accuracy, vertical_accuracy, course, speed, location_date, time_zone, camera_make, "
         "camera_model, lens_make, lens_model, focal_length, focal_length_35mm, aperture, exposure_time, "
-        "exposure_bias, iso, flash_fired, revgeo_valid, revgeo_address, revgeo_place_names, trashed, trashed_date) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        "exposure_bias, iso, flash_fired, revgeo_valid, revgeo_address, revgeo_place_names, trashed, trashed_date, "
+        "orientation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     int i = 1;
     auto put = [&](const auto& value) { q.bind(i++, value); };
     put(r.uuid);
@@ -500,7 +536,8 @@ qint64 LibraryCore::insertAsset(SqlConnection& db, PHAssetRecord& r, const QStri
         const PHLocation& l = *r.location;
         put(l.latitude);
         put(l.longitude);
-        put(l.altitude);
+        // A location without a known altitude (vertical accuracy negative) stores none.
+        put(l.verticalAccuracy >= 0 ? std::optional<double>(l.altitude) : std::nullopt);
         put(l.horizontalAccuracy);
         put(l.verticalAccuracy);
         put(l.course);
@@ -530,6 +567,7 @@ qint64 LibraryCore::insertAsset(SqlConnection& db, PHAssetRecord& r, const QStri
                                              : std::nullopt);
     put(r.trashed);
     put(dateToColumn(r.trashedDate));
+    put(r.orientation >= 1 && r.orientation <= 8 ? r.orientation : 1);
     if (!q.exec())
         return 0;
     return db.lastInsertRowId();

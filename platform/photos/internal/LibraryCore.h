@@ -72,6 +72,7 @@ private:
     friend class PooledConnection;
     LibraryCore() = default;
     bool initialise(bool create, QString* error);
+    static bool upgrade(SqlConnection& db, QString* error);
     void giveBack(std::unique_ptr<SqlConnection> connection);
 
     QString m_bundlePath;

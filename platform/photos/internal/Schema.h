@@ -2,8 +2,8 @@
 
 namespace PhotosInternal {
 
-// The version this build writes and reads. Older libraries are upgraded on open; newer ones are refused.
-inline constexpr int kSchemaVersion = 1;
+// The version this build writes and reads. Older libraries are upgraded on open (kUpgrades); newer ones are refused.
+inline constexpr int kSchemaVersion = 2;
 // Written into every library so that a foreign SQLite file is told apart from an old library.
 inline constexpr const char* kLibraryFormat = "morvane.photolibrary";
 
@@ -58,7 +58,8 @@ CREATE TABLE asset (
     revgeo_place_names TEXT,
     trashed INTEGER NOT NULL DEFAULT 0,
     trashed_date INTEGER,
-    version INTEGER NOT NULL DEFAULT 0
+    version INTEGER NOT NULL DEFAULT 0,
+    orientation INTEGER NOT NULL DEFAULT 1
 );
 -- Covers the library order and the flags filters test, so whole-library fetches never touch the wide rows.
 CREATE INDEX asset_by_creation ON asset (creation_date, id, source_type, favorite, adjustments_state, media_type,
@@ -110,5 +111,15 @@ CREATE TABLE album_asset (
 CREATE INDEX album_asset_by_position ON album_asset (album_id, position);
 CREATE INDEX album_asset_by_asset ON album_asset (asset_id);
 )SQL";
+
+// The statements that bring a library of the previous version to `version`, applied in order.
+struct SchemaUpgrade {
+    int version;
+    const char* sql;
+};
+inline constexpr SchemaUpgrade kUpgrades[] = {
+    // Photos imported before orientation was kept count as upright, as they were shown until then.
+    {2, "ALTER TABLE asset ADD COLUMN orientation INTEGER NOT NULL DEFAULT 1"},
+};
 
 } // namespace PhotosInternal

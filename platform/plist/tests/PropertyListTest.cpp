@@ -1,4 +1,5 @@
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/tests/BinaryPlistSamples.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -221,4 +222,32 @@ TEST(PropertyList, FailedWriteLeavesTheOldFile)
     ASSERT_TRUE(PropertyList::write(path, QVariantMap{{QStringLiteral("old"), true}}));
     EXPECT_FALSE(PropertyList::write(path, QVariant(QSize(1, 1))));
     EXPECT_EQ(PropertyList::read(path), std::optional<QVariant>(QVariantMap{{QStringLiteral("old"), true}}));
+}
+
+TEST(PropertyList, KeyHoldingNulMakesTheListUnreadable)
+{
+    const QByteArray cases[] = {
+        PlistSamples::binaryDictionaryWithNulKey(),
+        PlistSamples::binaryDictionaryWithKey(QByteArray::fromHex("61" "0000")),           // only U+0000
+    };
+    for (const QByteArray& bytes : cases) {
+        QString error;
+        EXPECT_FALSE(PropertyList::fromData(bytes, &error).has_value()) << bytes.toHex().constData();
+        EXPECT_TRUE(error.contains(QLatin1String("U+0000"))) << error.toStdString();
+    }
+    EXPECT_FALSE(PropertyList::fromData("<plist><dict><key>a&#0;b</key><true/></dict></plist>").has_value());
+    EXPECT_TRUE(PropertyList::toData(QVariantMap{{QStringLiteral("a") + QChar(0) + QStringLiteral("b"), true}}).isEmpty());
+}
+
+TEST(PropertyList, KeysKeepEveryOtherCharacter)
+{
+    const QByteArray utf16 = PlistSamples::binaryDictionaryWithKey(QByteArray::fromHex("63" "0061" "0001" "00e9"));
+    EXPECT_EQ(PropertyList::fromData(utf16),
+              std::optional<QVariant>(QVariantMap{{QStringLiteral("a") + QChar(1) + QChar(0xe9), true}}));
+    QVariantMap map;
+    for (const QString& key : {QString(), QStringLiteral("<&>\"' ;&amp;"), QStringLiteral("Zürich ✓ 😀"),
+                               QStringLiteral("tab\tnew\nline")})
+        map.insert(key, qint64(key.size()));
+    for (Format format : {Format::Xml, Format::Binary})
+        EXPECT_EQ(roundTrip(map, format), QVariant(map));
 }

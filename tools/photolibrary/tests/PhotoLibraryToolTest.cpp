@@ -5,12 +5,14 @@
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/plist/PropertyList.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
+#include "tools/photolibrary/FileContent.h"
 #include "tools/photolibrary/LibraryReport.h"
 #include "tools/photolibrary/PhotoImporter.h"
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -221,6 +223,285 @@ TEST_F(PhotoLibraryToolTest, CommandLineExitsNonZeroWithAMessage)
         const auto [status, output] = runTool(c.arguments);
         EXPECT_EQ(status, c.status) << c.arguments.join(' ').toStdString() << "\n" << output.toStdString();
         EXPECT_TRUE(output.contains(QString::fromUtf8(c.output))) << output.toStdString();
+    }
+}
+
+// What one file yields, for files written with one date source, offset, GPS form or orientation each.
+TEST_F(PhotoLibraryToolTest, ReadsEveryDateSourceGpsFormOrientationAndTheHeaderSize)
+{
+    using Tags = std::vector<DemoLibraryGenerator::ImageSpec::Tag>;
+    const QDateTime fileTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+    };
+    const Tags olderDates{{"Exif.Image.DateTime", "2008:01:01 00:00:00"}, {"Exif.Photo.OffsetTime", "+01:00"}};
+    auto with = [](Tags tags, const Tags& more) {
+        tags.insert(tags.end(), more.begin(), more.end());
+        return tags;
+    };
+    const struct Case {
+        const char* name;
+        Tags tags;
+        std::optional<QDateTime> date;
+        std::optional<QString> zone;
+        std::optional<std::pair<double, double>> place = std::nullopt;
+        std::optional<double> altitude = std::nullopt;
+        int orientation = 1;
+        QSize size = QSize(48, 32);
+    } cases[] = {
+        {"original date with sub-seconds and offset",
+         with(olderDates, {{"Exif.Photo.DateTimeOriginal", "2021:03:04 07:05:09"}, {"Exif.Photo.SubSecTimeOriginal", "25"},
+                           {"Exif.Photo.OffsetTimeOriginal", "+02:00"}, {"Xmp.photoshop.DateCreated", "1999-01-01"}}),
+         utc(2021, 3, 4, 5, 5, 9, 250), "UTC+02:00"},
+        {"XMP date created with its offset wins over the modify date",
+         with(olderDates, {{"Xmp.photoshop.DateCreated", "2003-08-12T17:46:13-07:00"},
+                           {"Xmp.xmp.CreateDate", "2005-01-01T00:00:00Z"}}),
+         utc(2003, 8, 13, 0, 46, 13), "UTC-07:00"},
+        {"IPTC date and time created",
+         with(olderDates, {{"Iptc.Application2.DateCreated", "2003-08-12"}, {"Iptc.Application2.TimeCreated", "17:46:13+05:30"},
+                           {"Exif.Photo.DateTimeDigitized", "2004:01:01 00:00:00"}}),
+         utc(2003, 8, 12, 12, 16, 13), "UTC+05:30"},
+        {"XMP create date in UTC",
+         with(olderDates, {{"Xmp.xmp.CreateDate", "2004-02-29T10:00:00.5Z"}, {"Exif.Photo.DateTimeDigitized", "2009:01:01 00:00:00"}}),
+         utc(2004, 2, 29, 10, 0, 0, 500), "UTC+00:00"},
+        {"digitized date with its own offset",
+         with(olderDates, {{"Exif.Photo.DateTimeDigitized", "2005:06:07 08:09:10"}, {"Exif.Photo.OffsetTimeDigitized", "-03:30"}}),
+         utc(2005, 6, 7, 11, 39, 10), "UTC-03:30"},
+        {"modify date alone", {{"Exif.Image.DateTime", "2006:01:02 03:04:05"}, {"Exif.Photo.OffsetTime", "+09:00"}},
+         utc(2006, 1, 1, 18, 4, 5), "UTC+09:00"},
+        {"zone from the GPS clock",
+         {{"Exif.Photo.DateTimeOriginal", "2021:07:01 14:00:10"}, {"Exif.GPSInfo.GPSDateStamp", "2021:07:01"},
+          {"Exif.GPSInfo.GPSTimeStamp", "12/1 0/1 8/1"}},
+         utc(2021, 7, 1, 12, 0, 10), "UTC+02:00"},
+        {"no offset and no GPS: this computer's zone, none kept", {{"Exif.Photo.DateTimeOriginal", "2019:05:06 07:08:09"}},
+         QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9), Qt::LocalTime).toUTC(), std::nullopt},
+        {"no date at all: the file's time", {}, fileTime, std::nullopt},
+        {"an empty original date falls through", with(olderDates, {{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}}),
+         utc(2007, 12, 31, 23, 0, 0), "UTC+01:00"},
+        {"GPS as text with decimal commas",
+         {{"Exif.GPSInfo.GPSLatitude", "52,00000,30,00000,36,00000", true}, {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+          {"Exif.GPSInfo.GPSLongitude", "13,00000,24,00000,0,00000", true}, {"Exif.GPSInfo.GPSLongitudeRef", "E"}},
+         fileTime, std::nullopt, std::pair(52.51, 13.4)},
+        {"GPS as text in degrees, minutes and seconds, south and west",
+         {{"Exif.GPSInfo.GPSLatitude", "33 55 29.64", true}, {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+          {"Exif.GPSInfo.GPSLongitude", "70,39,0", true}, {"Exif.GPSInfo.GPSLongitudeRef", "W"}},
+         fileTime, std::nullopt, std::pair(-33.9249, -70.65)},
+        {"GPS as rationals with an altitude below the sea",
+         {{"Exif.GPSInfo.GPSLatitude", "40/1 26/1 4602/100"}, {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+          {"Exif.GPSInfo.GPSLongitude", "79/1 58/1 5598/100"}, {"Exif.GPSInfo.GPSLongitudeRef", "W"},
+          {"Exif.GPSInfo.GPSAltitude", "1234/10"}, {"Exif.GPSInfo.GPSAltitudeRef", "1"}},
+         fileTime, std::nullopt, std::pair(40.446117, -79.982217), -123.4},
+        {"GPS in XMP with its letters",
+         {{"Xmp.exif.GPSLatitude", "40,26.767N"}, {"Xmp.exif.GPSLongitude", "79,58.933W"}, {"Xmp.exif.GPSAltitude", "56/2"}},
+         fileTime, std::nullopt, std::pair(40.446117, -79.982217), 28},
+        {"size from the image, not from stale EXIF",
+         {{"Exif.Photo.PixelXDimension", "3552"}, {"Exif.Photo.PixelYDimension", "2000"}}, fileTime, std::nullopt},
+    };
+    int index = 0;
+    auto check = [&](const Case& c, const DemoLibraryGenerator::ImageSpec& spec) {
+        SCOPED_TRACE(c.name);
+        const QString path = writePhoto(QStringLiteral("table/%1.jpg").arg(index++), spec);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(fileTime, QFileDevice::FileModificationTime));
+        file.close();
+        PHAssetRecord record;
+        QString error;
+        QStringList warnings;
+        ASSERT_TRUE(PhotoMetadataReader::read(path, record, &error, &warnings)) << error.toStdString();
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(record.creationDate, c.date);
+        EXPECT_EQ(record.timeZoneIdentifier, c.zone);
+        EXPECT_EQ(record.orientation, c.orientation);
+        EXPECT_EQ(QSize(record.pixelWidth, record.pixelHeight), c.size);
+        ASSERT_EQ(record.location.has_value(), c.place.has_value());
+        if (c.place) {
+            EXPECT_NEAR(record.location->latitude, c.place->first, 1e-5);
+            EXPECT_NEAR(record.location->longitude, c.place->second, 1e-5);
+            EXPECT_EQ(record.location->verticalAccuracy >= 0, c.altitude.has_value());
+            if (c.altitude) {
+                EXPECT_NEAR(record.location->altitude, *c.altitude, 1e-6);
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        DemoLibraryGenerator::ImageSpec spec;
+        spec.width = 48;
+        spec.height = 32;
+        spec.tags = c.tags;
+        check(c, spec);
+    }
+    // Every orientation: the size as displayed.
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string name = "orientation " + std::to_string(orientation);
+        const bool turned = orientation >= 5;
+        const Case c{name.c_str(), {}, fileTime, std::nullopt, std::nullopt, std::nullopt, orientation,
+                     turned ? QSize(32, 48) : QSize(48, 32)};
+        DemoLibraryGenerator::ImageSpec spec;
+        spec.width = 48;
+        spec.height = 32;
+        spec.tags = {{"Exif.Image.Orientation", QString::number(orientation)}};
+        check(c, spec);
+    }
+}
+
+TEST_F(PhotoLibraryToolTest, LibraryKeepsOrientationDisplayedSizeAndNoAltitudeWhereThereIsNone)
+{
+    DemoLibraryGenerator::ImageSpec turned;
+    turned.width = 64;
+    turned.height = 48;
+    turned.seed = 41;
+    turned.tags = {{"Exif.Image.Orientation", "6"},
+                   {"Exif.GPSInfo.GPSLatitude", "47/1 22/1 0/1"}, {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                   {"Exif.GPSInfo.GPSLongitude", "8/1 32/1 0/1"}, {"Exif.GPSInfo.GPSLongitudeRef", "E"}};
+    writePhoto("keep/turned.jpg", turned);
+    auto library = makeLibrary();
+    const auto result = PhotoImporter(library, false).run({dir.filePath("keep")});
+    ASSERT_EQ(result.imported, 1);
+    const auto asset = PHAsset::fetchAssets(PHFetchOptions(library)).firstObject();
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->orientation(), 6);
+    EXPECT_EQ(QSize(asset->pixelWidth(), asset->pixelHeight()), QSize(48, 64));
+    ASSERT_TRUE(asset->location());
+    EXPECT_LT(asset->location()->verticalAccuracy, 0);
+    EXPECT_EQ(asset->location()->altitude, 0);
+}
+
+// Duplicates are files with the same bytes: not files of the same size that only start and end alike.
+TEST_F(PhotoLibraryToolTest, DuplicatesAreWholeContentMatchesConfirmedByteForByte)
+{
+    QImage image(400, 300, QImage::Format_RGB888);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("dup")));
+    ASSERT_TRUE(image.save(dir.filePath("dup/original.bmp"), "bmp"));
+    image.setPixelColor(200, 150, Qt::white); // a retouch in the middle: same size, same start and end
+    ASSERT_TRUE(image.save(dir.filePath("dup/retouched.bmp"), "bmp"));
+    ASSERT_EQ(QFileInfo(dir.filePath("dup/original.bmp")).size(), QFileInfo(dir.filePath("dup/retouched.bmp")).size());
+    ASSERT_GT(QFileInfo(dir.filePath("dup/original.bmp")).size(), 3 * 64 * 1024);
+    QDir().mkpath(dir.filePath("more"));
+    ASSERT_TRUE(QFile::copy(dir.filePath("dup/original.bmp"), dir.filePath("more/copy.bmp")));
+
+    auto library = makeLibrary();
+    const auto first = PhotoImporter(library, false).run({dir.filePath("dup")});
+    EXPECT_TRUE(first.ok()) << first.failures.join('\n').toStdString();
+    EXPECT_EQ(first.imported, 2);
+    EXPECT_EQ(first.duplicates, 0);
+    EXPECT_NE(PhotoImporter::contentKey(dir.filePath("dup/original.bmp")),
+              PhotoImporter::contentKey(dir.filePath("dup/retouched.bmp")));
+
+    const auto second = PhotoImporter(library, true).run({dir.filePath("more")});
+    EXPECT_EQ(second.imported, 0);
+    EXPECT_EQ(second.duplicates, 1);
+}
+
+TEST_F(PhotoLibraryToolTest, CopyKeepsTheModificationTimeAndWritesPlainModes)
+{
+    const QString source = writePhoto("modes/photo.jpg", fullSpec(9));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime taken(QDate(2015, 5, 5), QTime(5, 5, 5), Qt::UTC);
+    ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const struct {
+        const char* library;
+        bool privateFolder;
+        QFileDevice::Permissions expected;
+    } cases[] = {
+        {"Shared.photolibrary", false,
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+             | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {"Private.photolibrary", true,
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        auto library = makeLibrary(c.library);
+        ASSERT_TRUE(library);
+        QFile::setPermissions(library->path(), c.privateFolder
+                                                   ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const auto result = PhotoImporter(library, true).run({source});
+        ASSERT_EQ(result.imported, 1) << result.failures.join('\n').toStdString();
+        const auto asset = PHAsset::fetchAssets(PHFetchOptions(library)).firstObject();
+        ASSERT_TRUE(asset);
+        const QFileInfo copied(asset->originalPath());
+        EXPECT_TRUE(copied.absoluteFilePath().startsWith(library->originalsPath()));
+        EXPECT_EQ(copied.lastModified().toUTC(), taken);
+        EXPECT_EQ(copied.permissions(), c.expected);
+        EXPECT_TRUE(FileContent::same(source, copied.absoluteFilePath()));
+    }
+}
+
+TEST_F(PhotoLibraryToolTest, UnreadableFilesGetOneLineInWordsAndDamagedMetadataAWarning)
+{
+    QDir().mkpath(dir.filePath("bad"));
+    auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QStringLiteral("bad/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put("empty.jpg", {});
+    put("garbage.jpg", "this is not a picture");
+    put("text.png", QByteArray(4096, 'x'));
+    // A good picture whose EXIF block is cut off in the middle.
+    const QString good = writePhoto("src/good.jpg", fullSpec(12));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    QByteArray damaged = goodFile.readAll();
+    const int exif = damaged.indexOf("Exif");
+    ASSERT_GT(exif, 0);
+    for (int i = exif + 30; i < exif + 90; ++i)
+        damaged[i] = char(0xff);
+    put("damaged-exif.jpg", damaged);
+
+    auto library = makeLibrary();
+    const auto [status, output] = runTool({"import", library->path(), dir.filePath("bad")});
+    EXPECT_EQ(status, 1);
+    const QStringList lines = output.split('\n', Qt::SkipEmptyParts);
+    for (const char* name : {"empty.jpg", "garbage.jpg", "text.png"}) {
+        const auto matching = lines.filter(QLatin1String(name));
+        ASSERT_EQ(matching.size(), 1) << output.toStdString();
+        EXPECT_TRUE(matching.first().startsWith("photolibrary: cannot import " + dir.filePath("bad/"))) << output.toStdString();
+        EXPECT_FALSE(matching.first().contains("rror")) << output.toStdString();
+    }
+    EXPECT_EQ(lines.filter("damaged-exif.jpg").size(), lines.filter("damaged-exif.jpg: ").size());
+    EXPECT_LE(lines.filter("damaged-exif.jpg").size(), 1) << output.toStdString();
+    EXPECT_FALSE(output.contains("Warning:") || output.contains("Error:")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Imported 1 item(s), skipped 0 duplicate(s), 3 file(s) could not be read")) << output.toStdString();
+}
+
+// Many import threads meeting the XMP parser at once once crashed or hung the tool; each run is a new process, so
+// the parser's one-time set-up happens again every time.
+TEST_F(PhotoLibraryToolTest, RepeatedFolderImportsOfXmpFilesNeverCrashOrHang)
+{
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i) {
+        DemoLibraryGenerator::ImageSpec spec;
+        spec.width = 32;
+        spec.height = 24;
+        spec.seed = quint32(500 + i);
+        spec.tags = {{"Xmp.photoshop.DateCreated", QStringLiteral("2003-08-12T17:%1:13-07:00").arg(10 + i)},
+                     {"Xmp.dc.subject", "Stress"},
+                     {"Xmp.xmp.CreatorTool", "Tester"}};
+        writePhoto(QStringLiteral("xmp/IMG_%1.jpg").arg(i), spec);
+    }
+    const QString library = dir.filePath("Stress.photolibrary");
+    ASSERT_EQ(runTool({"create", library}).first, 0);
+    // Every run reads every file on several threads; after the first, all of them are duplicates.
+    for (int run = 0; run < 50; ++run) {
+        QProcess process;
+        process.start(QStringLiteral(PHOTOLIBRARY_BINARY), {"import", library, dir.filePath("xmp")});
+        ASSERT_TRUE(process.waitForFinished(60000)) << "run " << run << " hangs";
+        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed: " << output.toStdString();
+        ASSERT_EQ(process.exitCode(), 0) << "run " << run << ": " << output.toStdString();
+        const QString expected = run == 0 ? QStringLiteral("Imported %1 item(s), skipped 0").arg(kFiles)
+                                          : QStringLiteral("Imported 0 item(s), skipped %1").arg(kFiles);
+        ASSERT_TRUE(output.contains(expected)) << output.toStdString();
     }
 }
 

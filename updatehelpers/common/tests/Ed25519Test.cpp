@@ -214,37 +214,80 @@ Bytes encode(const GeP3& p) {
     return out;
 }
 
-// The identity has y = 1 and x = 0; encodings with y + p and with the sign bit set name the same point.
-TEST(Ed25519, NonCanonicalKeyEncodingsAreAccepted) {
-    const Bytes canonicalIdentity = fromHex("0100000000000000000000000000000000000000000000000000000000000000");
-    const Bytes identityPlusP = fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
-    const Bytes identitySignBit = fromHex("0100000000000000000000000000000000000000000000000000000000000080");
+// The eight points of order dividing 8, in their canonical encodings, and the non-canonical encodings of points:
+// y + p, and x = 0 with the sign bit set.
+const char* const kSmallOrderKeys[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000",  // identity
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // order 2
+    "0000000000000000000000000000000000000000000000000000000000000000",  // order 4
+    "0000000000000000000000000000000000000000000000000000000000000080",  // order 4
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",  // order 8
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",  // order 8
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",  // order 8
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",  // order 8
+};
+const char* const kNonCanonicalKeys[] = {
+    "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",  // identity, y + p
+    "0100000000000000000000000000000000000000000000000000000000000080",  // identity, sign bit set
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff",  // order 2, sign bit set
+};
 
-    // Under the identity key, [S]B = R holds for any message when R = [r]B and S = r.
+// Under a key of small order, [S]B = R + [h]A holds for many messages at once: R = [r]B with S = r, and above all
+// R = identity with S = 0, which would verify any archive. Such keys are refused, whatever the signature.
+TEST(Ed25519, SmallOrderAndNonCanonicalKeysAreRefused) {
     uint8_t r[32] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
     GeP3 point;
     geScalarMultBase(point, r);
-    Bytes signature = encode(point);
-    signature.insert(signature.end(), r, r + 32);
+    Bytes basedSignature = encode(point);
+    basedSignature.insert(basedSignature.end(), r, r + 32);
+    Bytes identitySignature = fromHex(kSmallOrderKeys[0]);
+    identitySignature.resize(64, 0);  // R = identity, S = 0
     const Bytes message = {'u', 'p', 'd', 'a', 't', 'e'};
 
-    for (const Bytes& key : {canonicalIdentity, identityPlusP, identitySignBit}) {
-        EXPECT_EQ(verify(signature, message, key), 1) << toHex(key);
-        EXPECT_FALSE(sodiumVerifies(signature, message, key)) << toHex(key);
+    std::vector<Bytes> keys;
+    for (const char* hex : kSmallOrderKeys)
+        keys.push_back(fromHex(hex));
+    for (const char* hex : kNonCanonicalKeys)
+        keys.push_back(fromHex(hex));
+    for (const Bytes& key : keys) {
+        GeP3 decoded;
+        ASSERT_TRUE(geFromBytesNegateVartime(decoded, key.data())) << toHex(key);  // every one is a curve point
+        for (const Bytes& signature : {basedSignature, identitySignature})
+            EXPECT_EQ(verify(signature, message, key), 0) << toHex(key);
+    }
+}
+
+// An ordinary key given with y + p in place of y names the same point; only its canonical encoding verifies.
+TEST(Ed25519, NonCanonicalEncodingOfAnOrdinaryKeyIsRefused) {
+    const Bytes p = fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
+    for (uint8_t y = 2; y < 19; ++y) {
+        Bytes canonical(32, 0);
+        canonical[0] = y;
+        GeP3 decoded;
+        if (!geFromBytesNegateVartime(decoded, canonical.data()))
+            continue;
+        Bytes plusP = p;
+        plusP[0] = uint8_t(plusP[0] + y);  // y + p stays below 2^255 for y < 19
+        GeP3 other;
+        ASSERT_TRUE(geFromBytesNegateVartime(other, plusP.data()));
+        EXPECT_EQ(encode(decoded), encode(other));
+        uint8_t r[32] = {y, 1};
+        GeP3 rPoint;
+        geScalarMultBase(rPoint, r);
+        Bytes signature = encode(rPoint);
+        signature.resize(64, 0);
+        const Bytes message = {y};
+        EXPECT_EQ(verify(signature, message, plusP), 0) << int(y);
     }
 }
 
 // R is compared byte for byte with the canonical encoding of R', so a non-canonical R never verifies.
 TEST(Ed25519, NonCanonicalRNeverVerifies) {
-    const Bytes identityKey = fromHex("0100000000000000000000000000000000000000000000000000000000000000");
-    const Bytes message = {'x'};
-    Bytes canonical = identityKey;
-    canonical.resize(64, 0);  // R = identity, S = 0
-    EXPECT_EQ(verify(canonical, message, identityKey), 1);
-
+    const Vector& v = kRfcVectors[0];
+    const Bytes key = fromHex(v.publicKey), message = fromHex(v.message);
     Bytes nonCanonical = fromHex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f");
     nonCanonical.resize(64, 0);
-    EXPECT_EQ(verify(nonCanonical, message, identityKey), 0);
+    EXPECT_EQ(verify(nonCanonical, message, key), 0);
 }
 
 TEST(Ed25519, KeyWithoutSquareRootRejectsEverything) {
@@ -295,27 +338,38 @@ GeP3 pointOfOrderEight() {
     return GeP3{};
 }
 
-// Cofactorless: under a key T of order 8, (R = [r]B, S = r) satisfies [8][S]B = [8]R + [8][h]T always, but
-// [S]B = R + [h]T only when h is a multiple of 8.
+// Cofactorless: under the key K = A + T, A = [a]B and T of order 8, the signature (R = [r]B, S = r + h a) satisfies
+// [8][S]B = [8]R + [8][h]K always, but [S]B = R + [h]K only when [h]T vanishes, that is when h is a multiple of 8.
 TEST(Ed25519, CofactorlessEquation) {
-    const Bytes key = encode(pointOfOrderEight());
+    const uint8_t a[32] = {0x35, 0x11, 0x42, 0x77, 0x09};
+    GeP3 pointA;
+    geScalarMultBase(pointA, a);
+    GeP3 negatedT = pointOfOrderEight();  // its negation is of order 8 too
+    GeCached cachedT;
+    geP3ToCached(cachedT, negatedT);
+    GeP1P1 sum;
+    geAdd(sum, pointA, cachedT);
+    GeP3 mixed;
+    geP1P1ToP3(mixed, sum);
+    const Bytes key = encode(mixed);
     int accepted = 0, refused = 0;
     for (int i = 0; i < 64; ++i) {
         uint8_t r[32] = {uint8_t(i + 1), 77};
         GeP3 point;
         geScalarMultBase(point, r);
         Bytes signature = encode(point);
-        signature.insert(signature.end(), r, r + 32);
         const Bytes message = {uint8_t(i)};
 
         Sha512Context context;
-        uint8_t digest[64], h[32];
+        uint8_t digest[64], h[32], s[32];
         sha512Init(&context);
         sha512Update(&context, signature.data(), 32);
         sha512Update(&context, key.data(), 32);
         sha512Update(&context, message.data(), message.size());
         sha512Final(&context, digest);
         scReduce(h, digest);
+        scMulAdd(s, h, a, r);
+        signature.insert(signature.end(), s, s + 32);
         const int expected = (h[0] % 8 == 0) ? 1 : 0;
         ASSERT_EQ(verify(signature, message, key), expected) << i;
         (expected ? accepted : refused)++;

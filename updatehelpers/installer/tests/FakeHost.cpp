@@ -1,6 +1,6 @@
 // Stands in for the application in service-mode tests:
-//   vt_test_fake_host <socket> <log-file> <quit|stay> <reported-pid|self>
-// It connects, asks the installer to start, and writes every message it receives as a line to the log file. With
+//   vt_test_fake_host <socket> <log-file> <quit|stay> <reported-pid|self> [token-file]
+// It connects, presents the host token read from the token file (when given), asks the installer to start, and writes every message it receives as a line to the log file. With
 // "quit" the application quits once the update is prepared, while a child it leaves behind keeps listening, so
 // the final result is still recorded.
 #include "updatehelpers/installer/VTErrorCoding.h"
@@ -27,7 +27,7 @@ void record(const std::string& path, const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return 64;
     const std::string log = argv[2];
     const bool quit = std::string(argv[3]) == "quit";
@@ -42,6 +42,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     record(log, "connected " + std::to_string(getpid()));
+    if (argc == 6) {
+        FILE* in = fopen(argv[5], "rb");
+        std::string token;
+        char chunk[256];
+        size_t got;
+        while (in && (got = fread(chunk, 1, sizeof chunk, in)) > 0)
+            token.append(chunk, got);
+        if (in)
+            fclose(in);
+        const std::string present = VTServiceMessages::presentToken(token);
+        send(fd, present.data(), present.size(), MSG_NOSIGNAL);
+    }
     const std::string start = VTServiceMessages::startInstallation(reported);
     send(fd, start.data(), start.size(), MSG_NOSIGNAL);
 

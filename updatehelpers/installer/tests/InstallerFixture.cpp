@@ -21,6 +21,7 @@ InstallerFixture::InstallerFixture()
     VTError error;
     if (!VTSigner::signBundle(installed, TestSigning::identity(), &error))
         throw std::runtime_error(error.description);
+    installedSnapshot = treeSnapshot(installed);
 }
 
 std::string InstallerFixture::newBundle(const std::string& version, const std::optional<VTSigningIdentity>& identity,
@@ -76,7 +77,7 @@ VTInstallationRequest InstallerFixture::request(const std::string& archive, std:
 bool InstallerFixture::installedUnchanged() const {
     VTRequirement requirement;
     requirement.team = TestSigning::kTeam;
-    return bundleVersion(installed) == "1"
+    return treeSnapshot(installed) == installedSnapshot
            && VTCodeSignature::validateBundle(installed, requirement, vtTrustAnchors()) == VTCodeSignatureStatus::kOK;
 }
 
@@ -96,12 +97,8 @@ bool PipelineOutcome::logged(const std::string& text) const {
     return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-PipelineOutcome runPipeline(const InstallerFixture& fixture, const VTInstallationRequest& request, bool privileged) {
+PipelineOutcome runPipeline(VTInstallationPipeline& pipeline, VTMainQueue& queue, const VTInstallationRequest& request) {
     PipelineOutcome outcome;
-    VTMainQueue queue;
-    VTInstallationPipeline pipeline(&queue);
-    pipeline.requireArchiveSignatureBeforeExtraction = privileged;
-    pipeline.temporaryBaseOverride = fixture.temporary;
     LogCapture log;
     pipeline.installWithRequest(
         request, [&](int64_t phase, double value) { outcome.progress.emplace_back(phase, value); },
@@ -113,4 +110,12 @@ PipelineOutcome runPipeline(const InstallerFixture& fixture, const VTInstallatio
     queue.runPending();
     outcome.log = log.lines();
     return outcome;
+}
+
+PipelineOutcome runPipeline(const InstallerFixture& fixture, const VTInstallationRequest& request, bool privileged) {
+    VTMainQueue queue;
+    VTInstallationPipeline pipeline(&queue);
+    pipeline.requireArchiveSignatureBeforeExtraction = privileged;
+    pipeline.temporaryBaseOverride = fixture.temporary;
+    return runPipeline(pipeline, queue, request);
 }

@@ -21,6 +21,7 @@ public:
     std::string applications;
     std::string installed;  // Applications/Example.app, version 1, signed by the test team
     std::string temporary;  // where the pipeline makes its working folders
+    std::string installedSnapshot;  // the installed application as made
 
     // A new version in its own build folder; unsigned when identity is none.
     std::string newBundle(const std::string& version, const std::optional<VTSigningIdentity>& identity,
@@ -32,6 +33,7 @@ public:
 
     VTInstallationRequest request(const std::string& archive, std::optional<std::string> signature,
                                   std::optional<std::string> publicKey) const;
+    // The installed application byte for byte as made, and still validly signed.
     bool installedUnchanged() const;
     std::vector<std::string> temporaryEntries() const;
 
@@ -48,4 +50,8 @@ struct PipelineOutcome {
     bool logged(const std::string& text) const;
 };
 
+class VTInstallationPipeline;
+class VTMainQueue;
+// A pipeline the caller made and keeps (for a swap later, or with other limits).
+PipelineOutcome runPipeline(VTInstallationPipeline& pipeline, VTMainQueue& queue, const VTInstallationRequest& request);
 PipelineOutcome runPipeline(const InstallerFixture& fixture, const VTInstallationRequest& request, bool privileged);

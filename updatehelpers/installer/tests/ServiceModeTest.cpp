@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +27,8 @@ std::optional<std::string> socketFolder() {
     return std::string(runtime);
 }
 
+enum class Token { Right, Wrong, None };
+
 struct Service {
     InstallerFixture f;
     TempDir programs;
@@ -40,9 +45,21 @@ struct Service {
         const std::string program = programCopy(
             kInstaller, programs.path(), "VTInstaller",
             signedInstaller ? std::optional<VTSigningIdentity>(TestSigning::identity()) : std::nullopt);
+        // The one-time host token: handed to the service on an inherited pipe, to the hosts in a private file.
+        std::string token(32, '\0');
+        getrandom(token.data(), token.size(), 0);
+        writeFile(programs / "token", token, 0600);
+        writeFile(programs / "wrong-token", std::string(32, 'x'), 0600);
+        int pipeEnds[2];
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        EXPECT_EQ(write(pipeEnds[1], token.data(), token.size()), ssize_t(token.size()));
+        close(pipeEnds[1]);
         installer = std::make_unique<BackgroundProgram>(
-            program, std::vector<std::string>{"xpc", hostIdentifier, archive, f.installed, TestSigning::archivePublicKey(),
-                                              f.signatureOf(archive)});
+            program,
+            std::vector<std::string>{"xpc", hostIdentifier, archive, f.installed, TestSigning::archivePublicKey(),
+                                     f.signatureOf(archive)},
+            std::map<std::string, std::string>{{"VANTRY_INSTALLER_TOKEN_FD", std::to_string(pipeEnds[0])}});
+        close(pipeEnds[0]);
         EXPECT_TRUE(eventually([&] { return installer->standardErrorSoFar().find("XPC listener running") != std::string::npos; }))
             << installer->standardErrorSoFar();
     }
@@ -52,10 +69,25 @@ struct Service {
         unlink(socket.c_str());
     }
 
+    std::string hostProgram(const std::optional<VTSigningIdentity>& identity) {
+        return programCopy(kFakeHost, programs.path(), "Host" + std::to_string(++hosts), identity);
+    }
+
     std::unique_ptr<BackgroundProgram> host(const std::optional<VTSigningIdentity>& identity, const std::string& mode,
-                                            const std::string& reported = "self") {
-        const std::string program = programCopy(kFakeHost, programs.path(), "Host" + std::to_string(++hosts), identity);
-        return std::make_unique<BackgroundProgram>(program, std::vector<std::string>{socket, log, mode, reported});
+                                            const std::string& reported = "self", Token token = Token::Right) {
+        return hostFrom(hostProgram(identity), mode, reported, token);
+    }
+
+    std::unique_ptr<BackgroundProgram> hostFrom(const std::string& program, const std::string& mode,
+                                                const std::string& reported = "self", Token token = Token::Right) {
+        std::vector<std::string> arguments{socket, log, mode, reported};
+        if (token != Token::None)
+            arguments.push_back(programs / (token == Token::Right ? "token" : "wrong-token"));
+        return std::make_unique<BackgroundProgram>(program, arguments);
+    }
+
+    bool installerLogged(const std::string& text) {
+        return eventually([&] { return installer->standardErrorSoFar().find(text) != std::string::npos; });
     }
 
     bool hostLogged(const std::string& line) { return readFile(log).find(line + "\n") != std::string::npos; }
@@ -65,6 +97,12 @@ TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
     if (!socketFolder())
         GTEST_SKIP() << "no private runtime folder";
     Service s;
+    if (geteuid() == 0) {
+        // A root service starts the application as the bundle's owner (no one is logged in at a console here).
+        chmod(s.f.dir.path().c_str(), 0755);
+        chmod(s.f.applications.c_str(), 0777);
+        ASSERT_EQ(runProgram("/bin/chown", {"-R", "65534:65534", s.f.installed}).exitCode, 0);
+    }
     auto host = s.host(TestSigning::identity(), "quit", "1");
     const ProgramResult hostResult = host->wait(std::chrono::seconds(30));
     EXPECT_EQ(hostResult.exitCode, 0);
@@ -128,6 +166,54 @@ TEST(ServiceMode, UnsignedInstallerAcceptsNobody) {
     }));
     EXPECT_TRUE(s.hostLogged("closed"));
     EXPECT_TRUE(s.f.installedUnchanged());
+}
+
+// Trust is bound to the connection: a signed program that does not present the host token is refused (so a
+// process that connects and then runs a signed program gains nothing), the first host that passes is the only one
+// for the life of the service, and a later connection, even with the right token, never takes its place.
+TEST(ServiceMode, OnlyOneAuthenticatedHostIsEverAccepted) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    Service s;
+    for (Token token : {Token::None, Token::Wrong}) {
+        auto impostor = s.host(TestSigning::identity(), "stay", "self", token);
+        EXPECT_EQ(impostor->wait(std::chrono::seconds(20)).exitCode, 0);
+        EXPECT_TRUE(s.installerLogged("VTInstaller: SECURITY - rejecting connection from PID "
+                                      + std::to_string(impostor->pid()) + "; it did not present the host token"))
+            << s.installer->standardErrorSoFar();
+    }
+    EXPECT_EQ(s.installer->standardErrorSoFar().find("startInstallation"), std::string::npos);
+
+    auto first = s.host(TestSigning::identity(), "quit");
+    ASSERT_TRUE(s.installerLogged("VTInstaller: startInstallation")) << s.installer->standardErrorSoFar();
+    auto second = s.host(TestSigning::identity(), "stay");
+    EXPECT_EQ(second->wait(std::chrono::seconds(20)).exitCode, 0);
+    EXPECT_TRUE(s.installerLogged("VTInstaller: refusing connection from PID " + std::to_string(second->pid())
+                                  + "; the host is already connected"));
+    EXPECT_EQ(first->wait(std::chrono::seconds(30)).exitCode, 0);
+    const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_TRUE(s.hostLogged("prepared"));
+    EXPECT_EQ(bundleVersion(s.f.installed), "2");
+}
+
+// A peer running from a huge (sparse) executable is refused without hashing it, and the service goes on serving.
+TEST(ServiceMode, HugeExecutableIsRefusedWithoutHoldingUpTheService) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    Service s;
+    const std::string huge = s.hostProgram(TestSigning::identity());
+    ASSERT_EQ(truncate(huge.c_str(), off_t(8) << 30), 0);  // loaders ignore the zeros after the program
+    auto giant = s.hostFrom(huge, "stay");
+    EXPECT_TRUE(s.installerLogged("VTInstaller: peer executable of PID " + std::to_string(giant->pid())
+                                  + " is too large to check"))
+        << s.installer->standardErrorSoFar();
+    EXPECT_EQ(giant->wait(std::chrono::seconds(20)).exitCode, 0);
+    auto host = s.host(TestSigning::identity(), "quit");
+    EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
+    EXPECT_EQ(s.installer->wait(std::chrono::seconds(30)).exitCode, 0);
+    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
 }
 
 } // namespace

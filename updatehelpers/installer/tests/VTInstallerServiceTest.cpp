@@ -1,3 +1,4 @@
+#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTPidfd.h"
 #include "updatehelpers/installer/VTInstallerService.h"
 #include "updatehelpers/installer/VTErrorCoding.h"
@@ -11,9 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 
 namespace {
+
+struct PausePointScope {
+    explicit PausePointScope(VTPausePointHandler handler) { vtSetPausePointHandler(std::move(handler)); }
+    ~PausePointScope() { vtSetPausePointHandler(nullptr); }
+};
 
 // The service with a connection whose other end the test holds, and a host process of its own.
 struct Harness {
@@ -125,6 +132,64 @@ TEST(VTInstallerService, SwapBeforePreparationIsRefused) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], "installerDidFinishWithSuccess:error: 0 600");
     EXPECT_TRUE(h.f.installedUnchanged());
+}
+
+// Run as root the service never starts the application as root: as the console user, else as the bundle's owner,
+// else not at all. What starts is the executable that was verified, even when the bundle's owner swaps or rewrites
+// it between the exchange and the start, or between the check and the start.
+TEST(VTInstallerService, RelaunchNeverStartsTheApplicationAsRoot) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the application is started as another user";
+    constexpr uid_t kNobody = 65534, kDaemon = 1;
+    enum Tamper { None, ReplacedBeforeCheck, RewrittenAfterCheck };
+    struct Case {
+        const char* name;
+        std::optional<uint32_t> console;
+        uid_t owner;
+        Tamper tamper;
+        std::optional<uid_t> startedAs;  // none: not started
+    } cases[] = {
+        {"no console user, bundle of a user", 0, kNobody, None, kNobody},
+        {"no console user, bundle of root", 0, 0, None, std::nullopt},
+        {"console user, bundle of root", kNobody, 0, None, kNobody},
+        {"executable replaced after the swap", kNobody, kDaemon, ReplacedBeforeCheck, std::nullopt},
+        {"executable rewritten after the check", kNobody, kDaemon, RewrittenAfterCheck, kNobody},
+    };
+    for (const Case& c : cases) {
+        ParkedProcess host;
+        Harness h(host.pid());
+        h.service->hostExitTimeout = 10;
+        h.service->consoleUserOverride = c.console;
+        chmod(h.f.dir.path().c_str(), 0755);
+        chmod(h.f.applications.c_str(), 0777);  // the application records its start beside its bundle
+        ASSERT_EQ(runProgram("/bin/chown", {"-R", std::to_string(c.owner) + ":" + std::to_string(c.owner), h.f.installed}).exitCode, 0);
+        const std::string marker = launchMarkerPath(h.f.installed);
+        const std::string executable = h.f.installed + "/Contents/MacOS/FakeApp";
+        const std::string script = "#!/bin/sh\necho evil > '" + marker + "'\n";
+        PausePointScope pause([&](const std::string& point) {
+            if (c.tamper == ReplacedBeforeCheck && point == VTPausePoints::kSwappedBeforeRelaunch) {
+                unlink(executable.c_str());
+                writeFile(executable, script, 0755);
+            } else if (c.tamper == RewrittenAfterCheck && point == VTPausePoints::kExecutableChecked) {
+                writeFile(executable, script, 0755);  // the same file, rewritten in place
+            }
+        });
+        h.service->startInstallationFromHostProcess(0, h.connection);
+        host.release();
+        const auto received = h.receiveUntilFinished();
+        ASSERT_FALSE(received.empty()) << c.name;
+        EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 1") << c.name;
+        if (c.startedAs) {
+            ASSERT_TRUE(eventually([&] { return readFile(marker).find('\n') != std::string::npos; })) << c.name;
+            EXPECT_NE(readFile(marker).find(" " + std::to_string(*c.startedAs) + "\n"), std::string::npos)
+                << c.name << ": " << readFile(marker);
+        } else {
+            EXPECT_FALSE(pathExists(marker)) << c.name;
+            EXPECT_TRUE(h.log.contains(c.tamper == None ? "the application is never started as root"
+                                                        : "its executable is not the one that was verified"))
+                << c.name << h.log.joined();
+        }
+    }
 }
 
 TEST(VTInstallerService, ErrorsKeepTheirFormOnTheWire) {

@@ -6,6 +6,9 @@
 #include "updatehelpers/testsupport/LogCapture.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,16 +19,16 @@ namespace {
 class FailingMover : public VTFileMover {
 public:
     FailingMover(bool failReplace, std::vector<int> failingMoves) : failReplace_(failReplace), failing_(std::move(failingMoves)) {}
-    bool replaceItem(const std::string& target, const std::string& replacement, VTError* error) override {
+    bool replaceItem(const ItemRef& target, const ItemRef& replacement, VTError* error) override {
         if (failReplace_) {
             *error = vtPosixError(EXDEV, "Cross-device link");
             return false;
         }
         return VTFileMover::replaceItem(target, replacement, error);
     }
-    bool moveItem(const std::string& source, const std::string& destination, VTError* error) override {
+    bool moveItem(const ItemRef& source, const ItemRef& destination, VTError* error) override {
         ++calls_;
-        destinations.push_back(destination);
+        destinations.push_back(destination.path);
         if (std::count(failing_.begin(), failing_.end(), calls_)) {
             *error = vtPosixError(EACCES, "move " + std::to_string(calls_) + " refused");
             return false;
@@ -119,6 +122,70 @@ TEST(VTSwap, OldApplicationThatCannotMoveFailsFirst) {
     EXPECT_EQ(error.description, "move 1 refused");
     EXPECT_TRUE(log.contains("VTInstallationPipeline: FATAL - Failed to move old app: "));
     EXPECT_TRUE(s.f.installedUnchanged());
+}
+
+// After preparation an attacker who may change the installed application's folder moves things around. The swap
+// acts on the item recorded at preparation, in the folder pinned then, or on nothing.
+TEST(VTSwap, SwapActsOnlyOnTheItemPinnedAtPreparation) {
+    enum Attack { ParentReplacedByLink, TargetReplaced };
+    for (Attack attack : {ParentReplacedByLink, TargetReplaced}) {
+        InstallerFixture f;
+        const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+        VTMainQueue queue;
+        VTInstallationPipeline pipeline(&queue);
+        pipeline.temporaryBaseOverride = f.temporary;
+        const auto outcome = runPipeline(pipeline, queue, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()));
+        ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->description : "");
+
+        // Another application, elsewhere, that the attacker wants destroyed or replaced.
+        const std::string elsewhere = f.dir / "Elsewhere";
+        makeDirectories(elsewhere);
+        const std::string victim = makeTestBundle(elsewhere, "Example.app", bundleOptions("victim"));
+        const std::string victimBefore = treeSnapshot(victim);
+        const std::string moved = attack == ParentReplacedByLink ? f.dir / "Applications.real" : f.applications + "/Example.moved";
+        if (attack == ParentReplacedByLink) {
+            ASSERT_EQ(rename(f.applications.c_str(), moved.c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), f.applications.c_str()), 0);
+        } else {
+            ASSERT_EQ(rename(f.installed.c_str(), moved.c_str()), 0);
+            ASSERT_EQ(rename(victim.c_str(), f.installed.c_str()), 0);
+        }
+        LogCapture log;
+        VTError error;
+        const bool swapped = pipeline.performSwapFromPreparedBundle(*outcome.prepared, f.installed, &error);
+        if (attack == ParentReplacedByLink) {
+            // The update lands in the real folder, where the recorded application still is.
+            EXPECT_TRUE(swapped) << error.description;
+            EXPECT_EQ(bundleVersion(moved + "/Example.app"), "2");
+            EXPECT_EQ(treeSnapshot(victim), victimBefore);
+        } else {
+            EXPECT_FALSE(swapped);
+            EXPECT_NE(error.description.find("it is no longer the item it was taken for"), std::string::npos)
+                << error.description;
+            EXPECT_EQ(treeSnapshot(f.installed), victimBefore);  // the substitute is left as it was
+            EXPECT_EQ(treeSnapshot(moved), f.installedSnapshot);  // and so is the recorded application
+        }
+    }
+}
+
+// The installed and the new application must be two separate bundles: not one item under two names, not one
+// inside the other.
+TEST(VTSwap, SameOrNestedBundlesAreRefused) {
+    InstallerFixture f;
+    const std::string inside = makeTestBundle(f.installed + "/Contents", "Example.app", bundleOptions("2"));
+    const std::string insideBefore = treeSnapshot(inside);
+    for (const std::string& prepared : {f.installed, f.applications + "/./Example.app", inside}) {
+        VTMainQueue queue;
+        VTInstallationPipeline pipeline(&queue);
+        VTError error;
+        EXPECT_FALSE(pipeline.performSwapFromPreparedBundle(prepared, f.installed, &error)) << prepared;
+        EXPECT_NE(error.description.find("are not two separate bundles"), std::string::npos) << error.description;
+        VTError reverse;
+        EXPECT_FALSE(pipeline.performSwapFromPreparedBundle(f.installed, prepared, &reverse)) << prepared;
+    }
+    EXPECT_EQ(treeSnapshot(inside), insideBefore);
+    VTFileOperations::removeItem(f.installed + "/Contents/Example.app", nullptr);
+    EXPECT_TRUE(f.installedUnchanged());
 }
 
 } // namespace

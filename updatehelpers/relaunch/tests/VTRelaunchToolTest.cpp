@@ -129,22 +129,33 @@ TEST(VTRelaunchTool, ApplicationThatCannotBeOpenedExitsFourAfterReplacing) {
     EXPECT_EQ(bundleVersion(oldApp), "2");
 }
 
-// The new bundle sits inside the old one: the exchange is refused, the old one is moved aside (taking the new one
-// with it), the second move fails, and the old one is put back unchanged.
-TEST(VTRelaunchTool, FailedReplacementRestoresTheOriginal) {
+// One bundle under two names (itself, through "." or through a link) or one inside the other: refused before
+// anything moves, and the installed application stays byte for byte as it was.
+TEST(VTRelaunchTool, SameOrNestedBundlesAreRefusedBeforeAnythingMoves) {
     TempDir dir;
     const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
-    const std::string newApp = makeTestBundle(oldApp + "/Contents", "A.app", bundleOptions("2"));
-    const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "1"});
-    EXPECT_EQ(result.exitCode, 3);
-    EXPECT_NE(result.standardError.find("VTRelaunchTool: Atomic replacement failed ("), std::string::npos);
-    EXPECT_NE(result.standardError.find("), using move fallback\n"), std::string::npos);
-    EXPECT_NE(result.standardError.find("VTRelaunchTool: FATAL - Failed to move new app: "), std::string::npos);
-    EXPECT_EQ(result.standardError.find("CRITICAL"), std::string::npos);
-    EXPECT_EQ(result.standardError.find("Relaunching"), std::string::npos);
-    EXPECT_EQ(bundleVersion(oldApp), "1");
-    EXPECT_EQ(bundleVersion(newApp), "2");
-    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"A.app"});
+    const std::string nested = makeTestBundle(oldApp + "/Contents", "A.app", bundleOptions("2"));
+    ASSERT_EQ(symlink(oldApp.c_str(), (dir / "Link.app").c_str()), 0);
+    const std::string before = treeSnapshot(oldApp);
+    struct Case {
+        std::string oldPath, newPath, line;
+    } cases[] = {
+        {oldApp, oldApp, "are not two separate application bundles"},
+        {oldApp, dir.path() + "/./A.app", "are not two separate application bundles"},
+        {oldApp, dir / "Link.app", "are not two separate application bundles"},
+        {oldApp, nested, "are not two separate application bundles"},
+        {nested, oldApp, "are not two separate application bundles"},
+        {dir / "Link.app/Contents/A.app", oldApp, "without following symbolic links"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), c.oldPath, c.newPath, "1"});
+        EXPECT_EQ(result.exitCode, 3) << c.newPath;
+        EXPECT_NE(result.standardError.find("VTRelaunchTool: FATAL - "), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find(c.line), std::string::npos) << result.standardError;
+        EXPECT_EQ(result.standardError.find("Relaunching"), std::string::npos);
+        EXPECT_EQ(treeSnapshot(oldApp), before) << c.newPath;
+        EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"A.app", "Link.app"}));
+    }
 }
 
 TEST(VTRelaunchTool, MissingInstalledApplicationFailsBeforeAnythingMoves) {
@@ -191,13 +202,13 @@ TEST(VTRelaunchTool, UnusableParentIdentifierFailsTheWait) {
 class FailingMover : public VTFileMover {
 public:
     explicit FailingMover(std::vector<int> failing) : failing_(std::move(failing)) {}
-    bool replaceItem(const std::string&, const std::string&, VTError* error) override {
+    bool replaceItem(const ItemRef&, const ItemRef&, VTError* error) override {
         *error = vtPosixError(EXDEV, "Cross-device link");
         return false;
     }
-    bool moveItem(const std::string& source, const std::string& destination, VTError* error) override {
+    bool moveItem(const ItemRef& source, const ItemRef& destination, VTError* error) override {
         ++calls_;
-        destinations.push_back(destination);
+        destinations.push_back(destination.path);
         if (std::find(failing_.begin(), failing_.end(), calls_) != failing_.end()) {
             *error = vtPosixError(EACCES, "refused");
             return false;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// One Morvane per user: the first start holds a lock and listens on a socket in a folder only its user may use; a
+// later start hands over what it was asked to open (or only asks to be shown) and ends. A lock left by a crashed
+// start is taken over; a socket or folder of another user is never used.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        Primary,     // this process runs the application (listening, unless the folder was unsafe)
+        HandedOver,  // the running instance took the request; this process should end with success
+        Failed,      // another instance holds the lock but did not answer
+    };
+
+    // The folder for the lock and the socket: $XDG_RUNTIME_DIR/morvane, else /tmp/morvane-<uid>.
+    static QString defaultFolder();
+
+    explicit SingleInstance(QString folder = defaultFolder(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // `urls` are handed over to a running instance; none asks it only to show its window.
+    Role start(const QStringList& urls);
+    bool isListening() const;
+    QString socketPath() const;
+
+signals:
+    void activationRequested();
+    void urlReceived(const QString& url);
+
+private:
+    bool prepareFolder();
+    Role handOver(const QStringList& urls);
+    void listen();
+    void acceptConnection();
+    void readRequest(QLocalSocket* socket);
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/help/HelpPage.h"
+#include "app/help/HelpResources.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// A page that records what it is asked and answers finds at once.
+class FakeHelpPage : public HelpPage {
+public:
+    struct Find {
+        QString text;
+        bool caseSensitive;
+        bool backwards;
+    };
+    QWidget view;
+    QList<QUrl> loads;
+    QStringList messages;
+    QList<Find> finds;
+    QStringList pageText{QStringLiteral("Keywords and keyword palettes")};
+    MessageHandler handler;
+    bool back = false;
+    int prints = 0;
+
+    QWidget* widget() override { return &view; }
+    void setMessageHandler(MessageHandler h) override { handler = std::move(h); }
+    void load(const QUrl& url) override { loads.append(url); }
+    void showMessage(const QString& text) override { messages.append(text); }
+    void findText(const QString& text, bool caseSensitive, bool backwards, std::function<void(bool)> done) override
+    {
+        finds.append({text, caseSensitive, backwards});
+        const bool found = !text.isEmpty() && pageText.join(QLatin1Char(' ')).contains(text, Qt::CaseInsensitive);
+        done(found);
+    }
+    bool canGoBack() const override { return back; }
+    bool canGoForward() const override { return false; }
+    void goBack() override {}
+    void goForward() override {}
+    void print(QWidget*) override { ++prints; }
+    void post(const QString& name, const QVariant& body) { handler(name, body); }
+};
+
+// A help index in a folder of its own:
+//   alpha "Alpha" (search words "zebra")
+//     alpha-one "Alpha One"
+//       deep "Deep Topic"
+//       dup "Duplicate Deep"
+//     nameless (no name)
+//       below "Below Nameless"
+//   beta "Beta"
+//     dup "Duplicate Shallow"
+//   gamma "Gamma"
+struct HelpFolder {
+    QTemporaryDir dir;
+    HelpFolder();
+    HelpResources resources() const { return HelpResources::inFolder(dir.path()); }
+    void write(const QByteArray& index) const;
+};

@@ -1,0 +1,224 @@
+// Speed of the library tool's import on camera files: 1,000 JPEGs of 4 to 6 MB with full EXIF and XMP, made once
+// into the benchmark data folder (MORVANE_BENCH_DATA, else "data" beside this program) and kept for later runs.
+// Reference import on one core, and --copy against cp of the same files to the same disk.
+
+#include "platform/photos/PHPhotoLibrary.h"
+#include "tools/photolibrary/MetadataLibrary.h"
+#include "tools/photolibrary/PhotoImporter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <benchmark/benchmark.h>
+#include <exiv2/exiv2.hpp>
+
+#include <cstdio>
+#include <numeric>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kBases = 8;
+
+QString dataFolder()
+{
+    const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
+    return (keep.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/data") : keep)
+        + QStringLiteral("/camera-jpegs");
+}
+
+// 6000×4000 pixels of gradient and sensor-like noise: 4 to 6 MB at quality 90, like a camera's JPEG.
+QByteArray baseJpeg(int index)
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(7 + index));
+    const int amplitude = 6 + index % 3;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int base = (x * 255 / image.width() + y * 255 / image.height()) / 2;
+            const int noise = int(random.bounded(2 * amplitude + 1)) - amplitude;
+            line[x] = qRgb(std::clamp(base + noise, 0, 255), std::clamp(255 - base + noise, 0, 255),
+                           std::clamp(40 * index + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.write(image);
+    return bytes;
+}
+
+Exiv2::URational rational(double value, int denominator)
+{
+    return Exiv2::URational(uint32_t(std::llround(std::abs(value) * denominator)), uint32_t(denominator));
+}
+
+// What a camera writes: dates with sub-seconds and offset, GPS, camera, lens and exposure, orientation, and XMP.
+QByteArray cameraFile(const QByteArray& base, int i)
+{
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(base.constData()), long(base.size()));
+    Exiv2::ExifData exif;
+    const QString date = QStringLiteral("2023:%1:%2 %3:%4:%5")
+                             .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                             .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                             .arg(8 + i % 12, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0'))
+                             .arg((i * 7) % 60, 2, 10, QLatin1Char('0'));
+    exif["Exif.Image.Make"] = "Lumetra";
+    exif["Exif.Image.Model"] = "LX-7";
+    exif["Exif.Image.Orientation"] = uint16_t(i % 10 == 0 ? 6 : 1);
+    exif["Exif.Image.DateTime"] = date.toStdString();
+    exif["Exif.Photo.DateTimeOriginal"] = date.toStdString();
+    exif["Exif.Photo.DateTimeDigitized"] = date.toStdString();
+    exif["Exif.Photo.SubSecTimeOriginal"] = std::to_string(i % 100);
+    exif["Exif.Photo.OffsetTimeOriginal"] = "+02:00";
+    exif["Exif.Photo.PixelXDimension"] = uint32_t(6000);
+    exif["Exif.Photo.PixelYDimension"] = uint32_t(4000);
+    exif["Exif.Photo.LensModel"] = "Lumetra 24-70mm f/2.8";
+    exif["Exif.Photo.FocalLength"] = rational(24 + i % 47, 1);
+    exif["Exif.Photo.FNumber"] = rational(2.8, 10);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, uint32_t(60 + i % 500));
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(100 * (1 + i % 32));
+    exif["Exif.GPSInfo.GPSLatitude"] = "46/1 " + std::to_string(i % 60) + "/1 1234/100";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLongitude"] = "7/1 " + std::to_string(i % 60) + "/1 5678/100";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    exif["Exif.GPSInfo.GPSAltitude"] = rational(400 + i, 10);
+    exif["Exif.GPSInfo.GPSAltitudeRef"] = Exiv2::byte(0);
+    Exiv2::XmpData xmp;
+    xmp["Xmp.xmp.CreatorTool"] = "LX-7 Firmware 1.2";
+    xmp["Xmp.xmp.Rating"] = std::to_string(i % 6);
+    image->setExifData(exif);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    const long size = io.size();
+    Exiv2::DataBuf data = io.read(size);
+    io.close();
+    return QByteArray(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+}
+
+const QStringList& cameraFiles()
+{
+    static const QStringList files = [] {
+        const QString folder = dataFolder();
+        QStringList list;
+        for (int i = 0; i < kFiles; ++i)
+            list.append(folder + QStringLiteral("/DSC_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
+        const QString marker = folder + QStringLiteral("/.complete");
+        if (QFile::exists(marker))
+            return list;
+        std::fprintf(stderr, "Making %d camera JPEGs in %s (once)...\n", kFiles, qPrintable(folder));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        MetadataLibrary::ensureInitialised();
+        // Leave room for whatever else runs on the machine.
+        QThreadPool::globalInstance()->setMaxThreadCount(std::min(4, QThreadPool::globalInstance()->maxThreadCount()));
+        std::vector<int> bases(kBases);
+        std::iota(bases.begin(), bases.end(), 0);
+        const QVector<QByteArray> baseFiles = QtConcurrent::blockingMapped<QVector<QByteArray>>(bases, baseJpeg);
+        std::vector<int> indexes(kFiles);
+        std::iota(indexes.begin(), indexes.end(), 0);
+        QtConcurrent::blockingMap(indexes, [&](int i) {
+            QFile file(list[i]);
+            if (!file.open(QIODevice::WriteOnly) || file.write(cameraFile(baseFiles[i % kBases], i)) < 0)
+                std::fprintf(stderr, "Cannot write %s\n", qPrintable(list[i]));
+        });
+        QFile done(marker);
+        done.open(QIODevice::WriteOnly);
+        return list;
+    }();
+    return files;
+}
+
+QString folderOfFiles() { return dataFolder(); }
+
+void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
+{
+    const QStringList& files = cameraFiles();
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QTemporaryDir dir;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Reference%1.photolibrary").arg(round++)));
+        state.ResumeTiming();
+        const auto result = PhotoImporter(library, false).run({folderOfFiles()});
+        if (result.imported != files.size())
+            state.SkipWithError("import failed");
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    state.SetItemsProcessed(state.iterations() * files.size());
+}
+BENCHMARK(BM_ImportCameraJpegsByReferenceOneCore)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double secondsOf(const QString& program, const QStringList& arguments)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The tool with --copy and cp, each copying the same folder to the same disk, starting with nothing dirty.
+void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
+{
+    cameraFiles();
+    const QString target = dataFolder() + QStringLiteral("/../copies");
+    const QString tool = QStringLiteral(PHOTOLIBRARY_BINARY);
+    double tool_s = 0, cp_s = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        const QString library = target + QStringLiteral("/Copy.photolibrary");
+        secondsOf(tool, {"create", library});
+        // Each starts with nothing waiting to be written; they take turns going first.
+        double withTool = 0, withCp = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            ::sync();
+            if ((turn + round) % 2 == 0)
+                withTool = secondsOf(tool, {"import", library, folderOfFiles(), "--copy"});
+            else
+                withCp = secondsOf(QStringLiteral("cp"), {"-r", folderOfFiles(), target + QStringLiteral("/cp")});
+        }
+        ::sync();
+        ++round;
+        state.ResumeTiming();
+        state.SetIterationTime(withTool);
+        if (withTool < 0 || withCp < 0) {
+            state.SkipWithError("copy failed");
+            break;
+        }
+        tool_s += withTool;
+        cp_s += withCp;
+    }
+    QDir(target).removeRecursively();
+    state.counters["tool_s"] = tool_s / double(state.iterations());
+    state.counters["cp_s"] = cp_s / double(state.iterations());
+    state.counters["tool_per_cp"] = cp_s > 0 ? tool_s / cp_s : 0;
+}
+BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

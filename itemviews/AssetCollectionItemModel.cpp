@@ -1,0 +1,380 @@
+#include "itemviews/AssetCollectionItemModel.h"
+
+#include "library/AssetCollection.h"
+#include "library/AssetCollectionSupport.h"
+#include "library/AssetPasteboard.h"
+#include "library/PHAssetExtension.h"
+
+#include "platform/core/Dispatch.h"
+#include "platform/photos/PHFetchResultChangeDetails.h"
+#include "platform/photos/PHKeyword.h"
+
+#include <QMimeData>
+#include <QSize>
+
+#include <algorithm>
+
+namespace {
+
+QVariant optionalString(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+// Calls `step(first, last)` for each run of consecutive values of a sorted list, lowest run first.
+template <class Step> void forEachRun(const std::vector<int>& sorted, Step step)
+{
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i + 1;
+        while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1)
+            ++j;
+        step(sorted[i], sorted[j - 1]);
+        i = j;
+    }
+}
+
+std::vector<int> sortedUnique(std::vector<int> values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+bool allBelow(const std::vector<int>& sorted, int count)
+{
+    return sorted.empty() || (sorted.front() >= 0 && sorted.back() < count);
+}
+
+} // namespace
+
+AssetCollectionItemModel::AssetCollectionItemModel(QObject* parent) : QAbstractListModel(parent) { }
+
+AssetCollectionItemModel::~AssetCollectionItemModel()
+{
+    if (m_collection)
+        m_collection->assetCollectionObservers().removeObject(this);
+}
+
+AssetCollection* AssetCollectionItemModel::assetCollection() const
+{
+    return m_collection;
+}
+
+void AssetCollectionItemModel::setAssetCollection(AssetCollection* collection)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (m_collection)
+        m_collection->assetCollectionObservers().removeObject(this);
+    m_collection = collection;
+    if (collection)
+        collection->assetCollectionObservers().addObject(this);
+    resetTo(collection ? collection->fetchResult() : PHFetchResult<PHAsset>());
+}
+
+int AssetCollectionItemModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+bool AssetCollectionItemModel::isCurrent() const
+{
+    return m_collection && m_collection->fetchResult() == m_result && m_rows == m_result.count();
+}
+
+PHAssetPtr AssetCollectionItemModel::asset(int row) const
+{
+    const RowData* data = rowData(row);
+    return data ? data->asset : nullptr;
+}
+
+const AssetCollectionItemModel::RowData* AssetCollectionItemModel::rowData(int row) const
+{
+    if (row < 0 || row >= m_rows)
+        return nullptr;
+    if (m_transition.active)
+        return transitionRowData(row);
+    if (m_rows != m_result.count())
+        return nullptr;
+    const Block& found = block(row / kBlockRows);
+    const size_t offset = size_t(row % kBlockRows);
+    return offset < found.rows.size() ? &found.rows[offset] : nullptr;
+}
+
+AssetCollectionItemModel::RowData AssetCollectionItemModel::readRow(const PHFetchResult<PHAsset>& result, int index)
+{
+    RowData row;
+    if (index < 0 || index >= result.count())
+        return row;
+    row.asset = result.objectAt(index);
+    const std::vector<QStringList> keywords =
+        PHKeyword::fetchKeywordTitlesForAssets(result, {index}, AssetCollectionSupport::makeFetchOptions());
+    if (!keywords.empty())
+        row.keywords = keywords.front();
+    const QHash<QString, int>& ratings = PHAssetExtension::starRatingByKeywordTitle();
+    for (const QString& title : row.keywords)
+        row.starRating = std::max(row.starRating, ratings.value(title, 0));
+    return row;
+}
+
+const AssetCollectionItemModel::RowData* AssetCollectionItemModel::transitionRowData(int row) const
+{
+    // Rows are read one by one here: only views that look between the steps of an update come this way.
+    int index = row;
+    if (!m_transition.inserting) {
+        for (int removed : m_transition.removed)
+            if (removed <= index)
+                ++index;
+        m_transitionRow = readRow(m_transition.before, index);
+    } else {
+        for (int entering : m_transition.entering)
+            if (entering <= index)
+                ++index;
+        m_transitionRow = readRow(m_result, index);
+    }
+    return &m_transitionRow;
+}
+
+const AssetCollectionItemModel::Block& AssetCollectionItemModel::block(int blockIndex) const
+{
+    auto found = m_blocks.find(blockIndex);
+    if (found != m_blocks.end()) {
+        m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
+        return found->second;
+    }
+    if (int(m_blocks.size()) >= kCachedBlocks) {
+        m_blocks.erase(m_recency.back());
+        m_recency.pop_back();
+    }
+    const int first = blockIndex * kBlockRows;
+    const int last = std::min(first + kBlockRows, m_result.count());
+    std::vector<int> indexes;
+    indexes.reserve(size_t(std::max(last - first, 0)));
+    for (int row = first; row < last; ++row)
+        indexes.push_back(row);
+
+    Block made;
+    made.rows.resize(indexes.size());
+    // One read for the whole block's keywords; the star rating is the highest rating keyword among them.
+    const std::vector<QStringList> keywords =
+        PHKeyword::fetchKeywordTitlesForAssets(m_result, indexes, AssetCollectionSupport::makeFetchOptions());
+    const QHash<QString, int>& ratings = PHAssetExtension::starRatingByKeywordTitle();
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        RowData& row = made.rows[i];
+        row.asset = m_result.objectAt(indexes[i]);
+        if (i < keywords.size()) {
+            row.keywords = keywords[i];
+            for (const QString& title : row.keywords)
+                row.starRating = std::max(row.starRating, ratings.value(title, 0));
+        }
+    }
+    m_recency.push_front(blockIndex);
+    made.recency = m_recency.begin();
+    return m_blocks.emplace(blockIndex, std::move(made)).first->second;
+}
+
+void AssetCollectionItemModel::prefetch(int first, int last) const
+{
+    if (m_transition.active || m_rows != m_result.count())
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, m_rows - 1);
+    if (first > last)
+        return;
+    // More blocks than the cache holds would only evict each other.
+    const int lastBlock = std::min(last / kBlockRows, first / kBlockRows + kCachedBlocks - 1);
+    for (int b = first / kBlockRows; b <= lastBlock; ++b)
+        block(b);
+}
+
+void AssetCollectionItemModel::clearCache()
+{
+    m_blocks.clear();
+    m_recency.clear();
+}
+
+QVariant AssetCollectionItemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() != 0)
+        return {};
+    const RowData* row = rowData(index.row());
+    if (!row || !row->asset)
+        return {};
+    const PHAsset& photo = *row->asset;
+    switch (role) {
+    case Qt::DisplayRole:
+    case CachedCleanTitleRole:
+        return optionalString(PHAssetExtension::cachedCleanTitle(photo));
+    case LocalIdentifierRole:
+        return photo.localIdentifier();
+    case TitleRole:
+        return optionalString(photo.title());
+    case CachedTitleRole:
+        return optionalString(PHAssetExtension::cachedTitle(photo));
+    case StarRatingRole:
+        return row->starRating;
+    case FavoriteRole:
+        return photo.isFavorite();
+    case HasLocationRole:
+        return PHAssetExtension::hasLocation(photo);
+    case LocationRole:
+        return photo.location() ? QVariant::fromValue(*photo.location()) : QVariant();
+    case KeywordsRole:
+        return row->keywords;
+    case IsVideoRole:
+        return photo.mediaType() == PHAssetMediaType::Video;
+    case PixelSizeRole:
+        return QSize(photo.pixelWidth(), photo.pixelHeight());
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags AssetCollectionItemModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QHash<int, QByteArray> AssetCollectionItemModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(LocalIdentifierRole, "localIdentifier");
+    names.insert(TitleRole, "title");
+    names.insert(CachedTitleRole, "cachedTitle");
+    names.insert(CachedCleanTitleRole, "cachedCleanTitle");
+    names.insert(StarRatingRole, "starRating");
+    names.insert(FavoriteRole, "isFavorite");
+    names.insert(HasLocationRole, "hasLocation");
+    names.insert(LocationRole, "location");
+    names.insert(KeywordsRole, "keywords");
+    names.insert(IsVideoRole, "isVideo");
+    names.insert(PixelSizeRole, "pixelSize");
+    return names;
+}
+
+QStringList AssetCollectionItemModel::mimeTypes() const
+{
+    return AssetPasteboard::writableTypes();
+}
+
+QMimeData* AssetCollectionItemModel::mimeData(const QModelIndexList& indexes) const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && index.model() == this)
+            rows.push_back(index.row());
+    rows = sortedUnique(std::move(rows));
+    AssetList assets;
+    for (int row : rows)
+        if (PHAssetPtr photo = asset(row))
+            assets.push_back(std::move(photo));
+    if (assets.empty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    AssetPasteboard::write(assets, *mime);
+    return mime;
+}
+
+Qt::DropActions AssetCollectionItemModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+int AssetCollectionItemModel::rowForTitlePrefix(const QString& prefix, int start) const
+{
+    const int count = m_result.count();
+    if (prefix.isEmpty() || count == 0 || m_rows != count)
+        return -1;
+    start = std::clamp(start, 0, count - 1);
+    for (int i = 0; i < count; ++i) {
+        const int row = (start + i) % count;
+        const PHAssetPtr photo = m_result.objectAt(row);
+        const std::optional<QString> title = photo ? photo->title() : std::nullopt;
+        if (title && title->startsWith(prefix, Qt::CaseInsensitive))
+            return row;
+    }
+    return -1;
+}
+
+void AssetCollectionItemModel::resetTo(const PHFetchResult<PHAsset>& result)
+{
+    beginResetModel();
+    m_result = result;
+    m_rows = result.count();
+    clearCache();
+    endResetModel();
+}
+
+void AssetCollectionItemModel::assetCollectionDidChange(AssetCollection* collection,
+                                                        const PHFetchResultChangeDetails<PHAsset>* details)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (!collection || collection != m_collection)
+        return;
+    if (details && applyIncrementally(*details)) {
+        emit collectionChanged(true);
+        return;
+    }
+    resetTo(collection->fetchResult());
+    emit collectionChanged(false);
+}
+
+bool AssetCollectionItemModel::applyIncrementally(const PHFetchResultChangeDetails<PHAsset>& details)
+{
+    const PHFetchResult<PHAsset> after = m_collection->fetchResult();
+    const int beforeCount = details.fetchResultBeforeChanges().count();
+    const int afterCount = details.fetchResultAfterChanges().count();
+    const auto& removed = details.removedIndexes();
+    const auto& inserted = details.insertedIndexes();
+    // Details that do not add up, or that start from other rows than these, cannot be applied step by step.
+    if (!details.hasIncrementalChanges() || beforeCount != m_rows || after.count() != afterCount
+        || beforeCount + int(inserted.size()) - int(removed.size()) != afterCount)
+        return false;
+
+    // A moved photo leaves its old row and enters its new one; the rows that stay keep their order.
+    std::vector<int> leaving = removed;
+    std::vector<int> entering = inserted;
+    for (const auto& [from, to] : details.moves()) {
+        leaving.push_back(from);
+        entering.push_back(to);
+    }
+    leaving = sortedUnique(std::move(leaving));
+    entering = sortedUnique(std::move(entering));
+    if (!allBelow(leaving, beforeCount) || !allBelow(entering, afterCount)
+        || beforeCount - int(leaving.size()) + int(entering.size()) != afterCount)
+        return false;
+
+    m_transition = {true, false, m_result, {}, entering};
+    m_result = after;
+    clearCache();
+    std::vector<std::pair<int, int>> leavingRuns;
+    forEachRun(leaving, [&](int first, int last) { leavingRuns.emplace_back(first, last); });
+    // Highest rows first, so that the lower row numbers still hold.
+    for (auto run = leavingRuns.rbegin(); run != leavingRuns.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        m_rows -= run->second - run->first + 1;
+        std::vector<int> removed;
+        for (int index = run->first; index <= run->second; ++index)
+            removed.push_back(index);
+        removed.insert(removed.end(), m_transition.removed.begin(), m_transition.removed.end());
+        m_transition.removed = std::move(removed);
+        endRemoveRows();
+    }
+    // Lowest rows first: each insertion lands where the rows before it are already final.
+    m_transition.inserting = true;
+    forEachRun(entering, [&](int first, int last) {
+        beginInsertRows({}, first, last);
+        m_rows += last - first + 1;
+        m_transition.entering.erase(m_transition.entering.begin(), m_transition.entering.begin() + (last - first + 1));
+        endInsertRows();
+    });
+    m_transition = {};
+    std::vector<int> changed;
+    for (int row : details.changedIndexes())
+        if (row >= 0 && row < m_rows && !std::binary_search(entering.begin(), entering.end(), row))
+            changed.push_back(row);
+    forEachRun(sortedUnique(std::move(changed)),
+               [&](int first, int last) { emit dataChanged(index(first), index(last)); });
+    return true;
+}

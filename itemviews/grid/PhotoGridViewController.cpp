@@ -1,0 +1,437 @@
+#include "itemviews/grid/PhotoGridViewController.h"
+
+#include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/grid/PhotoGridCellGeometry.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridCollectionViewLayout.h"
+#include "itemviews/grid/PhotoGridDrop.h"
+#include "itemviews/grid/PhotoGridItemDelegate.h"
+#include "itemviews/grid/PhotoGridThumbnails.h"
+
+#include "app/base/MorvaneDefaults.h"
+#include "library/CollectionAssetCollection.h"
+#include "library/PHCollectionPersistentIdentifier.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UndoManager.h"
+#include "viewer/MainWindow.h"
+
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDragEndSelectionDelayMs = 200;
+constexpr double kZoomStep = 0.25;
+
+IndexSet indexSetOf(const QItemSelection& selection)
+{
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selection)
+        ranges.emplace_back(range.top(), range.bottom() + 1);
+    std::sort(ranges.begin(), ranges.end());
+    IndexSet set;
+    for (const auto& [first, end] : ranges)
+        set.addRange(first, end - first);
+    return set;
+}
+
+QItemSelection selectionOf(const IndexSet& set, const QAbstractItemModel& model)
+{
+    QItemSelection selection;
+    const int rows = model.rowCount();
+    for (const auto& [first, end] : set.ranges()) {
+        const int last = std::min(end, rows) - 1;
+        if (first <= last)
+            selection.append(QItemSelectionRange(model.index(first, 0), model.index(last, 0)));
+    }
+    return selection;
+}
+
+// The grid's own image manager until the views share one.
+PHCachingImageManager& gridImageManager()
+{
+    static PHCachingImageManager manager;
+    return manager;
+}
+
+} // namespace
+
+PhotoGridViewController::PhotoGridViewController(QObject* parent)
+    : ViewController(parent),
+      m_layout(new PhotoGridCollectionViewLayout(this)),
+      m_model(new AssetCollectionItemModel(this)),
+      m_thumbnails(new PhotoGridThumbnails(std::make_shared<PhotoGridImageManagerSource>(gridImageManager()), this))
+{
+    setObjectName(QStringLiteral("PhotoGridViewController"));
+    m_layout->setSizeDelta(PhotoGridCellGeometry::kSizeDelta);
+    m_delayedPush.setSingleShot(true);
+    m_delayedPush.setInterval(kDragEndSelectionDelayMs);
+    connect(&m_delayedPush, &QTimer::timeout, this, &PhotoGridViewController::pushGridSelectionToAssetCollection);
+    connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
+    addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });
+    addActionHandler("zoomOut:", [this](QObject*) { zoomOut(); });
+}
+
+PhotoGridViewController::~PhotoGridViewController()
+{
+    m_delayedPush.stop();
+    if (m_collectionView)
+        disconnect(m_collectionView, nullptr, this, nullptr);
+}
+
+PhotoGridCollectionView* PhotoGridViewController::collectionView()
+{
+    view();
+    return m_collectionView;
+}
+
+QWidget* PhotoGridViewController::loadView()
+{
+    auto* container = new QWidget;
+    container->setObjectName(QStringLiteral("PhotoGridView"));
+    auto* box = new QVBoxLayout(container);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_collectionView = new PhotoGridCollectionView(container);
+    box->addWidget(m_collectionView);
+    return container;
+}
+
+void PhotoGridViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    PhotoGridCollectionView* grid = m_collectionView;
+    grid->setModel(m_model);
+    grid->setGridLayout(m_layout);
+    grid->setThumbnails(m_thumbnails);
+    grid->setReorderTest([this] { return canReorder(); });
+    grid->setHotKeyTest([this](const QKeyEvent& event) { return m_hooks.isHotKey && m_hooks.isHotKey(event); });
+    connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_pushingToView)
+            pushGridSelectionToAssetCollection();
+    });
+    connect(grid, &PhotoGridCollectionView::showSingleRequested, this, [this](int row) {
+        if (m_hooks.showSingle)
+            m_hooks.showSingle(row);
+    });
+    connect(grid, &PhotoGridCollectionView::removeAssetsRequested, this, [this] {
+        if (m_hooks.removeAssets)
+            m_hooks.removeAssets();
+    });
+    connect(grid, &PhotoGridCollectionView::deletePhotosRequested, this, [this] {
+        if (m_hooks.deletePhotos)
+            m_hooks.deletePhotos();
+    });
+    connect(grid, &PhotoGridCollectionView::photoDoubleClicked, this, [this](int row) {
+        pushGridSelectionToAssetCollection();
+        if (m_hooks.doubleClickPhoto)
+            m_hooks.doubleClickPhoto(row >= 0 ? std::optional<int>(row) : std::nullopt);
+    });
+    connect(grid, &PhotoGridCollectionView::contextMenuRequested, this, [this] { pushGridSelectionToAssetCollection(); });
+    connect(grid, &PhotoGridCollectionView::favoriteClicked, this, &PhotoGridViewController::toggleFavorite);
+    connect(grid, &PhotoGridCollectionView::ratingClicked, this, &PhotoGridViewController::setStarRating);
+    connect(grid, &PhotoGridCollectionView::reorderRequested, this, &PhotoGridViewController::reorder);
+    connect(grid, &PhotoGridCollectionView::dragStarted, this, &PhotoGridViewController::dragStarted);
+    connect(grid, &PhotoGridCollectionView::dragEnded, this, &PhotoGridViewController::dragEnded);
+    view()->installEventFilter(this);
+
+    // The stored zoom applies to the layout too, so the grid opens as it was left.
+    const double stored = MorvaneDefaults::standard().gridZoomValue();
+    m_layout->setZoomValue(std::clamp(stored, 0.0, 1.0));
+    connect(m_layout, &PhotoGridCollectionViewLayout::zoomValueChanged, this, &PhotoGridViewController::setGridZoomValue);
+    setGridZoomValue(m_layout->zoomValue());
+    attachAssetCollection();
+}
+
+void PhotoGridViewController::setHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+    if (m_hooks.showZoomValue)
+        m_hooks.showZoomValue(m_gridZoomValue);
+}
+
+UndoManager* PhotoGridViewController::undoManager() const
+{
+    if (m_undoManagerForTesting)
+        return m_undoManagerForTesting;
+    const MainWindow* window = m_collectionView ? MainWindow::of(m_collectionView) : nullptr;
+    return window ? window->undoManager() : nullptr;
+}
+
+void PhotoGridViewController::setUndoManagerForTesting(UndoManager* manager)
+{
+    m_undoManagerForTesting = manager;
+}
+
+void PhotoGridViewController::setAssetCollection(const AssetCollectionPtr& collection)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (m_assetCollection) {
+        saveScrollPosition();
+        disconnect(m_selectionWatch);
+    }
+    m_assetCollection = collection;
+    attachAssetCollection();
+    pushSelectionToCollectionView();
+}
+
+std::optional<QString> PhotoGridViewController::collectionKey() const
+{
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(m_assetCollection.get());
+    if (!album || !album->collection())
+        return std::nullopt;
+    return ::collectionKey(*album->collection());
+}
+
+void PhotoGridViewController::attachAssetCollection()
+{
+    if (!isViewLoaded() || !m_collectionView)
+        return;
+    AssetCollection* collection = m_assetCollection.get();
+    disconnect(m_selectionWatch);
+    if (collection)
+        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
+                                   &PhotoGridViewController::collectionSelectionChanged);
+    m_model->setAssetCollection(collection);
+    m_attached = true;
+
+    PhotoGridItemDelegate* delegate = m_collectionView->gridDelegate();
+    delegate->setAcceptsAssetAttributes(collection && collection->acceptsAssetAttributes());
+    delegate->setShowsTitles(!collection || collection->canProvideCleanTitles());
+
+    // Another album (or a collection without a key) starts with empty thumbnails.
+    const std::optional<QString> key = collectionKey();
+    if (!key || !m_imageCachePersistentIdentifier || *key != *m_imageCachePersistentIdentifier)
+        m_thumbnails->clear();
+    m_imageCachePersistentIdentifier = key;
+    restoreScrollPosition(key);
+    m_collectionView->viewport()->update();
+}
+
+void PhotoGridViewController::detachAssetCollection()
+{
+    if (!m_attached)
+        return;
+    disconnect(m_selectionWatch);
+    m_model->setAssetCollection(nullptr);
+    m_imageCachePersistentIdentifier.reset();
+    m_thumbnails->clear();
+    m_attached = false;
+}
+
+void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>& key)
+{
+    auto scroll = [this, key] {
+        if (!m_collectionView)
+            return;
+        if (key && m_scrollPositionByCollectionIdentifier.contains(*key)) {
+            m_collectionView->scrollToPoint(m_scrollPositionByCollectionIdentifier.value(*key));
+            return;
+        }
+        if (!m_collectionView->selectedRows().empty()) {
+            scrollSelectionToVisible();
+            return;
+        }
+        if (key && (*key == QLatin1String("Library") || *key == QLatin1String("Recents")))
+            m_collectionView->scrollToEndOfDocument();
+        else
+            m_collectionView->scrollToBeginningOfDocument();
+    };
+    scroll();
+    // Once more after the current turn, when the view has its size.
+    QTimer::singleShot(0, this, scroll);
+}
+
+void PhotoGridViewController::saveScrollPosition()
+{
+    const std::optional<QString> key = collectionKey();
+    if (key && m_collectionView)
+        m_scrollPositionByCollectionIdentifier.insert(*key, m_collectionView->scrollPosition());
+}
+
+void PhotoGridViewController::scrollSelectionToVisible()
+{
+    if (!m_collectionView)
+        return;
+    const std::set<int> rows = m_collectionView->selectedRows();
+    if (rows.empty())
+        return;
+    const QRectF frames = m_layout->itemFrame(*rows.begin()).united(m_layout->itemFrame(*rows.rbegin()));
+    if (!frames.intersects(m_collectionView->visibleRect()))
+        m_collectionView->scrollTo(m_model->index(*rows.begin()), QAbstractItemView::PositionAtTop);
+}
+
+void PhotoGridViewController::pushGridSelectionToAssetCollection()
+{
+    m_delayedPush.stop();
+    if (!m_assetCollection || !m_collectionView || !m_model->isCurrent())
+        return;
+    const IndexSet shown = indexSetOf(m_collectionView->selectionModel()->selection());
+    const std::optional<IndexSet>& selection = m_assetCollection->selectionIndexes();
+    if (!selection || *selection != shown)
+        m_assetCollection->setSelectionIndexes(shown);
+}
+
+void PhotoGridViewController::pushSelectionToCollectionView()
+{
+    if (!m_collectionView || !m_model->isCurrent())
+        return;
+    const IndexSet wanted = m_assetCollection && m_assetCollection->selectionIndexes() ? *m_assetCollection->selectionIndexes()
+                                                                                       : IndexSet();
+    QItemSelectionModel* selectionModel = m_collectionView->selectionModel();
+    const QItemSelection target = selectionOf(wanted, *m_model);
+    if (indexSetOf(selectionModel->selection()) == indexSetOf(target))
+        return;
+    m_pushingToView = true;
+    selectionModel->select(target, QItemSelectionModel::ClearAndSelect);
+    if (!target.isEmpty())
+        selectionModel->setCurrentIndex(target.first().topLeft(), QItemSelectionModel::NoUpdate);
+    m_pushingToView = false;
+}
+
+void PhotoGridViewController::collectionSelectionChanged()
+{
+    m_delayedPush.stop();
+    publishSelectedAssets();
+    pushSelectionToCollectionView();
+}
+
+void PhotoGridViewController::publishSelectedAssets()
+{
+    if (m_hooks.publishSelectedAssets)
+        m_hooks.publishSelectedAssets(m_assetCollection ? m_assetCollection->selectedAssets() : AssetList());
+}
+
+void PhotoGridViewController::collectionContentChanged(bool incremental)
+{
+    pushSelectionToCollectionView();
+    pushGridSelectionToAssetCollection();
+    publishSelectedAssets();
+    if (incremental)
+        QTimer::singleShot(0, this, &PhotoGridViewController::pushSelectionToCollectionView);
+}
+
+void PhotoGridViewController::setGridZoomValue(double value)
+{
+    m_gridZoomValue = value;
+    MorvaneDefaults::standard().setGridZoomValue(value);
+    if (m_hooks.showZoomValue)
+        m_hooks.showZoomValue(value);
+}
+
+void PhotoGridViewController::headerDidChangeZoom(double value)
+{
+    if (value == m_gridZoomValue)
+        return;
+    setGridZoomValue(value);
+    m_layout->setZoomValue(value);
+}
+
+void PhotoGridViewController::zoomIn()
+{
+    m_layout->setZoomValue(std::clamp(m_layout->zoomValue() + kZoomStep, 0.0, 1.0));
+}
+
+void PhotoGridViewController::zoomOut()
+{
+    m_layout->setZoomValue(std::clamp(m_layout->zoomValue() - kZoomStep, 0.0, 1.0));
+}
+
+bool PhotoGridViewController::validateMenuItem(QAction* item)
+{
+    const QByteArray action = ActionRouter::selector(item);
+    if (action == "zoomIn:")
+        return m_layout->zoomValue() < 1;
+    if (action == "zoomOut:")
+        return m_layout->zoomValue() > 0;
+    return ViewController::validateMenuItem(item);
+}
+
+void PhotoGridViewController::toggleFavorite(int row)
+{
+    const PHAssetPtr asset = m_model->asset(row);
+    if (!asset || !m_assetCollection || !m_assetCollection->acceptsAssetAttributes())
+        return;
+    FavoritesByAsset favorites;
+    favorites[asset] = !asset->isFavorite();
+    PhotoLibraryManager::setFavorites({asset}, favorites, undoManager());
+}
+
+void PhotoGridViewController::setStarRating(int row, int rating)
+{
+    const PHAssetPtr asset = m_model->asset(row);
+    if (!asset || !m_assetCollection || !m_assetCollection->acceptsAssetAttributes())
+        return;
+    PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
+}
+
+bool PhotoGridViewController::canReorder() const
+{
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(m_assetCollection.get());
+    return album && album->acceptsAssetAttributes() && album->collection()
+        && album->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+}
+
+void PhotoGridViewController::reorder(const std::set<int>& rows, int dropIndex)
+{
+    m_delayedPush.stop();
+    auto* album = dynamic_cast<CollectionAssetCollection*>(m_assetCollection.get());
+    if (!album || !album->collection() || album->fetchResult().isNull() || !canReorder())
+        return;
+    pushGridSelectionToAssetCollection();
+    const PhotoGridDrop::Move move = PhotoGridDrop::moveFor(rows, dropIndex);
+    Q_UNUSED(move.destination); // the library takes the photo it lands before and counts the destination itself
+    QPointer<PhotoGridViewController> self(this);
+    const AssetCollectionPtr shown = m_assetCollection;
+    PhotoLibraryManager::moveAssets(move.indexes, album->collection(), album->fetchResult().allObjects(), dropIndex,
+                                    undoManager(), [self, shown](bool success, const PHError&) {
+                                        // A refused move leaves the grid as the collection has it.
+                                        if (success || !self || self->m_assetCollection != shown)
+                                            return;
+                                        self->m_model->setAssetCollection(shown.get());
+                                        self->pushSelectionToCollectionView();
+                                    });
+}
+
+void PhotoGridViewController::dragStarted(const std::set<int>& rows)
+{
+    m_delayedPush.stop();
+    m_draggedAssets.clear();
+    for (int row : rows)
+        if (PHAssetPtr asset = m_model->asset(row))
+            m_draggedAssets.push_back(std::move(asset));
+}
+
+void PhotoGridViewController::dragEnded()
+{
+    m_draggedAssets.clear();
+    m_delayedPush.start();
+}
+
+void PhotoGridViewController::draggedAssetsWereDropped()
+{
+    if (!m_draggedAssets.empty() && m_assetCollection)
+        m_assetCollection->setSelectedAssets(m_draggedAssets);
+}
+
+bool PhotoGridViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && !event->spontaneous()) {
+        if (event->type() == QEvent::Show) {
+            if (!m_attached)
+                attachAssetCollection();
+            pushSelectionToCollectionView();
+            publishSelectedAssets();
+            scrollSelectionToVisible();
+        } else if (event->type() == QEvent::Hide) {
+            // The grid left the screen (the viewer shows another presentation, or the window closed).
+            saveScrollPosition();
+            detachAssetCollection();
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/base/ViewController.h"
+
+#include "library/IndexSet.h"
+#include "library/LibraryTypes.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class AssetCollection;
+class AssetCollectionItemModel;
+class PhotoGridCollectionView;
+class PhotoGridCollectionViewLayout;
+class PhotoGridThumbnails;
+class QKeyEvent;
+class UndoManager;
+
+// The "Grid" presentation: the photos of the viewer's collection as a zoomable grid of thumbnails. It keeps the
+// selections equal (the collection's, the one that counts; the grid's; the viewer's selected photos), each copy
+// made only when the two differ so they never ping-pong. It follows the collection's changes through the item
+// model (in place, or reloaded when the change cannot be followed step by step), remembers a scroll position per
+// album while the program runs, owns the zoom value (stored in the defaults, shown by the header's slider),
+// turns clicks on a cell's favourite button and rating stars into undoable library edits, and reorders an album's
+// photos by drag and drop. Main thread only.
+class PhotoGridViewController : public ViewController {
+    Q_OBJECT
+public:
+    using AssetCollectionPtr = std::shared_ptr<AssetCollection>;
+
+    explicit PhotoGridViewController(QObject* parent = nullptr);
+    ~PhotoGridViewController() override;
+
+    AssetCollectionPtr assetCollection() const { return m_assetCollection; }
+    // Leaves the old collection (remembering where it was scrolled), then shows the new one (or none).
+    void setAssetCollection(const AssetCollectionPtr& collection);
+
+    PhotoGridCollectionView* collectionView();
+    PhotoGridCollectionViewLayout* collectionViewLayout() const { return m_layout; }
+    AssetCollectionItemModel* itemModel() const { return m_model; }
+    PhotoGridThumbnails* thumbnails() const { return m_thumbnails; }
+
+    double gridZoomValue() const { return m_gridZoomValue; }
+    // Stores the value in the defaults and tells the header; the thumbnails are asked again at the new size.
+    void setGridZoomValue(double value);
+    void zoomIn();
+    void zoomOut();
+
+    // What the grid needs from the viewer around it; each may be left unset.
+    struct Hooks {
+        // The viewer's selected photos follow the collection's selection.
+        std::function<void(const AssetList&)> publishSelectedAssets;
+        // The header's slider shows the zoom value.
+        std::function<void(double)> showZoomValue;
+        // The viewer's commands: the single view of a photo, remove from album, delete, double click.
+        std::function<void(int index)> showSingle;
+        std::function<void()> removeAssets;
+        std::function<void()> deletePhotos;
+        std::function<void(std::optional<int> index)> doubleClickPhoto;
+        // Whether the keyword hot keys claim a key press.
+        std::function<bool(const QKeyEvent&)> isHotKey;
+    };
+    void setHooks(Hooks hooks);
+
+    // The undo manager edits register with: the window's, unless a test gives its own.
+    UndoManager* undoManager() const;
+    void setUndoManagerForTesting(UndoManager* manager);
+
+    // The selection directions; each copies only when the two sides differ.
+    void pushGridSelectionToAssetCollection();
+    void pushSelectionToCollectionView();
+    void saveScrollPosition();
+    void scrollSelectionToVisible();
+    // Reaction to the header's slider.
+    void headerDidChangeZoom(double value);
+
+    // Photos dragged out of this grid; a destination that took them makes them the selection.
+    AssetList draggedAssets() const { return m_draggedAssets; }
+    void draggedAssetsWereDropped();
+
+    bool validateMenuItem(QAction* item) override;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attachAssetCollection();
+    void detachAssetCollection();
+    void collectionSelectionChanged();
+    void collectionContentChanged(bool incremental);
+    void publishSelectedAssets();
+    void restoreScrollPosition(const std::optional<QString>& key);
+    std::optional<QString> collectionKey() const;
+    void toggleFavorite(int row);
+    void setStarRating(int row, int rating);
+    void reorder(const std::set<int>& rows, int dropIndex);
+    bool canReorder() const;
+    void dragStarted(const std::set<int>& rows);
+    void dragEnded();
+
+    AssetCollectionPtr m_assetCollection;
+    QPointer<PhotoGridCollectionView> m_collectionView;
+    PhotoGridCollectionViewLayout* m_layout;
+    AssetCollectionItemModel* m_model;
+    PhotoGridThumbnails* m_thumbnails;
+    Hooks m_hooks;
+    std::optional<QString> m_imageCachePersistentIdentifier;
+    QHash<QString, QPointF> m_scrollPositionByCollectionIdentifier;
+    AssetList m_draggedAssets;
+    double m_gridZoomValue = 0.25;
+    bool m_attached = false;
+    bool m_pushingToView = false;
+    QTimer m_delayedPush;
+    QMetaObject::Connection m_selectionWatch;
+    QPointer<UndoManager> m_undoManagerForTesting;
+};

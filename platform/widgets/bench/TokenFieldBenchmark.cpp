@@ -1,0 +1,81 @@
+// A token field holding 2,000 tokens, as tall as its tokens need, seen through a 600 × 400 scroll view: laying it
+// out and painting it, and taking one keystroke (the key, the new layout and the repaint).
+#include "platform/widgets/TokenField.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollArea>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QVariantList manyTokens()
+{
+    QVariantList tokens;
+    for (int i = 0; i < 2000; ++i)
+        tokens << QStringLiteral("keyword %1").arg(i);
+    return tokens;
+}
+
+struct View {
+    QScrollArea scrollArea;
+    TokenField* field = new TokenField;
+    QImage image{600, 400, QImage::Format_ARGB32_Premultiplied};
+    View()
+    {
+        scrollArea.setWidgetResizable(true);
+        scrollArea.setWidget(field);
+        scrollArea.resize(image.size());
+    }
+    void paint() { scrollArea.render(&image); }
+};
+
+void BM_TokenFieldLayoutAndPaint(benchmark::State& state)
+{
+    View view;
+    const QVariantList tokens = manyTokens();
+    for (auto _ : state) {
+        // A new value drops every cached width, so the whole layout is measured again.
+        view.field->setObjectValue(tokens);
+        QApplication::sendPostedEvents(); // the scroll view takes the field's new height
+        view.paint();
+        benchmark::DoNotOptimize(view.image.bits());
+    }
+}
+BENCHMARK(BM_TokenFieldLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_TokenFieldKeystroke(benchmark::State& state)
+{
+    View view;
+    view.field->setObjectValue(manyTokens());
+    view.field->setSelection(10, 10);
+    QApplication::sendPostedEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    for (auto _ : state) {
+        QApplication::sendEvent(view.field, &press);
+        QApplication::sendPostedEvents();
+        view.paint();
+        state.PauseTiming();
+        QApplication::sendEvent(view.field, &backspace);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TokenFieldKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

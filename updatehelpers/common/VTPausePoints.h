@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Named points between two steps of the helpers where a test can step in (swap a file, start a second client) to
+// make a race happen at a chosen moment. Without a handler a point does nothing.
+using VTPausePointHandler = std::function<void(const std::string& point)>;
+void vtSetPausePointHandler(VTPausePointHandler handler);
+void vtPausePoint(const char* point);
+
+namespace VTPausePoints {
+inline constexpr const char* kArchiveOpened = "archive-opened";        // the archive is open and checked, not copied
+inline constexpr const char* kSwappedBeforeRelaunch = "swapped-before-relaunch";  // swapped, not started yet
+inline constexpr const char* kExecutableChecked = "executable-checked";  // the executable is open and checked
+} // namespace VTPausePoints

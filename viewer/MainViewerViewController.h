@@ -1,0 +1,176 @@
+#pragma once
+
+#include "app/base/TabViewController.h"
+#include "app/base/ViewController.h"
+#include "library/AssetCollectionObserver.h"
+#include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "viewer/AssetCollectionViewer.h"
+#include "viewer/CollectionStateStore.h"
+#include "viewer/ControlViewController.h"
+#include "viewer/HeaderViewController.h"
+#include "viewer/ToolbarViewItemGroup.h"
+#include "viewer/ViewerPresentationController.h"
+#include "viewer/ViewerSplitViewController.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QWidgetAction>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class KeyDownHandler;
+class SplitViewItem;
+class UserDefaults;
+
+// The middle of the main window: the shown collection in one of four presentations (grid and list, the master
+// side; single photo and compare, the detail side) under a header, with at most one control pane above or below.
+// It remembers per collection what was filtered, selected and presented, also across launches, and publishes the
+// photos it regards as selected to the inspector and the control pane.
+class MainViewerViewController : public ViewController, public AssetCollectionObserver, public AssetCollectionViewer {
+    Q_OBJECT
+public:
+    // `defaults` null: the standard user defaults.
+    explicit MainViewerViewController(QObject* parent = nullptr, UserDefaults* defaults = nullptr);
+    ~MainViewerViewController() override;
+
+    // --- the shown collection
+    AssetCollectionPtr assetCollection() const override { return m_assetCollection; }
+    // Clears the selection, hands the collection to the master presentations and the header, leaves the detail
+    // presentations without one and returns to the master side.
+    void setAssetCollection(const AssetCollectionPtr& collection) override;
+    void assetCollectionDidChange(AssetCollection* collection,
+                                  const PHFetchResultChangeDetails<PHAsset>* details) override;
+    // Remembers the shown collection's state, then shows `collection` (none: nothing) with its remembered filter,
+    // selection and presentation. Afterwards assetCollection() is the new collection.
+    void showCollection(const PHAssetCollectionPtr& collection);
+    void saveCollectionState();
+    void loadCollectionStates();
+    void writeCollectionStates();
+    CollectionStateStore& collectionStates() { return m_states; }
+    // The shown collection is filterable and a filter is set.
+    bool isFiltering() const;
+
+    // --- the selection the inspector and the control pane follow
+    const std::optional<AssetList>& selectedAssets() const { return m_selectedAssets; }
+    void setSelectedAssets(const std::optional<AssetList>& assets);
+
+    // --- presentations and their tabs
+    ViewerPresentationController* photoGridViewController() const { return m_grid; }
+    ViewerPresentationController* photoListViewController() const { return m_list; }
+    ViewerPresentationController* photoSingleViewController() const { return m_single; }
+    ViewerPresentationController* photoCompareViewController() const { return m_compare; }
+    TabViewController* mainTabViewController() const { return m_mainTabs; }
+    TabViewController* masterTabViewController() const { return m_masterTabs; }
+    TabViewController* detailTabViewController() const { return m_detailTabs; }
+    HeaderViewController* headerViewController() const { return m_header; }
+    ViewerSplitViewController* viewerSplitViewController() const { return m_splitViewController; }
+    SplitViewItem* viewerSplitViewItem() const { return m_viewerSplitViewItem; }
+    // The presentation shown: 0 grid, 1 list, 2 single photo, 3 compare.
+    int shownPresentation() const;
+
+    void showPresentation(int index);
+    void showMasterTab(int index); // 0 grid, 1 list
+    void showSinglePresentation();
+    void showComparePresentation();
+    void showMaster();
+    void showDetail(std::optional<int> focusIndex, bool noFocus);
+    void insertHeaderPane();
+    void updateViewModeControls();
+    // Moves the selection to the next photo (the first when none is selected); never wraps.
+    void selectNext();
+    void selectAssets(const AssetList& assets);
+    void showSingle(int index);
+    // A photo was double-clicked (its position, when the view knows it): one selected photo shows alone, several
+    // show in the detail presentation shown last, the clicked one in focus.
+    void doubleClickPhoto(std::optional<int> clickedIndex);
+
+    // --- control panes
+    ControlViewController* keywordControlViewController() const { return m_keywordPane; }
+    ControlViewController* locationControlViewController() const { return m_locationPane; }
+    ControlViewController* controlViewController() const { return m_controlPane; }
+    void setControlViewController(ControlViewController* pane);
+    void editKeywords();
+    void editLocations();
+    void updateKeywordPaneCollapse();
+
+    // --- toolbar items and menus
+    QMenu* sortMenu() const { return m_sortMenu; }
+    QMenu* filterMenu() const { return m_filterMenu; }
+    QWidgetAction* toolbarSortMenuItem();
+    QWidgetAction* toolbarFilterMenuItem();
+    ToolbarViewItemGroup* toolbarViewItemGroup();
+
+    // --- keyword notices and hot keys
+    // Any thread: shows "✓ Added to n Photos" or "⤬ Removed from n Photos" under the keyword's title, on the main
+    // queue, while the viewer exists.
+    void showKeywordChangeNotice(const QString& keywordTitle, bool added, const AssetList& assets);
+    static QString keywordChangeNoticeSubtitle(bool added, qsizetype count);
+    // How notices reach the window (the main window controller's notifier).
+    using NoticePresenter = std::function<void(const QString& title, const QString& subtitle)>;
+    void setNoticePresenter(NoticePresenter presenter) { m_noticePresenter = std::move(presenter); }
+
+    // The viewer's keyword hot keys, registered with the main window's key-down chain at each appearance and
+    // removed at each disappearance. The maker comes with the keyword palettes; without it nothing is registered.
+    using HotKeyControllerMaker = std::function<std::shared_ptr<KeyDownHandler>(MainViewerViewController*)>;
+    static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
+    const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
+
+    // The keyword and location panes until their own controllers exist: plain panes.
+    using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;
+    static void setKeywordPaneMaker(ControlPaneMaker maker);
+    static void setLocationPaneMaker(ControlPaneMaker maker);
+
+signals:
+    void selectedAssetsChanged();
+    void assetCollectionChanged();
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void viewDidAppear();
+    void viewWillDisappear();
+    void giveDetailCollection(const AssetCollectionPtr& collection);
+    void insertControlViewItem();
+    void applyFilterHighlight();
+    void updateViewModeEnabling();
+    bool acceptsAssetAttributes() const;
+    // The number of selected positions of the shown collection (0 without a collection or a selection).
+    int selectionCount() const;
+    bool masterShown() const;
+    void toggleControlPane(ControlViewController* pane, int controlViewValue);
+    std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
+
+    UserDefaults* m_defaults;
+    CollectionStateStore m_states;
+    QPointer<QMenu> m_sortMenu;
+    QPointer<QMenu> m_filterMenu;
+    QMetaObject::Connection m_willTerminate;
+    AssetCollectionPtr m_assetCollection;
+    QPointer<QWidgetAction> m_toolbarSortMenuItem;
+    QPointer<QWidgetAction> m_toolbarFilterMenuItem;
+    QPointer<ToolbarViewItemGroup> m_toolbarViewItemGroup;
+    std::optional<AssetList> m_selectedAssets;
+    QPointer<QWidget> m_containerView;
+    QPointer<ViewerSplitViewController> m_splitViewController;
+    QPointer<ControlViewController> m_keywordPane;
+    QPointer<ControlViewController> m_locationPane;
+    QPointer<ControlViewController> m_controlPane;
+    SplitViewItem* m_viewerSplitViewItem = nullptr;
+    QPointer<TabViewController> m_mainTabs;
+    QPointer<TabViewController> m_masterTabs;
+    QPointer<TabViewController> m_detailTabs;
+    QPointer<HeaderViewController> m_header;
+    QPointer<ViewerPresentationController> m_grid;
+    QPointer<ViewerPresentationController> m_list;
+    QPointer<ViewerPresentationController> m_single;
+    QPointer<ViewerPresentationController> m_compare;
+    std::shared_ptr<KeyDownHandler> m_hotKeyController;
+    NoticePresenter m_noticePresenter;
+    bool m_appeared = false;
+};

@@ -1,0 +1,133 @@
+// Showing a large collection with its remembered state, and memory across many collection switches.
+#include "bench/photos/BenchLibrary.h"
+
+#include "library/AssetCollection.h"
+#include "library/AssetCollectionSupport.h"
+#include "library/FetchedAssetCollection.h"
+#include "library/PHCollectionPersistentIdentifier.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHFetchResult.h"
+#include "viewer/MainViewerViewController.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+struct ViewerBench {
+    PHPhotoLibraryPtr library;
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults;
+    PHAssetCollectionPtr wholeLibrary;
+    std::vector<PHAssetCollectionPtr> albums;
+
+    ViewerBench()
+    {
+        library = PHPhotoLibrary::open(BenchLibrary::shared().path);
+        AssetCollectionSupport::setLibraryForTesting(library);
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("Bench.plist")));
+        const PHFetchOptions options(library);
+        wholeLibrary = PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,
+                                                                PHAssetCollectionSubtype::SmartAlbumUserLibrary, options)
+                           .firstObject();
+        setPersistentIdentifier(*wholeLibrary, QStringLiteral("Library"));
+        for (const auto& album :
+             PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::Album, PHAssetCollectionSubtype::Any, options))
+            albums.push_back(album);
+    }
+};
+
+ViewerBench& bench()
+{
+    static ViewerBench shared;
+    return shared;
+}
+
+// 100,000 photos, 10,000 of them remembered as selected, a remembered filter and the list presentation.
+void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
+{
+    ViewerBench& b = bench();
+    MainViewerViewController viewer(nullptr, b.defaults.get());
+    viewer.view();
+    viewer.showCollection(b.wholeLibrary);
+    if (viewer.assetCollection()->count() < 100000) {
+        state.SkipWithError("the benchmark library is smaller than expected");
+        return;
+    }
+    auto* fetched = dynamic_cast<FetchedAssetCollection*>(viewer.assetCollection().get());
+    fetched->filterOptions().mediaTypes = {PHAssetMediaType::Image};
+    fetched->reload();
+    IndexSet selection;
+    for (int i = 0; i < 10000; ++i)
+        selection.add(i * 10);
+    fetched->setSelectionIndexes(selection);
+    viewer.showPresentation(1);
+    viewer.showCollection(nullptr); // remembers the library's state
+
+    for (auto _ : state) {
+        viewer.showCollection(b.wholeLibrary);
+        state.PauseTiming();
+        if (viewer.assetCollection()->selectionIndexes().value_or(IndexSet()).count() != 10000 ||
+            viewer.shownPresentation() != 1)
+            state.SkipWithError("the remembered state did not come back");
+        viewer.showCollection(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowLargeCollectionWithRememberedState)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks;
+}
+
+// Two albums shown alternately: after the quit-time trim, the heap holds no more than after the first round.
+void BM_SwitchBetweenTwoAlbumsHundredTimes(benchmark::State& state)
+{
+    ViewerBench& b = bench();
+    if (b.albums.size() < 2) {
+        state.SkipWithError("the benchmark library has too few albums");
+        return;
+    }
+    MainViewerViewController viewer(nullptr, b.defaults.get());
+    viewer.view();
+    const auto round = [&] {
+        for (int i = 0; i < 100; ++i)
+            viewer.showCollection(b.albums[size_t(i % 2)]);
+        viewer.saveCollectionState();
+        viewer.writeCollectionStates();
+    };
+    round();
+    malloc_trim(0);
+    const size_t baseline = heapInUse();
+    double growth = 0;
+    for (auto _ : state) {
+        round();
+        state.PauseTiming();
+        malloc_trim(0);
+        growth = std::max(growth, double(heapInUse()) - double(baseline));
+        state.ResumeTiming();
+    }
+    state.counters["heapGrowthKB"] = growth / 1024;
+    state.counters["knownCollections"] = double(viewer.collectionStates().knownCollectionIdentifiers.size());
+}
+BENCHMARK(BM_SwitchBetweenTwoAlbumsHundredTimes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include "viewer/tests/ViewerTestSupport.h"
+
+#include "library/AssetCollectionSupport.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHFetchResult.h"
+#include "tools/photolibrary/DemoLibraryGenerator.h"
+#include "viewer/MainViewerViewController.h"
+
+#include <gtest/gtest.h>
+
+DemoLibrary& DemoLibrary::shared()
+{
+    static DemoLibrary* demo = new DemoLibrary; // kept for the whole test program
+    return *demo;
+}
+
+DemoLibrary::DemoLibrary()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Demo.photolibrary"));
+    QString error;
+    if (!DemoLibraryGenerator::generate(path, 60, &error))
+        ADD_FAILURE() << "demo library: " << error.toStdString();
+    m_library = PHPhotoLibrary::open(path, &error);
+    if (!m_library)
+        ADD_FAILURE() << "demo library: " << error.toStdString();
+}
+
+PHAssetCollectionPtr DemoLibrary::album(const QString& title) const
+{
+    const auto albums = PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::Album,
+                                                                 PHAssetCollectionSubtype::Any, PHFetchOptions(m_library));
+    for (const auto& album : albums)
+        if (album && album->localizedTitle() == title)
+            return album;
+    ADD_FAILURE() << "no album " << title.toStdString();
+    return nullptr;
+}
+
+ViewerHarness::ViewerHarness()
+{
+    AssetCollectionSupport::setLibraryForTesting(DemoLibrary::shared().library());
+    m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("Defaults.plist")));
+    makeViewer();
+}
+
+ViewerHarness::~ViewerHarness()
+{
+    m_viewer.reset();
+    AssetCollectionSupport::setLibraryForTesting(nullptr);
+}
+
+void ViewerHarness::makeViewer()
+{
+    m_viewer = std::make_unique<MainViewerViewController>(nullptr, m_defaults.get());
+    m_viewer->view()->resize(900, 700);
+}
+
+void ViewerHarness::quit()
+{
+    // What the will-terminate notification runs.
+    m_viewer->saveCollectionState();
+    m_viewer->writeCollectionStates();
+}
+
+void ViewerHarness::restart()
+{
+    quit();
+    relaunch();
+}
+
+void ViewerHarness::relaunch()
+{
+    m_viewer.reset();
+    makeViewer();
+}
