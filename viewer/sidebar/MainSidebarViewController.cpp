@@ -405,15 +405,15 @@ void MainSidebarViewController::saveExpandedItems()
     while (!queue.empty()) {
         MainSidebarItem* item = queue.front();
         queue.pop_front();
-        auto* fetched = asFetchedItem(item);
-        // Rows whose children were never read cannot have been expanded.
-        if (fetched && !fetched->childrenAreLoaded())
-            continue;
         // Rows inside a collapsed folder keep their own expansion, as the view does.
         if (m_outlineView->isExpanded(m_model->indexForItem(item))) {
             if (const auto path = MainSidebarTree::itemPath(item))
                 paths.append(QVariant(*path));
         }
+        // Rows whose children were never read have no expanded rows below them.
+        auto* fetched = asFetchedItem(item);
+        if (fetched && !fetched->childrenAreLoaded())
+            continue;
         for (const MainSidebarItemPtr& child : *item->children())
             queue.push_back(child.get());
     }

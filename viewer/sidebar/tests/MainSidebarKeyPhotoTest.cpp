@@ -27,6 +27,9 @@ TEST_F(MainSidebarKeyPhotoTest, AlbumRowsShowTheirKeyPhotoAndEmptyAlbumsTheDefau
     const QSize size(MainSidebarRowDelegate::kIconSize, MainSidebarRowDelegate::kIconSize);
     const QModelIndex withPhotos = sidebar.find({"My Albums", folderTitle, "With photos"});
     const QModelIndex empty = sidebar.find({"My Albums", folderTitle, "Empty"});
+    // Key photos are loaded for rows in sight only.
+    sidebar.outline()->scrollTo(empty);
+    pumpEvents();
     ASSERT_TRUE(pumpUntil([&] { return !keyPhotos->keyPhoto(withPhotos, size).isNull(); }, 10000));
     const QPixmap shown = keyPhotos->keyPhoto(withPhotos, size);
     EXPECT_EQ(shown.width(), shown.height()); // a centred square

@@ -37,6 +37,11 @@ TEST_F(MainSidebarOutlineTest, ShowsTheDemoLibraryAndSelectsLibraryOnFirstLaunch
     ASSERT_TRUE(sidebar.shown);
     EXPECT_EQ(sidebar.shown->assetCollectionSubtype(), PHAssetCollectionSubtype::SmartAlbumGeneric);
     EXPECT_EQ(MorvaneDefaults::standard().selectedCollectionIdentifiers(), (QStringList{"Photos", "Library"}));
+    // The expanded groups are remembered (the Photos group has no path).
+    QList<QStringList> expanded;
+    for (const QVariant& path : UserDefaults::standard().arrayForKey(MainSidebarStrings::expandedItemsKey()).value_or(QVariantList()))
+        expanded.append(path.toStringList());
+    EXPECT_EQ(expanded, (QList<QStringList>{{"UserAlbums"}, {"SharedAlbums"}}));
 }
 
 TEST_F(MainSidebarOutlineTest, EachKindOfCollectionHasItsSymbol)
