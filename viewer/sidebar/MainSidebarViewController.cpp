@@ -13,11 +13,11 @@
 #include "viewer/sidebar/MainSidebarStrings.h"
 #include "viewer/sidebar/MainSidebarTree.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QPixmap>
 #include <QGuiApplication>
 
+#include <ctime>
 #include <deque>
 #include <mutex>
 
@@ -25,6 +25,14 @@ namespace {
 
 constexpr int kInitialLoadDelayMs = 500;
 constexpr int kPushSelectionDelayMs = 250;
+
+// The calling thread's processor time: what a change costs the main thread, whatever else the machine runs.
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 } // namespace
 
@@ -46,10 +54,9 @@ public:
         Dispatch::runOnMainSync([this, &change] {
             if (!m_controller)
                 return;
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 started = threadCpuNanoseconds();
             m_controller->photoLibraryDidChange(change);
-            m_controller->m_lastChangeNanoseconds = timer.nsecsElapsed();
+            m_controller->m_lastChangeNanoseconds = threadCpuNanoseconds() - started;
             ++m_controller->m_libraryChangeCount;
         });
     }

@@ -52,7 +52,7 @@ public:
     void pushSelection();
     // Runs on the main thread; the library's observer calls it from its own thread and waits.
     void photoLibraryDidChange(const PHChange& change);
-    // How long the last library change held the main thread, and how many changes were applied (benchmarks).
+    // The main thread's processor time for the last library change, and how many changes were applied (benchmarks).
     qint64 lastChangeMainThreadNanoseconds() const { return m_lastChangeNanoseconds; }
     int libraryChangeCount() const { return m_libraryChangeCount; }
 

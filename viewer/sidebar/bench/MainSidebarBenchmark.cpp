@@ -81,7 +81,7 @@ void BM_BuildOutline(benchmark::State& state)
 BENCHMARK(BM_BuildOutline)->Unit(benchmark::kMillisecond);
 
 // One change that adds 10 albums, renames 10 and moves 10 (inside their folders), applied by a loaded sidebar with
-// every folder expanded and a deep album selected. The time is the main thread's share.
+// every folder expanded and a deep album selected. The time is the main thread's processor time for the change.
 void BM_ApplyChange(benchmark::State& state)
 {
     BenchTree& tree = BenchTree::shared();
