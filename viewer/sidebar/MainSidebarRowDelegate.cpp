@@ -3,7 +3,6 @@
 #include "viewer/sidebar/MainSidebarModel.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
@@ -40,10 +39,9 @@ QRect MainSidebarRowDelegate::textRect(const QRect& rowRect)
     return QRect(left, rowRect.top(), qMax(0, rowRect.right() - left - kIconMargin), rowRect.height());
 }
 
-QPixmap MainSidebarRowDelegate::symbolPixmap(const QString& name, const QSize& size, qreal devicePixelRatio)
+QPixmap MainSidebarRowDelegate::symbolPixmap(const QString& name, const QSize& size, qreal devicePixelRatio) const
 {
-    // Rendered once per symbol and size.
-    static QHash<QString, QPixmap> cache;
+    QHash<QString, QPixmap>& cache = m_symbols;
     const QString key = QStringLiteral("%1@%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
     auto found = cache.constFind(key);
     if (found != cache.constEnd())

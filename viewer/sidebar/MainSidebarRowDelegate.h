@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -22,8 +24,8 @@ public:
     // The rectangle of a row's icon, for painting and for the tests.
     static QRect iconRect(const QRect& rowRect);
     static QRect textRect(const QRect& rowRect);
-    // The bundled symbol image.
-    static QPixmap symbolPixmap(const QString& name, const QSize& size, qreal devicePixelRatio);
+    // The bundled symbol image, rendered once per symbol and size.
+    QPixmap symbolPixmap(const QString& name, const QSize& size, qreal devicePixelRatio) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -32,4 +34,5 @@ public:
 
 private:
     KeyPhotoSource m_keyPhotoSource;
+    mutable QHash<QString, QPixmap> m_symbols;
 };
