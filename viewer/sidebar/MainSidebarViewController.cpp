@@ -201,6 +201,7 @@ void MainSidebarViewController::buildAndShow()
     MainSidebarItemList items = MainSidebarTree::buildTopLevelItems();
     registerChangeObserver();
     m_model->setTopLevelItems(std::move(items));
+    m_outlineView->setRootIsDecorated(true);
     collectFetchResults();
     restoreExpandedItems();
     for (int row = 0; row < m_model->rowCount(); ++row)

@@ -94,6 +94,8 @@ void MainSidebarViewController::showPlaceholder()
     openPrivacyPreferences();
     view();
     m_model->setTopLevelItems(MainSidebarItemList{std::make_shared<MainSidebarPrivacyItem>()});
+    // The one row spans the column: no room for expansion arrows.
+    m_outlineView->setRootIsDecorated(false);
 
     auto* cell = new QWidget;
     cell->setObjectName(QStringLiteral("PrivacyCell"));
@@ -102,6 +104,7 @@ void MainSidebarViewController::showPlaceholder()
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    title->setWordWrap(true);
     auto* explanation = new QLabel(MainSidebarStrings::privacyExplanation());
     explanation->setWordWrap(true);
     auto* button = new QPushButton(MainSidebarStrings::privacyButton());
