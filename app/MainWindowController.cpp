@@ -11,15 +11,16 @@
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainSidebarViewController.h"
 #include "app/placeholders/PlaceholderPresentations.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/photos/PHAssetCollection.h"
 #include "resources/MorvaneResources.h"
 #include "library/AssetCollection.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,8 +172,8 @@ void MainWindowController::windowDidLoad()
     contentLayout->setSpacing(0);
 
     m_sidebarViewController = new MainSidebarViewController(this);
-    m_sidebarViewController->setWindowController(this);
-    m_sidebarViewController->setCollectionChosenHandler([this](const PHAssetCollectionPtr& chosen) { setCollection(chosen); });
+    m_sidebarViewController->setWindowController(
+        this, [this] { return m_collection; }, [this](const PHAssetCollectionPtr& chosen) { setCollection(chosen); });
     auto sidebar = SplitViewItem::sidebar(m_sidebarViewController);
     sidebar->setMinimumThickness(160);
     sidebar->setHoldingPriority(290);

@@ -4,13 +4,13 @@
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"
 #include "app/placeholders/InspectorViewController.h"
-#include "app/placeholders/MainSidebarViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/LibraryFixture.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>
 #include <QApplication>

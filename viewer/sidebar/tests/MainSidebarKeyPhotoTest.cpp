@@ -1,0 +1,44 @@
+#include "viewer/sidebar/tests/SidebarTestSupport.h"
+
+#include "viewer/sidebar/MainSidebarKeyPhotos.h"
+#include "viewer/sidebar/MainSidebarRowDelegate.h"
+
+#include <QPixmap>
+
+namespace {
+
+class MainSidebarKeyPhotoTest : public ::testing::Test {
+protected:
+    void SetUp() override { forgetSidebarState(); }
+};
+
+TEST_F(MainSidebarKeyPhotoTest, AlbumRowsShowTheirKeyPhotoAndEmptyAlbumsTheDefaultSymbol)
+{
+    const QString folderTitle = uniqueName("Key photo folder");
+    TreeBuilder tree;
+    const QString folder = tree.folder(folderTitle);
+    tree.album("With photos", folder, PhotoLibraryManager::localIdentifiers(libraryPhotos(2)));
+    tree.album("Empty", folder);
+    tree.commit();
+    SidebarHarness sidebar;
+    sidebar.outline()->expand(sidebar.find({"My Albums", folderTitle}));
+    MainSidebarKeyPhotos* keyPhotos = sidebar.controller->keyPhotos();
+    ASSERT_TRUE(keyPhotos);
+    const QSize size(MainSidebarRowDelegate::kIconSize, MainSidebarRowDelegate::kIconSize);
+    const QModelIndex withPhotos = sidebar.find({"My Albums", folderTitle, "With photos"});
+    const QModelIndex empty = sidebar.find({"My Albums", folderTitle, "Empty"});
+    // Key photos are loaded for rows in sight only.
+    sidebar.outline()->scrollTo(empty);
+    pumpEvents();
+    ASSERT_TRUE(pumpUntil([&] { return !keyPhotos->keyPhoto(withPhotos, size).isNull(); }, 10000));
+    const QPixmap shown = keyPhotos->keyPhoto(withPhotos, size);
+    EXPECT_EQ(shown.width(), shown.height()); // a centred square
+    // No key photo: nothing to show, nothing loading; the row keeps the default album symbol.
+    EXPECT_TRUE(pumpUntil([&] {
+        return keyPhotos->keyPhoto(empty, size).isNull() && !keyPhotos->isLoading(empty.data(MainSidebarModel::CollectionIdentifierRole).toString());
+    }));
+    pumpEvents();
+    EXPECT_TRUE(keyPhotos->keyPhoto(empty, size).isNull());
+}
+
+} // namespace
