@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -74,5 +75,8 @@ int main(int argc, char** argv)
         }
     }
     std::puts("done");
-    return 0;
+    std::fflush(stdout);
+    // Every change is committed by now. The engine's queue threads are still alive while static destructors run and
+    // may log as Qt tears its globals down, which can crash this helper's exit; end without that.
+    std::_Exit(0);
 }
