@@ -100,6 +100,11 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
     controller.window()->setMenuBar(menuBar);
     controller.showWindow(nullptr);
     openAll(menuBar);
+    // The inspector's shown or hidden state is remembered, so an earlier test may have hidden it.
+    ASSERT_TRUE(controller.inspectorSplitViewItem());
+    const bool inspectorHidden = controller.inspectorSplitViewItem()->isCollapsed();
+    const QString showInfo = QStringLiteral("Show Info");
+    const QString hideInfo = QStringLiteral("Hide Info");
 
     struct Case {
         QByteArray action;
@@ -107,7 +112,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         QString title; // empty: not checked
     } cases[] = {
         {"quit:", true, QStringLiteral("Quit Morvane")},
-        {"toggleInspector:", true, QStringLiteral("Hide Info")},
+        {"toggleInspector:", true, inspectorHidden ? showInfo : hideInfo},
         {"toggleSidebar:", true, QStringLiteral("Hide Sidebar")},
         {"toggleTitlebarAccessory:", true, {}},
         {"undo:", false, QStringLiteral("Undo")},
@@ -130,9 +135,9 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
 
     // A command of the window controller, chosen from the menu.
     itemFor(menuBar, "toggleInspector:")->trigger();
-    EXPECT_TRUE(controller.inspectorSplitViewItem() != nullptr);
+    EXPECT_EQ(controller.inspectorSplitViewItem()->isCollapsed(), !inspectorHidden);
     openAll(menuBar);
-    EXPECT_EQ(itemFor(menuBar, "toggleInspector:")->text(), QStringLiteral("Show Info"));
+    EXPECT_EQ(itemFor(menuBar, "toggleInspector:")->text(), inspectorHidden ? hideInfo : showInfo);
 }
 
 } // namespace
