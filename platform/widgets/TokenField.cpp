@@ -578,15 +578,24 @@ void TokenField::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
 }
 
+namespace {
+
+QPointF dropPoint(const QDropEvent* event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->position();
+#else
+    return event->posF();
+#endif
+}
+
+} // namespace
+
 void TokenField::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!m_editable)
         return;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QPointF point = event->position();
-#else
-    const QPointF point = event->posF();
-#endif
+    const QPointF point = dropPoint(event);
     m_caret = m_anchor == m_caret ? boundaryAt(point) : m_caret;
     event->acceptProposedAction();
     update();
@@ -596,11 +605,7 @@ void TokenField::dropEvent(QDropEvent* event)
 {
     if (!m_editable)
         return;
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const QPointF point = event->position();
-#else
-    const QPointF point = event->posF();
-#endif
+    const QPointF point = dropPoint(event);
     int at = boundaryAt(point);
     const std::optional<QVariantList> objects = objectsFromMimeData(event->mimeData());
     // Tokens dropped within their own field move: the originals go and the drop point shifts past them.

@@ -286,9 +286,9 @@ void MainSidebarViewController::pushSelection()
     m_setWindowCollection(pending);
 }
 
-void MainSidebarViewController::photoLibraryDidChange(const PHChange& change)
+void MainSidebarViewController::forEachFetchedItem(bool loadedChildrenOnly,
+                                                   const std::function<void(MainSidebarFetchedSidebarItem*)>& visit)
 {
-    Q_ASSERT(Dispatch::isMainThread());
     if (!topLevelItems())
         return;
     std::deque<MainSidebarItem*> queue;
@@ -299,19 +299,32 @@ void MainSidebarViewController::photoLibraryDidChange(const PHChange& change)
         queue.pop_front();
         if (!item)
             continue;
-        if (!item->fetchResult().isNull()) {
-            if (const auto details = change.changeDetails(item->fetchResult())) {
-                // An album that changed may have another key photo now.
-                for (const PHCollectionPtr& changed : details->changedObjects()) {
-                    if (m_keyPhotos && changed)
-                        m_keyPhotos->forget(changed->localIdentifier());
-                }
-                refreshItem(item, details->fetchResultAfterChanges());
-            }
-        }
+        // Visited before its children are taken, so a refresh here decides which children follow.
+        visit(item);
+        if (loadedChildrenOnly && !item->childrenAreLoaded())
+            continue;
         for (const MainSidebarItemPtr& child : *item->children())
             queue.push_back(child.get());
     }
+}
+
+void MainSidebarViewController::photoLibraryDidChange(const PHChange& change)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (!topLevelItems())
+        return;
+    forEachFetchedItem(false, [&](MainSidebarFetchedSidebarItem* item) {
+        if (item->fetchResult().isNull())
+            return;
+        if (const auto details = change.changeDetails(item->fetchResult())) {
+            // An album that changed may have another key photo now.
+            for (const PHCollectionPtr& changed : details->changedObjects()) {
+                if (m_keyPhotos && changed)
+                    m_keyPhotos->forget(changed->localIdentifier());
+            }
+            refreshItem(item, details->fetchResultAfterChanges());
+        }
+    });
     collectFetchResults();
 }
 
@@ -320,21 +333,10 @@ void MainSidebarViewController::collectFetchResults()
     if (!m_changeObserver || !topLevelItems())
         return;
     std::vector<PHFetchResult<PHCollection>> results;
-    std::deque<MainSidebarItem*> queue;
-    for (const MainSidebarItemPtr& item : *topLevelItems())
-        queue.push_back(item.get());
-    while (!queue.empty()) {
-        auto* item = asFetchedItem(queue.front());
-        queue.pop_front();
-        if (!item)
-            continue;
+    forEachFetchedItem(true, [&](MainSidebarFetchedSidebarItem* item) {
         if (!item->fetchResult().isNull())
             results.push_back(item->fetchResult());
-        if (!item->childrenAreLoaded())
-            continue;
-        for (const MainSidebarItemPtr& child : *item->children())
-            queue.push_back(child.get());
-    }
+    });
     m_changeObserver->setFetchResults(std::move(results));
 }
 

@@ -91,6 +91,8 @@ private:
     void saveExpandedItems();
     void makeMenus();
     void collectFetchResults();
+    // Breadth first over the rows with fetch results; `loadedChildrenOnly` leaves unopened folders unopened.
+    void forEachFetchedItem(bool loadedChildrenOnly, const std::function<void(MainSidebarFetchedSidebarItem*)>& visit);
 
     QPointer<MainSidebarOutlineView> m_outlineView;
     MainSidebarModel* m_model;
