@@ -162,4 +162,23 @@ void addRow(const Row& row)
     close(fd);
 }
 
+void addTimeRow(const std::string& figure, const Spread& seconds, double goalSeconds, double scale,
+                const std::string& unit)
+{
+    addRow({figure, formatSpread(seconds, scale, unit), "≤ " + number(goalSeconds * scale) + " " + unit, "", "",
+            seconds.median <= goalSeconds});
+}
+
+Rounds::Scope::Scope(Rounds& rounds)
+    : m_rounds(rounds)
+    , m_start(std::chrono::steady_clock::now().time_since_epoch().count())
+{
+}
+
+Rounds::Scope::~Scope()
+{
+    const auto start = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(m_start));
+    m_rounds.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 } // namespace benchsummary

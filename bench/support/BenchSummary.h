@@ -54,6 +54,34 @@ struct Row {
 };
 
 // Appends the row to the file named by MORVANE_BENCH_SUMMARY (one line, tab-separated), else prints it to stderr.
+// The table keeps the last row of each figure, so a benchmark the runner calls several times may add a row each time.
 void addRow(const Row& row);
+
+// A row for a time with an upper bound: "≤ 20 ms" met when the median is within it.
+void addTimeRow(const std::string& figure, const Spread& seconds, double goalSeconds, double scale = 1e3,
+                const std::string& unit = "ms");
+
+// Collects the seconds of each pass of a benchmark's loop, for loops that keep Google Benchmark's own iteration
+// counting: `auto timed = rounds.time();` at the top of the part that counts.
+class Rounds {
+public:
+    class Scope {
+    public:
+        explicit Scope(Rounds& rounds);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Rounds& m_rounds;
+        long long m_start;
+    };
+    Scope time() { return Scope(*this); }
+    void add(double seconds) { m_seconds.push_back(seconds); }
+    Spread spread() const { return benchsummary::spread(m_seconds); }
+
+private:
+    std::vector<double> m_seconds;
+};
 
 } // namespace benchsummary
