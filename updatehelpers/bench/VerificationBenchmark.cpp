@@ -1,6 +1,6 @@
-// Signature verification speed: a whole large file through the installer's verifier, one short message, and the
-// same short message through libsodium for comparison. VT_BENCH_FILE names the large file (compare-peers.sh makes
-// one and times `openssl dgst -sha512` on it in the same run); without it a 100 MB file is made here.
+// Signature verification speed: a whole large file through the installer's verifier against `openssl dgst -sha512`
+// on the same file, and one short message against libsodium's verification, each pair in alternating rounds.
+// VT_BENCH_FILE names the large file; without it a 100 MB file is made here.
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
 #include "updatehelpers/common/Sha512.h"
