@@ -2,6 +2,7 @@
 
 #include "geotagging/GPXEncodings.h"
 #include "geotagging/GPXParserPrivate.h"
+#include "geotagging/GPXReadSize.h"
 
 #include <QFile>
 
@@ -14,7 +15,7 @@ namespace {
 
 // Namespace processing hands names over as "uri<separator>local"; this byte cannot occur in XML.
 constexpr XML_Char namespaceSeparator = '\x01';
-constexpr qint64 readSize = 64 * 1024;
+constexpr qint64 readSize = gpxReadSize;
 
 struct ExpandedName {
     std::string_view namespaceURI;
