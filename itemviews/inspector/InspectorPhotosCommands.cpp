@@ -92,7 +92,7 @@ void InspectorViewController::pokePhotosApplication(QObject*)
         return;
     PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
     options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::PhotosOneUp});
-    m_assetsFetchResult = PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options);
+    setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options));
     updateFetchedAssets();
     setHasAssets(m_assetsFetchResult.count() > 0);
 

@@ -18,24 +18,56 @@
 #include <QSet>
 #include <QTimer>
 
-#include <unordered_set>
+#include <mutex>
 
-// What the inspector registers with the library (which holds it weakly): each change is handed to the inspector
-// on the main thread while the library's notification thread waits.
+// What the inspector registers with the library (which holds it weakly). On the library's notification thread it
+// works out what the change did to the shown photos and to the library's keywords, then hands the change to the
+// inspector on the main thread while that thread waits.
 class InspectorViewController::LibraryObserver final : public PHPhotoLibraryChangeObserver {
 public:
-    explicit LibraryObserver(InspectorViewController* inspector) : m_inspector(inspector) { }
+    LibraryObserver(InspectorViewController* inspector, PHFetchResult<PHKeyword> keywords)
+        : m_inspector(inspector), m_keywords(std::move(keywords))
+    {
+    }
+
+    void setShown(const PHFetchResult<PHAsset>& shown)
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown = shown;
+    }
+
     void photoLibraryDidChange(const PHChange& change) override
     {
+        PHFetchResult<PHAsset> shown;
+        PHFetchResult<PHKeyword> keywords;
+        {
+            std::lock_guard lock(m_mutex);
+            shown = m_shown;
+            keywords = m_keywords;
+        }
+        // The change keeps these details for the inspector's own question on the main thread.
+        change.changeDetails(shown);
+        const auto keywordDetails = change.changeDetails(keywords);
+        if (keywordDetails) {
+            std::lock_guard lock(m_mutex);
+            m_keywords = keywordDetails->fetchResultAfterChanges();
+        }
         QPointer<InspectorViewController> inspector = m_inspector;
-        Dispatch::runOnMainSync([inspector, &change] {
-            if (inspector)
-                inspector->photoLibraryDidChange(change);
+        const bool keywordsChanged = keywordDetails.has_value();
+        Dispatch::runOnMainSync([inspector, &change, keywordsChanged] {
+            if (!inspector)
+                return;
+            inspector->photoLibraryDidChange(change);
+            if (keywordsChanged)
+                inspector->assetKeywordsDidChange();
         });
     }
 
 private:
-    QPointer<InspectorViewController> m_inspector;
+    QPointer<InspectorViewController> m_inspector; // read on the main thread only
+    std::mutex m_mutex;
+    PHFetchResult<PHAsset> m_shown;
+    PHFetchResult<PHKeyword> m_keywords;
 };
 
 namespace {
@@ -43,19 +75,6 @@ namespace {
 QStringList fetchPropertySets()
 {
     return {PHPropertySet::Description, PHPropertySet::OriginalMetadata, PHPropertySet::PhotosOneUp};
-}
-
-using IdentifierSet = std::unordered_set<QString>;
-
-IdentifierSet identifiersOf(const std::optional<AssetList>& assets)
-{
-    IdentifierSet identifiers;
-    if (!assets)
-        return identifiers;
-    identifiers.reserve(assets->size());
-    for (const PHAssetPtr& photo : *assets)
-        identifiers.insert(photo->localIdentifier());
-    return identifiers;
 }
 
 } // namespace
@@ -74,10 +93,6 @@ InspectorViewController::~InspectorViewController()
         if (const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary())
             library->unregisterChangeObserver(m_libraryObserver.get());
     }
-    if (m_assets) {
-        for (const PHAssetPtr& photo : *m_assets)
-            removeKeywordObserver(*photo, this);
-    }
 }
 
 UndoManager* InspectorViewController::undoManager() const
@@ -90,38 +105,28 @@ void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
     closePopover();
-    const std::optional<AssetList> old = std::move(m_assets);
     m_assets = assets;
     ++m_locationDataRefetchGeneration;
     if (m_assets && !m_assets->empty()) {
         PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
         options.addFetchPropertySets(fetchPropertySets());
-        m_assetsFetchResult = PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options);
+        setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options));
         updateFetchedAssets();
         setHasAssets(m_assetsFetchResult.count() > 0);
         updateWaitingForLocationData();
     } else {
-        m_assetsFetchResult = {};
+        setAssetsFetchResult({});
         updateFetchedAssets();
         setHasAssets(false);
         setWaitingForLocationData(false);
     }
+}
 
-    // Keyword observation follows the photos, compared by identifier.
-    const IdentifierSet oldIdentifiers = identifiersOf(old);
-    const IdentifierSet newIdentifiers = identifiersOf(m_assets);
-    if (old) {
-        for (const PHAssetPtr& photo : *old) {
-            if (!newIdentifiers.count(photo->localIdentifier()))
-                removeKeywordObserver(*photo, this);
-        }
-    }
-    if (m_assets) {
-        for (const PHAssetPtr& photo : *m_assets) {
-            if (!oldIdentifiers.count(photo->localIdentifier()))
-                addKeywordObserver(*photo, this);
-        }
-    }
+void InspectorViewController::setAssetsFetchResult(const PHFetchResult<PHAsset>& result)
+{
+    m_assetsFetchResult = result;
+    if (m_libraryObserver)
+        m_libraryObserver->setShown(result);
 }
 
 void InspectorViewController::updateFetchedAssets()
@@ -325,7 +330,7 @@ void InspectorViewController::updateKeywordField()
 {
 }
 
-void InspectorViewController::assetKeywordsDidChange(const PHAssetPtr&, const PHFetchResultChangeDetails<PHKeyword>&)
+void InspectorViewController::assetKeywordsDidChange()
 {
     // A burst of notices gives one reload.
     if (m_keywordReloadPending)
@@ -360,7 +365,7 @@ void InspectorViewController::photoLibraryDidChange(const PHChange& change)
         return;
     if (const auto details = change.changeDetails(m_assetsFetchResult)) {
         ++m_locationDataRefetchGeneration;
-        m_assetsFetchResult = details->fetchResultAfterChanges();
+        setAssetsFetchResult(details->fetchResultAfterChanges());
         updateFetchedAssets();
         updateWaitingForLocationData();
         return;
@@ -405,8 +410,10 @@ void InspectorViewController::registerLibraryObserver()
     const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
     if (!library)
         return;
-    if (!m_libraryObserver)
-        m_libraryObserver = std::make_shared<LibraryObserver>(this);
+    if (!m_libraryObserver) {
+        m_libraryObserver = std::make_shared<LibraryObserver>(this, PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()));
+        m_libraryObserver->setShown(m_assetsFetchResult);
+    }
     library->registerChangeObserver(m_libraryObserver);
     m_observingLibrary = true;
 }

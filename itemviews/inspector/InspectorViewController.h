@@ -2,7 +2,6 @@
 
 #include "app/base/ViewController.h"
 #include "itemviews/inspector/InspectorFieldValues.h"
-#include "library/AssetKeywordObserver.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
 
@@ -31,8 +30,10 @@ class UndoManager;
 //
 // The photos are refetched by identifier once per change of `assets` (`fetchedAssets`); favourite, rating,
 // keywords, places and the map show those, while the title is read from the viewer's own photo objects so that a
-// title set by this program shows before the library refetches.
-class InspectorViewController : public ViewController, public AssetKeywordObserver {
+// title set by this program shows before the library refetches. A change of a shown photo's keywords changes the
+// photo, so the refetch follows it; renamed and deleted keywords are followed through the library's keyword list.
+// One library observer serves both, however many photos are shown.
+class InspectorViewController : public ViewController {
     Q_OBJECT
     Q_PROPERTY(bool hasAssets READ hasAssets WRITE setHasAssets NOTIFY hasAssetsChanged)
     Q_PROPERTY(bool waitingForLocationData READ waitingForLocationData WRITE setWaitingForLocationData NOTIFY waitingForLocationDataChanged)
@@ -77,7 +78,8 @@ public:
     void reloadKeywords();
     // Called on the library's notification thread; the work runs on the main thread while that thread waits.
     void photoLibraryDidChange(const PHChange& change);
-    void assetKeywordsDidChange(const PHAssetPtr& asset, const PHFetchResultChangeDetails<PHKeyword>& details) override;
+    // The keywords of shown photos changed (a keyword was renamed or deleted): one reload per turn of the main loop.
+    void assetKeywordsDidChange();
 
     // The keyword field's answer to an ended edit: what it added and removed (none, none: nothing applied).
     std::pair<std::optional<QSet<QString>>, std::optional<QSet<QString>>>
@@ -129,6 +131,7 @@ private:
     void closePopover();
     void showPopover(QObject* sender, const QString& text, const QString& objectName);
     void registerLibraryObserver();
+    void setAssetsFetchResult(const PHFetchResult<PHAsset>& result);
     void watchTitles();
     void scheduleTitleUpdate();
     void viewWillAppear();

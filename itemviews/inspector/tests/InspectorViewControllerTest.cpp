@@ -277,3 +277,28 @@ TEST(InspectorViewControllerTest, HiddenTheInspectorRefetchesButRefreshesOnlyWhe
 }
 
 } // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, KeywordChangesMadeElsewhereReachTheRatingAndTheKeywords)
+{
+    ShownInspector shown;
+    const AssetList photos{addPhoto(false, {"2 Star", "Heron"}), addPhoto(false, {"2 Star"})};
+    shown.inspector->setAssets(photos);
+    ASSERT_EQ(shown.inspector->starRating(), std::optional<int>(2));
+
+    PhotoLibraryManager::setStarRating(5, photos, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return shown.inspector->starRating() == std::optional<int>(5); }));
+
+    // A renamed keyword is read again, though no shown photo changed.
+    const PHKeywordPtr heron =
+        PHKeyword::fetchKeywords({QStringLiteral("Heron")}, PhotoLibraryManager::makeFetchOptions()).firstObject();
+    ASSERT_TRUE(heron);
+    PhotoLibraryManager::setKeywordTitle(QStringLiteral("Egret"), heron, nullptr);
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto& titles = shown.inspector->fetchedKeywordTitles();
+        return titles.size() == 2 && titles[0].contains(QStringLiteral("Egret"));
+    }));
+}
+
+} // namespace
