@@ -123,7 +123,8 @@ void BM_GPXRead_AgainstBareExpat(benchmark::State& state)
 BENCHMARK(BM_GPXRead_AgainstBareExpat)->Unit(benchmark::kSecond)->Iterations(1);
 
 // gpsbabel builds its whole model of the file and then writes it; with every waypoint, track and route removed
-// before writing, it writes only an empty document: its reading alone.
+// before writing, it writes only an empty document: its reading alone. A gpsbabel read of the file takes half a
+// minute, so these comparisons take two rounds (one with each side first) to keep the program near three minutes.
 void BM_GPXRead_AgainstGpsbabelReadOnly(benchmark::State& state)
 {
     compare(state, {"Read a GPX log, against gpsbabel reading only",
