@@ -55,8 +55,9 @@ template <class Changes> void inUndoGroup(UndoManager* undoManager, const QStrin
 void stepStarRatings(const AssetList& photos, int step, UndoManager* undoManager, const QString& name)
 {
     std::map<int, AssetList> byNewRating;
-    for (const PHAssetPtr& photo : photos)
-        byNewRating[std::clamp(PHAssetExtension::starRating(*photo) + step, 0, 5)].push_back(photo);
+    const std::vector<int> ratings = PHAssetExtension::starRatings(photos);
+    for (size_t i = 0; i < photos.size(); ++i)
+        byNewRating[std::clamp(ratings[i] + step, 0, 5)].push_back(photos[i]);
     inUndoGroup(undoManager, name, [&] {
         for (const auto& [rating, group] : byNewRating)
             PhotoLibraryManager::setStarRating(rating, group, undoManager);

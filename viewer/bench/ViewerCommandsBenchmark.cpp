@@ -29,14 +29,11 @@ class DetailsObserver : public PHPhotoLibraryChangeObserver {
 public:
     explicit DetailsObserver(PHFetchResult<PHAsset> result) : m_result(std::move(result)) { }
     std::atomic<int> changes{0};
-    std::atomic<int> changedPhotos{0};
 
     void photoLibraryDidChange(const PHChange& change) override
     {
-        if (auto details = change.changeDetails(m_result)) {
-            changedPhotos += int(details->changedIndexes().size());
+        if (auto details = change.changeDetails(m_result))
             m_result = details->fetchResultAfterChanges();
-        }
         ++changes;
     }
 
@@ -132,7 +129,6 @@ void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
     if (!ok)
         state.SkipWithError("a change did not complete, or the undo step was not named");
     state.counters["photos"] = kPhotoCount;
-    state.counters["changedInDetails"] = observer->changedPhotos.load();
     bench.library->unregisterChangeObserver(observer.get());
     window.takeCentralWidget();
 }
