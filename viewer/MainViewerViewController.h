@@ -23,6 +23,7 @@
 
 class KeyDownHandler;
 class SplitViewItem;
+class UndoManager;
 class UserDefaults;
 
 // The middle of the main window: the shown collection in one of four presentations (grid and list, the master
@@ -123,6 +124,16 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
+    // --- commands (MainViewerCommands*.cpp)
+    // The photos a command applies to: what the shown presentation offers as its action selection, else the
+    // selected photos; none when neither exists.
+    std::optional<AssetList> actionAssets() const;
+    // The undo manager of the viewer's window; none outside a main window.
+    UndoManager* windowUndoManager() const;
+    // Switches a keyword on the action photos: removed when every one carries it, else added; a notice follows the
+    // change. False when refused (a collection that takes no attributes, no action photos, no title).
+    bool applyKeyword(const std::optional<QString>& title);
+
 signals:
     void selectedAssetsChanged();
     void assetCollectionChanged();
@@ -133,6 +144,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void registerCommands();
+    void registerPhotoCommands();
+    void registerCollectionCommands();
+    void registerLocationCommands();
+    void registerPromptedCommands();
+    void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);
