@@ -12,6 +12,7 @@
 #include "app/base/AppClock.h"
 #include "app/base/DefaultsKeys.h"
 #include "app/base/MorvaneDefaults.h"
+#include "keywords/palettes/KeywordPaletteManager.h"
 #include "naming/TextTokenFormatTransformer.h"
 #include "naming/ValueTransformer.h"
 #include "platform/actions/ActionRouter.h"
@@ -80,6 +81,8 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         if (self)
             self->incrementDaysActivelyUsed();
     });
+    // The palettes file lives in the application's own folder.
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
 }
 
 AppDelegate::~AppDelegate()

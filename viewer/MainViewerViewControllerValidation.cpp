@@ -9,6 +9,7 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/widgets/MenuItemMixedState.h"
 #include "viewer/MainViewerValidation.h"
+#include "viewer/MenuDelegate.h"
 #include "viewer/ToolbarViewItemGroup.h"
 
 #include <QAction>
@@ -169,5 +170,6 @@ void MainViewerViewController::adoptSubmenu(QMenu* menu)
 {
     // The viewer fills the menu before it opens; its items are routed and validated like the static ones.
     ActionRouter::shared().attachMenu(menu);
-    ActionRouter::setMenuDelegate(menu, this);
+    if (auto* delegate = dynamic_cast<MenuDelegate*>(this))
+        MenuDelegate::setDelegate(menu, delegate);
 }

@@ -19,6 +19,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 
@@ -155,15 +157,23 @@ void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     QTemporaryDir dir;
     int round = 0;
+    std::vector<double> filesPerSecond;
     for (auto _ : state) {
         state.PauseTiming();
         auto library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Reference%1.photolibrary").arg(round++)));
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         const auto result = PhotoImporter(library, false).run({folderOfFiles()});
+        filesPerSecond.push_back(files.size() / (double(timer.nsecsElapsed()) / 1e9));
         if (result.imported != files.size())
             state.SkipWithError("import failed");
     }
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    const auto rate = benchsummary::spread(filesPerSecond);
+    benchsummary::addRow({"Import 1,000 camera JPEGs (24 MP, 4–6 MB) by reference, one core",
+                          benchsummary::formatSpread(rate, 1, "files/s"), "≥ 300 files/s", "", "",
+                          rate.median >= 300});
     state.SetItemsProcessed(state.iterations() * files.size());
 }
 BENCHMARK(BM_ImportCameraJpegsByReferenceOneCore)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -187,6 +197,7 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
     const QString target = dataFolder() + QStringLiteral("/../copies");
     const QString tool = QStringLiteral(PHOTOLIBRARY_BINARY);
     double tool_s = 0, cp_s = 0;
+    std::vector<double> toolTimes, ratios;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -213,11 +224,18 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
         }
         tool_s += withTool;
         cp_s += withCp;
+        toolTimes.push_back(withTool);
+        ratios.push_back(withCp / withTool);
     }
     QDir(target).removeRecursively();
     state.counters["tool_s"] = tool_s / double(state.iterations());
     state.counters["cp_s"] = cp_s / double(state.iterations());
     state.counters["tool_per_cp"] = cp_s > 0 ? tool_s / cp_s : 0;
+    const auto ratio = benchsummary::spread(ratios);
+    benchsummary::addRow({"Import 1,000 camera JPEGs with --copy (photolibrary process)",
+                          benchsummary::formatSpread(benchsummary::spread(toolTimes), 1, "s"), "≤ 1.2× the peer's time",
+                          "`cp -r` of the same folder to the same disk, nothing dirty at the start, turns alternate",
+                          benchsummary::formatRatio(ratio), ratio.median >= 1 / 1.2});
 }
 BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 

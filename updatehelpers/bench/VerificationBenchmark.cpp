@@ -1,11 +1,13 @@
-// Signature verification speed: a whole large file through the installer's verifier, one short message, and the
-// same short message through libsodium for comparison. VT_BENCH_FILE names the large file (compare-peers.sh makes
-// one and times `openssl dgst -sha512` on it in the same run); without it a 100 MB file is made here.
+// Signature verification speed: a whole large file through the installer's verifier against `openssl dgst -sha512`
+// on the same file, and one short message against libsodium's verification, each pair in alternating rounds.
+// VT_BENCH_FILE names the large file; without it a 100 MB file is made here.
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
 #include "updatehelpers/common/Sha512.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/installer/VTSignatureVerifier.h"
+
+#include "bench/support/BenchSummary.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>
@@ -122,6 +124,64 @@ void BM_LibsodiumVerifyShortMessage(benchmark::State& state) {
         benchmark::DoNotOptimize(crypto_sign_verify_detached(m.signature, m.message, sizeof m.message, m.publicKey));
 }
 BENCHMARK(BM_LibsodiumVerifyShortMessage)->Unit(benchmark::kMicrosecond);
+
+// Whole-file verification against `openssl dgst -sha512` hashing the same (page-cached) file, in alternating rounds.
+void BM_VerifyLargeFileAgainstOpenssl(benchmark::State& state) {
+    LargeFile& file = largeFile();
+    if (!benchsummary::havePeer("openssl")) {
+        state.SkipWithError("openssl is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        bool ok = true;
+        const auto paired = benchsummary::interleave(
+            9, [&] { ok = VTSignatureVerifier::verifyFileAtPath(file.path, file.signature, file.publicKey) && ok; },
+            [&] { benchsummary::runProcess({"openssl", "dgst", "-sha512", file.path}); });
+        if (!ok)
+            state.SkipWithError("verification failed");
+        state.counters["ours_ms"] = paired.ours.median * 1e3;
+        state.counters["openssl_ms"] = paired.peer.median * 1e3;
+        state.counters["ratio"] = paired.ratio.median;
+        const double megabytes = double(file.size) / 1e6;
+        benchsummary::addRow({"Verify the signature of a " + std::to_string(int(megabytes + 0.5)) + " MB file",
+                              benchsummary::formatSpread(paired.ours, 1e3, "ms"), "≥ 0.5× the peer's throughput",
+                              "`openssl dgst -sha512 FILE`, one process, file cached",
+                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 0.5});
+    }
+}
+BENCHMARK(BM_VerifyLargeFileAgainstOpenssl)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One short-message verification against libsodium's, each round 2,000 of them, in alternating rounds.
+void BM_VerifyShortMessageAgainstLibsodium(benchmark::State& state) {
+    if (sodium_init() < 0) {
+        state.SkipWithError("libsodium unavailable");
+        return;
+    }
+    const ShortMessage m;
+    constexpr int perRound = 2000;
+    for (auto _ : state) {
+        const auto paired = benchsummary::interleave(
+            15,
+            [&] {
+                for (int i = 0; i < perRound; ++i)
+                    benchmark::DoNotOptimize(ed25519Verify(m.signature, m.message, sizeof m.message, m.publicKey));
+            },
+            [&] {
+                for (int i = 0; i < perRound; ++i)
+                    benchmark::DoNotOptimize(
+                        crypto_sign_verify_detached(m.signature, m.message, sizeof m.message, m.publicKey));
+            });
+        benchsummary::Spread perVerification = paired.ours;
+        for (double* v : {&perVerification.median, &perVerification.min, &perVerification.max})
+            *v /= perRound;
+        state.counters["ratio"] = paired.ratio.median;
+        // The goal is at most 1.5 times libsodium's time: its time over ours at least 1/1.5.
+        benchsummary::addRow({"Verify a short message", benchsummary::formatSpread(perVerification, 1e6, "µs"),
+                              "≤ 1.5× the peer's time", "libsodium `crypto_sign_verify_detached`, same message",
+                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 1 / 1.5});
+    }
+}
+BENCHMARK(BM_VerifyShortMessageAgainstLibsodium)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

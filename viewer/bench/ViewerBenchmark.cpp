@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -70,8 +72,12 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
     viewer.showPresentation(1);
     viewer.showCollection(nullptr); // remembers the library's state
 
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
-        viewer.showCollection(b.wholeLibrary);
+        {
+            auto timed = rounds.time();
+            viewer.showCollection(b.wholeLibrary);
+        }
         state.PauseTiming();
         if (viewer.assetCollection()->selectionIndexes().value_or(IndexSet()).count() != 10000 ||
             viewer.shownPresentation() != 1)
@@ -79,6 +85,9 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
         viewer.showCollection(nullptr);
         state.ResumeTiming();
     }
+    benchsummary::addTimeRow(step == 1 ? "Viewer: 100,000 photos shown with 10,000 selected in one block restored"
+                                       : "Viewer: 100,000 photos shown with 10,000 spread selected restored",
+                             rounds.spread(), 200e-3);
 }
 BENCHMARK(BM_ShowLargeCollectionWithRememberedState)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,8 @@
 
 #include "platform/plist/PropertyList.h"
 
+#include "bench/support/BenchSummary.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -16,10 +18,12 @@ const QStringList keystrokes{QStringLiteral("key"), QStringLiteral("keyw"), QStr
                              QStringLiteral("keywor"), QStringLiteral("keyword"), QStringLiteral("tim"),
                              QStringLiteral("time "), QStringLiteral("time z")};
 
-void searchKeystrokes(benchmark::State& state, HelpSearcher& searcher)
+void searchKeystrokes(benchmark::State& state, HelpSearcher& searcher, const char* figure)
 {
     int i = 0;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
+        auto timed = rounds.time();
         qsizetype titles = 0;
         searcher.search(keystrokes[i++ % keystrokes.size()], 20, [&](const QList<const HelpItem*>& items) {
             for (const HelpItem* item : items)
@@ -27,12 +31,13 @@ void searchKeystrokes(benchmark::State& state, HelpSearcher& searcher)
         });
         benchmark::DoNotOptimize(titles);
     }
+    benchsummary::addTimeRow(figure, rounds.spread(), 2e-3);
 }
 
 void BM_HelpSearchShippedIndex(benchmark::State& state)
 {
     HelpSearcher searcher(HelpResources::bundled().indexPath);
-    searchKeystrokes(state, searcher);
+    searchKeystrokes(state, searcher, "Help search, one keystroke, shipped index");
 }
 BENCHMARK(BM_HelpSearchShippedIndex)->Unit(benchmark::kMicrosecond);
 
@@ -56,7 +61,7 @@ void BM_HelpSearchLargeIndex(benchmark::State& state)
         top << generatedEntry(i, 0); // 40 × 43 = 1,720 topics
     PropertyList::write(dir.path() + QStringLiteral("/help_mac.plist"), QVariantMap{{QStringLiteral("items"), top}});
     HelpSearcher searcher(HelpResources::inFolder(dir.path()).indexPath);
-    searchKeystrokes(state, searcher);
+    searchKeystrokes(state, searcher, "Help search, one keystroke, 1,720 topics");
 }
 BENCHMARK(BM_HelpSearchLargeIndex)->Unit(benchmark::kMicrosecond);
 

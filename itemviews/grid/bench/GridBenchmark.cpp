@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -153,13 +155,17 @@ void BM_GridLayout(benchmark::State& state)
     layout.setBoundsWidth(kViewport.width());
     layout.setItemCount(100000);
     int step = 0;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
+        auto timed = rounds.time();
         layout.setZoomValue((step++ % 28) / 27.0 * 0.99);
         benchmark::DoNotOptimize(layout.contentHeight());
         const double y = (step * 7919) % int(layout.contentHeight());
         benchmark::DoNotOptimize(layout.indexRangeInRect(QRectF(0, y, kViewport.width(), kViewport.height())));
         benchmark::DoNotOptimize(layout.itemFrame(99999));
     }
+    benchsummary::addTimeRow("Grid of 100,000 photos: layout at a new zoom and a visible-rect query", rounds.spread(),
+                             1e-3, 1e6, "µs");
 }
 BENCHMARK(BM_GridLayout)->Unit(benchmark::kMicrosecond);
 
@@ -170,18 +176,24 @@ void BM_Grid_SetCollectionToFirstPaint(benchmark::State& state)
     controller.headerDidChangeZoom(kZoom);
     controller.view()->show();
     pump();
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
         auto collection = libraryCollection(); // the fetch is the collection's, not the grid's
         controller.setAssetCollection(nullptr);
         pump();
         state.ResumeTiming();
-        controller.setAssetCollection(collection);
-        controller.collectionView()->viewport()->repaint();
+        {
+            auto timed = rounds.time();
+            controller.setAssetCollection(collection);
+            controller.collectionView()->viewport()->repaint();
+        }
         state.PauseTiming();
         controller.setAssetCollection(nullptr);
         state.ResumeTiming();
     }
+    benchsummary::addTimeRow("Grid: a 100,000-photo collection set, to the first painted frame", rounds.spread(),
+                             150e-3);
 }
 BENCHMARK(BM_Grid_SetCollectionToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -218,8 +230,12 @@ void BM_Grid_PaintFullViewport(benchmark::State& state)
     shown.grid()->scrollToBeginningOfDocument();
     shown.grid()->viewport()->repaint();
     shown.settle();
-    for (auto _ : state)
+    benchsummary::Rounds rounds;
+    for (auto _ : state) {
+        auto timed = rounds.time();
         shown.grid()->viewport()->repaint();
+    }
+    benchsummary::addTimeRow("Grid: painting a full 1600×1000 viewport", rounds.spread(), 8e-3);
     state.counters["cells"] = double(shown.grid()->visibleRows()->second - shown.grid()->visibleRows()->first + 1);
 }
 BENCHMARK(BM_Grid_PaintFullViewport)->Unit(benchmark::kMillisecond);
@@ -235,7 +251,8 @@ void BM_List_PaintFullViewport(benchmark::State& state)
 BENCHMARK(BM_List_PaintFullViewport)->Unit(benchmark::kMillisecond);
 
 // Top to bottom in 100 steps, each one frame; thumbnails arrive between frames as they decode.
-template <class Scroll> void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll prepare)
+template <class Scroll>
+void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll prepare, const char* figure = nullptr)
 {
     std::vector<double> frames;
     std::vector<double> cpu;
@@ -256,6 +273,11 @@ template <class Scroll> void scrollFrames(benchmark::State& state, QAbstractScro
     state.counters["median_frame_ms"] = median(frames);
     state.counters["median_frame_cpu_ms"] = median(cpu);
     state.counters["worst_frame_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    if (figure) {
+        for (double& frame : frames)
+            frame /= 1e3;
+        benchsummary::addTimeRow(figure, benchsummary::spread(frames), 8e-3);
+    }
 }
 
 void BM_Grid_ScrollTopToBottom(benchmark::State& state)
@@ -265,7 +287,7 @@ void BM_Grid_ScrollTopToBottom(benchmark::State& state)
         shown.controller.thumbnails()->clear();
         shown.grid()->scrollToBeginningOfDocument();
         pump();
-    });
+    }, "Grid: one frame scrolling top to bottom in 100 steps, thumbnails decoding");
 }
 BENCHMARK(BM_Grid_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -287,13 +309,17 @@ void BM_Grid_SelectAll(benchmark::State& state)
     hooks.publishSelectedAssets = [&](const AssetList& assets) { published = assets; };
     shown.controller.setHooks(hooks);
     std::vector<double> publishing;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
         shown.grid()->clearSelection();
         pump();
         state.ResumeTiming();
-        shown.grid()->selectAll();
-        shown.grid()->viewport()->repaint();
+        {
+            auto timed = rounds.time();
+            shown.grid()->selectAll();
+            shown.grid()->viewport()->repaint();
+        }
         state.PauseTiming();
         // The viewer's list of selected photos follows on the next turn.
         QElapsedTimer timer;
@@ -306,6 +332,7 @@ void BM_Grid_SelectAll(benchmark::State& state)
     state.counters["publish_median_ms"] = median(publishing);
     state.counters["selected"] = double(shown.collection->selectionIndexes()->count());
     state.counters["published"] = double(published.size());
+    benchsummary::addTimeRow("Grid: select all of 100,000 photos", rounds.spread(), 50e-3);
 }
 BENCHMARK(BM_Grid_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -324,8 +351,9 @@ void BM_List_SelectAll(benchmark::State& state)
 BENCHMARK(BM_List_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A change report naming 100 photos on screen as changed, applied by the model and painted.
-template <class Area> void applyVisibleChange(benchmark::State& state, AssetCollectionItemModel& model,
-                                              AssetCollection& collection, Area& area, int firstVisible)
+template <class Area>
+void applyVisibleChange(benchmark::State& state, AssetCollectionItemModel& model, AssetCollection& collection,
+                        Area& area, int firstVisible, const char* figure = nullptr)
 {
     auto data = std::make_shared<PhotosInternal::ChangeDetailsData>();
     data->before = collection.fetchResult().data();
@@ -333,10 +361,14 @@ template <class Area> void applyVisibleChange(benchmark::State& state, AssetColl
     for (int i = 0; i < 100; ++i)
         data->changed.push_back(firstVisible + i);
     const PHFetchResultChangeDetails<PHAsset> details(data);
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
+        auto timed = rounds.time();
         model.assetCollectionDidChange(&collection, &details);
         area.viewport()->repaint();
     }
+    if (figure)
+        benchsummary::addTimeRow(figure, rounds.spread(), 10e-3);
 }
 
 void BM_Grid_ChangeOf100VisiblePhotos(benchmark::State& state)
@@ -346,7 +378,8 @@ void BM_Grid_ChangeOf100VisiblePhotos(benchmark::State& state)
     shown.grid()->setFixedHeight(2600); // 100 photos on screen at this zoom
     shown.controller.view()->resize(kViewport.width(), 2600);
     pump();
-    applyVisibleChange(state, *shown.controller.itemModel(), *shown.collection, *shown.grid(), 0);
+    applyVisibleChange(state, *shown.controller.itemModel(), *shown.collection, *shown.grid(), 0,
+                       "Grid: a change report naming 100 photos on screen applied and painted");
     const auto rows = shown.grid()->visibleRows();
     state.counters["cells_on_screen"] = rows ? double(rows->second - rows->first + 1) : 0;
 }
@@ -386,7 +419,11 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
             pump();
             const double used = double(mallinfo2().uordblks) - double(before);
             const double thumbnails = double(controller.thumbnails()->cachedBytes());
-            state.counters["bytes_per_photo"] = (used - thumbnails) / collection->count();
+            const double perPhoto = (used - thumbnails) / collection->count();
+            state.counters["bytes_per_photo"] = perPhoto;
+            benchsummary::addRow({"Grid: memory beyond the fetch result, per photo (thumbnail cache apart)",
+                                  std::to_string(int(perPhoto + 0.5)) + " bytes", "≤ 100 bytes", "", "",
+                                  perPhoto <= 100});
             state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
             controller.setAssetCollection(nullptr);
         }

@@ -2,6 +2,8 @@
 // out and painting it, and taking one keystroke (the key, the new layout and the repaint).
 #include "platform/widgets/TokenField.h"
 
+#include "bench/support/BenchSummary.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -36,13 +38,16 @@ void BM_TokenFieldLayoutAndPaint(benchmark::State& state)
 {
     View view;
     const QVariantList tokens = manyTokens();
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
+        auto timed = rounds.time();
         // A new value drops every cached width, so the whole layout is measured again.
         view.field->setObjectValue(tokens);
         QApplication::sendPostedEvents(); // the scroll view takes the field's new height
         view.paint();
         benchmark::DoNotOptimize(view.image.bits());
     }
+    benchsummary::addTimeRow("Token field of 2,000 tokens: layout and paint", rounds.spread(), 16e-3);
 }
 BENCHMARK(BM_TokenFieldLayoutAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -54,14 +59,19 @@ void BM_TokenFieldKeystroke(benchmark::State& state)
     QApplication::sendPostedEvents();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
-        QApplication::sendEvent(view.field, &press);
-        QApplication::sendPostedEvents();
-        view.paint();
+        {
+            auto timed = rounds.time();
+            QApplication::sendEvent(view.field, &press);
+            QApplication::sendPostedEvents();
+            view.paint();
+        }
         state.PauseTiming();
         QApplication::sendEvent(view.field, &backspace);
         state.ResumeTiming();
     }
+    benchsummary::addTimeRow("Token field of 2,000 tokens: one keystroke", rounds.spread(), 4e-3);
 }
 BENCHMARK(BM_TokenFieldKeystroke)->Unit(benchmark::kMillisecond);
 

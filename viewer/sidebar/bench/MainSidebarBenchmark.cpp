@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -68,7 +70,9 @@ void BM_BuildOutline(benchmark::State& state)
     MainSidebarModel model;
     view.setModel(&model);
     int rows = 0;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
+        auto timed = rounds.time();
         model.setTopLevelItems(MainSidebarTree::buildTopLevelItems());
         for (int row = 0; row < model.rowCount(); ++row)
             view.expand(model.index(row, 0));
@@ -77,6 +81,7 @@ void BM_BuildOutline(benchmark::State& state)
         rows = model.rowCount(model.index(1, 0));
     }
     state.counters["topLevelRows"] = rows;
+    benchsummary::addTimeRow("Sidebar: building the outline of 2,000 albums in 100 folders", rounds.spread(), 100e-3);
 }
 BENCHMARK(BM_BuildOutline)->Unit(benchmark::kMillisecond);
 
@@ -101,6 +106,7 @@ void BM_ApplyChange(benchmark::State& state)
     controller.outlineView()->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
     const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
     int round = 0;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
         const int before = controller.libraryChangeCount();
         ++round;
@@ -127,7 +133,10 @@ void BM_ApplyChange(benchmark::State& state)
         });
         pumpUntil([&] { return controller.libraryChangeCount() > before; }, 30000);
         state.SetIterationTime(double(controller.lastChangeMainThreadNanoseconds()) / 1e9);
+        rounds.add(double(controller.lastChangeMainThreadNanoseconds()) / 1e9);
     }
+    benchsummary::addTimeRow("Sidebar: a change adding, renaming and moving 10 albums each, main thread", rounds.spread(),
+                             20e-3);
     state.counters["selectionKept"] = controller.outlineView()->selectionModel()->isSelected(selected) ? 1 : 0;
 }
 BENCHMARK(BM_ApplyChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

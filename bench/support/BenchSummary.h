@@ -1,0 +1,87 @@
+#pragma once
+
+// What every benchmark with a goal shares: rounds timed with a steady clock, medians and ranges, ours and a peer's
+// work timed in alternating rounds, and one summary row per figure for the table `./morvane bench` prints last.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace benchsummary {
+
+struct Spread {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// Median (the mean of the middle two for an even count), minimum and maximum; all zero for no values.
+Spread spread(std::vector<double> values);
+
+// Seconds each round took.
+Spread repeat(int rounds, const std::function<void()>& work);
+
+struct Paired {
+    Spread ours;
+    Spread peer;
+    // The peer's seconds over ours, per round: above 1 we are faster.
+    Spread ratio;
+};
+
+// Times ours and the peer's work in `rounds` rounds, alternating which goes first so neither always meets a warmer
+// or a busier machine.
+Paired interleave(int rounds, const std::function<void()>& ours, const std::function<void()>& peer);
+
+// Starts a program (searched on PATH) with its standard output sent to a file, waits, and returns its exit status
+// (-1 when it could not start or ended by a signal). Standard error is kept.
+int runProcess(const std::vector<std::string>& argv, const std::string& stdoutPath = "/dev/null");
+bool havePeer(const std::string& program);
+// Asks the kernel to forget the file's cached pages so the next read comes from the disk; best effort.
+void dropFromPageCache(const std::string& path);
+
+// "31.2 ms (29.0–35.1)": the median and range, each value multiplied by scale.
+std::string formatSpread(const Spread& spread, double scale, const std::string& unit);
+// "1.23× (1.10–1.31)"
+std::string formatRatio(const Spread& ratio);
+
+struct Row {
+    std::string figure; // what was measured
+    std::string value;  // its median and range
+    std::string goal;   // e.g. "≤ 100 ms", "≥ 0.8× peer"; empty when none
+    std::string peer;   // the peer's exact work; empty when none
+    std::string ratio;  // against the peer; empty when none
+    bool met = true;
+};
+
+// Appends the row to the file named by MORVANE_BENCH_SUMMARY (one line, tab-separated), else prints it to stderr.
+// The table keeps the last row of each figure, so a benchmark the runner calls several times may add a row each time.
+void addRow(const Row& row);
+
+// A row for a time with an upper bound: "≤ 20 ms" met when the median is within it.
+void addTimeRow(const std::string& figure, const Spread& seconds, double goalSeconds, double scale = 1e3,
+                const std::string& unit = "ms");
+
+// Collects the seconds of each pass of a benchmark's loop, for loops that keep Google Benchmark's own iteration
+// counting: `auto timed = rounds.time();` at the top of the part that counts.
+class Rounds {
+public:
+    class Scope {
+    public:
+        explicit Scope(Rounds& rounds);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Rounds& m_rounds;
+        long long m_start;
+    };
+    Scope time() { return Scope(*this); }
+    void add(double seconds) { m_seconds.push_back(seconds); }
+    Spread spread() const { return benchsummary::spread(m_seconds); }
+
+private:
+    std::vector<double> m_seconds;
+};
+
+} // namespace benchsummary
