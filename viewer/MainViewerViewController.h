@@ -26,6 +26,7 @@ namespace MainViewerValidation {
 struct State;
 }
 class SplitViewItem;
+class UndoManager;
 class UserDefaults;
 
 // The middle of the main window: the shown collection in one of four presentations (grid and list, the master
@@ -126,11 +127,21 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
+    // --- commands (MainViewerCommands*.cpp)
+    // The photos a command applies to: what the shown presentation offers as its action selection, else the
+    // selected photos; none when neither exists.
+    std::optional<AssetList> actionAssets() const;
+    // The undo manager of the viewer's window; none outside a main window.
+    UndoManager* windowUndoManager() const;
+    // Switches a keyword on the action photos: removed when every one carries it, else added; a notice follows the
+    // change. False when refused (a collection that takes no attributes, no action photos, no title).
+    bool applyKeyword(const std::optional<QString>& title);
+
     // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
     bool validateMenuItem(QAction* item) override;
     bool validateToolbarItem(QAction* item) override;
     bool validateUserInterfaceItem(QAction* item) override;
-    // The state the validation rules read, as it is now; valid while the viewer's selection stays.
+    // The state the validation rules read, as it is now.
     MainViewerValidation::State validationState();
 
 signals:
@@ -143,6 +154,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void registerCommands();
+    void registerPhotoCommands();
+    void registerCollectionCommands();
+    void registerLocationCommands();
+    void registerPromptedCommands();
+    void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
     void installValidation();
     bool validateItem(QAction* item, int kind);
     void adoptSubmenu(QMenu* menu);

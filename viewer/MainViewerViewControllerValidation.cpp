@@ -8,6 +8,7 @@
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/widgets/MenuItemMixedState.h"
+#include "viewer/CoordinatesPasteboard.h"
 #include "viewer/MainViewerValidation.h"
 #include "viewer/MenuDelegate.h"
 #include "viewer/ToolbarViewItemGroup.h"
@@ -16,18 +17,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
-#include <QMimeData>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
 using namespace MainViewerValidation;
 
-const QString coordinatesPasteboardType = QStringLiteral("MorvaneCoordinatesPasteboardItem");
-
 bool clipboardHoldsCoordinates()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(coordinatesPasteboardType) && !data->data(coordinatesPasteboardType).isEmpty();
+    return CoordinatesPasteboard::coordinate(QGuiApplication::clipboard()->mimeData()).has_value();
+}
+
+using SharedPhotos = std::shared_ptr<const std::optional<AssetList>>;
+
+const AssetList& listOf(const SharedPhotos& photos)
+{
+    static const AssetList none;
+    return photos->has_value() ? **photos : none;
 }
 
 Item itemOf(const QAction* action, ItemKind kind)
@@ -68,10 +76,10 @@ void MainViewerViewController::installValidation()
 MainViewerValidation::State MainViewerViewController::validationState()
 {
     State state;
-    // The photos a command applies to; the list stays with the viewer while the rules read it.
-    const std::optional<AssetList>& photos = m_selectedAssets;
-    if (photos)
-        state.actionCount = int(photos->size());
+    // The photos a command applies to, shared by the facts that walk them.
+    const SharedPhotos photos = std::make_shared<const std::optional<AssetList>>(actionAssets());
+    if (*photos)
+        state.actionCount = int((*photos)->size());
     state.selectedCount = m_selectedAssets ? int(m_selectedAssets->size()) : 0;
     state.collectionSelectionCount = selectionCount();
 
@@ -112,21 +120,20 @@ MainViewerValidation::State MainViewerViewController::validationState()
         state.focusInsideViewer = !focus || focus == ownView || ownView->isAncestorOf(focus);
     }
 
-    state.firstActionPhotoHasLocation = LazyFact([&photos] {
-        return photos && !photos->empty() && photos->front()->location().has_value();
+    state.firstActionPhotoHasLocation = LazyFact([photos] {
+        const AssetList& list = listOf(photos);
+        return !list.empty() && list.front()->location().has_value();
     });
-    state.everyActionPhotoDeletable = LazyFact([&photos] {
-        return photos && std::all_of(photos->begin(), photos->end(), [](const PHAssetPtr& photo) {
-                   return photo->canPerformEditOperation(PHCollectionEditOperation::DeleteContent);
-               });
+    state.everyActionPhotoDeletable = LazyFact([photos] {
+        return std::ranges::all_of(listOf(photos), [](const PHAssetPtr& photo) {
+            return photo->canPerformEditOperation(PHCollectionEditOperation::DeleteContent);
+        });
     });
-    state.anyActionPhotoFavorite = LazyFact([&photos] {
-        return photos && std::any_of(photos->begin(), photos->end(), [](const PHAssetPtr& photo) {
-                   return photo->isFavorite();
-               });
+    state.anyActionPhotoFavorite = LazyFact([photos] {
+        return std::ranges::any_of(listOf(photos), [](const PHAssetPtr& photo) { return photo->isFavorite(); });
     });
-    state.albumContainsActionPhotos = LazyFact([&photos, album] {
-        return photos && album && PhotoLibraryManager::collectionContainsAllAssets(*photos, *album);
+    state.albumContainsActionPhotos = LazyFact([photos, album] {
+        return album && PhotoLibraryManager::collectionContainsAllAssets(listOf(photos), *album);
     });
     state.pasteboardHasCoordinates = LazyFact([] { return clipboardHoldsCoordinates(); });
     return state;
