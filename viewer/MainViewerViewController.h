@@ -22,6 +22,9 @@
 #include <optional>
 
 class KeyDownHandler;
+namespace MainViewerValidation {
+struct State;
+}
 class SplitViewItem;
 class UndoManager;
 class UserDefaults;
@@ -134,6 +137,13 @@ public:
     // change. False when refused (a collection that takes no attributes, no action photos, no title).
     bool applyKeyword(const std::optional<QString>& title);
 
+    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    bool validateMenuItem(QAction* item) override;
+    bool validateToolbarItem(QAction* item) override;
+    bool validateUserInterfaceItem(QAction* item) override;
+    // The state the validation rules read, as it is now.
+    MainViewerValidation::State validationState();
+
 signals:
     void selectedAssetsChanged();
     void assetCollectionChanged();
@@ -150,6 +160,9 @@ private:
     void registerLocationCommands();
     void registerPromptedCommands();
     void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
+    void installValidation();
+    bool validateItem(QAction* item, int kind);
+    void adoptSubmenu(QMenu* menu);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);
