@@ -35,7 +35,8 @@ private:
         for (QAction* item : menu->actions()) {
             if (item->isSeparator())
                 continue;
-            if (item->menu())
+            // A submenu with a delegate of its own is routed when it opens; others the router watches.
+            if (item->menu() && !MenuDelegate::delegate(item->menu()))
                 router.attachMenu(item->menu());
             router.install(item);
             router.validate(item);
