@@ -38,7 +38,7 @@ struct AlbumLibrary {
 
 class Filler : public QObject, public MenuDelegate {
 public:
-    void menuNeedsUpdate(QMenu* menu) override { OnDemandMenus::fillAlbumMenu(menu, nullptr, this); }
+    void menuNeedsUpdate(QMenu* menu) override { OnDemandMenus::fillAlbumMenu(menu, nullptr, [this](QMenu* sub) { MenuDelegate::setDelegate(sub, this); }); }
 };
 
 // Opens the menu and every folder submenu in it, as a user walking all of them would; answers the album items seen.
