@@ -22,6 +22,9 @@
 #include <optional>
 
 class KeyDownHandler;
+namespace MainViewerValidation {
+struct State;
+}
 class SplitViewItem;
 class UserDefaults;
 
@@ -123,6 +126,15 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
+    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    bool validateMenuItem(QAction* item) override;
+    bool validateToolbarItem(QAction* item) override;
+    bool validateUserInterfaceItem(QAction* item) override;
+    // The state the validation rules read, as it is now; valid while the viewer's selection stays.
+    MainViewerValidation::State validationState();
+    // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
+    void menuNeedsUpdate(QMenu* menu) override;
+
 signals:
     void selectedAssetsChanged();
     void assetCollectionChanged();
@@ -133,6 +145,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void installValidation();
+    bool validateItem(QAction* item, int kind);
+    void adoptSubmenu(QMenu* menu);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);

@@ -2,7 +2,8 @@
 #include "bench/support/BenchSummary.h"
 #include "library/AssetCollectionSupport.h"
 #include "platform/photos/PHLibraryBuilder.h"
-#include "viewer/MenuDelegate.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/actions/Responder.h"
 #include "viewer/OnDemandMenus.h"
 
 #include <QMenu>
@@ -36,9 +37,18 @@ struct AlbumLibrary {
     }
 };
 
-class Filler : public QObject, public MenuDelegate {
+// Fills the menus as the viewer does, through the action router.
+class Filler : public Responder {
 public:
-    void menuNeedsUpdate(QMenu* menu) override { OnDemandMenus::fillAlbumMenu(menu, nullptr, [this](QMenu* sub) { MenuDelegate::setDelegate(sub, this); }); }
+    void adopt(QMenu* menu)
+    {
+        ActionRouter::shared().attachMenu(menu);
+        ActionRouter::setMenuDelegate(menu, this);
+    }
+    void menuNeedsUpdate(QMenu* menu) override
+    {
+        OnDemandMenus::fillAlbumMenu(menu, nullptr, [this](QMenu* submenu) { adopt(submenu); });
+    }
 };
 
 // Opens the menu and every folder submenu in it, as a user walking all of them would; answers the album items seen.
@@ -68,7 +78,7 @@ void BM_AlbumSubmenusOf2000AlbumsIn100Folders(benchmark::State& state)
     for (auto _ : state) {
         QMenu menu;
         menu.setObjectName(OnDemandMenus::addToAlbumMenu);
-        MenuDelegate::setDelegate(&menu, &filler);
+        filler.adopt(&menu);
         int seen = 0;
         {
             auto timed = rounds.time();

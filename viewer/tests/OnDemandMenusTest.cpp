@@ -6,7 +6,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHLibraryBuilder.h"
-#include "viewer/MenuDelegate.h"
+#include "platform/actions/Responder.h"
 #include "viewer/tests/MenuLibrary.h"
 #include "viewer/tests/MenuTestSupport.h"
 
@@ -18,10 +18,18 @@
 namespace {
 
 // Fills the album menus as the viewer does, for the album shown.
-class AlbumMenuDelegate : public QObject, public MenuDelegate {
+class AlbumMenuDelegate : public Responder {
 public:
     PHAssetCollectionPtr currentAlbum;
-    void menuNeedsUpdate(QMenu* menu) override { OnDemandMenus::fillAlbumMenu(menu, currentAlbum, [this](QMenu* sub) { MenuDelegate::setDelegate(sub, this); }); }
+    void adopt(QMenu* menu)
+    {
+        ActionRouter::shared().attachMenu(menu);
+        ActionRouter::setMenuDelegate(menu, this);
+    }
+    void menuNeedsUpdate(QMenu* menu) override
+    {
+        OnDemandMenus::fillAlbumMenu(menu, currentAlbum, [this](QMenu* submenu) { adopt(submenu); });
+    }
 };
 
 class OnDemandMenusTest : public ::testing::Test {
@@ -46,7 +54,7 @@ protected:
 TEST_F(OnDemandMenusTest, AlbumMenusListTheTopLevelAfterTheFixedItemsAndNestFolders)
 {
     const auto menu = albumMenu(OnDemandMenus::addToAlbumMenu);
-    MenuDelegate::setDelegate(menu.get(), &delegate);
+    delegate.adopt(menu.get());
     // Shared albums are not among the library's top-level user collections; user smart albums are left out.
     const QStringList topLevel{"Fixed", "Trips ▸", "Empty ▸", "Beach", "Zoo", "apple", "Big", "All", "X", "Y"};
     for (int opening = 0; opening < 2; ++opening) {
@@ -91,7 +99,7 @@ TEST_F(OnDemandMenusTest, TheMoveMenuLeavesOutTheShownAlbumAlsoInsideFolders)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identifier.toStdString());
         const auto menu = albumMenu(c.identifier);
-        MenuDelegate::setDelegate(menu.get(), &delegate);
+        delegate.adopt(menu.get());
         openMenu(menu.get());
         QMenu* trips = submenuTitled(menu.get(), "Trips ▸");
         ASSERT_TRUE(trips);

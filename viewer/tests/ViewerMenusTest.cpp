@@ -5,7 +5,6 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/plist/PropertyList.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MenuDelegate.h"
 #include "viewer/OnDemandMenus.h"
 #include "viewer/tests/MenuLibrary.h"
 #include "viewer/tests/MenuTestSupport.h"
@@ -15,20 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Hands the viewer's menus to the viewer as they open, as their delegate does.
-class ViewerMenus : public QObject, public MenuDelegate {
-public:
-    explicit ViewerMenus(MainViewerViewController& viewer) : m_viewer(viewer) { }
-    void adopt(QMenu* menu) { MenuDelegate::setDelegate(menu, this); }
-    void menuNeedsUpdate(QMenu* menu) override
-    {
-        OnDemandMenus::fillViewerMenu(m_viewer, menu, [this](QMenu* submenu) { adopt(submenu); });
-    }
-
-private:
-    MainViewerViewController& m_viewer;
-};
 
 // A viewer over the menu library, its own defaults and its own keyword palettes (first palette: Sun, Sea).
 class ViewerMenusTest : public ::testing::Test {
@@ -48,11 +33,9 @@ protected:
         defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("Defaults.plist")));
         viewer = std::make_unique<MainViewerViewController>(nullptr, defaults.get());
         viewer->view()->resize(800, 600);
-        menus = std::make_unique<ViewerMenus>(*viewer);
     }
     ~ViewerMenusTest() override
     {
-        menus.reset();
         viewer.reset();
         KeywordPaletteManager::shared().setApplicationSupportURLProvider({});
         AssetCollectionSupport::setLibraryForTesting(nullptr);
@@ -63,11 +46,17 @@ protected:
         viewer->showCollection(library.album(album));
         viewer->setSelectedAssets(selected);
     }
+    // What the viewer's validation does with the item that carries a keyword or album submenu.
+    void adopt(QMenu* menu)
+    {
+        ActionRouter::shared().attachMenu(menu);
+        ActionRouter::setMenuDelegate(menu, viewer.get());
+    }
     std::unique_ptr<QMenu> submenu(const QString& identifier)
     {
         auto menu = std::make_unique<QMenu>();
         menu->setObjectName(identifier);
-        menus->adopt(menu.get());
+        adopt(menu.get());
         return menu;
     }
 
@@ -75,7 +64,6 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<MainViewerViewController> viewer;
-    std::unique_ptr<ViewerMenus> menus;
 };
 
 } // namespace
@@ -89,7 +77,6 @@ TEST_F(ViewerMenusTest, TheFilterMenuListsThePaletteFirstAndNeverDuplicatesOnReo
     QMenu* filter = viewer->filterMenu();
     filter->addAction(QStringLiteral("Show All"));
     filter->addSeparator();
-    menus->adopt(filter);
 
     for (int opening = 0; opening < 3; ++opening) {
         SCOPED_TRACE(opening);
