@@ -189,13 +189,7 @@ bool TokenField::tokenizeRun(int first, int last)
     const QVariant object = effectiveDelegate().representedObjectForEditingString(this, trimmed);
     if (!isTokenObject(object))
         return false;
-    QVector<Atom> replacement;
-    if (!trimmed.isEmpty()) {
-        Atom atom;
-        atom.isToken = true;
-        atom.token = object;
-        replacement.append(atom);
-    }
+    const QVector<Atom> replacement = trimmed.isEmpty() ? QVector<Atom>() : atomsFor(objectsToAdd({object}, first));
     const int shift = (last - first) - int(replacement.size());
     replaceRange(first, last, replacement);
     auto adjust = [&](int& position) {
@@ -293,12 +287,25 @@ void TokenField::insertText(const QString& text)
     edited();
 }
 
+int TokenField::objectIndexAt(int position) const
+{
+    int index = 0;
+    for (int i = 0; i < position; ++i)
+        index += (m_atoms[i].isToken || i == 0 || m_atoms[i - 1].isToken) ? 1 : 0;
+    return index;
+}
+
+QVariantList TokenField::objectsToAdd(const QVariantList& objects, int position)
+{
+    return m_delegate ? m_delegate->shouldAddObjects(this, objects, objectIndexAt(position)) : objects;
+}
+
 void TokenField::insertObjects(const QVariantList& objects)
 {
     if (!m_editable)
         return;
     deleteSelection();
-    const QVector<Atom> atoms = atomsFor(objects);
+    const QVector<Atom> atoms = atomsFor(objectsToAdd(objects, m_caret));
     replaceRange(m_caret, m_caret, atoms);
     m_anchor = m_caret += int(atoms.size());
     edited();
@@ -398,7 +405,20 @@ void TokenField::updateCompletions()
     // The list opens under the caret; the completer keeps it on the screen, shifted left at the right edge.
     const QRect caret = caretRect();
     m_completer->complete(QRect(caret.left(), caret.top(), 200, caret.height()));
-    m_completer->popup()->setCurrentIndex(m_completionModel->index(0));
+    const int selected = effectiveDelegate().indexOfSelectedCompletion(this, substring, completions);
+    m_completer->popup()->setCurrentIndex(m_completionModel->index(selected));
+}
+
+QString TokenField::completionSubstring() const
+{
+    const int first = runAround(m_caret).first;
+    return textOf(first, m_caret).trimmed();
+}
+
+void TokenField::insertCompletion(const QString& completion)
+{
+    m_completer->popup()->hide();
+    acceptCompletion(completion);
 }
 
 void TokenField::acceptCompletion(const QString& completion)
@@ -417,7 +437,8 @@ void TokenField::acceptCompletion(const QString& completion)
 bool TokenField::acceptsCompletion(const QKeyEvent* event) const
 {
     const int key = event->key();
-    return m_completer->popup()->isVisible()
+    // Without a preselected completion these keys keep their meaning in the field.
+    return m_completer->popup()->isVisible() && m_completer->popup()->currentIndex().isValid()
         && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab);
 }
 

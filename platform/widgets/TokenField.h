@@ -61,6 +61,10 @@ public:
     void insertText(const QString& text);
     // Tokenizes every run of typed text and, when editing was going on, announces its end.
     void endEditing();
+    // The typed text before the caret that a completion would replace (empty: nothing to complete), and taking
+    // one completion for it as a token.
+    QString completionSubstring() const;
+    void insertCompletion(const QString& completion);
     bool isEditing() const { return m_editing; }
 
     // Writes objects as this field would copy them; reads them back, or the plain text as literal text.
@@ -137,6 +141,10 @@ private:
     QVector<Atom> atomsFor(const QVariantList& objects) const;
     QVector<Atom> atomsForText(const QString& text) const;
     bool tokenizeRun(int first, int last);
+    // Objects before a position (a token, or a run of text, each count one), and the delegate's say on objects
+    // about to be inserted there.
+    int objectIndexAt(int position) const;
+    QVariantList objectsToAdd(const QVariantList& objects, int position);
     bool deleteSelection();
     void moveCaret(int position, bool extend);
     void edited();

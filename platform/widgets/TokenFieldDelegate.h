@@ -39,6 +39,19 @@ public:
     {
         return {};
     }
+    // Which completion the list preselects (Return takes it); -1 preselects none.
+    virtual int indexOfSelectedCompletion(const TokenField*, const QString& /*substring*/,
+                                          const QStringList& /*completions*/) const
+    {
+        return 0;
+    }
+
+    // Objects about to become part of the value (typed text tokenized, a completion, a paste or a drop) at the
+    // index of the first of them; the answer is what is inserted instead.
+    virtual QVariantList shouldAddObjects(const TokenField*, const QVariantList& objects, int /*index*/)
+    {
+        return objects;
+    }
 
     // A token with a menu draws a small arrow and pops the menu up when clicked. The caller owns the menu.
     virtual bool hasMenuForRepresentedObject(const TokenField*, const QVariant&) const { return false; }
