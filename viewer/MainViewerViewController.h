@@ -26,6 +26,7 @@ namespace MainViewerValidation {
 struct State;
 }
 class SplitViewItem;
+class UndoManager;
 class UserDefaults;
 
 // The middle of the main window: the shown collection in one of four presentations (grid and list, the master
@@ -134,6 +135,15 @@ public:
     MainViewerValidation::State validationState();
     // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
     void menuNeedsUpdate(QMenu* menu) override;
+    // --- commands (MainViewerCommands*.cpp)
+    // The photos a command applies to: what the shown presentation offers as its action selection, else the
+    // selected photos; none when neither exists.
+    std::optional<AssetList> actionAssets() const;
+    // The undo manager of the viewer's window; none outside a main window.
+    UndoManager* windowUndoManager() const;
+    // Switches a keyword on the action photos: removed when every one carries it, else added; a notice follows the
+    // change. False when refused (a collection that takes no attributes, no action photos, no title).
+    bool applyKeyword(const std::optional<QString>& title);
 
 signals:
     void selectedAssetsChanged();
@@ -148,6 +158,12 @@ private:
     void installValidation();
     bool validateItem(QAction* item, int kind);
     void adoptSubmenu(QMenu* menu);
+    void registerCommands();
+    void registerPhotoCommands();
+    void registerCollectionCommands();
+    void registerLocationCommands();
+    void registerPromptedCommands();
+    void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);

@@ -258,7 +258,7 @@ void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const Submenu
             current = album->collection();
         fillAlbumMenu(menu, current, adoptSubmenu);
     } else if (identifier == removeFromAlbumMenu) {
-        fillRemoveFromAlbumMenu(menu, viewer.selectedAssets());
+        fillRemoveFromAlbumMenu(menu, viewer.actionAssets());
     }
 }
 
