@@ -2,27 +2,14 @@
 
 #include "keywords/tokenfield/QVTokenField.h"
 
+#include "keywords/palettes/KeywordPaletteManager.h"
 #include "library/PHAssetExtension.h"
-#include "library/PhotoLibraryManager.h"
-#include "platform/photos/PHKeyword.h"
 
 #include <QMimeData>
 
 #include <algorithm>
 
 namespace {
-
-// Until the palettes' store is at hand: the library's own keyword titles, sorted.
-QStringList libraryKeywordTitles()
-{
-    QSet<QString> titles;
-    for (const PHKeywordPtr& keyword : PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()))
-        if (const std::optional<QString> title = keyword->title())
-            titles.insert(*title);
-    QStringList sorted(titles.begin(), titles.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
 
 KeywordTokenFieldController::KnownKeywordTitlesSource& knownKeywordTitlesSource()
 {
@@ -195,7 +182,7 @@ QStringList KeywordTokenFieldController::completions(const QString& substring) c
         return {};
     if (!m_knownKeywordTitles) {
         const KnownKeywordTitlesSource& source = knownKeywordTitlesSource();
-        m_knownKeywordTitles = source ? source() : libraryKeywordTitles();
+        m_knownKeywordTitles = source ? source() : KeywordPaletteManager::shared().knownKeywordTitles();
     }
     QStringList sameCase;
     QStringList otherCase;

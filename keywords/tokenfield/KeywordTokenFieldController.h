@@ -55,7 +55,8 @@ public:
     // The known titles that start with the substring, ignoring case: those in the typed case first.
     QStringList completions(const QString& substring) const;
 
-    // Where completions come from: every keyword title the program knows, sorted (the palettes' store by default).
+    // Where completions come from: every keyword title the program knows, sorted (by default the library's and the
+    // palettes', from the palettes' manager).
     using KnownKeywordTitlesSource = std::function<QStringList()>;
     static void setKnownKeywordTitlesSource(KnownKeywordTitlesSource source);
 

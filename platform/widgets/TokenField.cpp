@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -54,6 +55,9 @@ TokenField::TokenField(QWidget* parent)
     // Rows of the completion list sit without gaps between them.
     if (auto* list = qobject_cast<QAbstractItemView*>(m_completer->popup()))
         list->setObjectName(QStringLiteral("tokenFieldCompletionList"));
+    // One line of text per row: a long list is laid out without measuring every row.
+    if (auto* list = qobject_cast<QListView*>(m_completer->popup()))
+        list->setUniformItemSizes(true);
     connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this, &TokenField::acceptCompletion);
     relayout();
 }

@@ -1,6 +1,8 @@
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
 
+#include "keywords/palettes/KeywordPaletteManager.h"
+
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "library/tests/OperationTable.h"
@@ -13,6 +15,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -334,6 +337,25 @@ TEST_P(Completions, OrderAndPreselection)
 
 INSTANTIATE_TEST_SUITE_P(Table, Completions, ::testing::ValuesIn(completionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeywordTokenFieldController, CompletesFromLibraryAndPaletteKeywords)
+{
+    QTemporaryDir folder;
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider([&] { return std::optional(folder.path()); });
+    const QString fromPalette = unique(QStringLiteral("Qp palette"));
+    const QString fromLibrary = unique(QStringLiteral("Qp library"));
+    auto palette = std::make_shared<KeywordPalette>();
+    palette->setKeywords(QStringList{fromPalette});
+    ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes({palette}));
+    photosWithKeywords({{fromLibrary}});
+
+    Inspector inspector;
+    const QStringList found = inspector.controller->completions(QStringLiteral("qp"));
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider({});
+    EXPECT_TRUE(found.contains(fromPalette));
+    EXPECT_TRUE(found.contains(fromLibrary));
+    EXPECT_LT(found.indexOf(fromLibrary), found.indexOf(fromPalette));
+}
 
 TEST(KeywordTokenFieldController, KnownTitlesAreReadOncePerEdit)
 {
