@@ -3,6 +3,7 @@
 #include "keywords/tokenfield/QVTokenField.h"
 
 #include "keywords/palettes/KeywordPaletteManager.h"
+#include "keywords/palettes/KeywordTitleOrder.h"
 #include "library/PHAssetExtension.h"
 
 #include <QMimeData>
@@ -92,7 +93,7 @@ void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& asse
         common = common ? common->intersect(*titles) : *titles;
     }
     QStringList sorted(existing.begin(), existing.end());
-    std::sort(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), KeywordTitleOrder::less);
     setKeywordTitles(sorted);
     m_existingKeywordTitles = existing;
     m_commonKeywordTitles = common;

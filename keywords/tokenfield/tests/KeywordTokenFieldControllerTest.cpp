@@ -173,15 +173,18 @@ TEST(KeywordTokenFieldController, PartialKeywordsAreFaded)
     EXPECT_EQ(sorted(*inspector.controller->commonKeywordTitles()), QStringList{two.x});
 }
 
-TEST(KeywordTokenFieldController, TokensAreSortedByCharacterCode)
+TEST(KeywordTokenFieldController, TokensAreSortedByCodePoint)
 {
     Inspector inspector;
     const QString stem = unique(QString());
-    const AssetList photos = photosWithKeywords({{QStringLiteral("b") + stem, QStringLiteral("B") + stem},
-                                                 {QStringLiteral("a") + stem}});
+    // U+FF04 comes before U+1F600, though its UTF-16 unit sorts after the latter's surrogates.
+    const QString fullwidth = QString(QChar(0xFF04)) + stem;
+    const QString emoji = QString::fromUcs4(U"\U0001F600") + stem;
+    const AssetList photos = photosWithKeywords(
+        {{QStringLiteral("b") + stem, emoji, QStringLiteral("B") + stem}, {QStringLiteral("a") + stem, fullwidth}});
     inspector.controller->setAssets(photos);
-    EXPECT_EQ(fieldTitles(inspector.field),
-              QStringList({QStringLiteral("B") + stem, QStringLiteral("a") + stem, QStringLiteral("b") + stem}));
+    EXPECT_EQ(fieldTitles(inspector.field), QStringList({QStringLiteral("B") + stem, QStringLiteral("a") + stem,
+                                                         QStringLiteral("b") + stem, fullwidth, emoji}));
 }
 
 TEST(KeywordTokenFieldController, DeletingAFadedTokenRemovesItInOneUndoStep)
