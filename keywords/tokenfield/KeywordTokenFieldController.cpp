@@ -5,6 +5,7 @@
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/palettes/KeywordTitleOrder.h"
 #include "library/PHAssetExtension.h"
+#include "platform/core/Dispatch.h"
 
 #include <QMimeData>
 
@@ -53,6 +54,7 @@ KeywordTokenFieldController::KeywordTokenFieldController(QVTokenField* tokenFiel
     : QObject(parent)
     , m_tokenField(tokenField)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     Q_ASSERT(tokenField);
     tokenField->setTokenizingCharacters(QString());
     tokenField->setDelegate(this);
@@ -81,6 +83,7 @@ void KeywordTokenFieldController::setKnownKeywordTitlesSource(KnownKeywordTitles
 
 void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     if (!sameAssets(assets, m_assets))
         commitEditing();
     QSet<QString> existing;
