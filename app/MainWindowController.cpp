@@ -10,7 +10,7 @@
 #include "app/WindowPlacement.h"
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
-#include "app/placeholders/InspectorViewController.h"
+#include "itemviews/inspector/InspectorViewController.h"
 #include "app/placeholders/PlaceholderPresentations.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"

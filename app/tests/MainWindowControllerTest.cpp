@@ -3,7 +3,7 @@
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"
-#include "app/placeholders/InspectorViewController.h"
+#include "itemviews/inspector/InspectorViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/LibraryFixture.h"
 #include "platform/actions/ActionRouter.h"

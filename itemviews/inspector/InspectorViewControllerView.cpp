@@ -1,0 +1,254 @@
+// InspectorViewController: its fields, and how they follow and write the inspector's values.
+
+#include "itemviews/inspector/InspectorViewController.h"
+
+#include "itemviews/inspector/InspectorControls.h"
+#include "itemviews/inspector/InspectorScrollView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinimumWidth = 220;
+constexpr int kMapHeight = 180;
+
+QLabel* sectionLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// A label whose text never widens the column: it wraps, and a word longer than the column is cut.
+QLabel* valueLabel(const QString& objectName)
+{
+    auto* label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
+    return label;
+}
+
+QToolButton* infoButton(const QString& objectName, const QString& toolTip)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setText(QStringLiteral("\u24D8"));
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+QWidget* InspectorViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("InspectorViewController"));
+    view->setMinimumWidth(kMinimumWidth);
+    buildView(view);
+    return view;
+}
+
+void InspectorViewController::buildView(QWidget* view)
+{
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scrollView = new InspectorScrollView;
+    outer->addWidget(m_scrollView);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("inspectorContent"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+
+    auto* sharedRow = new QHBoxLayout;
+    auto* sharedLabel = new QLabel(tr("Shared Album", "Inspector note that the photos lie in a shared album"));
+    sharedLabel->setObjectName(QStringLiteral("sharedAlbumLabel"));
+    m_sharedAlbumButton = infoButton(QStringLiteral("sharedAlbumPopoverButton"),
+                                     tr("Why can't I edit these photos?", "Inspector shared album info button tool tip"));
+    sharedRow->addWidget(sharedLabel);
+    sharedRow->addWidget(m_sharedAlbumButton);
+    sharedRow->addStretch();
+    auto* sharedBox = new QWidget;
+    sharedBox->setObjectName(QStringLiteral("sharedAlbumBox"));
+    sharedBox->setLayout(sharedRow);
+    sharedRow->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sharedBox);
+
+    layout->addWidget(sectionLabel(tr("Title", "Inspector section title")));
+    m_titleField = new QLineEdit;
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    // The title is kept exactly as typed or pasted (line breaks and control characters too); the field shows it on
+    // one line and never asks for more width than the column has.
+    m_titleField->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_titleField->setMinimumWidth(1);
+    layout->addWidget(m_titleField);
+
+    auto* ratingRow = new QHBoxLayout;
+    m_favoriteButton = new InspectorFavoriteButton;
+    m_favoriteButton->setObjectName(QStringLiteral("favoriteButton"));
+    m_ratingControl = new InspectorRatingControl;
+    m_ratingControl->setObjectName(QStringLiteral("ratingControl"));
+    ratingRow->addWidget(m_favoriteButton);
+    ratingRow->addSpacing(8);
+    ratingRow->addWidget(m_ratingControl);
+    ratingRow->addStretch();
+    layout->addLayout(ratingRow);
+
+    layout->addSpacing(6);
+    layout->addWidget(sectionLabel(tr("Keywords", "Inspector section title")));
+    m_keywordTokenField = new QWidget;
+    m_keywordTokenField->setObjectName(QStringLiteral("keywordTokenField"));
+    layout->addWidget(m_keywordTokenField);
+
+    layout->addSpacing(6);
+    auto* placeHeader = new QHBoxLayout;
+    placeHeader->addWidget(sectionLabel(tr("Place", "Inspector section title")));
+    m_locationDataButton = infoButton(QStringLiteral("locationDataPopoverButton"),
+                                      tr("Place names are being computed", "Inspector location data info button tool tip"));
+    placeHeader->addWidget(m_locationDataButton);
+    placeHeader->addStretch();
+    layout->addLayout(placeHeader);
+    m_placeLabel = valueLabel(QStringLiteral("placeLabel"));
+    layout->addWidget(m_placeLabel);
+    m_pokeButton = new QPushButton(tr("Update Place Names", "Inspector button asking Photos to compute place names"));
+    m_pokeButton->setObjectName(QStringLiteral("pokePhotosButton"));
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(m_pokeButton);
+    auto* openButton = new QPushButton(tr("Show in Photos", "Inspector button opening Photos"));
+    openButton->setObjectName(QStringLiteral("openPhotosButton"));
+    commands->addWidget(openButton);
+    commands->addStretch();
+    layout->addLayout(commands);
+    connect(openButton, &QPushButton::clicked, this, [this, openButton] { openPhotosApplication(openButton); });
+
+    m_mapViewBox = new QFrame;
+    m_mapViewBox->setObjectName(QStringLiteral("mapViewBox"));
+    m_mapViewBox->setFrameShape(QFrame::StyledPanel);
+    m_mapViewBox->setFixedHeight(kMapHeight);
+    auto* mapLayout = new QVBoxLayout(m_mapViewBox);
+    auto* mapPlaceholder = new QLabel(tr("Map", "Inspector map area"));
+    mapPlaceholder->setAlignment(Qt::AlignCenter);
+    mapPlaceholder->setEnabled(false);
+    mapLayout->addWidget(mapPlaceholder);
+    layout->addWidget(m_mapViewBox);
+
+    layout->addSpacing(6);
+    layout->addWidget(sectionLabel(tr("Date", "Inspector section title")));
+    m_dateLabel = valueLabel(QStringLiteral("dateLabel"));
+    layout->addWidget(m_dateLabel);
+    layout->addSpacing(6);
+    layout->addWidget(sectionLabel(tr("Details", "Inspector section title")));
+    m_technicalLabel = valueLabel(QStringLiteral("technicalLabel"));
+    layout->addWidget(m_technicalLabel);
+
+    layout->addStretch();
+    auto* bottomSpace = new QWidget;
+    bottomSpace->setObjectName(QStringLiteral("bottomSpace"));
+    bottomSpace->setFixedHeight(0);
+    layout->addWidget(bottomSpace);
+    m_scrollView->setBottomSpaceLayoutConstraint(bottomSpace);
+    m_scrollView->setWidget(content);
+}
+
+void InspectorViewController::connectFields()
+{
+    connect(this, &InspectorViewController::assetTitleChanged, this, &InspectorViewController::updateTitleField);
+    connect(m_titleField, &QLineEdit::editingFinished, this, &InspectorViewController::commitTitleField);
+    connect(this, &InspectorViewController::isFavoriteChanged, this, [this] { m_favoriteButton->setState(m_isFavorite); });
+    connect(m_favoriteButton, &InspectorFavoriteButton::toggled, this, [this](bool favorite) {
+        setIsFavorite(favorite);
+        setIsFavoriteAction(m_favoriteButton);
+    });
+    connect(this, &InspectorViewController::starRatingChanged, this, [this] { m_ratingControl->setRating(m_starRating); });
+    connect(m_ratingControl, &InspectorRatingControl::ratingChosen, this, [this](int rating) {
+        setStarRating(rating);
+        setStarRatingAction(m_ratingControl);
+    });
+    connect(m_sharedAlbumButton, &QToolButton::clicked, this, [this] { showSharedAlbumPopover(m_sharedAlbumButton); });
+    connect(m_locationDataButton, &QToolButton::clicked, this, [this] { showLocationDataPopover(m_locationDataButton); });
+    connect(m_pokeButton, &QPushButton::clicked, this, [this] { pokePhotosApplication(m_pokeButton); });
+    connect(this, &InspectorViewController::hasAssetsChanged, this, &InspectorViewController::updateEnabledStates);
+    connect(this, &InspectorViewController::acceptsAssetAttributesChanged, this, &InspectorViewController::updateEnabledStates);
+    connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateEnabledStates);
+    m_favoriteButton->setState(m_isFavorite);
+    m_ratingControl->setRating(m_starRating);
+    updateTitleField();
+    updateEnabledStates();
+}
+
+void InspectorViewController::updateTitleField()
+{
+    if (!m_titleField)
+        return;
+    using Marker = InspectorFieldValues::Title::Marker;
+    switch (m_assetTitle.marker) {
+    case Marker::Value:
+        m_titleField->setText(m_assetTitle.value.value_or(QString()));
+        m_titleField->setPlaceholderText(tr("Title", "Inspector title field placeholder"));
+        break;
+    case Marker::MultipleValues:
+        m_titleField->clear();
+        m_titleField->setPlaceholderText(tr("Multiple Values", "Inspector title field placeholder for differing titles"));
+        break;
+    case Marker::NoSelection:
+        m_titleField->clear();
+        m_titleField->setPlaceholderText(tr("No Selection", "Inspector title field placeholder without photos"));
+        break;
+    }
+    m_titleField->setCursorPosition(0);
+    m_titleField->setModified(false);
+}
+
+void InspectorViewController::commitTitleField()
+{
+    if (!m_titleField || !m_titleField->isModified())
+        return;
+    m_titleField->setModified(false);
+    const QString text = m_titleField->text();
+    // An emptied field removes the title.
+    setAssetTitle(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+void InspectorViewController::updateEnabledStates()
+{
+    if (!m_titleField)
+        return;
+    const bool editable = m_hasAssets && m_acceptsAssetAttributes;
+    m_titleField->setEnabled(editable);
+    m_favoriteButton->setEnabled(editable);
+    m_ratingControl->setEnabled(editable);
+    m_keywordTokenField->setEnabled(editable);
+    m_sharedAlbumButton->parentWidget()->setVisible(m_hasAssets && !m_acceptsAssetAttributes);
+    m_locationDataButton->setVisible(m_waitingForLocationData);
+    m_pokeButton->setVisible(m_waitingForLocationData);
+}
+
+void InspectorViewController::updateDetails()
+{
+    if (!m_placeLabel)
+        return;
+    const AssetList& shown = m_fetchedAssets ? *m_fetchedAssets : AssetList();
+    const std::optional<QString> place = InspectorFieldValues::commonPlace(shown);
+    if (!place)
+        m_placeLabel->setText(tr("Multiple Places", "Inspector place for photos in different places"));
+    else if (place->isEmpty())
+        m_placeLabel->setText(shown.empty() ? QString() : tr("No Place", "Inspector place for photos without one"));
+    else
+        m_placeLabel->setText(*place);
+    m_dateLabel->setText(InspectorFieldValues::dateText(shown));
+    m_technicalLabel->setText(InspectorFieldValues::technicalLines(shown).join(QLatin1Char('\n')));
+}
