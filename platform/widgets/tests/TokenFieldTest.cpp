@@ -3,6 +3,7 @@
 #include "platform/testing/EventPump.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
@@ -333,6 +334,28 @@ TEST(TokenField, DelegateDecidesWhatIsAddedAndWhere)
     typeSequence(w.field, QStringLiteral("{End}c,{Home}{S-Right}{C-c}{End}{C-v}"));
     EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[a]|[b]|[C]|[A]");
     EXPECT_EQ(keyword.indexes, QList<int>({2, 3}));
+}
+
+TEST(TokenField, EditingKeysWinOverWindowShortcuts)
+{
+    KeywordLikeDelegate keyword;
+    Window w;
+    w.field->setDelegate(&keyword);
+    w.field->setObjectValue(parseValue(QStringLiteral("[a]|[b]")));
+    int triggered = 0;
+    for (const char* shortcut : {"Del", "Backspace", "Ctrl+A", "X", "Ctrl+Q"}) {
+        auto* action = new QAction(&w.window);
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+        w.window.addAction(action);
+    }
+    typeSequence(w.field, QStringLiteral("{Home}{Del}{End}x{BS}{C-a}"));
+    EXPECT_EQ(triggered, 0);
+    EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[b]");
+    EXPECT_EQ(w.field->selectionLength(), 1);
+    // A key the field has no use for still reaches the window's shortcut.
+    QTest::keyClick(w.field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(TokenField, CompletionListStaysOnScreenAtTheRightEdge)
