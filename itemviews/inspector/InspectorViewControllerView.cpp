@@ -4,6 +4,8 @@
 
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "keywords/tokenfield/QVTokenField.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -110,7 +112,7 @@ void InspectorViewController::buildView(QWidget* view)
 
     layout->addSpacing(6);
     layout->addWidget(sectionLabel(tr("Keywords", "Inspector section title")));
-    m_keywordTokenField = new QWidget;
+    m_keywordTokenField = new QVTokenField;
     m_keywordTokenField->setObjectName(QStringLiteral("keywordTokenField"));
     layout->addWidget(m_keywordTokenField);
 
@@ -184,6 +186,8 @@ void InspectorViewController::connectFields()
     connect(this, &InspectorViewController::hasAssetsChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::acceptsAssetAttributesChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateEnabledStates);
+    connect(m_keywordTokenFieldController.get(), &KeywordTokenFieldController::enabledChanged, this,
+            &InspectorViewController::updateEnabledStates);
     m_favoriteButton->setState(m_isFavorite);
     m_ratingControl->setRating(m_starRating);
     updateTitleField();
@@ -231,7 +235,10 @@ void InspectorViewController::updateEnabledStates()
     m_titleField->setEnabled(editable);
     m_favoriteButton->setEnabled(editable);
     m_ratingControl->setEnabled(editable);
-    m_keywordTokenField->setEnabled(editable);
+    // The field is also disabled while its controller has an empty list of photos.
+    const bool keywordsEditable = m_acceptsAssetAttributes
+        && (!m_keywordTokenFieldController || m_keywordTokenFieldController->isEnabled());
+    m_keywordTokenField->setEnabled(keywordsEditable);
     m_sharedAlbumButton->parentWidget()->setVisible(m_hasAssets && !m_acceptsAssetAttributes);
     m_locationDataButton->setVisible(m_waitingForLocationData);
     m_pokeButton->setVisible(m_waitingForLocationData);

@@ -93,12 +93,21 @@ void KeywordTokenFieldController::setKnownKeywordTitlesSource(KnownKeywordTitles
 
 void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets)
 {
+    std::vector<std::optional<QSet<QString>>> keywordTitles;
+    keywordTitles.reserve(assets ? assets->size() : 0);
+    for (const PHAssetPtr& asset : assets.value_or(AssetList()))
+        keywordTitles.push_back(asset ? PHAssetExtension::morvaneFetchKeywordTitles(*asset) : std::nullopt);
+    setAssets(assets, keywordTitles);
+}
+
+void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets,
+                                            const std::vector<std::optional<QSet<QString>>>& keywordTitles)
+{
     if (!sameAssets(assets, m_assets))
         commitEditing();
     QSet<QString> existing;
     std::optional<QSet<QString>> common;
-    for (const PHAssetPtr& asset : assets.value_or(AssetList())) {
-        const std::optional<QSet<QString>> titles = asset ? PHAssetExtension::morvaneFetchKeywordTitles(*asset) : std::nullopt;
+    for (const std::optional<QSet<QString>>& titles : keywordTitles) {
         if (!titles)
             continue;
         existing.unite(*titles);

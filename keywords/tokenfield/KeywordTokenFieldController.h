@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QVTokenField;
 
@@ -38,6 +39,9 @@ public:
     // ones; setting any items reads their keywords afresh. An empty list disables the field, none leaves it enabled.
     const std::optional<AssetList>& assets() const { return m_assets; }
     void setAssets(const std::optional<AssetList>& assets);
+    // The same with the items' keyword titles already read, one entry per item in order (none: the read failed),
+    // for owners that read many items' keywords at once.
+    void setAssets(const std::optional<AssetList>& assets, const std::vector<std::optional<QSet<QString>>>& keywordTitles);
 
     // The tokens (the field shows them; an ended edit writes the field's tokens back).
     const std::optional<QStringList>& keywordTitles() const { return m_keywordTitles; }

@@ -1,6 +1,8 @@
 #include "itemviews/inspector/tests/InspectorTestSupport.h"
 
 #include "itemviews/inspector/InspectorControls.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "keywords/tokenfield/QVTokenField.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -243,7 +245,8 @@ TEST(InspectorViewControllerTest, TheKeywordEditAddsNewAndModifiedTitlesAndRemov
     const AssetList photos{addPhoto(false, {"Fjord", "Gull"}), addPhoto(false, {"Fjord"})};
     shown.inspector->setAssets(photos);
     const auto [added, removed] = shown.inspector->keywordTokenFieldDidChangeKeywords(
-        {QStringLiteral("Fjord"), QStringLiteral("Tern")}, {QStringLiteral("Fjord"), QStringLiteral("Gull")}, {});
+        shown.inspector->keywordTokenFieldController(), {QStringLiteral("Fjord"), QStringLiteral("Tern")},
+        {QStringLiteral("Fjord"), QStringLiteral("Gull")}, {});
     EXPECT_EQ(added, (QSet<QString>{QStringLiteral("Tern")}));
     EXPECT_EQ(removed, (QSet<QString>{QStringLiteral("Gull")}));
     ASSERT_TRUE(pumpUntil([&] {
@@ -255,8 +258,8 @@ TEST(InspectorViewControllerTest, TheKeywordEditAddsNewAndModifiedTitlesAndRemov
 
     // Without photos nothing is applied.
     shown.inspector->setAssets(std::nullopt);
-    const auto [noneAdded, noneRemoved] =
-        shown.inspector->keywordTokenFieldDidChangeKeywords({QStringLiteral("Tern")}, {}, {});
+    const auto [noneAdded, noneRemoved] = shown.inspector->keywordTokenFieldDidChangeKeywords(
+        shown.inspector->keywordTokenFieldController(), {QStringLiteral("Tern")}, {}, {});
     EXPECT_FALSE(noneAdded);
     EXPECT_FALSE(noneRemoved);
 }
@@ -299,6 +302,48 @@ TEST(InspectorViewControllerTest, KeywordChangesMadeElsewhereReachTheRatingAndTh
         const auto& titles = shown.inspector->fetchedKeywordTitles();
         return titles.size() == 2 && titles[0].contains(QStringLiteral("Egret"));
     }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, TheKeywordFieldShowsPartialKeywordsFadedAndATypedOneGoesToEveryPhotoInOneStep)
+{
+    ShownInspector shown;
+    shown.inspector->setAcceptsAssetAttributes(true);
+    const AssetList photos{addPhoto(false, {"Lagoon", "Reed"}), addPhoto(false, {"Lagoon"})};
+    shown.inspector->setAssets(photos);
+    auto* field = shown.field<QVTokenField>("keywordTokenField");
+    ASSERT_TRUE(field);
+    KeywordTokenFieldController* controller = shown.inspector->keywordTokenFieldController();
+    EXPECT_EQ(field->objectValue(), (QVariantList{QStringLiteral("Lagoon"), QStringLiteral("Reed")}));
+    EXPECT_FALSE(controller->drawFadedTokenForRepresentedObject(field, QStringLiteral("Lagoon")));
+    EXPECT_TRUE(controller->drawFadedTokenForRepresentedObject(field, QStringLiteral("Reed")));
+    ASSERT_TRUE(field->isEnabled());
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Zq Ibis"));
+    shown.titleField()->setFocus(); // leaving the field ends the edit
+    ASSERT_TRUE(pumpUntil([&] {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photos[1]) == QSet<QString>({"Lagoon", "Zq Ibis"});
+    }));
+    EXPECT_EQ(PHAssetExtension::morvaneFetchKeywordTitles(*photos[0]), QSet<QString>({"Lagoon", "Reed", "Zq Ibis"}));
+    settleLibrary();
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Edit Keywords"));
+    shown.undoManager()->undo();
+    ASSERT_TRUE(pumpUntil([&] {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photos[0]) == QSet<QString>({"Lagoon", "Reed"})
+            && PHAssetExtension::morvaneFetchKeywordTitles(*photos[1]) == QSet<QString>({"Lagoon"});
+    }));
+    EXPECT_FALSE(shown.undoManager()->canUndo());
+
+    // A shared album's photos cannot get keywords; without photos the field is empty.
+    shown.inspector->setAcceptsAssetAttributes(false);
+    EXPECT_FALSE(field->isEnabled());
+    shown.inspector->setAcceptsAssetAttributes(true);
+    shown.inspector->setAssets(AssetList());
+    EXPECT_TRUE(field->objectValue().isEmpty());
 }
 
 } // namespace
