@@ -6,6 +6,7 @@
 #include "itemviews/inspector/InspectorScrollView.h"
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
+#include "library/PHAssetExtension.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -186,6 +189,7 @@ void InspectorViewController::connectFields()
     connect(this, &InspectorViewController::hasAssetsChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::acceptsAssetAttributesChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateEnabledStates);
+    connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateDetails);
     connect(m_keywordTokenFieldController.get(), &KeywordTokenFieldController::enabledChanged, this,
             &InspectorViewController::updateEnabledStates);
     m_favoriteButton->setState(m_isFavorite);
@@ -249,11 +253,19 @@ void InspectorViewController::updateDetails()
     if (!m_placeLabel)
         return;
     const AssetList& shown = m_fetchedAssets ? *m_fetchedAssets : AssetList();
+    const bool located = std::any_of(shown.begin(), shown.end(),
+                                     [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
     const std::optional<QString> place = InspectorFieldValues::commonPlace(shown);
-    if (!place)
+    if (shown.empty())
+        m_placeLabel->clear();
+    else if (!located)
+        m_placeLabel->setText(tr("No Location", "Inspector place for photos without a location"));
+    else if (!place)
         m_placeLabel->setText(tr("Multiple Places", "Inspector place for photos in different places"));
     else if (place->isEmpty())
-        m_placeLabel->setText(shown.empty() ? QString() : tr("No Place", "Inspector place for photos without one"));
+        m_placeLabel->setText(m_waitingForLocationData
+                                  ? tr("Waiting for Place Names", "Inspector place while Photos computes it")
+                                  : tr("Unknown Place", "Inspector place for a location without place names"));
     else
         m_placeLabel->setText(*place);
     m_dateLabel->setText(InspectorFieldValues::dateText(shown));

@@ -3,12 +3,14 @@
 #include "itemviews/inspector/InspectorControls.h"
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
+#include "platform/services/PhotosApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -344,6 +346,72 @@ TEST(InspectorViewControllerTest, TheKeywordFieldShowsPartialKeywordsFadedAndATy
     shown.inspector->setAcceptsAssetAttributes(true);
     shown.inspector->setAssets(AssetList());
     EXPECT_TRUE(field->objectValue().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The photo application counts as installed (or not) for one test.
+struct PhotosInstalled {
+    explicit PhotosInstalled(bool installed)
+    {
+        PhotosApplication::setApplicationLocatorForTesting([installed](const QString& identifier) -> std::optional<QString> {
+            if (installed && identifier == PhotosApplication::bundleIdentifier())
+                return QStringLiteral("/usr/bin/photolibrary");
+            return std::nullopt;
+        });
+        PhotosApplication::setUrlOpenerForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }
+    ~PhotosInstalled()
+    {
+        PhotosApplication::setApplicationLocatorForTesting({});
+        PhotosApplication::setUrlOpenerForTesting({});
+    }
+    QList<QUrl> opened;
+};
+
+TEST(InspectorViewControllerTest, ShowInPhotosOpensTheLibraryOnlyWhenPhotosIsInstalled)
+{
+    ShownInspector shown;
+    shown.inspector->setAssets(AssetList{addPhoto()});
+    auto* button = shown.field<QPushButton>("openPhotosButton");
+    ASSERT_TRUE(button);
+    {
+        PhotosInstalled missing(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(missing.opened.isEmpty());
+    }
+    PhotosInstalled installed(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(installed.opened.size(), 1);
+    EXPECT_EQ(installed.opened.front(), QUrl::fromLocalFile(ManagedLibrary::instance().library()->path()));
+}
+
+TEST(InspectorViewControllerTest, UpdatingPlaceNamesWritesBackTheLocationsOfStalePhotosOnly)
+{
+    PhotosInstalled installed(true);
+    ShownInspector shown;
+    PHAssetRecord stale;
+    stale.location = PHLocation(59.33, 18.07);
+    PHAssetRecord current = stale;
+    current.reverseLocation.isValid = true;
+    current.reverseLocation.placeNames = QStringList{QStringLiteral("Stockholm")};
+    const AssetList photos{ManagedLibrary::instance().addPhoto(stale), ManagedLibrary::instance().addPhoto(current),
+                           addPhoto(), ManagedLibrary::instance().addPhoto(stale)};
+    shown.inspector->setAssets(photos);
+    ASSERT_TRUE(shown.inspector->waitingForLocationData());
+    EXPECT_EQ(shown.field<QLabel>("placeLabel")->text(), QStringLiteral("Multiple Places"));
+    auto* poke = shown.field<QPushButton>("pokePhotosButton");
+    ASSERT_TRUE(poke && poke->isVisible());
+    const int before = PhotosApplication::locationWriteCount();
+    QTest::mouseClick(poke, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return PhotosApplication::locationWriteCount() == before + 2; }));
+    EXPECT_TRUE(shown.inspector->hasAssets());
+    EXPECT_EQ(shown.inspector->fetchedAssets()->size(), photos.size());
 }
 
 } // namespace
