@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -412,6 +413,33 @@ TEST(InspectorViewControllerTest, UpdatingPlaceNamesWritesBackTheLocationsOfStal
     EXPECT_TRUE(pumpUntil([&] { return PhotosApplication::locationWriteCount() == before + 2; }));
     EXPECT_TRUE(shown.inspector->hasAssets());
     EXPECT_EQ(shown.inspector->fetchedAssets()->size(), photos.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, APlaceNameCheckThatEndsAfterTheSelectionChangedIsDropped)
+{
+    ShownInspector shown;
+    PHAssetRecord stale;
+    stale.location = PHLocation(64.14, -21.94);
+    shown.inspector->setAssets(AssetList{ManagedLibrary::instance().addPhoto(stale)});
+    ASSERT_TRUE(shown.inspector->waitingForLocationData());
+    const int shownGeneration = shown.inspector->locationDataRefetchGeneration();
+
+    // A change elsewhere in the library starts a check of the shown photo's place names.
+    const PHAssetPtr elsewhere = addPhoto();
+    TitlesByAsset titles;
+    titles.emplace(elsewhere, QStringLiteral("Elsewhere"));
+    PhotoLibraryManager::setTitles({elsewhere}, titles, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return shown.inspector->locationDataRefetchGeneration() > shownGeneration; }));
+
+    shown.inspector->setAssets(AssetList{addPhoto()});
+    EXPECT_FALSE(shown.inspector->waitingForLocationData());
+    QThreadPool::globalInstance()->waitForDone();
+    pumpEvents();
+    EXPECT_FALSE(shown.inspector->waitingForLocationData()) << "the late answer belongs to the photos shown before";
 }
 
 } // namespace
