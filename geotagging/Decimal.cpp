@@ -109,6 +109,35 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
     return Decimal((static_cast<std::uint64_t>(static_cast<std::int64_t>(mantissa)) << exponentBits) | code);
 }
 
+// The form track logs write almost always, read without the general path's bookkeeping: digits with at most one
+// point and at most 17 digits in all, so that the value is exact and needs no rounding.
+std::optional<Decimal> Decimal::fromPlainDigits(std::string_view digits, bool negative)
+{
+    std::uint64_t mantissa = 0;
+    int count = 0;
+    int fractionDigits = 0;
+    std::size_t i = 0;
+    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    if (i < digits.size() && digits[i] == '.') {
+        for (++i; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count, ++fractionDigits)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    }
+    if (i != digits.size() || count == 0 || count > maxDigits)
+        return std::nullopt;
+    if (mantissa == 0)
+        return Decimal();
+    // Normalised as the general path does; with at most 17 digits the exponent stays within range.
+    int exponent = -fractionDigits;
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    const auto value = negative ? -static_cast<std::int64_t>(mantissa) : static_cast<std::int64_t>(mantissa);
+    const auto code = static_cast<std::uint64_t>(exponent - minExponent);
+    return Decimal((static_cast<std::uint64_t>(value) << exponentBits) | code);
+}
+
 Decimal Decimal::fromString(std::string_view text)
 {
     std::size_t begin = 0;
@@ -121,6 +150,8 @@ Decimal Decimal::fromString(std::string_view text)
     bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    if (const std::optional<Decimal> plain = fromPlainDigits(text.substr(i, end - i), negative))
+        return *plain;
 
     std::int64_t mantissa = 0;
     int significant = 0;

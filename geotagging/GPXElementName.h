@@ -31,3 +31,5 @@ enum class GPXElement : std::uint8_t {
 
 // Classifies a local name given in UTF-8.
 GPXElement classifyGPXElement(std::string_view localName);
+// The same for a name that ends at its NUL, as the XML reader hands names over; looks at no byte past it.
+GPXElement classifyGPXElement(const char* localName);

@@ -2,6 +2,7 @@
 
 #include "geotagging/GPXEncodings.h"
 #include "geotagging/GPXParserPrivate.h"
+#include "geotagging/GPXReadSize.h"
 
 #include <QFile>
 
@@ -14,20 +15,18 @@ namespace {
 
 // Namespace processing hands names over as "uri<separator>local"; this byte cannot occur in XML.
 constexpr XML_Char namespaceSeparator = '\x01';
-constexpr qint64 readSize = 64 * 1024;
+constexpr qint64 readSize = gpxReadSize;
 
-struct ExpandedName {
-    std::string_view namespaceURI;
-    std::string_view localName;
-};
-
-// One pass over the name: element names come with their whole namespace URI in front.
-ExpandedName splitName(const XML_Char* name)
+// Namespace processing hands names over as "uri<separator>local". Only the extension elements need the URI.
+const char* localNameOf(const XML_Char* name, std::string_view& namespaceURI)
 {
     const char* separator = std::strchr(name, namespaceSeparator);
-    if (!separator)
-        return {{}, std::string_view(name)};
-    return {std::string_view(name, static_cast<std::size_t>(separator - name)), std::string_view(separator + 1)};
+    if (!separator) {
+        namespaceURI = {};
+        return name;
+    }
+    namespaceURI = std::string_view(name, static_cast<std::size_t>(separator - name));
+    return separator + 1;
 }
 
 GPXParser::Private* privateOf(void* userData)
@@ -37,14 +36,15 @@ GPXParser::Private* privateOf(void* userData)
 
 void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
-    const ExpandedName expanded = splitName(name);
-    privateOf(userData)->didStartElement(expanded.localName, expanded.namespaceURI, attributes);
+    std::string_view namespaceURI;
+    privateOf(userData)->didStartElement(classifyGPXElement(localNameOf(name, namespaceURI)), attributes);
 }
 
 void XMLCALL endElement(void* userData, const XML_Char* name)
 {
-    const ExpandedName expanded = splitName(name);
-    privateOf(userData)->didEndElement(expanded.localName, expanded.namespaceURI);
+    std::string_view namespaceURI;
+    const GPXElement element = classifyGPXElement(localNameOf(name, namespaceURI));
+    privateOf(userData)->didEndElement(element, namespaceURI);
 }
 
 void XMLCALL characterData(void* userData, const XML_Char* data, int length)

@@ -131,10 +131,9 @@ GPXSegment GPXSegmentBuilder::finish()
     return segment;
 }
 
-void GPXParser::Private::didStartElement(std::string_view localName, std::string_view, const char** attributes)
+void GPXParser::Private::didStartElement(GPXElement element, const char** attributes)
 {
     textBuffer.begin();
-    const GPXElement element = classifyGPXElement(localName);
     switch (element) {
     case GPXElement::Gpx: {
         const char* creator = attributeValue(attributes, "creator");
@@ -181,9 +180,8 @@ void GPXParser::Private::foundCharacters(const char* data, std::size_t length)
         textBuffer.append(data, length);
 }
 
-void GPXParser::Private::didEndElement(std::string_view localName, std::string_view namespaceURI)
+void GPXParser::Private::didEndElement(GPXElement element, std::string_view namespaceURI)
 {
-    const GPXElement element = classifyGPXElement(localName);
     switch (element) {
     case GPXElement::Trkpt:
         endTrackPoint();

@@ -54,9 +54,10 @@ struct GPXParser::Private {
     void reset();
 
     // Events of the streaming XML reader.
-    void didStartElement(std::string_view localName, std::string_view namespaceURI, const char** attributes);
+    // Elements arrive classified by their normalised local name.
+    void didStartElement(GPXElement element, const char** attributes);
     void foundCharacters(const char* data, std::size_t length);
-    void didEndElement(std::string_view localName, std::string_view namespaceURI);
+    void didEndElement(GPXElement element, std::string_view namespaceURI);
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
 

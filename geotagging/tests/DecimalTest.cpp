@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 
 TEST(Decimal, ReadsTextsAsWritten)
 {
@@ -49,6 +51,30 @@ TEST(Decimal, ReadsTextsAsWritten)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decimal::fromString(std::string_view(c.text)).toStdString(), c.expected) << c.text;
+}
+
+// Plain digit texts (the form logs write) read exactly as the same texts with an exponent, which take the general
+// reading: random texts of every length around the 17-digit limit, with and without sign and point.
+TEST(Decimal, PlainTextsReadAsWithExponent)
+{
+    std::mt19937_64 random(20260217);
+    const auto digitText = [&](int length) {
+        std::string digits;
+        for (int i = 0; i < length; ++i)
+            digits += static_cast<char>('0' + random() % (random() % 4 == 0 ? 1 : 10));
+        return digits;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const int length = 1 + static_cast<int>(random() % 20);
+        std::string text = digitText(length);
+        if (random() % 3 != 0)
+            text.insert(random() % (text.size() + 1), ".");
+        if (random() % 3 == 0)
+            text.insert(0, random() % 2 ? "-" : "+");
+        const Decimal plain = Decimal::fromString(std::string_view(text));
+        const Decimal general = Decimal::fromString(std::string_view(text + "e0"));
+        EXPECT_EQ(plain.bits(), general.bits()) << text;
+    }
 }
 
 TEST(Decimal, EqualValuesCompareEqual)

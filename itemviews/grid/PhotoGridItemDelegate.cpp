@@ -1,6 +1,7 @@
 #include "itemviews/grid/PhotoGridItemDelegate.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/StarShape.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
 
@@ -28,25 +29,6 @@ QPainterPath heartPath(const QRectF& r)
                  r.top() + h * 0.28);
     path.cubicTo(r.left() + w * 0.95, r.top() - h * 0.05, r.left() + w * 1.05, r.top() + h * 0.55, r.left() + w / 2,
                  r.top() + h * 0.95);
-    return path;
-}
-
-QPainterPath starPath(const QRectF& r)
-{
-    QPainterPath path;
-    const QPointF c = r.center();
-    const double outer = r.width() / 2;
-    const double inner = outer * 0.45;
-    for (int i = 0; i < 10; ++i) {
-        const double radius = i % 2 ? inner : outer;
-        const double angle = -M_PI / 2 + i * M_PI / 5;
-        const QPointF p(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
-        if (i == 0)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-    }
-    path.closeSubpath();
     return path;
 }
 

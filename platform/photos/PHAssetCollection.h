@@ -3,6 +3,7 @@
 #include "platform/photos/PHCollection.h"
 #include "platform/photos/PHPredicate.h"
 
+#include <QMetaType>
 #include <QVector>
 
 class PHAsset;
@@ -77,6 +78,8 @@ private:
 };
 
 using PHAssetCollectionPtr = std::shared_ptr<const PHAssetCollection>;
+// Menu items carry albums as their represented object.
+Q_DECLARE_METATYPE(PHAssetCollectionPtr)
 
 // Options that make PHAsset::fetchAssets(collection, options) keep the collection's own order.
 namespace PHQuery {

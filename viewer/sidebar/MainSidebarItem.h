@@ -3,6 +3,7 @@
 #include "platform/photos/PHCollection.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "viewer/UserCollectionKinds.h"
 
 #include <QString>
 
@@ -124,8 +125,6 @@ private:
 class MainSidebarPrivacyItem final : public MainSidebarFetchedSidebarItem {
 };
 
-// Whether a fetched collection is shown (and can be dragged) in the sidebar.
-bool isSidebarCollection(const PHCollection& collection);
 // Albums, the user's smart albums and plain folders may be renamed, when the library allows it.
 bool isUserEditableCollection(const PHCollection& collection);
 // Index of the first fetched child of `parent` that is the same row as `item`; none when absent.

@@ -115,8 +115,10 @@ void compileKeywordCount(SqlBuilder& b, const PHPredicate& p)
     const bool none = (op == PHPredicate::Operator::Equal && count == 0)
         || (op == PHPredicate::Operator::Less && count == 1) || (op == PHPredicate::Operator::LessOrEqual && count == 0);
     if (any || none) {
-        b.add(none ? "NOT EXISTS (" : "EXISTS (");
-        b.add("SELECT 1 FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
+        // The photos carrying a matching keyword, found once through the keyword index and then probed per row:
+        // a correlated lookup per photo and keyword costs several times more on large libraries.
+        b.add(none ? "a.id NOT IN (" : "a.id IN (");
+        b.add("SELECT ak.asset_id FROM asset_keyword ak WHERE ak.keyword_id IN (");
     } else {
         b.add("(SELECT COUNT(*) FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/JpegDecoder.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <QDir>
@@ -132,6 +133,54 @@ void ImagePipeline::matchOrientation(Plan& plan, const QImage& decoded, PHImageC
     plan.needed = neededSize(plan.original, plan.target, mode);
 }
 
+namespace {
+
+// The size to decode the original at, as displayed: a tier's bound, or the planned size of a full-size request.
+QSize decodingSize(QSize displayed, int tier, QSize scaled)
+{
+    if (tier > 0)
+        return boundedBy(displayed, tier);
+    if (scaled.isValid()) {
+        if ((scaled.width() > scaled.height()) != (displayed.width() > displayed.height()) && scaled.width() != scaled.height())
+            scaled.transpose(); // planned from a stored size that did not know the orientation
+        if (scaled.width() < displayed.width() && scaled.height() < displayed.height())
+            return displayed.scaled(scaled, Qt::KeepAspectRatio);
+    }
+    return displayed;
+}
+
+// JPEG originals go through the decoder that shrinks while decoding; anything it does not handle through
+// QImageReader. Both turn the image upright.
+QImage decodedOriginal(const QString& path, int tier, QSize scaled, PHError* error)
+{
+    {
+        JpegDecoder decoder;
+        if (decoder.open(path)) {
+            QImage image = decoder.read(decodingSize(decoder.displayedSize(), tier, scaled));
+            if (!image.isNull())
+                return image;
+        }
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = displayedSize(reader);
+    if (!size.isValid()) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+        return {};
+    }
+    // Decoding straight to the small size lets the decoder skip most of the work. Scaling happens before the turn,
+    // so the decoder is given the size in the original's own orientation.
+    const QSize wanted = decodingSize(size, tier, scaled);
+    if (wanted != size)
+        reader.setScaledSize(reader.size() == size ? wanted : wanted.transposed());
+    QImage image = reader.read();
+    if (image.isNull())
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+    return image;
+}
+
+} // namespace
+
 QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error)
 {
     if (tier > 0) {
@@ -154,29 +203,9 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
         *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("Videos have no still image here"));
         return {};
     }
-    QImageReader reader(asset.originalPath());
-    reader.setAutoTransform(true);
-    const QSize size = displayedSize(reader);
-    if (!size.isValid()) {
-        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+    QImage image = decodedOriginal(asset.originalPath(), tier, scaled, error);
+    if (image.isNull())
         return {};
-    }
-    // Decoding straight to the small size lets the JPEG decoder skip most of the work. Scaling happens before the
-    // turn, so the decoder is given the size in the original's own orientation.
-    QSize wanted = tier > 0 ? boundedBy(size, tier) : size;
-    if (tier == 0 && scaled.isValid()) {
-        if ((scaled.width() > scaled.height()) != (size.width() > size.height()) && scaled.width() != scaled.height())
-            scaled.transpose(); // planned from a stored size that did not know the orientation
-        if (scaled.width() < size.width() && scaled.height() < size.height())
-            wanted = size.scaled(scaled, Qt::KeepAspectRatio);
-    }
-    if (wanted != size)
-        reader.setScaledSize(reader.size() == size ? wanted : wanted.transposed());
-    QImage image = reader.read();
-    if (image.isNull()) {
-        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
-        return {};
-    }
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (tier > 0) {

@@ -4,14 +4,13 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/internal/Sql.h"
+#include "platform/photos/tests/OrientedJpeg.h"
 #include "platform/testing/EventPump.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +22,7 @@ QByteArray orientedJpeg(int orientation)
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::blue);
     QPainter(&image).fillRect(0, 0, 200, 150, Qt::red);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "jpeg", 90);
-    }
-    // APP1 "Exif": a little-endian TIFF header and one IFD with the Orientation tag (0x0112, SHORT, 1 value).
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff += QByteArray("\x01\0", 2);                           // one entry
-    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);          // tag, type, count
-    tiff += char(orientation), tiff += QByteArray(3, '\0');    // value, padded
-    tiff += QByteArray(4, '\0');                                // no next IFD
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    const quint16 length = quint16(payload.size() + 2);
-    segment += char(length >> 8), segment += char(length & 0xff);
-    segment += payload;
-    return jpeg.left(2) + segment + jpeg.mid(2);
+    return OrientedJpeg::withOrientation(OrientedJpeg::encoded(image), orientation);
 }
 
 // Where the stored top-left pixel is seen for each orientation: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHCollectionList.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class FetchedAssetCollection;
+class MenuDelegate;
+class QAction;
+class QMenu;
+
+// The menus the viewer fills each time they open: keyword items for filtering, adding and removing, and album
+// items for adding, moving and removing photos. Every item made here carries the tag 1001; a refill removes exactly
+// those, so the menus' fixed items stay. Main thread only.
+namespace OnDemandMenus {
+
+inline constexpr qint64 onDemandTag = 1001;
+// The identifiers (object names) of the submenus filled here.
+inline const QString addKeywordMenu = QStringLiteral("addKeyword");
+inline const QString removeKeywordMenu = QStringLiteral("removeKeyword");
+inline const QString addToAlbumMenu = QStringLiteral("addToAlbum");
+inline const QString moveToAlbumMenu = QStringLiteral("moveToAlbum");
+inline const QString removeFromAlbumMenu = QStringLiteral("removeFromAlbum");
+// The remove-from-album submenu lists common albums only for fewer photos than this (one fetch per photo).
+inline constexpr int removeFromAlbumLimit = 100;
+
+// Removes the tag-1001 items from the last to the first; answers the index of the first one removed, or the item
+// count when there was none.
+int removeOnDemandItems(QMenu* menu);
+
+// The keyword list of the first palette (none without a store, palettes or keywords).
+QStringList firstPaletteKeywords();
+// The palette keywords in their order, then the shown collection's include and exclude filter titles that are not
+// among them, in code-point order. `filterable` null: a collection that cannot be filtered.
+QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAssetCollection* filterable);
+
+// The keyword items of the filter menu, where the previous ones were.
+void fillFilterMenu(QMenu* menu, const QStringList& titles);
+// The keyword items of the "addKeyword" and "removeKeyword" submenus, before the menu's fixed items.
+void fillKeywordMenu(QMenu* menu, const QStringList& titles);
+// The albums and folders of the "addToAlbum" and "moveToAlbum" submenus after the fixed items: the top level, or
+// the folder attached to the menu. A folder's item opens a submenu filled the same way by `delegate`. The move menu
+// never lists `currentAlbum`.
+void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, MenuDelegate* delegate);
+// The albums that hold every one of the photos, by title, or one "Too Many Photos Selected" item.
+void fillRemoveFromAlbumMenu(QMenu* menu, const std::optional<AssetList>& photos);
+
+// The folder whose content a submenu lists; null for a top-level menu.
+PHCollectionListPtr attachedFolder(const QMenu* menu);
+
+} // namespace OnDemandMenus
