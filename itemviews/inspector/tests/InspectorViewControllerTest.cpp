@@ -1,6 +1,7 @@
 #include "itemviews/inspector/tests/InspectorTestSupport.h"
 
 #include "itemviews/inspector/InspectorControls.h"
+#include "itemviews/inspector/InspectorScrollView.h"
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
 #include "platform/services/PhotosApplication.h"
@@ -440,6 +441,45 @@ TEST(InspectorViewControllerTest, APlaceNameCheckThatEndsAfterTheSelectionChange
     QThreadPool::globalInstance()->waitForDone();
     pumpEvents();
     EXPECT_FALSE(shown.inspector->waitingForLocationData()) << "the late answer belongs to the photos shown before";
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, TheScrollViewKeepsRoomForItsInsetsAtTheBottom)
+{
+    ShownInspector shown;
+    auto* scroll = shown.field<InspectorScrollView>("InspectorScrollView");
+    ASSERT_TRUE(scroll && scroll->bottomSpaceLayoutConstraint());
+    scroll->setContentInsets(QMargins(0, 38, 0, 12));
+    EXPECT_EQ(scroll->bottomSpaceLayoutConstraint()->height(), 50);
+    scroll->setBottomSpaceLayoutConstraint(nullptr);
+    scroll->setContentInsets(QMargins(0, 5, 0, 5));
+    EXPECT_EQ(scroll->contentInsets(), QMargins(0, 5, 0, 5));
+}
+
+TEST(InspectorViewControllerTest, WithoutLibraryAccessChangesAreFollowedOnceAccessIsGranted)
+{
+    struct Access {
+        Access() { PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::NotDetermined); }
+        ~Access() { PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt); }
+    } access;
+    ShownInspector shown;
+    EXPECT_FALSE(shown.inspector->isObservingLibrary());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(shown.inspector->isObservingLibrary()) << "still no access";
+
+    PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Authorized);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(shown.inspector->isObservingLibrary());
+
+    const AssetList photos{addPhoto(false)};
+    shown.inspector->setAssets(photos);
+    FavoritesByAsset favorites;
+    favorites.emplace(photos.front(), true);
+    PhotoLibraryManager::setFavorites(photos, favorites, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return shown.inspector->isFavorite() == std::optional<bool>(true); }));
 }
 
 } // namespace
