@@ -107,6 +107,8 @@ void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
     closePopover();
+    // A title being typed belongs to the photos it was typed for.
+    commitTitleField();
     m_assets = assets;
     ++m_locationDataRefetchGeneration;
     if (m_assets && !m_assets->empty()) {

@@ -141,6 +141,23 @@ TEST(InspectorViewControllerTest, LeavingTheTitleFieldUntouchedChangesNothing)
     EXPECT_EQ(refetched(photos[0])->title(), std::optional<QString>("Dune"));
 }
 
+TEST(InspectorViewControllerTest, ATitleBeingTypedGoesToItsPhotosWhenTheSelectionChanges)
+{
+    ShownInspector shown;
+    const PHAssetPtr typedFor = addPhoto(false, {}, QStringLiteral("Cove"));
+    const PHAssetPtr next = addPhoto(false, {}, QStringLiteral("Bay"));
+    shown.inspector->setAcceptsAssetAttributes(true);
+    shown.inspector->setAssets(AssetList{typedFor});
+    shown.titleField()->setFocus();
+    shown.titleField()->selectAll();
+    QTest::keyClicks(shown.titleField(), QStringLiteral("Inlet"));
+    shown.inspector->setAssets(AssetList{next});
+    EXPECT_TRUE(pumpUntil([&] { return refetched(typedFor)->title() == std::optional<QString>("Inlet"); }));
+    settleLibrary();
+    EXPECT_EQ(refetched(next)->title(), std::optional<QString>("Bay"));
+    EXPECT_EQ(shown.titleField()->text(), QStringLiteral("Bay"));
+}
+
 TEST(InspectorViewControllerTest, TitlesAreStoredAsTypedAndNeverWidenTheColumn)
 {
     const QString titles[] = {
