@@ -187,7 +187,7 @@ TEST_F(MainWindowControllerTest, ActionsReachTheColumnsAndLaterOnesStayDisabled)
     // The viewer's own commands reach it; those of panes still to come stay disabled.
     ActionRouter::setSelector(&item, "editKeywords:");
     EXPECT_EQ(router.targetForAction("editKeywords:", nullptr, &item, inspector), controller.viewerViewController());
-    for (const QByteArray& later : {QByteArray("deletePhotos:"), QByteArray("renameAssets:")}) {
+    for (const QByteArray& later : {QByteArray("toggleQuickLook:"), QByteArray("toggleJumpToSelection:")}) {
         ActionRouter::setSelector(&item, later);
         EXPECT_FALSE(router.validate(&item, inspector)) << later.constData();
     }
