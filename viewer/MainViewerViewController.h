@@ -161,6 +161,7 @@ private:
     void registerPromptedCommands();
     void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
     void installValidation();
+    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
     bool validateItem(QAction* item, int kind);
     void adoptSubmenu(QMenu* menu);
     void viewDidAppear();
@@ -203,4 +204,6 @@ private:
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
+    // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
+    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
 };

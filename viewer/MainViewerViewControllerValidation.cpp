@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -71,13 +72,27 @@ void MainViewerViewController::installValidation()
     addActionHandler("filter:", [](QObject*) { });
     adoptSubmenu(m_sortMenu);
     adoptSubmenu(m_filterMenu);
+    const auto forgetPhotos = [this] { m_validationPhotos.reset(); };
+    connect(this, &MainViewerViewController::selectedAssetsChanged, this, forgetPhotos);
+    connect(this, &MainViewerViewController::assetCollectionChanged, this, forgetPhotos);
+}
+
+SharedPhotos MainViewerViewController::validationPhotos()
+{
+    // Copying a large selection for each of a hundred items would cost more than the rules themselves; the copy
+    // serves every item validated before control returns to the event loop or the selection changes.
+    if (!m_validationPhotos) {
+        m_validationPhotos = std::make_shared<const std::optional<AssetList>>(actionAssets());
+        QTimer::singleShot(0, this, [this] { m_validationPhotos.reset(); });
+    }
+    return m_validationPhotos;
 }
 
 MainViewerValidation::State MainViewerViewController::validationState()
 {
     State state;
     // The photos a command applies to, shared by the facts that walk them.
-    const SharedPhotos photos = std::make_shared<const std::optional<AssetList>>(actionAssets());
+    const SharedPhotos photos = validationPhotos();
     if (*photos)
         state.actionCount = int((*photos)->size());
     state.selectedCount = m_selectedAssets ? int(m_selectedAssets->size()) : 0;
