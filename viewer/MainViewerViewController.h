@@ -127,6 +127,14 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
+    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    bool validateMenuItem(QAction* item) override;
+    bool validateToolbarItem(QAction* item) override;
+    bool validateUserInterfaceItem(QAction* item) override;
+    // The state the validation rules read, as it is now.
+    MainViewerValidation::State validationState();
+    // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
+    void menuNeedsUpdate(QMenu* menu) override;
     // --- commands (MainViewerCommands*.cpp)
     // The photos a command applies to: what the shown presentation offers as its action selection, else the
     // selected photos; none when neither exists.
@@ -136,13 +144,6 @@ public:
     // Switches a keyword on the action photos: removed when every one carries it, else added; a notice follows the
     // change. False when refused (a collection that takes no attributes, no action photos, no title).
     bool applyKeyword(const std::optional<QString>& title);
-
-    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
-    bool validateMenuItem(QAction* item) override;
-    bool validateToolbarItem(QAction* item) override;
-    bool validateUserInterfaceItem(QAction* item) override;
-    // The state the validation rules read, as it is now.
-    MainViewerValidation::State validationState();
 
 signals:
     void selectedAssetsChanged();
@@ -154,16 +155,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void installValidation();
+    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
+    bool validateItem(QAction* item, int kind);
+    void adoptSubmenu(QMenu* menu);
     void registerCommands();
     void registerPhotoCommands();
     void registerCollectionCommands();
     void registerLocationCommands();
     void registerPromptedCommands();
     void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
-    void installValidation();
-    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
-    bool validateItem(QAction* item, int kind);
-    void adoptSubmenu(QMenu* menu);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);

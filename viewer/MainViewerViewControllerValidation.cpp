@@ -10,7 +10,6 @@
 #include "platform/widgets/MenuItemMixedState.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/MainViewerValidation.h"
-#include "viewer/MenuDelegate.h"
 #include "viewer/ToolbarViewItemGroup.h"
 
 #include <QAction>
@@ -192,6 +191,5 @@ void MainViewerViewController::adoptSubmenu(QMenu* menu)
 {
     // The viewer fills the menu before it opens; its items are routed and validated like the static ones.
     ActionRouter::shared().attachMenu(menu);
-    if (auto* delegate = dynamic_cast<MenuDelegate*>(this))
-        MenuDelegate::setDelegate(menu, delegate);
+    ActionRouter::setMenuDelegate(menu, this);
 }

@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +20,14 @@ std::optional<QString> runAlbumTitleAlert(QWidget* parent)
     QDialog alert(parent);
     alert.setObjectName(QStringLiteral("createAlbumAlert"));
     alert.setWindowTitle(MainViewerStrings::createNewAlbum());
-    auto* layout = new QVBoxLayout(&alert);
+    // An informational alert: the icon beside the message, the field and the buttons.
+    auto* outer = new QHBoxLayout(&alert);
+    auto* icon = new QLabel(&alert);
+    const int iconSize = alert.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &alert);
+    icon->setPixmap(alert.style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, &alert).pixmap(iconSize));
+    outer->addWidget(icon, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
     auto* message = new QLabel(MainViewerStrings::createNewAlbum(), &alert);
     QFont bold = message->font();
     bold.setBold(true);

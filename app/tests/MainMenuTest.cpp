@@ -120,7 +120,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"showAboutWindow:", false, {}},
         {"showKeywordWindow:", false, {}},
         {"editKeywords:", true, {}},
-        {"deletePhotos:", false, {}},
+        {"revealAsset:", false, {}},
         {"toggleJumpToSelection:", false, {}},
         {"performFindPanelAction:", false, {}},
     };
