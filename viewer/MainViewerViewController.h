@@ -131,7 +131,7 @@ public:
     bool validateMenuItem(QAction* item) override;
     bool validateToolbarItem(QAction* item) override;
     bool validateUserInterfaceItem(QAction* item) override;
-    // The state the validation rules read, as it is now; valid while the viewer's selection stays.
+    // The state the validation rules read, as it is now.
     MainViewerValidation::State validationState();
     // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
     void menuNeedsUpdate(QMenu* menu) override;
@@ -156,6 +156,7 @@ protected:
 
 private:
     void installValidation();
+    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
     bool validateItem(QAction* item, int kind);
     void adoptSubmenu(QMenu* menu);
     void registerCommands();
@@ -204,4 +205,6 @@ private:
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
+    // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
+    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
 };

@@ -10,13 +10,13 @@
 #include "platform/widgets/MenuItemMixedState.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/MainViewerValidation.h"
-#include "viewer/MenuDelegate.h"
 #include "viewer/ToolbarViewItemGroup.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -71,13 +71,27 @@ void MainViewerViewController::installValidation()
     addActionHandler("filter:", [](QObject*) { });
     adoptSubmenu(m_sortMenu);
     adoptSubmenu(m_filterMenu);
+    const auto forgetPhotos = [this] { m_validationPhotos.reset(); };
+    connect(this, &MainViewerViewController::selectedAssetsChanged, this, forgetPhotos);
+    connect(this, &MainViewerViewController::assetCollectionChanged, this, forgetPhotos);
+}
+
+SharedPhotos MainViewerViewController::validationPhotos()
+{
+    // Copying a large selection for each of a hundred items would cost more than the rules themselves; the copy
+    // serves every item validated before control returns to the event loop or the selection changes.
+    if (!m_validationPhotos) {
+        m_validationPhotos = std::make_shared<const std::optional<AssetList>>(actionAssets());
+        QTimer::singleShot(0, this, [this] { m_validationPhotos.reset(); });
+    }
+    return m_validationPhotos;
 }
 
 MainViewerValidation::State MainViewerViewController::validationState()
 {
     State state;
     // The photos a command applies to, shared by the facts that walk them.
-    const SharedPhotos photos = std::make_shared<const std::optional<AssetList>>(actionAssets());
+    const SharedPhotos photos = validationPhotos();
     if (*photos)
         state.actionCount = int((*photos)->size());
     state.selectedCount = m_selectedAssets ? int(m_selectedAssets->size()) : 0;
@@ -177,6 +191,5 @@ void MainViewerViewController::adoptSubmenu(QMenu* menu)
 {
     // The viewer fills the menu before it opens; its items are routed and validated like the static ones.
     ActionRouter::shared().attachMenu(menu);
-    if (auto* delegate = dynamic_cast<MenuDelegate*>(this))
-        MenuDelegate::setDelegate(menu, delegate);
+    ActionRouter::setMenuDelegate(menu, this);
 }

@@ -29,10 +29,16 @@ public:
         }
         QStyleOptionMenuItem unchecked(*item);
         unchecked.checked = false;
+        // Styles that draw an empty box for an unchecked item get the dash inside it; others in the check column.
+        m_box = QRect();
+        m_watchingBox = true;
         QProxyStyle::drawControl(element, &unchecked, painter, widget);
-        const int column = qMax(item->maxIconWidth, 21);
-        QRect mark(item->rect.left(), item->rect.top(), column, item->rect.height());
-        mark = visualRect(item->direction, item->rect, mark);
+        m_watchingBox = false;
+        QRect mark = m_box;
+        if (mark.isEmpty()) {
+            mark = QRect(item->rect.left(), item->rect.top(), qMax(item->maxIconWidth, 21), item->rect.height());
+            mark = visualRect(item->direction, item->rect, mark);
+        }
         painter->save();
         const bool highlighted = (item->state & State_Selected) && (item->state & State_Enabled);
         painter->setPen(item->palette.color(item->state & State_Enabled ? QPalette::Active : QPalette::Disabled,
@@ -43,6 +49,18 @@ public:
         painter->drawText(mark, Qt::AlignCenter, QStringLiteral("–"));
         painter->restore();
     }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (m_watchingBox && element == PE_IndicatorCheckBox)
+            m_box = option->rect;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    mutable bool m_watchingBox = false;
+    mutable QRect m_box;
 };
 
 QStyle* mixedStateStyle()

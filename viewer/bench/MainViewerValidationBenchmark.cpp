@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 #include "bench/photos/BenchLibrary.h"
 #include "bench/support/BenchSummary.h"
+#include "library/AssetCollection.h"
 #include "library/AssetCollectionSupport.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
@@ -85,6 +86,10 @@ void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
 
     benchsummary::Rounds rounds;
     for (auto _ : state) {
+        // Each round starts from a fresh turn of the event loop, as each menu opening does.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
         auto timed = rounds.time();
         for (QAction* item : std::as_const(items))
             router.validate(item);
