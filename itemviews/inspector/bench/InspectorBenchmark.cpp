@@ -114,6 +114,6 @@ void BM_InspectorSelectTenThousand(benchmark::State& state)
     state.counters["photos"] = double(kPhotos);
     benchsummary::addTimeRow("Inspector: select 10,000 photos, fields ready", rounds.spread(), 100e-3);
 }
-BENCHMARK(BM_InspectorSelectTenThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InspectorSelectTenThousand)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
