@@ -91,39 +91,69 @@ int FetchResultData::indexOf(const PHObject& object) const
         return PHNotFound;
     }
     std::lock_guard lock(m_mutex);
-    if (m_positions.empty()) {
-        m_positions.reserve(m_ids.size());
-        for (size_t i = 0; i < m_ids.size(); ++i)
-            m_positions.emplace_back(m_ids[i], int(i));
-        std::sort(m_positions.begin(), m_positions.end());
+    if (!m_positions.built)
+        m_positions = positionsOf(m_ids);
+    const int found = m_positions.find(object.rowId());
+    return found < 0 ? PHNotFound : found;
+}
+
+FetchResultData::Positions FetchResultData::positionsOf(const std::vector<qint64>& ids)
+{
+    Positions positions;
+    positions.built = true;
+    if (ids.empty())
+        return positions;
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    if (*low >= 0 && *high - *low < qint64(ids.size()) * 4 + 1024) {
+        positions.base = *low;
+        positions.table.assign(size_t(*high - *low + 1), -1);
+        for (size_t i = 0; i < ids.size(); ++i)
+            positions.table[size_t(ids[i] - *low)] = int(i);
+        return positions;
     }
-    auto found = std::lower_bound(m_positions.begin(), m_positions.end(), std::make_pair(object.rowId(), -1));
-    if (found == m_positions.end() || found->first != object.rowId())
-        return PHNotFound;
-    return found->second;
+    positions.sorted.reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        positions.sorted.emplace_back(ids[i], int(i));
+    std::sort(positions.sorted.begin(), positions.sorted.end());
+    return positions;
+}
+
+int FetchResultData::Positions::find(qint64 row) const
+{
+    if (!table.empty()) {
+        const qint64 at = row - base;
+        return at >= 0 && at < qint64(table.size()) ? table[size_t(at)] : -1;
+    }
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(row, -1));
+    return found == sorted.end() || found->first != row ? -1 : found->second;
 }
 
 void FetchResultData::derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf)
 {
-    std::vector<std::pair<qint64, int>> positions;
+    Positions positions;
     {
         std::lock_guard lock(before.m_mutex);
-        if (before.m_positions.empty())
-            return;
-        positions.reserve(m_ids.size());
-        for (const auto& [row, index] : before.m_positions)
-            if (const int after = afterIndexOf[size_t(index)]; after >= 0)
-                positions.emplace_back(row, after);
+        if (!before.m_positions.built || before.m_positions.table.empty())
+            return; // built on first use instead
+        positions = before.m_positions;
     }
+    // The rows that stayed move to their new places; rows that are new here are added (running again when they
+    // fall outside the table).
+    for (int& index : positions.table)
+        if (index >= 0)
+            index = afterIndexOf[size_t(index)];
     std::vector<char> placed(m_ids.size(), 0);
-    for (const auto& [row, index] : positions)
-        placed[size_t(index)] = 1;
-    const auto kept = positions.size();
-    for (size_t i = 0; i < m_ids.size(); ++i)
-        if (!placed[i])
-            positions.emplace_back(m_ids[i], int(i));
-    std::sort(positions.begin() + std::ptrdiff_t(kept), positions.end());
-    std::inplace_merge(positions.begin(), positions.begin() + std::ptrdiff_t(kept), positions.end());
+    for (int index : afterIndexOf)
+        if (index >= 0)
+            placed[size_t(index)] = 1;
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        if (placed[i])
+            continue;
+        const qint64 at = m_ids[i] - positions.base;
+        if (at < 0 || at >= qint64(positions.table.size()))
+            return;
+        positions.table[size_t(at)] = int(i);
+    }
     std::lock_guard lock(m_mutex);
     m_positions = std::move(positions);
 }

@@ -56,7 +56,18 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<Batch>> m_batches;
-    mutable std::vector<std::pair<qint64, int>> m_positions; // sorted by row id, built on first indexOf
+    // Row id → position, built on first indexOf (or derived from an earlier result's). Row ids are mostly dense,
+    // so a table indexed by row id from the smallest finds a position in one memory access; results whose ids
+    // spread too far keep (row, position) pairs sorted by row id instead.
+    struct Positions {
+        bool built = false;
+        qint64 base = 0;
+        std::vector<int> table;                       // -1 where no row of the result
+        std::vector<std::pair<qint64, int>> sorted;   // when the ids are sparse
+        int find(qint64 row) const;
+    };
+    static Positions positionsOf(const std::vector<qint64>& ids);
+    mutable Positions m_positions;
 };
 
 } // namespace PhotosInternal

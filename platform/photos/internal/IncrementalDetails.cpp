@@ -154,7 +154,10 @@ std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const
                 continue;
             }
         }
-        searching.push_back(m);
+        if (untouchedCount == 0)
+            gap[m] = 0; // nothing to place it among
+        else
+            searching.push_back(m);
     }
     // The others are placed by halving, all of them in each round of one lookup.
     while (!searching.empty()) {

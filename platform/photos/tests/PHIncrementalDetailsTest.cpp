@@ -68,6 +68,13 @@ std::vector<Change> changes()
     return {
         {"favourites added", favourite({1, 2, 8}, true)},
         {"favourites removed", favourite({0, 3}, false)},
+        {"every favourite replaced",
+         [](const PhotoFixture&, const std::function<PHAssetPtr(int)>& asset) {
+             for (int photo : {0, 3, 7})
+                 PHAssetChangeRequest::changeRequest(*asset(photo))->setFavorite(false);
+             for (int photo : {1, 5})
+                 PHAssetChangeRequest::changeRequest(*asset(photo))->setFavorite(true);
+         }},
         {"titles that reorder",
          [](const PhotoFixture&, const std::function<PHAssetPtr(int)>& asset) {
              PHAssetChangeRequest::changeRequest(*asset(1))->setTitle(QStringLiteral("Zzz"));
