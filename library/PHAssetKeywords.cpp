@@ -57,17 +57,44 @@ std::optional<QSet<QString>> morvaneFetchKeywordTitles(const PHAsset& asset)
     return titles;
 }
 
+namespace {
+
+int ratingOfTitles(const QStringList& titles)
+{
+    int rating = 0;
+    const QHash<QString, int>& ratings = starRatingByKeywordTitle();
+    for (const QString& title : titles)
+        rating = std::max(rating, ratings.value(title, 0));
+    return rating;
+}
+
+} // namespace
+
 int starRating(const PHAsset& asset)
 {
     const PHFetchResult<PHKeyword> keywords =
         PHKeyword::fetchKeywordsForAsset(asset, PhotoLibraryManager::makeFetchOptions());
-    int rating = 0;
-    const QHash<QString, int>& ratings = starRatingByKeywordTitle();
+    QStringList titles;
     for (const PHKeywordPtr& keyword : keywords) {
         if (const std::optional<QString> title = keyword->title())
-            rating = std::max(rating, ratings.value(*title, 0));
+            titles.append(*title);
     }
-    return rating;
+    return ratingOfTitles(titles);
+}
+
+std::vector<int> starRatings(const std::vector<PHAssetPtr>& assets)
+{
+    const PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
+    const PHFetchResult<PHAsset> fetched = PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(assets), options);
+    std::vector<int> indexes;
+    indexes.reserve(assets.size());
+    for (const PHAssetPtr& asset : assets)
+        indexes.push_back(fetched.indexOf(*asset)); // not found: out of range, no titles
+    std::vector<int> ratings;
+    ratings.reserve(assets.size());
+    for (const QStringList& titles : PHKeyword::fetchKeywordTitlesForAssets(fetched, indexes, options))
+        ratings.push_back(ratingOfTitles(titles));
+    return ratings;
 }
 
 } // namespace PHAssetExtension

@@ -81,6 +81,8 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     addActionHandler("selectNext:", [this](QObject*) { selectNext(); });
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
+    registerCommands();
+    installValidation();
 }
 
 MainViewerViewController::~MainViewerViewController()

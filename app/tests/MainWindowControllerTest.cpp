@@ -185,9 +185,13 @@ TEST_F(MainWindowControllerTest, ActionsReachTheColumnsAndLaterOnesStayDisabled)
     EXPECT_EQ(router.targetForAction("toggleSidebar:", nullptr, &item, inspector), controller.mainSplitViewController());
     EXPECT_TRUE(router.validate(&item, inspector));
     // The viewer's own commands reach it; those of panes still to come stay disabled.
-    ActionRouter::setSelector(&item, "editKeywords:");
-    EXPECT_EQ(router.targetForAction("editKeywords:", nullptr, &item, inspector), controller.viewerViewController());
-    for (const QByteArray& later : {QByteArray("deletePhotos:"), QByteArray("renameAssets:")}) {
+    for (const QByteArray& own : {QByteArray("editKeywords:"), QByteArray("deletePhotos:")}) {
+        ActionRouter::setSelector(&item, own);
+        EXPECT_EQ(router.targetForAction(own, nullptr, &item, inspector), controller.viewerViewController())
+            << own.constData();
+    }
+    for (const QByteArray& later : {QByteArray("toggleQuickLook:"), QByteArray("toggleJumpToSelection:"),
+                                    QByteArray("revealAsset:"), QByteArray("renameAssets:")}) {
         ActionRouter::setSelector(&item, later);
         EXPECT_FALSE(router.validate(&item, inspector)) << later.constData();
     }

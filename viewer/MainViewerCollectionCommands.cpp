@@ -1,0 +1,114 @@
+// The viewer's commands on the shown collection: the album's own sort order, and the filter options of a fetched
+// collection, which are changed in place and take effect by a reload (remembered for the collection at the next
+// switch or at quit).
+#include "viewer/MainViewerViewController.h"
+
+#include "library/CollectionAssetCollection.h"
+#include "library/PhotoLibraryManager.h"
+#include "viewer/CommandSender.h"
+
+#include <limits>
+
+namespace {
+
+// The shown album collection as the library has it now (its sort order may have changed since it was shown).
+PHAssetCollectionPtr presentAlbum(const AssetCollectionPtr& collection)
+{
+    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(collection.get());
+    if (!shown || !shown->collection())
+        return nullptr;
+    const PHAssetCollectionPtr present =
+        PHAssetCollection::fetchAssetCollections({shown->collection()->localIdentifier()},
+                                                 PhotoLibraryManager::makeFetchOptions())
+            .firstObject();
+    return present ? present : shown->collection();
+}
+
+// Wanted value true for tag 1, false for others; choosing the value already set clears the condition.
+void toggleThreeState(std::optional<bool>& option, qint64 tag)
+{
+    const bool wanted = tag == 1;
+    option = option == wanted ? std::nullopt : std::optional<bool>(wanted);
+}
+
+} // namespace
+
+void MainViewerViewController::registerCollectionCommands()
+{
+    addActionHandler("sortCollection:", [this](QObject* sender) {
+        const std::optional<qint64> key = CommandSender::tag(sender);
+        const PHAssetCollectionPtr album = presentAlbum(m_assetCollection);
+        if (!key || *key < 0 || *key > qint64(std::numeric_limits<quint32>::max()) || !album)
+            return;
+        const bool ascending = album->customSortKey() != 0 ? album->customSortAscending() : false;
+        PhotoLibraryManager::setAlbumSortOrder(quint32(*key), ascending, album, windowUndoManager());
+    });
+    const auto flipSortDirection = [this](QObject*) {
+        if (const PHAssetCollectionPtr album = presentAlbum(m_assetCollection))
+            PhotoLibraryManager::setAlbumSortOrder(album->customSortKey(), !album->customSortAscending(), album,
+                                                   windowUndoManager());
+    };
+    addActionHandler("toggleSortAscending:", flipSortDirection);
+    addActionHandler("toggleSortDescending:", flipSortDirection);
+
+    // Filter commands: change the options of a fetched collection, then reload it.
+    const auto filter = [this](auto change) {
+        return [this, change](QObject* sender) {
+            auto* fetched = dynamic_cast<FetchedAssetCollection*>(m_assetCollection.get());
+            if (!fetched || !change(fetched->filterOptions(), sender))
+                return;
+            fetched->reload();
+        };
+    };
+    addActionHandler("clearBaseFilters:", filter([](CollectionFilterOptions& options, QObject*) {
+        options.mediaTypes.clear();
+        options.isFavorite.reset();
+        options.isEdited.reset();
+        options.isGeocoded.reset();
+        options.starRating.reset();
+        options.filterKeywordTitles.reset();
+        options.excludeKeywordTitles.reset();
+        return true;
+    }));
+    const auto threeState = [filter](std::optional<bool> CollectionFilterOptions::*member) {
+        return filter([member](CollectionFilterOptions& options, QObject* sender) {
+            const std::optional<qint64> tag = CommandSender::tag(sender);
+            if (tag)
+                toggleThreeState(options.*member, *tag);
+            return tag.has_value();
+        });
+    };
+    addActionHandler("filterWithFavorite:", threeState(&CollectionFilterOptions::isFavorite));
+    addActionHandler("filterWithEdited:", threeState(&CollectionFilterOptions::isEdited));
+    addActionHandler("filterWithGeocoded:", threeState(&CollectionFilterOptions::isGeocoded));
+    addActionHandler("filterWithMediaType:", filter([](CollectionFilterOptions& options, QObject* sender) {
+        const std::optional<qint64> tag = CommandSender::tag(sender);
+        if (!tag)
+            return false;
+        const auto type = PHAssetMediaType(*tag);
+        if (options.mediaTypes.contains(type))
+            options.mediaTypes.removeAll(type);
+        else
+            options.mediaTypes.append(type);
+        return true;
+    }));
+    addActionHandler("filterWithStarRating:", filter([](CollectionFilterOptions& options, QObject* sender) {
+        const std::optional<qint64> tag = CommandSender::tag(sender);
+        if (!tag)
+            return false;
+        options.starRating = *tag >= 1 && *tag <= 5 ? std::optional<int>(int(*tag)) : std::nullopt;
+        return true;
+    }));
+    addActionHandler("filterWithKeyword:", filter([](CollectionFilterOptions& options, QObject* sender) {
+        const std::optional<QString> title = CommandSender::representedString(sender);
+        if (!title)
+            return false;
+        QStringList titles = options.filterKeywordTitles.value_or(QStringList());
+        if (titles.contains(*title))
+            titles.removeAll(*title);
+        else
+            titles.append(*title);
+        options.filterKeywordTitles = titles;
+        return true;
+    }));
+}

@@ -1,0 +1,87 @@
+// The viewer's commands that ask the user first or open a sheet: a new album from the action photos, the albums
+// of one photo, the batch title sheet and loading GPX track logs.
+#include "viewer/MainViewerViewController.h"
+
+#include "library/CollectionAssetCollection.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/core/Dispatch.h"
+#include "platform/defaults/UserDefaults.h"
+#include "viewer/MainViewerStrings.h"
+#include "viewer/ViewerCommandPrompts.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// "The item was found in the following albums:", then a line per album in fetch order.
+QString albumListText(const PHFetchResult<PHAssetCollection>& albums)
+{
+    if (albums.count() == 0)
+        return MainViewerStrings::notFoundInAnyAlbums();
+    QString text = MainViewerStrings::foundInAlbums() + QLatin1Char('\n');
+    for (const PHAssetCollectionPtr& album : albums) {
+        const std::optional<QString> title = album->localizedTitle();
+        text += QStringLiteral("\n- ") + (title ? *title : MainViewerStrings::untitledAlbum());
+    }
+    return text;
+}
+
+} // namespace
+
+void MainViewerViewController::registerPromptedCommands()
+{
+    addActionHandler("createAlbum:", [this](QObject*) {
+        const std::optional<AssetList> photos = actionAssets();
+        if (!photos || photos->empty())
+            return;
+        UndoManager* undoManager = windowUndoManager();
+        if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(view()))
+            PhotoLibraryManager::createAlbumWithAssets(*photos, *title, nullptr, undoManager);
+    });
+    addActionHandler("listAssetAlbums:", [this](QObject*) {
+        const std::optional<AssetList> photos = actionAssets();
+        if (!photos || photos->size() != 1)
+            return;
+        const PHAsset& photo = *photos->front();
+        const auto albums = PHAssetCollection::fetchAssetCollectionsContainingAsset(
+            photo, PHAssetCollectionType::Album, PhotoLibraryManager::makeFetchOptions());
+        const QString message =
+            PHAssetExtension::morvaneTitle(photo).value_or(photo.originalFilename().value_or(QString()));
+        ViewerCommandPrompts::informationAlert()(view(), message, albumListText(albums));
+    });
+
+    // The sheets of other panes: available once those panes have registered them.
+    if (ViewerCommandPrompts::renamePresenter()) {
+        addActionHandler("renameAssets:", [this](QObject*) {
+            const std::optional<AssetList> photos = actionAssets();
+            if (!photos)
+                return;
+            ViewerCommandPrompts::renamePresenter()(
+                this, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(m_assetCollection));
+        });
+    }
+    if (ViewerCommandPrompts::trackLogPresenter()) {
+        addActionHandler("loadTrackLog:", [this](QObject*) {
+            QWidget* window = isViewLoaded() ? view()->window() : nullptr;
+            if (!m_selectedAssets || m_selectedAssets->empty() || !window || window == view())
+                return;
+            const AssetList photos = *m_selectedAssets;
+            const QVariant folder = m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+            const std::optional<QString> start =
+                folder.userType() == QMetaType::QString ? std::optional<QString>(folder.toString()) : std::nullopt;
+            QPointer<MainViewerViewController> weakSelf = this;
+            ViewerCommandPrompts::trackLogPanel()(window, start, [weakSelf, photos](const QList<QUrl>& files) {
+                if (!weakSelf || files.isEmpty())
+                    return;
+                weakSelf->m_defaults->setObject(QFileInfo(files.first().toLocalFile()).absolutePath(),
+                                                QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+                // After the panel's sheet has closed.
+                Dispatch::runOnMain([weakSelf, files, photos] {
+                    if (weakSelf && !photos.empty() && ViewerCommandPrompts::trackLogPresenter())
+                        ViewerCommandPrompts::trackLogPresenter()(weakSelf, files, photos);
+                });
+            });
+        });
+    }
+}

@@ -1,0 +1,317 @@
+#include "viewer/tests/ViewerCommandsSupport.h"
+
+#include "viewer/ViewerCommandPrompts.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+TEST_F(ViewerCommandsTest, StarRatingUpAndDownIsOneNamedUndoStep)
+{
+    struct Case {
+        const char* action;
+        std::vector<int> before;
+        std::vector<int> after;
+        const char* undoName;
+    };
+    const Case cases[] = {
+        {"increaseStarRating:", {0, 3, 5}, {1, 4, 5}, "Increase Star Rating"},
+        {"decreaseStarRating:", {0, 1, 4}, {0, 0, 3}, "Decrease Star Rating"},
+    };
+    for (const Case& c : cases) {
+        std::vector<PhotoSpec> specs;
+        for (int stars : c.before)
+            specs.push_back({stars});
+        const AssetList photos = addPhotos(specs);
+        showAllSelected(addAlbum(photos));
+        undoManager()->removeAllActions();
+
+        ASSERT_TRUE(send(c.action)) << c.action;
+        ASSERT_TRUE(waitUntilChangesComplete());
+        EXPECT_TRUE(pumpUntil([&] { return starsOf(photos) == c.after; })) << c.action;
+        EXPECT_EQ(undoManager()->undoActionName(), QString::fromUtf8(c.undoName));
+
+        undoManager()->undo();
+        EXPECT_TRUE(pumpUntil([&] { return starsOf(photos) == c.before; })) << c.action << ": one undo restores all";
+        EXPECT_FALSE(undoManager()->canUndo()) << c.action;
+    }
+}
+
+TEST_F(ViewerCommandsTest, FavoriteFilterToggles)
+{
+    showAllSelected(addAlbum(addPhotos({{0}, {0, {}, {}, true}})));
+    auto& options = dynamic_cast<FetchedAssetCollection&>(*viewer()->assetCollection()).filterOptions();
+
+    ASSERT_TRUE(send("filterWithFavorite:", 1));
+    EXPECT_EQ(options.isFavorite, true);
+    EXPECT_EQ(viewer()->assetCollection()->count(), 1);
+    EXPECT_TRUE(viewer()->assetCollection()->selectionIndexes().value_or(IndexSet()).isEmpty()) << "a reload";
+    send("filterWithFavorite:", 1);
+    EXPECT_EQ(options.isFavorite, std::nullopt) << "the same item twice: no favourite filter";
+    EXPECT_EQ(viewer()->assetCollection()->count(), 2);
+    send("filterWithFavorite:", 1);
+    send("filterWithFavorite:", 0);
+    EXPECT_EQ(options.isFavorite, false) << "the other item switches to not-favourites";
+    EXPECT_EQ(viewer()->assetCollection()->count(), 1);
+}
+
+TEST_F(ViewerCommandsTest, FilterCommandsChangeTheOptionsAndReload)
+{
+    showAllSelected(addAlbum(addPhotos({{2}, {4}})));
+    auto& options = dynamic_cast<FetchedAssetCollection&>(*viewer()->assetCollection()).filterOptions();
+
+    send("filterWithStarRating:", 4);
+    EXPECT_EQ(options.starRating, 4);
+    EXPECT_EQ(viewer()->assetCollection()->count(), 1);
+    send("filterWithStarRating:", 0);
+    EXPECT_EQ(options.starRating, std::nullopt) << "tag 0 clears the rating filter";
+    send("filterWithMediaType:", 2);
+    send("filterWithMediaType:", 1);
+    EXPECT_EQ(options.mediaTypes, (QVector<PHAssetMediaType>{PHAssetMediaType::Video, PHAssetMediaType::Image}));
+    send("filterWithMediaType:", 2);
+    EXPECT_EQ(options.mediaTypes, QVector<PHAssetMediaType>{PHAssetMediaType::Image});
+    send("filterWithKeyword:", 0, QStringLiteral("Alpha"));
+    send("filterWithKeyword:", 0, QStringLiteral("Beta"));
+    send("filterWithKeyword:", 0, QStringLiteral("Alpha"));
+    EXPECT_EQ(options.filterKeywordTitles, QStringList{QStringLiteral("Beta")});
+    send("filterWithEdited:", 1);
+    send("filterWithGeocoded:", 0);
+    EXPECT_EQ(options.isEdited, true);
+    EXPECT_EQ(options.isGeocoded, false);
+
+    options.starRatingIsMinimum = false;
+    options.excludeKeywordTitles = QStringList{QStringLiteral("Gamma")};
+    send("clearBaseFilters:");
+    EXPECT_FALSE(options.isFiltering());
+    EXPECT_FALSE(options.starRatingIsMinimum) << "the rating direction stays";
+    EXPECT_EQ(viewer()->assetCollection()->count(), 2);
+}
+
+TEST_F(ViewerCommandsTest, SortCommandsWriteTheAlbumsOwnOrder)
+{
+    const auto album = addAlbum(addPhotos({{0}, {0}}));
+    showAllSelected(album);
+    const auto present = [&] {
+        return PHAssetCollection::fetchAssetCollections({album->localIdentifier()}, PhotoLibraryManager::makeFetchOptions())
+            .firstObject();
+    };
+
+    send("sortCollection:", PHAlbumSortKey::Title);
+    ASSERT_TRUE(pumpUntil([&] { return present()->customSortKey() == PHAlbumSortKey::Title; }));
+    EXPECT_FALSE(present()->customSortAscending()) << "a manual order gives descending";
+    send("toggleSortAscending:");
+    ASSERT_TRUE(pumpUntil([&] { return present()->customSortAscending(); }));
+    send("toggleSortDescending:");
+    ASSERT_TRUE(pumpUntil([&] { return !present()->customSortAscending(); })) << "both items flip the direction";
+    send("toggleSortAscending:");
+    ASSERT_TRUE(pumpUntil([&] { return present()->customSortAscending(); }));
+    send("sortCollection:", PHAlbumSortKey::CreationDate);
+    ASSERT_TRUE(pumpUntil([&] { return present()->customSortKey() == PHAlbumSortKey::CreationDate; }));
+    EXPECT_TRUE(present()->customSortAscending()) << "the present direction is kept";
+}
+
+// The main photo commands on two selected photos: what the library holds afterwards, and the undo step's name.
+TEST_F(ViewerCommandsTest, PhotoCommandsChangeTheSelectedPhotos)
+{
+    struct Case {
+        const char* action;
+        qint64 tag;
+        std::function<QVariant(const PHAssetCollectionPtr& other)> represented;
+        std::function<bool(const AssetList& photos, const PHAssetCollectionPtr& shown, const PHAssetCollectionPtr& other)>
+            changed;
+        const char* undoName;
+    };
+    const auto none = [](const PHAssetCollectionPtr&) { return QVariant(); };
+    const auto allOf = [](const AssetList& photos, const std::function<bool(const PHAssetPtr&)>& test) {
+        return std::all_of(photos.begin(), photos.end(), test);
+    };
+    const auto inAlbum = [](const PHAssetCollectionPtr& album, const PHAssetPtr& photo) {
+        return albumContents(album).contains(photo->localIdentifier());
+    };
+    const Case cases[] = {
+        {"applyStarRating:", 4, none,
+         [&](const AssetList& p, auto, auto) { return allOf(p, [](auto& x) { return starsOf(x) == 4; }); },
+         "Set Star Rating"},
+        {"toggleFavorite:", 2, none,
+         [&](const AssetList& p, auto, auto) { return allOf(p, [](auto& x) { return current(x)->isFavorite(); }); },
+         "Set Favorite"},
+        {"addKeyword:", 0, [](auto) { return QVariant(QStringLiteral("Added Tag")); },
+         [&](const AssetList& p, auto, auto) {
+             return allOf(p, [](auto& x) { return keywordsOf(x).contains(QStringLiteral("Added Tag")); });
+         },
+         "Add Keyword"},
+        {"removeKeyword:", 0, [](auto) { return QVariant(QStringLiteral("Common")); },
+         [&](const AssetList& p, auto, auto) {
+             return allOf(p, [](auto& x) { return !keywordsOf(x).contains(QStringLiteral("Common")); });
+         },
+         "Remove Keyword"},
+        {"removeAllKeywords:", 0, none,
+         [&](const AssetList& p, auto, auto) { return allOf(p, [](auto& x) { return keywordsOf(x).isEmpty(); }); },
+         "Remove Keyword"},
+        {"addToAlbum:", 0, [](const PHAssetCollectionPtr& other) { return QVariant::fromValue(other); },
+         [&](const AssetList& p, auto, auto other) { return allOf(p, [&](auto& x) { return inAlbum(other, x); }); },
+         "Add Photos to Album"},
+        {"removeFromAlbum:", 0, [](const PHAssetCollectionPtr& other) { return QVariant::fromValue(other); },
+         [&](const AssetList& p, auto, auto other) { return allOf(p, [&](auto& x) { return !inAlbum(other, x); }); },
+         "Remove Photos from Album"},
+        {"moveToAlbum:", 0, [](const PHAssetCollectionPtr& other) { return QVariant::fromValue(other); },
+         [&](const AssetList& p, auto shown, auto other) {
+             return allOf(p, [&](auto& x) { return inAlbum(other, x) && !inAlbum(shown, x); });
+         },
+         "Move Photos to Album"},
+        {"removeFromCurrentAlbum:", 0, none,
+         [&](const AssetList& p, auto shown, auto) {
+             return allOf(p, [&](auto& x) { return !inAlbum(shown, x) && current(x); });
+         },
+         "Remove Photos from Album"},
+        {"removeAssets:", 0, none,
+         [&](const AssetList& p, auto shown, auto) {
+             return allOf(p, [&](auto& x) { return !inAlbum(shown, x) && current(x); });
+         },
+         "Remove Photos from Album"},
+        {"deletePhotos:", 0, none,
+         [&](const AssetList& p, auto, auto) { return allOf(p, [](auto& x) { return !current(x); }); },
+         "Delete Photos"},
+        {"clearLocation:", 0, none,
+         [&](const AssetList& p, auto, auto) { return allOf(p, [](auto& x) { return !current(x)->location(); }); },
+         "Clear Location"},
+    };
+    for (const Case& c : cases) {
+        const PhotoSpec spec{2, {QStringLiteral("Common")}, PHLocation(10, 20)};
+        const AssetList photos = addPhotos({spec, spec});
+        const auto shown = addAlbum(photos);
+        const auto other = addAlbum(photos);
+        showAllSelected(shown);
+        undoManager()->removeAllActions();
+
+        ASSERT_TRUE(send(c.action, c.tag, c.represented(other))) << c.action;
+        EXPECT_TRUE(pumpUntil([&] { return c.changed(photos, shown, other); })) << c.action;
+        ASSERT_TRUE(waitUntilChangesComplete());
+        EXPECT_EQ(undoManager()->undoActionName(), QString::fromUtf8(c.undoName)) << c.action;
+        undoManager()->undo();
+        EXPECT_TRUE(pumpUntil([&] { return !c.changed(photos, shown, other); })) << c.action << ": undone";
+    }
+}
+
+TEST_F(ViewerCommandsTest, RemoveInTheWholeLibraryDeletesThePhotos)
+{
+    const AssetList photos = addPhotos({{0}});
+    const auto library = PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,
+                                                                  PHAssetCollectionSubtype::SmartAlbumUserLibrary,
+                                                                  PhotoLibraryManager::makeFetchOptions())
+                             .firstObject();
+    ASSERT_TRUE(library);
+    viewer()->showCollection(library);
+    viewer()->setSelectedAssets(photos);
+    send("removeAssets:");
+    EXPECT_TRUE(pumpUntil([&] { return !current(photos.front()); })) << "removing content is not allowed there";
+}
+
+TEST_F(ViewerCommandsTest, CommandsWithoutTheirSenderOrPhotosDoNothing)
+{
+    const AssetList photos = addPhotos({{3}});
+    showAllSelected(addAlbum(photos));
+    undoManager()->removeAllActions();
+    send("toggleFavorite:", 3);                 // neither 1 nor 2
+    send("addKeyword:", 0, QString());          // an empty title
+    send("addToAlbum:", 0, QStringLiteral("x")); // no album
+    viewer()->setSelectedAssets(AssetList());
+    send("applyStarRating:", 5);
+    send("deletePhotos:");
+    send("createAlbum:");
+    send("listAssetAlbums:");
+    pumpEvents();
+    EXPECT_FALSE(undoManager()->canUndo());
+    EXPECT_EQ(starsOf(photos.front()), 3);
+}
+
+TEST_F(ViewerCommandsTest, CreateAlbumAsksForTheTitle)
+{
+    const AssetList photos = addPhotos({{0}, {0}});
+    showAllSelected(addAlbum(photos));
+    const QString title = QStringLiteral("Made from the selection %1").arg(photos.front()->localIdentifier());
+    auto& prompt = ViewerCommandPrompts::albumTitlePrompt();
+    const auto saved = prompt;
+    std::optional<QString> answer;
+    prompt = [&](QWidget*) { return answer; };
+
+    send("createAlbum:"); // Cancel
+    answer = title;
+    send("createAlbum:");
+    prompt = saved;
+    const auto made = [&] {
+        QStringList found;
+        for (const auto& album : PHAssetCollection::fetchAssetCollections(
+                 PHAssetCollectionType::Album, PHAssetCollectionSubtype::Any, PhotoLibraryManager::makeFetchOptions()))
+            if (album->localizedTitle() == title)
+                found += albumContents(album);
+        return found;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !made().isEmpty(); }));
+    EXPECT_EQ(made(), PhotoLibraryManager::localIdentifiers(photos)) << "one album, made once";
+}
+
+TEST_F(ViewerCommandsTest, ListAssetAlbumsNamesTheAlbumsOfOnePhoto)
+{
+    const AssetList photos = addPhotos({{0}, {0}});
+    const auto first = addAlbum({photos[0]});
+    const auto second = addAlbum(photos);
+    auto& alert = ViewerCommandPrompts::informationAlert();
+    const auto saved = alert;
+    QStringList shown;
+    alert = [&](QWidget*, const QString& message, const QString& informative) { shown << message << informative; };
+
+    showAllSelected(second);
+    send("listAssetAlbums:");
+    EXPECT_TRUE(shown.isEmpty()) << "two photos: nothing";
+    viewer()->setSelectedAssets(AssetList{photos[0]});
+    send("listAssetAlbums:");
+    viewer()->setSelectedAssets(AssetList{addPhoto()});
+    send("listAssetAlbums:");
+    alert = saved;
+
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], *photos[0]->title());
+    EXPECT_EQ(shown[1], QStringLiteral("The item was found in the following albums:\n\n- %1\n- %2")
+                            .arg(*first->localizedTitle(), *second->localizedTitle()));
+    EXPECT_EQ(shown[3], QStringLiteral("The item was not found in any albums"));
+}
+
+TEST_F(ViewerCommandsTest, NextImageKeepsTypingInTheSameField)
+{
+    showAllSelected(addAlbum(addPhotos({{0}, {0}, {0}})));
+    AssetCollection& shown = *viewer()->assetCollection();
+    shown.setSelectionIndexes(IndexSet{0});
+    auto* field = new QLineEdit(&m_window);
+    field->setObjectName(QStringLiteral("titleField"));
+    bool finished = false;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { finished = true; });
+    m_window.show();
+    m_window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+
+    QTest::keyClicks(field, QStringLiteral("New title"));
+    send("selectNextImage:");
+    EXPECT_EQ(shown.selectionIndexes(), IndexSet{1});
+    EXPECT_TRUE(finished) << "the field ended its editing first";
+    EXPECT_TRUE(field->hasFocus());
+    send("selectPreviousImage:");
+    EXPECT_EQ(shown.selectionIndexes(), IndexSet{0});
+    shown.setSelectionIndexes(IndexSet::range(0, 3));
+    send("selectLastSelectedImage:");
+    EXPECT_EQ(shown.selectionIndexes(), IndexSet{2});
+}
+
+TEST_F(ViewerCommandsTest, SheetsOfPanesNotRegisteredLeaveTheirCommandsUnavailable)
+{
+    if (ViewerCommandPrompts::renamePresenter() || ViewerCommandPrompts::trackLogPresenter())
+        GTEST_SKIP() << "registered in this program";
+    showAllSelected(addAlbum(addPhotos({{0}})));
+    EXPECT_FALSE(viewer()->respondsToAction("renameAssets:"));
+    EXPECT_FALSE(viewer()->respondsToAction("loadTrackLog:"));
+    EXPECT_FALSE(viewer()->respondsToAction("revealAsset:"));
+}
+
+} // namespace
