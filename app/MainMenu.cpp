@@ -233,6 +233,9 @@ void fill(QMenu* menu, const Item* items)
         QAction* action = nullptr;
         if (item->submenu) {
             QMenu* submenu = menu->addMenu(text(item->title));
+            // A submenu the viewer fills is named by its command ("addKeyword" for "addKeyword:").
+            if (item->submenu == emptySubmenu)
+                submenu->setObjectName(QString::fromLatin1(item->action).chopped(1));
             fill(submenu, item->submenu);
             action = submenu->menuAction();
         } else {

@@ -17,7 +17,6 @@ namespace {
 constexpr XML_Char namespaceSeparator = '\x01';
 constexpr qint64 readSize = gpxReadSize;
 
-// Namespace processing hands names over as "uri<separator>local". Only the extension elements need the URI.
 const char* localNameOf(const XML_Char* name, std::string_view& namespaceURI)
 {
     const char* separator = std::strchr(name, namespaceSeparator);
@@ -37,14 +36,14 @@ GPXParser::Private* privateOf(void* userData)
 void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
     std::string_view namespaceURI;
-    privateOf(userData)->didStartElement(classifyGPXElement(localNameOf(name, namespaceURI)), attributes);
+    const GPXElement element = classifyGPXElement(localNameOf(name, namespaceURI));
+    privateOf(userData)->didStartElement(element, namespaceURI, attributes);
 }
 
-void XMLCALL endElement(void* userData, const XML_Char* name)
+// The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.
+void XMLCALL endElement(void* userData, const XML_Char*)
 {
-    std::string_view namespaceURI;
-    const GPXElement element = classifyGPXElement(localNameOf(name, namespaceURI));
-    privateOf(userData)->didEndElement(element, namespaceURI);
+    privateOf(userData)->didEndElement();
 }
 
 void XMLCALL characterData(void* userData, const XML_Char* data, int length)
@@ -149,6 +148,7 @@ void GPXParser::Private::reset()
     waypoints.reset();
     timeParser.reset();
     textBuffer.end();
+    openElements.clear();
     inCdataSection = false;
     currentTrack.reset();
     currentTrackSegment.reset();

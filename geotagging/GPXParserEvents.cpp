@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -104,26 +105,88 @@ QString GPXTextBuffer::toQString() const
     return QString::fromUtf8(m_text.data(), static_cast<int>(m_text.size()));
 }
 
+GPXSegmentBuilder::~GPXSegmentBuilder()
+{
+    releaseMappedBlock();
+}
+
+void GPXSegmentBuilder::releaseMappedBlock()
+{
+    if (!m_mapped)
+        return;
+    std::destroy_n(m_mapped, m_count);
+    LargeBlocks::deallocate(m_mapped, m_capacity * sizeof(GPXPoint));
+    m_mapped = nullptr;
+    m_count = 0;
+    m_capacity = 0;
+}
+
 void GPXSegmentBuilder::append(GPXPoint&& point)
 {
-    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::clamp(m_count, firstChunkSize, largestChunkSize));
+    if (!m_mapped) {
+        if (m_small.size() < m_small.capacity()) {
+            m_small.push_back(std::move(point));
+            return;
+        }
+        if (m_small.empty()) {
+            m_small.reserve(firstSmallCapacity);
+            m_small.push_back(std::move(point));
+            return;
+        }
+        if (2 * m_small.capacity() * sizeof(GPXPoint) < LargeBlocks::threshold) {
+            m_small.reserve(2 * m_small.capacity());
+            m_small.push_back(std::move(point));
+            return;
+        }
+        moveToMappedBlock();
     }
-    m_chunks.back().push_back(std::move(point));
+    if (m_count == m_capacity)
+        growMappedBlock();
+    ::new (static_cast<void*>(m_mapped + m_count)) GPXPoint(std::move(point));
     ++m_count;
+}
+
+void GPXSegmentBuilder::moveToMappedBlock()
+{
+    m_capacity = 2 * LargeBlocks::threshold / sizeof(GPXPoint);
+    m_mapped = static_cast<GPXPoint*>(LargeBlocks::allocate(m_capacity * sizeof(GPXPoint)));
+    std::uninitialized_move(m_small.begin(), m_small.end(), m_mapped);
+    m_count = m_small.size();
+    GPXPoints().swap(m_small);
+}
+
+void GPXSegmentBuilder::growMappedBlock()
+{
+    const std::size_t capacity = 2 * m_capacity;
+    void* block = LargeBlocks::allocate(capacity * sizeof(GPXPoint));
+    LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), block, capacity * sizeof(GPXPoint));
+    m_mapped = static_cast<GPXPoint*>(block);
+    m_capacity = capacity;
 }
 
 GPXSegment GPXSegmentBuilder::finish()
 {
     GPXSegment segment;
-    segment.points.reserve(m_count);
-    for (auto& chunk : m_chunks) {
-        std::move(chunk.begin(), chunk.end(), std::back_inserter(segment.points));
-        GPXPoints().swap(chunk);
+    if (m_mapped) {
+        segment.points.reserve(m_count);
+        if (m_count * sizeof(GPXPoint) >= LargeBlocks::threshold) {
+            // The result's array is a mapped block too: the points' pages move into it and it adopts them.
+            LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), segment.points.data(),
+                                  m_count * sizeof(GPXPoint));
+            for (std::size_t i = 0; i < m_count; ++i)
+                segment.points.emplace_back(LargeBlockRelocated{});
+            m_mapped = nullptr;
+            m_count = 0;
+            m_capacity = 0;
+        } else {
+            std::move(m_mapped, m_mapped + m_count, std::back_inserter(segment.points));
+            releaseMappedBlock();
+        }
+    } else {
+        segment.points.reserve(m_small.size());
+        std::move(m_small.begin(), m_small.end(), std::back_inserter(segment.points));
+        GPXPoints().swap(m_small);
     }
-    m_chunks.clear();
-    m_count = 0;
     segment.beginDate = beginDate;
     segment.endDate = endDate;
     segment.hasPointsWithTimestamp = hasPointsWithTimestamp;
@@ -131,8 +194,11 @@ GPXSegment GPXSegmentBuilder::finish()
     return segment;
 }
 
-void GPXParser::Private::didStartElement(GPXElement element, const char** attributes)
+void GPXParser::Private::didStartElement(GPXElement element, std::string_view namespaceURI, const char** attributes)
 {
+    const bool extensionElement =
+        element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
+    openElements.push_back({element, extensionElement && isTrackPointExtension(namespaceURI)});
     textBuffer.begin();
     switch (element) {
     case GPXElement::Gpx: {
@@ -180,8 +246,13 @@ void GPXParser::Private::foundCharacters(const char* data, std::size_t length)
         textBuffer.append(data, length);
 }
 
-void GPXParser::Private::didEndElement(GPXElement element, std::string_view namespaceURI)
+void GPXParser::Private::didEndElement()
 {
+    if (openElements.empty())
+        return;
+    const OpenElement open = openElements.back();
+    openElements.pop_back();
+    const GPXElement element = open.element;
     switch (element) {
     case GPXElement::Trkpt:
         endTrackPoint();
@@ -200,14 +271,14 @@ void GPXParser::Private::didEndElement(GPXElement element, std::string_view name
     }
 
     if (textBuffer.isCollecting() && element != GPXElement::Empty)
-        applyText(element, namespaceURI);
+        applyText(element, open.inExtensionNamespace);
     textBuffer.end();
 }
 
-void GPXParser::Private::applyText(GPXElement element, std::string_view namespaceURI)
+void GPXParser::Private::applyText(GPXElement element, bool inExtensionNamespace)
 {
     if (currentTrackPoint) {
-        applyPointField(*currentTrackPoint, element, namespaceURI);
+        applyPointField(*currentTrackPoint, element, inExtensionNamespace);
         return;
     }
     if (currentTrackSegment)
@@ -217,7 +288,7 @@ void GPXParser::Private::applyText(GPXElement element, std::string_view namespac
         return;
     }
     if (currentWaypoint)
-        applyPointField(*currentWaypoint, element, namespaceURI);
+        applyPointField(*currentWaypoint, element, inExtensionNamespace);
 }
 
 void GPXParser::Private::endTrackPoint()
@@ -336,7 +407,7 @@ std::optional<Decimal> GPXParser::Private::decimalText() const
     return Decimal::fromString(textBuffer.text());
 }
 
-void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, std::string_view namespaceURI)
+void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace)
 {
     const auto recordValue = [&](GPXValueKey key) {
         point.setValue(key, decimalText());
@@ -383,15 +454,15 @@ void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, st
         point.setName(textBuffer.toQString());
         break;
     case GPXElement::Atemp:
-        if (isTrackPointExtension(namespaceURI))
+        if (inExtensionNamespace)
             recordValue(GPXValueKey::AmbientTemperature);
         break;
     case GPXElement::Wtemp:
-        if (isTrackPointExtension(namespaceURI))
+        if (inExtensionNamespace)
             recordValue(GPXValueKey::WaterTemperature);
         break;
     case GPXElement::Depth:
-        if (isTrackPointExtension(namespaceURI))
+        if (inExtensionNamespace)
             recordValue(GPXValueKey::WaterDepth);
         break;
     default:

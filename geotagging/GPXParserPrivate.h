@@ -9,11 +9,18 @@
 
 struct XML_ParserStruct;
 
-// The segment being read. Points are gathered in chunks that grow from a few dozen points to 4 MiB and are moved
-// into one exactly sized array at the end tag, so that a long segment never needs twice its size while it grows
-// and a short one never touches a large block.
+// The segment being read. Its points gather in one array that is never copied once it is large: a short segment
+// grows an ordinary array; from a large block on, the points live in a mapped block whose pages move (the bytes are
+// neither copied nor touched again) into a block twice as large when it is full, and into the exactly sized array
+// of the result at the end tag. A long segment is thus written to memory once and never needs twice its size;
+// capacity not yet written costs no memory.
 class GPXSegmentBuilder {
 public:
+    GPXSegmentBuilder() = default;
+    ~GPXSegmentBuilder();
+    GPXSegmentBuilder(const GPXSegmentBuilder&) = delete;
+    GPXSegmentBuilder& operator=(const GPXSegmentBuilder&) = delete;
+
     void append(GPXPoint&& point);
     GPXSegment finish();
 
@@ -23,10 +30,15 @@ public:
     bool hasPointsWithoutTimestamp = false;
 
 private:
-    static constexpr std::size_t firstChunkSize = 64;
-    static constexpr std::size_t largestChunkSize = 2 * LargeBlocks::hugePageSize / sizeof(GPXPoint);
-    std::vector<GPXPoints> m_chunks;
+    static constexpr std::size_t firstSmallCapacity = 64;
+    void moveToMappedBlock();
+    void growMappedBlock();
+    void releaseMappedBlock();
+
+    GPXPoints m_small;             // while the points take less than a large block
+    GPXPoint* m_mapped = nullptr;  // then: a mapped block of m_capacity points, m_count of them live
     std::size_t m_count = 0;
+    std::size_t m_capacity = 0;
 };
 
 // The character data of the element being read, cut at GPXParser::textLimit.
@@ -54,10 +66,10 @@ struct GPXParser::Private {
     void reset();
 
     // Events of the streaming XML reader.
-    // Elements arrive classified by their normalised local name.
-    void didStartElement(GPXElement element, const char** attributes);
+    // Elements arrive classified by their normalised local name; an end belongs to the last element still open.
+    void didStartElement(GPXElement element, std::string_view namespaceURI, const char** attributes);
     void foundCharacters(const char* data, std::size_t length);
-    void didEndElement(GPXElement element, std::string_view namespaceURI);
+    void didEndElement();
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
 
@@ -65,8 +77,9 @@ struct GPXParser::Private {
     void endSegment();
     void endTrack();
     void endWaypoint();
-    void applyText(GPXElement element, std::string_view namespaceURI);
-    void applyPointField(GPXPoint& point, GPXElement element, std::string_view namespaceURI);
+    // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
+    void applyText(GPXElement element, bool inExtensionNamespace);
+    void applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace);
     std::optional<Decimal> decimalText() const;
 
     QUrl gpxFileURL;
@@ -78,6 +91,11 @@ struct GPXParser::Private {
     XML_ParserStruct* parser = nullptr;
     QString refusedEncoding; // why the declared encoding was refused
     GPXTextBuffer textBuffer;
+    struct OpenElement {
+        GPXElement element;
+        bool inExtensionNamespace;
+    };
+    std::vector<OpenElement> openElements;  // from the root to the element being read
     bool inCdataSection = false;
     std::unique_ptr<GPXTimeParser> timeParser;
     std::optional<GPXTrack> currentTrack;

@@ -2,8 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 constexpr std::size_t hugePage = LargeBlocks::hugePageSize;
@@ -46,4 +48,18 @@ void LargeBlocks::deallocate(void* block, std::size_t bytes)
     }
     munmap(block, roundUp(bytes));
     mappedBytes.fetch_sub(roundUp(bytes), std::memory_order_relaxed);
+}
+
+void LargeBlocks::relocate(void* from, std::size_t fromBytes, void* to, std::size_t toBytes)
+{
+    const std::size_t source = roundUp(fromBytes);
+    const std::size_t moved = std::min(source, roundUp(toBytes));
+    if (source > moved)
+        munmap(static_cast<char*>(from) + moved, source - moved);
+    // The page tables move; the target's own untouched pages in that range are dropped.
+    if (mremap(from, moved, moved, MREMAP_MAYMOVE | MREMAP_FIXED, to) == MAP_FAILED) {
+        std::memcpy(to, from, moved);
+        munmap(from, moved);
+    }
+    mappedBytes.fetch_sub(source, std::memory_order_relaxed);
 }

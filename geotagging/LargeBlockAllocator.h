@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 // Large blocks come straight from the kernel and ask for huge pages: a long track log then costs a few hundred
 // page faults instead of tens of thousands, which is most of the time of reading it on a virtual machine.
@@ -12,7 +13,15 @@ inline constexpr std::size_t threshold = hugePageSize;  // blocks this large or 
 void* allocate(std::size_t bytes);
 void deallocate(void* block, std::size_t bytes);
 std::size_t bytesMapped();  // in mapped blocks now, for measurements
+// Moves the pages of the mapped block `from` (`fromBytes` as allocated) to the start of the mapped block `to`
+// (`toBytes` as allocated), as far as the smaller of the two reaches, without copying or touching them; the rest
+// of `from` is freed and `from` is gone. Both blocks must be at least `threshold` bytes.
+void relocate(void* from, std::size_t fromBytes, void* to, std::size_t toBytes);
 }
+
+// Constructs an element that was relocated into place already (its bytes moved there from a live object whose
+// life ends without a destructor), so that a container can adopt it without writing it again.
+struct LargeBlockRelocated {};
 
 template <typename T>
 struct LargeBlockAllocator {
@@ -29,6 +38,16 @@ struct LargeBlockAllocator {
         return static_cast<T*>(LargeBlocks::allocate(count * sizeof(T)));
     }
     void deallocate(T* block, std::size_t count) noexcept { LargeBlocks::deallocate(block, count * sizeof(T)); }
+
+    template <typename U, typename... Args>
+    void construct(U* element, Args&&... args)
+    {
+        ::new (static_cast<void*>(element)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    void construct(U*, LargeBlockRelocated) noexcept
+    {
+    }
 
     template <typename U>
     friend bool operator==(const LargeBlockAllocator&, const LargeBlockAllocator<U>&) noexcept { return true; }

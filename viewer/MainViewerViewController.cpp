@@ -82,6 +82,7 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
     registerCommands();
+    installValidation();
 }
 
 MainViewerViewController::~MainViewerViewController()

@@ -22,6 +22,9 @@
 #include <optional>
 
 class KeyDownHandler;
+namespace MainViewerValidation {
+struct State;
+}
 class SplitViewItem;
 class UndoManager;
 class UserDefaults;
@@ -124,6 +127,14 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
+    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    bool validateMenuItem(QAction* item) override;
+    bool validateToolbarItem(QAction* item) override;
+    bool validateUserInterfaceItem(QAction* item) override;
+    // The state the validation rules read, as it is now.
+    MainViewerValidation::State validationState();
+    // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
+    void menuNeedsUpdate(QMenu* menu) override;
     // --- commands (MainViewerCommands*.cpp)
     // The photos a command applies to: what the shown presentation offers as its action selection, else the
     // selected photos; none when neither exists.
@@ -144,6 +155,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void installValidation();
+    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
+    bool validateItem(QAction* item, int kind);
+    void adoptSubmenu(QMenu* menu);
     void registerCommands();
     void registerPhotoCommands();
     void registerCollectionCommands();
@@ -190,4 +205,6 @@ private:
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
+    // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
+    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
 };

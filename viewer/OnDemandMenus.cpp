@@ -3,13 +3,14 @@
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/palettes/KeywordTitleOrder.h"
 #include "library/AssetCollectionSupport.h"
+#include "library/CollectionAssetCollection.h"
 #include "library/FetchedAssetCollection.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
-#include "viewer/MenuDelegate.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/UserCollectionKinds.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ void fillKeywordMenu(QMenu* menu, const QStringList& titles)
     insertKeywordItems(menu, 0, titles, actionFor(menu), false);
 }
 
-void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, MenuDelegate* delegate)
+void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, const SubmenuAdopter& adoptSubmenu)
 {
     Q_ASSERT(Dispatch::isMainThread());
     removeOnDemandItems(menu);
@@ -185,11 +186,12 @@ void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, MenuDe
         auto* submenu = new QMenu(*title, menu);
         submenu->setObjectName(menu->objectName());
         new AttachedFolder(folder, submenu);
-        MenuDelegate::setDelegate(submenu, delegate);
         QAction* item = submenu->menuAction();
         ActionRouter::setSelector(item, action);
         ActionRouter::setTag(item, onDemandTag);
         menu->addAction(item);
+        if (adoptSubmenu)
+            adoptSubmenu(submenu);
     }
 }
 
@@ -234,6 +236,30 @@ void fillRemoveFromAlbumMenu(QMenu* menu, const std::optional<AssetList>& photos
     for (const PHAssetCollectionPtr& album : common)
         if (const std::optional<QString> title = album->localizedTitle())
             menu->addAction(makeItem(menu, *title, action, QVariant::fromValue(album)));
+}
+
+void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const SubmenuAdopter& adoptSubmenu)
+{
+    if (!menu)
+        return;
+    const AssetCollectionPtr& shown = viewer.assetCollection();
+    const auto* filterable = dynamic_cast<const FetchedAssetCollection*>(shown.get());
+    if (menu == viewer.filterMenu()) {
+        fillFilterMenu(menu, keywordTitles(firstPaletteKeywords(), filterable));
+        return;
+    }
+    const QString identifier = menu->objectName();
+    if (identifier == addKeywordMenu || identifier == removeKeywordMenu) {
+        fillKeywordMenu(menu, keywordTitles(firstPaletteKeywords(), filterable));
+    } else if (identifier == addToAlbumMenu || identifier == moveToAlbumMenu) {
+        PHAssetCollectionPtr current;
+        if (const auto* album = dynamic_cast<const CollectionAssetCollection*>(shown.get());
+            album && album->collection() && album->collection()->assetCollectionType() == PHAssetCollectionType::Album)
+            current = album->collection();
+        fillAlbumMenu(menu, current, adoptSubmenu);
+    } else if (identifier == removeFromAlbumMenu) {
+        fillRemoveFromAlbumMenu(menu, viewer.actionAssets());
+    }
 }
 
 PHCollectionListPtr attachedFolder(const QMenu* menu)

@@ -8,10 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FetchedAssetCollection;
-class MenuDelegate;
+class MainViewerViewController;
 class QAction;
 class QMenu;
 
@@ -45,11 +46,18 @@ void fillFilterMenu(QMenu* menu, const QStringList& titles);
 // The keyword items of the "addKeyword" and "removeKeyword" submenus, before the menu's fixed items.
 void fillKeywordMenu(QMenu* menu, const QStringList& titles);
 // The albums and folders of the "addToAlbum" and "moveToAlbum" submenus after the fixed items: the top level, or
-// the folder attached to the menu. A folder's item opens a submenu filled the same way by `delegate`. The move menu
-// never lists `currentAlbum`.
-void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, MenuDelegate* delegate);
+// the folder attached to the menu. A folder's item opens a submenu with the same identifier and the folder attached,
+// handed to `adoptSubmenu` so that whoever fills this menu fills it the same way as it opens. The move menu never
+// lists `currentAlbum`.
+using SubmenuAdopter = std::function<void(QMenu* submenu)>;
+void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, const SubmenuAdopter& adoptSubmenu);
 // The albums that hold every one of the photos, by title, or one "Too Many Photos Selected" item.
 void fillRemoveFromAlbumMenu(QMenu* menu, const std::optional<AssetList>& photos);
+
+// What the viewer does as one of its menus is about to open: the viewer's filter menu (told by identity) and the
+// keyword and album submenus (told by identifier) are filled from its shown collection, its action photos and the
+// first keyword palette; any other menu stays as it is.
+void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const SubmenuAdopter& adoptSubmenu);
 
 // The folder whose content a submenu lists; null for a top-level menu.
 PHCollectionListPtr attachedFolder(const QMenu* menu);

@@ -90,6 +90,16 @@ TEST(MainMenu, HoldsEveryCommandOfTheApplication)
         EXPECT_TRUE(actions.contains(action)) << action.constData();
 }
 
+TEST(MainMenu, SubmenusTheViewerFillsCarryTheirIdentifiers)
+{
+    std::unique_ptr<QMenuBar> menuBar(MainMenu::build());
+    for (const char* action : {"addKeyword:", "removeKeyword:", "addToAlbum:", "moveToAlbum:", "removeFromAlbum:"}) {
+        QAction* item = itemFor(menuBar.get(), action);
+        ASSERT_TRUE(item && item->menu()) << action;
+        EXPECT_EQ(item->menu()->objectName() + QLatin1Char(':'), QString::fromLatin1(action));
+    }
+}
+
 TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
 {
     AppDelegate::Services services;
@@ -121,6 +131,8 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"showKeywordWindow:", false, {}},
         {"editKeywords:", true, {}},
         {"revealAsset:", false, {}},
+        {"deletePhotos:", true, QStringLiteral("Delete Photos")},
+        {"toggleQuickLook:", false, {}},
         {"toggleJumpToSelection:", false, {}},
         {"performFindPanelAction:", false, {}},
     };

@@ -12,15 +12,9 @@
 #include "platform/photos/PHImageManager.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
-#include "tools/photolibrary/DemoLibraryGenerator.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -123,90 +117,5 @@ void BM_ThumbnailFromDiskCache(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThumbnailFromDiskCache)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// 12-megapixel camera JPEGs in a library of their own.
-struct CameraLibrary {
-    QTemporaryDir dir;
-    PHPhotoLibraryPtr library;
-    QStringList files;
-    std::vector<PHAssetPtr> assets;
-
-    CameraLibrary()
-    {
-        std::vector<int> indexes(16);
-        for (int i = 0; i < 16; ++i) {
-            indexes[size_t(i)] = i;
-            files.append(dir.filePath(QStringLiteral("IMG_%1.JPG").arg(i)));
-        }
-        QtConcurrent::blockingMap(indexes, [this](int i) {
-            DemoLibraryGenerator::ImageSpec spec;
-            spec.seed = quint32(500 + i);
-            spec.width = 4000;
-            spec.height = 3000;
-            QString error;
-            DemoLibraryGenerator::writeImage(files[i], spec, &error);
-        });
-        library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Camera.photolibrary")));
-        PHLibraryBuilder builder(library);
-        for (const QString& file : files) {
-            PHAssetRecord record;
-            record.originalPath = file;
-            record.pixelWidth = 4000;
-            record.pixelHeight = 3000;
-            assets.push_back(builder.addAsset(record));
-        }
-        builder.commit();
-    }
-};
-
-CameraLibrary& cameraLibrary()
-{
-    static CameraLibrary library;
-    return library;
-}
-
-void BM_ColdThumbnails256From12MP(benchmark::State& state)
-{
-    CameraLibrary& camera = cameraLibrary();
-    PHImageManager manager;
-    PHImageRequestOptions options;
-    options.synchronous = true;
-    options.deliveryMode = PHImageRequestOptions::DeliveryMode::HighQualityFormat;
-    size_t i = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        manager.clearMemoryCache();
-        QDir(camera.library->thumbnailsPath()).removeRecursively();
-        QDir().mkpath(camera.library->thumbnailsPath());
-        state.ResumeTiming();
-        manager.requestImage(camera.assets[i], QSize(256, 256), PHImageContentMode::AspectFit, options,
-                             [](const QImage& image, const PHImageResultInfo&) { benchmark::DoNotOptimize(image.width()); });
-        i = (i + 1) % camera.assets.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_ColdThumbnails256From12MP)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The same files through `djpeg -scale 1/8`, one process per file (the tool takes one file at a time) started by
-// one shell loop, so only djpeg's own start-up counts beside its decoding.
-void BM_DjpegScaleOneEighth12MP(benchmark::State& state)
-{
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    if (djpeg.isEmpty()) {
-        state.SkipWithError("djpeg is not installed (bench/run installs libjpeg-turbo-progs)");
-        return;
-    }
-    CameraLibrary& camera = cameraLibrary();
-    const QString loop = QStringLiteral("for f in \"$@\"; do \"%1\" -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done").arg(djpeg);
-    for (auto _ : state) {
-        QProcess process;
-        process.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), loop, QStringLiteral("sh")} + camera.files);
-        process.waitForFinished(-1);
-        if (process.exitCode() != 0)
-            state.SkipWithError("djpeg failed");
-    }
-    state.SetItemsProcessed(state.iterations() * camera.files.size());
-}
-BENCHMARK(BM_DjpegScaleOneEighth12MP)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

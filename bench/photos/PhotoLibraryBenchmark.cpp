@@ -10,11 +10,17 @@
 #include "tools/photolibrary/PhotoImporter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -29,17 +35,38 @@ PHPredicate favouriteWithKeywords()
              PHPredicate::keywordCount(Op::Equal, cd, QString::fromUtf8(BenchLibrary::kRareKeyword), Op::Greater, 0))});
 }
 
-void BM_OpenLibrary(benchmark::State& state)
+// Opening the library from a cold page cache, as after a restart: the library's files are dropped from the cache
+// before each round, then the library is opened and its first window read (the whole library in the order the
+// viewer shows it and the first 200 photos' objects), which is what start-up waits for.
+void BM_OpenLibraryColdWithFirst200(benchmark::State& state)
 {
     const QString path = BenchLibrary::shared().path;
+    std::vector<double> seconds;
     for (auto _ : state) {
-        auto library = PHPhotoLibrary::open(path);
-        benchmark::DoNotOptimize(library.get());
-        if (!library)
-            state.SkipWithError("cannot open");
+        for (int round = 0; round < 7; ++round) {
+            QDirIterator files(path + QStringLiteral("/database"), QDir::Files);
+            while (files.hasNext())
+                benchsummary::dropFromPageCache(files.next().toStdString());
+            seconds.push_back(benchsummary::repeat(1, [&] {
+                auto library = PHPhotoLibrary::open(path);
+                if (!library) {
+                    state.SkipWithError("cannot open");
+                    return;
+                }
+                const auto result = PHAsset::fetchAssets(PHFetchOptions(library));
+                for (int i = 0; i < std::min(200, result.count()); ++i)
+                    benchmark::DoNotOptimize(result.objectAt(i).get());
+            }).median);
+        }
     }
+    const auto time = benchsummary::spread(seconds);
+    state.counters["median_ms"] = time.median * 1e3;
+    state.counters["min_ms"] = time.min * 1e3;
+    state.counters["max_ms"] = time.max * 1e3;
+    benchsummary::addRow({"Open a 100,000-photo library from a cold page cache and read its first 200 photos",
+                          benchsummary::formatSpread(time, 1e3, "ms"), "", "", "", true});
 }
-BENCHMARK(BM_OpenLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibraryColdWithFirst200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WholeLibraryFirst200(benchmark::State& state)
 {
@@ -71,21 +98,34 @@ void BM_FilteredFetch(benchmark::State& state)
 }
 BENCHMARK(BM_FilteredFetch)->Unit(benchmark::kMillisecond);
 
-void BM_IndexOfAfterFirstCall(benchmark::State& state)
+// Finding photos' positions in the whole library's result (after its first search): random photos from all over
+// the library, so every lookup meets cold parts of the index as a view's does.
+void BM_IndexOfRandomPhotos(benchmark::State& state)
 {
     auto library = PHPhotoLibrary::open(BenchLibrary::shared().path);
     auto result = PHAsset::fetchAssets(PHFetchOptions(library));
     std::vector<PHAssetPtr> probes;
-    for (int i = 0; i < 1000; ++i)
-        probes.push_back(result.objectAt((i * 7919) % result.count()));
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i)
+        probes.push_back(result.objectAt(int(random() % unsigned(result.count()))));
     benchmark::DoNotOptimize(result.indexOf(*probes.front()));
-    size_t i = 0;
+    std::vector<double> perLookup;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(result.indexOf(*probes[i]));
-        i = (i + 1) % probes.size();
+        for (int round = 0; round < 7; ++round) {
+            std::shuffle(probes.begin(), probes.end(), random);
+            const double seconds = benchsummary::repeat(1, [&] {
+                for (const PHAssetPtr& probe : probes)
+                    benchmark::DoNotOptimize(result.indexOf(*probe));
+            }).median;
+            perLookup.push_back(seconds / double(probes.size()));
+        }
     }
+    const auto time = benchsummary::spread(perLookup);
+    state.counters["median_ns"] = time.median * 1e9;
+    benchsummary::addRow({"Position of a random photo in a 100,000-photo result", benchsummary::formatSpread(time, 1e9, "ns"),
+                          "", "", "", true});
 }
-BENCHMARK(BM_IndexOfAfterFirstCall)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_IndexOfRandomPhotos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FetchResultBytesPerPhoto(benchmark::State& state)
 {

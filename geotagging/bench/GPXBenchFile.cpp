@@ -2,11 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
-#include <memory>
 
 bool writeBenchGPX(const QString& path, long long points, int segments)
 {
@@ -56,13 +54,23 @@ bool writeBenchGPX(const QString& path, long long points, int segments)
     return file.error() == QFileDevice::NoError;
 }
 
+QString benchDataFolder()
+{
+    static const QString folder = [] {
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        const QString base = cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : QString::fromLocal8Bit(cache);
+        const QString path = base + QStringLiteral("/morvane-bench/geotagging");
+        return QDir().mkpath(path) ? path : QString();
+    }();
+    return folder;
+}
+
 QString benchGPXPath(long long points)
 {
-    static QTemporaryDir folder;
     static std::map<long long, QString> made;
     auto& path = made[points];
-    if (path.isEmpty()) {
-        path = folder.filePath(QStringLiteral("bench-%1.gpx").arg(points));
+    if (path.isEmpty() && !benchDataFolder().isEmpty()) {
+        path = benchDataFolder() + QStringLiteral("/bench-%1.gpx").arg(points);
         if (!writeBenchGPX(path, points))
             path.clear();
     }

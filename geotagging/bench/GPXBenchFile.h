@@ -10,5 +10,9 @@ bool writeBenchGPX(const QString& path, long long points, int segments = 4);
 // 2020-01-01T00:00:00Z, the time of the first point.
 inline constexpr double benchGPXStart = 1577836800;
 
-// The generated file, made once per process in a temporary folder.
+// The folder of generated benchmark data: $XDG_CACHE_HOME/morvane-bench/geotagging (empty when it cannot be made).
+QString benchDataFolder();
+
+// The generated file in that folder, written once per process (each run starts from the same bytes) and reused
+// within it; empty when it cannot be written.
 QString benchGPXPath(long long points);

@@ -1,5 +1,7 @@
 // geotagging_gpx_benchtool generate FILE POINTS | read FILE
-// The helper of compare-gpsbabel: makes the generated log, or reads it once and prints the time and memory.
+// Makes the generated log, or reads it once as the application does and prints the time and memory on standard
+// output (where the reader's log line goes too). The GPX reading benchmark runs it as "ours" beside the peers'
+// programs, so that every side is timed as one whole process.
 #include "geotagging/GPXParser.h"
 #include "geotagging/bench/GPXBenchFile.h"
 #include "geotagging/bench/GPXBenchMemory.h"
@@ -33,7 +35,7 @@ int main(int argc, char** argv)
             points += static_cast<long long>(segment.points.size());
     }
     const double perPoint = points ? 1.0 / double(points) : 0;
-    std::fprintf(stderr, "points %lld seconds %.3f points_per_second %.0f heap_B_per_point %.1f "
+    std::printf("points %lld seconds %.3f points_per_second %.0f heap_B_per_point %.1f "
                          "rss_B_per_point %.1f peak_rss_B_per_point %.1f\n",
                  points, seconds, double(points) / seconds,
                  double(GPXBenchMemory::heapBytesInUse() - heapBefore) * perPoint,

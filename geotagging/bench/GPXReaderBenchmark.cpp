@@ -1,14 +1,23 @@
+// Reading the generated million-point GPX log: against the XML layer's own limit (bare expat on the same file),
+// against gpsbabel reading only and reading and writing, and the memory the result holds per point. Every side is
+// one whole process on the same cached file, ours and the peer's in alternating rounds.
 #include "geotagging/GPXParser.h"
 #include "geotagging/bench/GPXBenchFile.h"
 #include "geotagging/bench/GPXBenchMemory.h"
+
+#include "bench/support/BenchSummary.h"
 
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 namespace {
+
+constexpr long long benchPoints = 1'000'000;
 
 long long countPoints(const std::vector<GPXTrack>& tracks)
 {
@@ -20,46 +29,151 @@ long long countPoints(const std::vector<GPXTrack>& tracks)
     return points;
 }
 
-// Reads the generated million-point log; reports points per second and the memory the result holds per point
-// (heap in use, and resident growth including the peak while reading).
-void BM_GPXParser_ReadMillionPoints(benchmark::State& state)
+// The helper programs live beside this one, in tools/.
+std::string toolPath(const char* name)
 {
-    const long long points = state.range(0);
-    const QString path = benchGPXPath(points);
-    if (path.isEmpty()) {
-        state.SkipWithError("cannot write the test file");
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string folder = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string();
+    folder = folder.substr(0, folder.rfind('/') + 1);
+    return folder + "tools/" + name;
+}
+
+std::string benchFile(benchmark::State& state)
+{
+    const QString path = benchGPXPath(benchPoints);
+    if (path.isEmpty())
+        state.SkipWithError("cannot write the generated log");
+    return path.toStdString();
+}
+
+std::string describeFile(const std::string& path)
+{
+    return "the generated " + std::to_string(benchPoints / 1'000'000) + "M-point log ("
+        + std::to_string((QFileInfo(QString::fromStdString(path)).size() + 500'000) / 1'000'000) + " MB)";
+}
+
+void setCounters(benchmark::State& state, const benchsummary::Paired& paired)
+{
+    state.counters["ours_median_s"] = paired.ours.median;
+    state.counters["ours_min_s"] = paired.ours.min;
+    state.counters["ours_max_s"] = paired.ours.max;
+    state.counters["peer_median_s"] = paired.peer.median;
+    state.counters["ratio_median"] = paired.ratio.median;
+    state.counters["ratio_min"] = paired.ratio.min;
+    state.counters["ratio_max"] = paired.ratio.max;
+}
+
+// Ours: the benchmark tool reading the file as the application does, start to end of its process.
+bool readOurs(const std::string& path)
+{
+    return benchsummary::runProcess({toolPath("geotagging_gpx_benchtool"), "read", path}) == 0;
+}
+
+struct Comparison {
+    const char* figure;
+    std::vector<std::string> peer;  // argv, the file in place of "FILE"
+    std::string peerWork;           // the row's description of it
+    double goal;                    // lowest ratio (peer time over ours) that meets it; 0: none
+    std::string goalText;
+    int rounds;
+};
+
+void compare(benchmark::State& state, const Comparison& comparison)
+{
+    const std::string path = benchFile(state);
+    if (path.empty())
+        return;
+    std::vector<std::string> peer = comparison.peer;
+    for (std::string& argument : peer) {
+        if (argument == "FILE")
+            argument = path;
+    }
+    if (!benchsummary::havePeer(peer.front()) && access(peer.front().c_str(), X_OK) != 0) {
+        state.SkipWithError(("peer missing: " + peer.front()).c_str());
         return;
     }
-    std::fflush(stdout);
-    double heapPerPoint = 0, residentPerPoint = 0, peakPerPoint = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        bool failed = false;
+        const auto paired = benchsummary::interleave(
+            comparison.rounds, [&] { failed = !readOurs(path) || failed; },
+            [&] { failed = benchsummary::runProcess(peer) != 0 || failed; });
+        if (failed) {
+            state.SkipWithError("a read failed");
+            return;
+        }
+        setCounters(state, paired);
+        benchsummary::addRow({std::string(comparison.figure) + ", " + describeFile(path),
+                              benchsummary::formatSpread(paired.ours, 1, "s"), comparison.goalText,
+                              comparison.peerWork + "; ours: `geotagging_gpx_benchtool read FILE`; one process each, "
+                                                    "file cached, " + std::to_string(comparison.rounds) + " rounds",
+                              benchsummary::formatRatio(paired.ratio),
+                              comparison.goal <= 0 || paired.ratio.median >= comparison.goal});
+    }
+}
+
+void BM_GPXRead_AgainstBareExpat(benchmark::State& state)
+{
+    compare(state, {"Read a GPX log, against the XML layer's limit",
+                    {toolPath("geotagging_bare_expat"), "FILE"},
+                    "`geotagging_bare_expat FILE`: the same expat library and set-up (namespaces on, no parameter "
+                    "entities), start/end/text handlers that do nothing, the file read in the same 64 KiB blocks",
+                    0.8, "≥ 0.8× the peer's rate", 5});
+}
+BENCHMARK(BM_GPXRead_AgainstBareExpat)->Unit(benchmark::kSecond)->Iterations(1);
+
+// gpsbabel builds its whole model of the file and then writes it; with every waypoint, track and route removed
+// before writing, it writes only an empty document: its reading alone. A gpsbabel read of the file takes half a
+// minute, so these comparisons take two rounds (one with each side first) to keep the program near three minutes.
+void BM_GPXRead_AgainstGpsbabelReadOnly(benchmark::State& state)
+{
+    compare(state, {"Read a GPX log, against gpsbabel reading only",
+                    {"gpsbabel", "-i", "gpx", "-f", "FILE", "-x", "nuketypes,waypoints,tracks,routes", "-o", "gpx",
+                     "-F", "/dev/null"},
+                    "`gpsbabel -i gpx -f FILE -x nuketypes,waypoints,tracks,routes -o gpx -F /dev/null`: reads the "
+                    "whole file, drops all data, writes an empty GPX document",
+                    0, "", 2});
+}
+BENCHMARK(BM_GPXRead_AgainstGpsbabelReadOnly)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GPXRead_AgainstGpsbabelReadWrite(benchmark::State& state)
+{
+    compare(state, {"Read a GPX log, against gpsbabel reading and writing",
+                    {"gpsbabel", "-i", "gpx", "-f", "FILE", "-o", "gpx", "-F", "/dev/null"},
+                    "`gpsbabel -i gpx -f FILE -o gpx -F /dev/null`: reads the file and writes it again as GPX",
+                    5, "≥ 5× the peer's rate", 2});
+}
+BENCHMARK(BM_GPXRead_AgainstGpsbabelReadWrite)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The memory the read log holds per point, in this process: heap in use (allocator and mapped blocks) after the
+// read less before it, and the resident peak while reading.
+void BM_GPXRead_BytesPerPoint(benchmark::State& state)
+{
+    const std::string path = benchFile(state);
+    if (path.empty())
+        return;
+    for (auto _ : state) {
         const std::int64_t heapBefore = GPXBenchMemory::heapBytesInUse();
         const std::int64_t residentBefore = GPXBenchMemory::residentBytes();
         GPXBenchMemory::resetPeak();
-        state.ResumeTiming();
-
-        GPXParser parser(QUrl::fromLocalFile(path));
-        if (!parser.parse()) {
-            state.SkipWithError("the file did not parse");
+        GPXParser parser(QUrl::fromLocalFile(QString::fromStdString(path)));
+        const bool read = parser.parse();
+        std::fflush(stdout);
+        const long long points = read ? countPoints(*parser.tracks()) : 0;
+        if (points != benchPoints) {
+            state.SkipWithError("the file did not read whole");
             return;
         }
-
-        state.PauseTiming();
-        const long long read = countPoints(*parser.tracks());
-        if (read != points)
-            state.SkipWithError("points missing");
-        heapPerPoint = double(GPXBenchMemory::heapBytesInUse() - heapBefore) / double(read);
-        residentPerPoint = double(GPXBenchMemory::residentBytes() - residentBefore) / double(read);
-        peakPerPoint = double(GPXBenchMemory::peakResidentBytes() - residentBefore) / double(read);
-        state.ResumeTiming();
+        const double heldPerPoint = double(GPXBenchMemory::heapBytesInUse() - heapBefore) / double(points);
+        const double peakPerPoint = double(GPXBenchMemory::peakResidentBytes() - residentBefore) / double(points);
+        state.counters["heap_B_per_point"] = heldPerPoint;
+        state.counters["peak_rss_B_per_point"] = peakPerPoint;
+        char value[96];
+        std::snprintf(value, sizeof value, "%.1f B (resident peak while reading %.1f B)", heldPerPoint, peakPerPoint);
+        benchsummary::addRow({"Memory held per point after reading " + describeFile(path), value, "≤ 150 B", "", "",
+                              heldPerPoint <= 150});
     }
-    state.SetItemsProcessed(state.iterations() * points);
-    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
-    state.counters["heap_B_per_point"] = heapPerPoint;
-    state.counters["rss_B_per_point"] = residentPerPoint;
-    state.counters["peak_rss_B_per_point"] = peakPerPoint;
 }
-BENCHMARK(BM_GPXParser_ReadMillionPoints)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GPXRead_BytesPerPoint)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

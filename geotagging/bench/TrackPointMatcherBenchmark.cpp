@@ -2,6 +2,8 @@
 #include "geotagging/TrackPointMatcher.h"
 #include "geotagging/bench/GPXBenchFile.h"
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +12,7 @@
 namespace {
 
 // Photo times spread over the generated million-point log, most between two fixes (interpolated), some exactly on
-// a fix; reports photo times matched per second.
+// a fix; reports photo times matched per second, in rounds.
 void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
 {
     static const auto log = [] {
@@ -25,17 +27,33 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     std::vector<double> photos(4096);
     for (double& photo : photos)
         photo = benchGPXStart + (random() % 4 ? offset(random) : std::floor(offset(random)));
-    std::size_t next = 0;
     long long found = 0;
+    std::vector<double> perSecond;
     for (auto _ : state) {
-        const auto point = TrackPointMatcher::matchTrackPoint(photos[next++ % photos.size()], log.first, log.second);
-        found += point.has_value();
-        benchmark::DoNotOptimize(point);
+        // Rounds of 100,000 matches; the figure is photo times matched per second in each.
+        constexpr int kMatches = 100'000;
+        for (int round = 0; round < 9; ++round) {
+            found = 0;
+            const auto seconds = benchsummary::repeat(1, [&] {
+                for (int i = 0; i < kMatches; ++i) {
+                    const auto point = TrackPointMatcher::matchTrackPoint(photos[size_t(i) % photos.size()], log.first,
+                                                                          log.second);
+                    found += point.has_value();
+                    benchmark::DoNotOptimize(point);
+                }
+            });
+            perSecond.push_back(kMatches / seconds.median);
+        }
     }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["matched_share"] = double(found) / double(state.iterations());
+    const auto rate = benchsummary::spread(perSecond);
+    state.counters["matches_per_s"] = rate.median;
+    state.counters["min_per_s"] = rate.min;
+    state.counters["max_per_s"] = rate.max;
+    state.counters["matched_share"] = double(found) / 100'000;
+    benchsummary::addRow({"Photo times matched to a 1,000,000-point track log", benchsummary::formatSpread(rate, 1e-6, "M/s"),
+                          "≥ 2 M/s", "", "", rate.median >= 2e6});
 }
-BENCHMARK(BM_TrackPointMatcher_MillionPointLog);
+BENCHMARK(BM_TrackPointMatcher_MillionPointLog)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

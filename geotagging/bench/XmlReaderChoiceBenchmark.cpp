@@ -63,7 +63,7 @@ void BM_XmlScan_Expat(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
-BENCHMARK(BM_XmlScan_Expat)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XmlScan_Expat)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_XmlScan_QXmlStreamReader(benchmark::State& state)
 {
@@ -97,6 +97,6 @@ void BM_XmlScan_QXmlStreamReader(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
-BENCHMARK(BM_XmlScan_QXmlStreamReader)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XmlScan_QXmlStreamReader)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace

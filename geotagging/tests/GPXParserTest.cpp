@@ -314,3 +314,64 @@ TEST(GPXParser, RefusesWhatIsNotAReadableFile)
     // Nothing could be opened, so nothing is logged.
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+// Segments of every size around the points where the reader changes how it holds them (an ordinary array, a large
+// block, a block that grows): every point arrives once, in file order, with its values; the segment's dates and
+// flags are those of its points; a segment with untimed points is split as any other.
+TEST(GPXParser, LongSegmentsKeepEveryPointInOrder)
+{
+    for (const int count : {16383, 16385, 17476, 17478, 34952, 34953, 100001}) {
+        std::string body = "<trk><name>Long</name><trkseg>\n";
+        for (int i = 0; i < count; ++i) {
+            body += "<trkpt lat=\"" + std::to_string(i) + ".5\" lon=\"-" + std::to_string(i % 180) + "\">";
+            if (i % 1000 != 999)  // every thousandth point has no time
+                body += "<time>2020-01-01T00:00:00.5Z</time><ele>" + std::to_string(i % 997) + "</ele>";
+            body += "</trkpt>\n";
+        }
+        body += "</trkseg></trk>";
+        GPXParser parser(QUrl::fromLocalFile(QStringLiteral("/fixtures/Long.gpx")));
+        testing::internal::CaptureStdout();
+        const bool parsed = parseText(parser, gpx11(body));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(parsed) << count;
+        const int untimed = count / 1000;
+        ASSERT_EQ(parser.tracks()->size(), untimed > 0 ? 2u : 1u) << count;
+        const GPXSegment& timed = parser.tracks()->front().segments.at(0);
+        ASSERT_EQ(timed.points.size(), std::size_t(count - untimed)) << count;
+        EXPECT_TRUE(timed.isDated());
+        std::size_t index = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i % 1000 == 999)
+                continue;
+            const GPXPoint& point = timed.points[index++];
+            ASSERT_EQ(point.latitude()->toStdString(), std::to_string(i) + ".5") << count << " " << i;
+            ASSERT_EQ(point.longitude()->toStdString(), i % 180 ? "-" + std::to_string(i % 180) : "0");
+            ASSERT_EQ(point.altitude()->toStdString(), std::to_string(i % 997));
+            ASSERT_EQ(point.timestamp(), 1577836800.5);
+        }
+        if (untimed > 0) {
+            const GPXSegment& rest = parser.tracks()->back().segments.at(0);
+            ASSERT_EQ(rest.points.size(), std::size_t(untimed));
+            EXPECT_EQ(rest.points.back().latitude()->toStdString(), std::to_string(untimed * 1000 - 1) + ".5");
+            EXPECT_FALSE(rest.points.back().timestamp());
+        }
+    }
+}
+
+// A document that breaks off inside a long segment is refused, whatever the segment held by then, and the reader
+// reads the next document as usual.
+TEST(GPXParser, ABreakInsideALongSegmentIsRefused)
+{
+    for (const int count : {100, 20000, 40000}) {
+        std::string xml = gpx11("<trk><trkseg>");
+        xml.resize(xml.size() - std::string("\n</gpx>\n").size());
+        for (int i = 0; i < count; ++i)
+            xml += "<trkpt lat=\"1\" lon=\"2\"><name>n</name></trkpt>";
+        GPXParser parser(QUrl::fromLocalFile(QStringLiteral("/fixtures/Broken.gpx")));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(parseText(parser, xml + "<trkpt")) << count;
+        EXPECT_TRUE(parseText(parser, gpx11("<trk><trkseg><trkpt lat='1' lon='1'/></trkseg></trk>")));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(parser.tracks()->size(), 1u);
+    }
+}

@@ -1,5 +1,6 @@
 #include "itemviews/grid/PhotoGridViewController.h"
 
+#include "itemviews/ActionMenuController.h"
 #include "itemviews/AssetCollectionItemModel.h"
 #include "itemviews/PhotoImageLoader.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
@@ -19,6 +20,7 @@
 #include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"
 
+#include <QMenu>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
@@ -147,7 +149,12 @@ void PhotoGridViewController::viewDidLoad()
         else if (MainViewerViewController* viewer = mainViewerViewController())
             viewer->doubleClickPhoto(index);
     });
-    connect(grid, &PhotoGridCollectionView::contextMenuRequested, this, [this] { pushGridSelectionToAssetCollection(); });
+    // The shared photo menu (share item kept), opened once the collection has the grid's selection.
+    QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(true, grid);
+    connect(grid, &PhotoGridCollectionView::contextMenuRequested, this, [this, actionMenu](const QPoint& at) {
+        pushGridSelectionToAssetCollection();
+        actionMenu->popup(at);
+    });
     connect(grid, &PhotoGridCollectionView::favoriteClicked, this, &PhotoGridViewController::toggleFavorite);
     connect(grid, &PhotoGridCollectionView::ratingClicked, this, &PhotoGridViewController::setStarRating);
     connect(grid, &PhotoGridCollectionView::reorderRequested, this, &PhotoGridViewController::reorder);

@@ -1,6 +1,8 @@
 #include "itemviews/inspector/InspectorViewController.h"
 
 #include "itemviews/inspector/InspectorControls.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "keywords/tokenfield/QVTokenField.h"
 #include "library/AssetChangeNotifier.h"
 #include "library/LibraryStrings.h"
 #include "library/PHAssetExtension.h"
@@ -105,6 +107,8 @@ void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
     closePopover();
+    // A title being typed belongs to the photos it was typed for.
+    commitTitleField();
     m_assets = assets;
     ++m_locationDataRefetchGeneration;
     if (m_assets && !m_assets->empty()) {
@@ -140,6 +144,7 @@ void InspectorViewController::updateFetchedAssets()
 void InspectorViewController::setFetchedAssets(const std::optional<AssetList>& fetchedAssets)
 {
     m_fetchedAssets = fetchedAssets;
+    m_fetchedKeywordTitlesCurrent = false;
     emit fetchedAssetsChanged();
     refreshInspector(true);
 }
@@ -278,21 +283,26 @@ void InspectorViewController::setIsFavoriteAction(QObject*)
 void InspectorViewController::readKeywordTitles()
 {
     m_fetchedKeywordTitles.clear();
+    m_fetchedKeywordTitlesFailed = false;
+    m_fetchedKeywordTitlesCurrent = true;
     if (!m_fetchedAssets || m_fetchedAssets->empty())
         return;
-    // One read for every shown photo's keywords.
+    // One read for every shown photo's keywords, shared by the rating and the keyword field.
     std::vector<int> indexes(size_t(m_assetsFetchResult.count()));
     for (int i = 0; i < int(indexes.size()); ++i)
         indexes[size_t(i)] = i;
-    m_fetchedKeywordTitles =
-        PHKeyword::fetchKeywordTitlesForAssets(m_assetsFetchResult, indexes, PhotoLibraryManager::makeFetchOptions());
+    PHError error;
+    m_fetchedKeywordTitles = PHKeyword::fetchKeywordTitlesForAssets(m_assetsFetchResult, indexes,
+                                                                    PhotoLibraryManager::makeFetchOptions(), &error);
+    m_fetchedKeywordTitlesFailed = !error.isNull();
 }
 
 void InspectorViewController::updateStarRating()
 {
     if (!isViewLoaded() || !isViewInWindow())
         return;
-    readKeywordTitles();
+    if (!m_fetchedKeywordTitlesCurrent)
+        readKeywordTitles();
     setStarRating(InspectorFieldValues::commonStarRating(m_fetchedKeywordTitles));
 }
 
@@ -303,13 +313,14 @@ void InspectorViewController::setStarRatingAction(QObject*)
     PhotoLibraryManager::setStarRating(m_starRating.value_or(0), *m_fetchedAssets, undoManager());
 }
 
-std::pair<std::optional<QSet<QString>>, std::optional<QSet<QString>>>
-InspectorViewController::keywordTokenFieldDidChangeKeywords(const QStringList& titles, const QSet<QString>& existing,
+KeywordTokenFieldDelegate::Changes
+InspectorViewController::keywordTokenFieldDidChangeKeywords(KeywordTokenFieldController* controller,
+                                                            const QStringList& titles, const QSet<QString>& existing,
                                                             const QSet<QString>& modified)
 {
-    const std::optional<AssetList>& items = m_fetchedAssets;
+    const std::optional<AssetList> items = controller ? controller->assets() : std::nullopt;
     if (!items)
-        return {std::nullopt, std::nullopt};
+        return {};
     QStringList added;
     for (const QString& title : titles) {
         if ((!existing.contains(title) || modified.contains(title)) && !added.contains(title))
@@ -328,6 +339,20 @@ InspectorViewController::keywordTokenFieldDidChangeKeywords(const QStringList& t
 
 void InspectorViewController::updateKeywordField()
 {
+    if (!m_keywordTokenFieldController)
+        return;
+    if (!m_fetchedKeywordTitlesCurrent)
+        readKeywordTitles();
+    std::vector<std::optional<QSet<QString>>> titles;
+    titles.reserve(m_fetchedKeywordTitles.size());
+    for (const QStringList& photoTitles : m_fetchedKeywordTitles) {
+        if (m_fetchedKeywordTitlesFailed)
+            titles.emplace_back(std::nullopt);
+        else
+            titles.emplace_back(QSet<QString>(photoTitles.begin(), photoTitles.end()));
+    }
+    m_keywordTokenFieldController->setAssets(m_fetchedAssets, titles);
+    updateEnabledStates();
 }
 
 void InspectorViewController::assetKeywordsDidChange()
@@ -348,6 +373,7 @@ void InspectorViewController::reloadKeywords()
     Dispatch::runOnMain([self] {
         if (!self || !self->isViewLoaded() || !self->isViewInWindow())
             return;
+        self->m_fetchedKeywordTitlesCurrent = false;
         self->updateKeywordField();
         self->updateStarRating();
     });
@@ -423,6 +449,8 @@ void InspectorViewController::viewDidLoad()
     ViewController::viewDidLoad();
     m_mapViewBox->hide();
     refreshInspector(false);
+    m_keywordTokenFieldController = std::make_unique<KeywordTokenFieldController>(m_keywordTokenField);
+    m_keywordTokenFieldController->setDelegate(this);
     connectFields();
     view()->installEventFilter(this);
     if (PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite) == PHAuthorizationStatus::Authorized) {

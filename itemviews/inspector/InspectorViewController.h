@@ -2,6 +2,8 @@
 
 #include "app/base/ViewController.h"
 #include "itemviews/inspector/InspectorFieldValues.h"
+#include "keywords/tokenfield/KeywordTokenFieldDelegate.h"
+#include "keywords/tokenfield/QVTokenField.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
 
@@ -16,6 +18,7 @@ class InspectorFavoriteButton;
 class InspectorPopover;
 class InspectorRatingControl;
 class InspectorScrollView;
+class KeywordTokenFieldController;
 class PHChange;
 class QFrame;
 class QLabel;
@@ -33,7 +36,7 @@ class UndoManager;
 // title set by this program shows before the library refetches. A change of a shown photo's keywords changes the
 // photo, so the refetch follows it; renamed and deleted keywords are followed through the library's keyword list.
 // One library observer serves both, however many photos are shown.
-class InspectorViewController : public ViewController {
+class InspectorViewController : public ViewController, public KeywordTokenFieldDelegate {
     Q_OBJECT
     Q_PROPERTY(bool hasAssets READ hasAssets WRITE setHasAssets NOTIFY hasAssetsChanged)
     Q_PROPERTY(bool waitingForLocationData READ waitingForLocationData WRITE setWaitingForLocationData NOTIFY waitingForLocationDataChanged)
@@ -81,10 +84,11 @@ public:
     // The keywords of shown photos changed (a keyword was renamed or deleted): one reload per turn of the main loop.
     void assetKeywordsDidChange();
 
-    // The keyword field's answer to an ended edit: what it added and removed (none, none: nothing applied).
-    std::pair<std::optional<QSet<QString>>, std::optional<QSet<QString>>>
-    keywordTokenFieldDidChangeKeywords(const QStringList& titles, const QSet<QString>& existing,
-                                       const QSet<QString>& modified);
+    // The keyword field's ended edit, applied to its photos in one step: the titles in the field that are new or
+    // were added again go to every photo, the titles no longer in the field leave them (none, none: no photos).
+    Changes keywordTokenFieldDidChangeKeywords(KeywordTokenFieldController* controller, const QStringList& titles,
+                                               const QSet<QString>& existing, const QSet<QString>& modified) override;
+    KeywordTokenFieldController* keywordTokenFieldController() const { return m_keywordTokenFieldController.get(); }
 
     // Writes each photo's location back to the photo application so that it works out the place names again; on a
     // global queue. The permission's answer starts it when granted and the inspector still exists.
@@ -147,7 +151,8 @@ private:
     QPointer<QLineEdit> m_titleField;
     QPointer<InspectorFavoriteButton> m_favoriteButton;
     QPointer<InspectorRatingControl> m_ratingControl;
-    QPointer<QWidget> m_keywordTokenField;
+    QPointer<QVTokenField> m_keywordTokenField;
+    std::unique_ptr<KeywordTokenFieldController> m_keywordTokenFieldController;
     QPointer<QFrame> m_mapViewBox;
     QPointer<QLabel> m_placeLabel;
     QPointer<QLabel> m_dateLabel;
@@ -171,6 +176,8 @@ private:
     PHFetchResult<PHAsset> m_assetsFetchResult;
     std::optional<AssetList> m_fetchedAssets;
     std::vector<QStringList> m_fetchedKeywordTitles;
+    bool m_fetchedKeywordTitlesCurrent = false;
+    bool m_fetchedKeywordTitlesFailed = false;
     InspectorFieldValues::Title m_assetTitle;
     std::vector<QMetaObject::Connection> m_titleConnections;
     bool m_titleUpdatePending = false;

@@ -4,6 +4,9 @@
 
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "keywords/tokenfield/QVTokenField.h"
+#include "library/PHAssetExtension.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,6 +15,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,7 +115,7 @@ void InspectorViewController::buildView(QWidget* view)
 
     layout->addSpacing(6);
     layout->addWidget(sectionLabel(tr("Keywords", "Inspector section title")));
-    m_keywordTokenField = new QWidget;
+    m_keywordTokenField = new QVTokenField;
     m_keywordTokenField->setObjectName(QStringLiteral("keywordTokenField"));
     layout->addWidget(m_keywordTokenField);
 
@@ -184,6 +189,9 @@ void InspectorViewController::connectFields()
     connect(this, &InspectorViewController::hasAssetsChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::acceptsAssetAttributesChanged, this, &InspectorViewController::updateEnabledStates);
     connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateEnabledStates);
+    connect(this, &InspectorViewController::waitingForLocationDataChanged, this, &InspectorViewController::updateDetails);
+    connect(m_keywordTokenFieldController.get(), &KeywordTokenFieldController::enabledChanged, this,
+            &InspectorViewController::updateEnabledStates);
     m_favoriteButton->setState(m_isFavorite);
     m_ratingControl->setRating(m_starRating);
     updateTitleField();
@@ -231,7 +239,10 @@ void InspectorViewController::updateEnabledStates()
     m_titleField->setEnabled(editable);
     m_favoriteButton->setEnabled(editable);
     m_ratingControl->setEnabled(editable);
-    m_keywordTokenField->setEnabled(editable);
+    // The field is also disabled while its controller has an empty list of photos.
+    const bool keywordsEditable = m_acceptsAssetAttributes
+        && (!m_keywordTokenFieldController || m_keywordTokenFieldController->isEnabled());
+    m_keywordTokenField->setEnabled(keywordsEditable);
     m_sharedAlbumButton->parentWidget()->setVisible(m_hasAssets && !m_acceptsAssetAttributes);
     m_locationDataButton->setVisible(m_waitingForLocationData);
     m_pokeButton->setVisible(m_waitingForLocationData);
@@ -242,11 +253,19 @@ void InspectorViewController::updateDetails()
     if (!m_placeLabel)
         return;
     const AssetList& shown = m_fetchedAssets ? *m_fetchedAssets : AssetList();
+    const bool located = std::any_of(shown.begin(), shown.end(),
+                                     [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
     const std::optional<QString> place = InspectorFieldValues::commonPlace(shown);
-    if (!place)
+    if (shown.empty())
+        m_placeLabel->clear();
+    else if (!located)
+        m_placeLabel->setText(tr("No Location", "Inspector place for photos without a location"));
+    else if (!place)
         m_placeLabel->setText(tr("Multiple Places", "Inspector place for photos in different places"));
     else if (place->isEmpty())
-        m_placeLabel->setText(shown.empty() ? QString() : tr("No Place", "Inspector place for photos without one"));
+        m_placeLabel->setText(m_waitingForLocationData
+                                  ? tr("Waiting for Place Names", "Inspector place while Photos computes it")
+                                  : tr("Unknown Place", "Inspector place for a location without place names"));
     else
         m_placeLabel->setText(*place);
     m_dateLabel->setText(InspectorFieldValues::dateText(shown));

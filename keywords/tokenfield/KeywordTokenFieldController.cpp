@@ -2,27 +2,16 @@
 
 #include "keywords/tokenfield/QVTokenField.h"
 
+#include "keywords/palettes/KeywordPaletteManager.h"
+#include "keywords/palettes/KeywordTitleOrder.h"
 #include "library/PHAssetExtension.h"
-#include "library/PhotoLibraryManager.h"
-#include "platform/photos/PHKeyword.h"
+#include "platform/core/Dispatch.h"
 
 #include <QMimeData>
 
 #include <algorithm>
 
 namespace {
-
-// Until the palettes' store is at hand: the library's own keyword titles, sorted.
-QStringList libraryKeywordTitles()
-{
-    QSet<QString> titles;
-    for (const PHKeywordPtr& keyword : PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()))
-        if (const std::optional<QString> title = keyword->title())
-            titles.insert(*title);
-    QStringList sorted(titles.begin(), titles.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
 
 KeywordTokenFieldController::KnownKeywordTitlesSource& knownKeywordTitlesSource()
 {
@@ -65,6 +54,7 @@ KeywordTokenFieldController::KeywordTokenFieldController(QVTokenField* tokenFiel
     : QObject(parent)
     , m_tokenField(tokenField)
 {
+    Q_ASSERT(Dispatch::isMainThread());
     Q_ASSERT(tokenField);
     tokenField->setTokenizingCharacters(QString());
     tokenField->setDelegate(this);
@@ -93,19 +83,28 @@ void KeywordTokenFieldController::setKnownKeywordTitlesSource(KnownKeywordTitles
 
 void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets)
 {
+    std::vector<std::optional<QSet<QString>>> keywordTitles;
+    keywordTitles.reserve(assets ? assets->size() : 0);
+    for (const PHAssetPtr& asset : assets.value_or(AssetList()))
+        keywordTitles.push_back(asset ? PHAssetExtension::morvaneFetchKeywordTitles(*asset) : std::nullopt);
+    setAssets(assets, keywordTitles);
+}
+
+void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets,
+                                            const std::vector<std::optional<QSet<QString>>>& keywordTitles)
+{
     if (!sameAssets(assets, m_assets))
         commitEditing();
     QSet<QString> existing;
     std::optional<QSet<QString>> common;
-    for (const PHAssetPtr& asset : assets.value_or(AssetList())) {
-        const std::optional<QSet<QString>> titles = asset ? PHAssetExtension::morvaneFetchKeywordTitles(*asset) : std::nullopt;
+    for (const std::optional<QSet<QString>>& titles : keywordTitles) {
         if (!titles)
             continue;
         existing.unite(*titles);
         common = common ? common->intersect(*titles) : *titles;
     }
     QStringList sorted(existing.begin(), existing.end());
-    std::sort(sorted.begin(), sorted.end());
+    std::sort(sorted.begin(), sorted.end(), KeywordTitleOrder::less);
     setKeywordTitles(sorted);
     m_existingKeywordTitles = existing;
     m_commonKeywordTitles = common;
@@ -195,7 +194,7 @@ QStringList KeywordTokenFieldController::completions(const QString& substring) c
         return {};
     if (!m_knownKeywordTitles) {
         const KnownKeywordTitlesSource& source = knownKeywordTitlesSource();
-        m_knownKeywordTitles = source ? source() : libraryKeywordTitles();
+        m_knownKeywordTitles = source ? source() : KeywordPaletteManager::shared().knownKeywordTitles();
     }
     QStringList sameCase;
     QStringList otherCase;

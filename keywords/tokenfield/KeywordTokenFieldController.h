@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QVTokenField;
 
@@ -38,6 +39,9 @@ public:
     // ones; setting any items reads their keywords afresh. An empty list disables the field, none leaves it enabled.
     const std::optional<AssetList>& assets() const { return m_assets; }
     void setAssets(const std::optional<AssetList>& assets);
+    // The same with the items' keyword titles already read, one entry per item in order (none: the read failed),
+    // for owners that read many items' keywords at once.
+    void setAssets(const std::optional<AssetList>& assets, const std::vector<std::optional<QSet<QString>>>& keywordTitles);
 
     // The tokens (the field shows them; an ended edit writes the field's tokens back).
     const std::optional<QStringList>& keywordTitles() const { return m_keywordTitles; }
@@ -55,7 +59,8 @@ public:
     // The known titles that start with the substring, ignoring case: those in the typed case first.
     QStringList completions(const QString& substring) const;
 
-    // Where completions come from: every keyword title the program knows, sorted (the palettes' store by default).
+    // Where completions come from: every keyword title the program knows, sorted (by default the library's and the
+    // palettes', from the palettes' manager).
     using KnownKeywordTitlesSource = std::function<QStringList()>;
     static void setKnownKeywordTitlesSource(KnownKeywordTitlesSource source);
 

@@ -5,125 +5,183 @@
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 
+#include "bench/support/BenchSummary.h"
+#include "library/bench/MainThreadTime.h"
+
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
 
 namespace {
 
-CollectionFilterOptions filterFor(int variant)
-{
+using benchsummary::Spread;
+
+struct NamedFilter {
+    const char* name;
     CollectionFilterOptions options;
-    switch (variant) {
-    case 0: // favourites with a keyword
-        options.isFavorite = true;
-        options.filterKeywordTitles = QStringList{QStringLiteral("Beach")};
-        break;
-    case 1: // a minimum rating
-        options.starRating = 3;
-        break;
-    default: // located photos without a keyword, images only
-        options.isGeocoded = true;
-        options.excludeKeywordTitles = QStringList{QStringLiteral("Family")};
-        options.mediaTypes = {PHAssetMediaType::Image};
-    }
-    return options;
+};
+
+// One filter of each kind the viewer offers, each alone on the whole library, and one combination.
+std::vector<NamedFilter> filters()
+{
+    std::vector<NamedFilter> list;
+    const auto add = [&](const char* name, auto set) {
+        CollectionFilterOptions options;
+        set(options);
+        list.push_back({name, options});
+    };
+    add("favourites", [](auto& o) { o.isFavorite = true; });
+    add("edited", [](auto& o) { o.isEdited = true; });
+    add("located", [](auto& o) { o.isGeocoded = true; });
+    add("images", [](auto& o) { o.mediaTypes = {PHAssetMediaType::Image}; });
+    add("at least 3 stars", [](auto& o) { o.starRating = 3; });
+    add("below 3 stars", [](auto& o) {
+        o.starRating = 3;
+        o.starRatingIsMinimum = false;
+    });
+    add("with Beach", [](auto& o) { o.filterKeywordTitles = QStringList{QStringLiteral("Beach")}; });
+    add("without Family", [](auto& o) { o.excludeKeywordTitles = QStringList{QStringLiteral("Family")}; });
+    add("favourites with Beach, without Family", [](auto& o) {
+        o.isFavorite = true;
+        o.filterKeywordTitles = QStringList{QStringLiteral("Beach")};
+        o.excludeKeywordTitles = QStringList{QStringLiteral("Family")};
+    });
+    return list;
 }
 
-// Building the whole library's collection under a filter, as the viewer does when it shows the library.
-void BM_BuildFilteredLibraryCollection(benchmark::State& state)
+// Building the whole library's collection under each filter, as the viewer does when it shows the library
+// filtered: the fetch and the first 200 photos' objects. One summary row for the slowest filter.
+void BM_FilteredLibraryCollections(benchmark::State& state)
 {
     auto& bench = CollectionBenchLibrary::shared();
     const auto collection = bench.libraryCollection();
-    const CollectionFilterOptions options = filterFor(int(state.range(0)));
-    int shown = 0;
+    std::string slowestName;
+    Spread slowest;
     for (auto _ : state) {
-        CollectionAssetCollection filtered(collection, options);
-        shown = filtered.count();
-        benchmark::DoNotOptimize(shown);
+        for (const NamedFilter& filter : filters()) {
+            int shown = 0;
+            const Spread time = benchsummary::repeat(5, [&] {
+                CollectionAssetCollection filtered(collection, filter.options);
+                shown = filtered.count();
+                for (int i = 0; i < std::min(shown, 200); ++i)
+                    benchmark::DoNotOptimize(filtered.asset(i).get());
+            });
+            state.counters[std::string(filter.name) + " ms"] = time.median * 1e3;
+            state.counters[std::string(filter.name) + " shown"] = shown;
+            if (time.median > slowest.median) {
+                slowest = time;
+                slowestName = filter.name;
+            }
+        }
     }
-    state.counters["shown"] = shown;
+    benchsummary::addTimeRow("Filtered library collection on 100,000 photos, the slowest of 9 filters (" + slowestName + ")",
+                             slowest, 0.100);
 }
-BENCHMARK(BM_BuildFilteredLibraryCollection)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredLibraryCollections)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Hears each change on the library's thread, has the collection prepare it there (as its own observer does), and
-// hands it over.
-class ChangeCatcher : public PHPhotoLibraryChangeObserver {
+// Tells when every watched collection has applied a change.
+class AppliedWatch : public QObject, public AssetCollectionObserver {
 public:
-    explicit ChangeCatcher(AssetCollection* collection) : m_collection(collection) { }
-    void photoLibraryDidChange(const PHChange& change) override
+    explicit AppliedWatch(std::vector<AssetCollection*> collections) : m_collections(std::move(collections))
     {
-        m_collection->prepareLibraryChange(change);
-        std::lock_guard lock(m_mutex);
-        m_change = change;
-        m_arrived = true;
+        for (AssetCollection* collection : m_collections)
+            collection->assetCollectionObservers().addObject(this);
     }
-    PHChange take()
+    void assetCollectionDidChange(AssetCollection*, const PHFetchResultChangeDetails<PHAsset>*) override
     {
-        while (!m_arrived.load())
-            QThread::usleep(100);
-        std::lock_guard lock(m_mutex);
-        m_arrived = false;
-        return *m_change;
+        if (++m_applied == int(m_collections.size()))
+            m_loop.quit();
+    }
+    // Runs the main thread until every collection applied one change; false after ten seconds without.
+    bool wait()
+    {
+        if (m_applied < int(m_collections.size())) {
+            QTimer::singleShot(10000, &m_loop, [this] { m_loop.exit(1); });
+            if (m_loop.exec() != 0)
+                return false;
+        }
+        m_applied = 0;
+        return true;
     }
 
 private:
-    AssetCollection* m_collection;
-    std::mutex m_mutex;
-    std::optional<PHChange> m_change;
-    std::atomic<bool> m_arrived{false};
+    std::vector<AssetCollection*> m_collections;
+    int m_applied = 0;
+    QEventLoop m_loop;
 };
 
-// One library change that touches 100 shown photos (the favourite flag of 100 neighbours, as when they are
-// selected in the grid and marked), applied on the main thread with the selection kept: the time from the change's
-// arrival on the main queue to the observers being told.
-void BM_ApplyChangeTouching100ShownPhotos(benchmark::State& state)
+// One library change that marks 100 neighbouring shown photos as favourites (as when they are selected in the grid
+// and marked), from performChanges until every live collection (the whole library with 1,000 photos selected, and
+// the photos with "Beach") has applied it on the main thread. The main thread's part is the time it spent
+// delivering the change's work (the collections' main-queue steps). Each round's photos are different and start
+// as no favourites; the round ends by setting them back (untimed), so the data never drifts.
+void BM_ChangeTouching100ShownPhotosEndToEnd(benchmark::State& state)
 {
     auto& bench = CollectionBenchLibrary::shared();
-    // Not registered with the library: the benchmark hands each change over itself.
-    PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Limited);
-    CollectionAssetCollection collection(bench.libraryCollection(), {});
     PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Authorized);
-    const int n = collection.count();
-    const int selected = int(state.range(0));
-    IndexSet selection;
-    for (int i = 0; i < selected; ++i)
-        selection.add(int(qint64(i) * n / selected));
-    collection.setSelectionIndexes(selection);
-    auto catcher = std::make_shared<ChangeCatcher>(&collection);
-    bench.library->registerChangeObserver(catcher);
+    {
+        CollectionAssetCollection library(bench.libraryCollection(), {});
+        CollectionFilterOptions beachOptions;
+        beachOptions.filterKeywordTitles = QStringList{QStringLiteral("Beach")};
+        CollectionAssetCollection beach(bench.libraryCollection(), beachOptions);
+        QThreadPool::globalInstance()->waitForDone(); // both are registered with the library
+        const int n = library.count();
+        IndexSet selection;
+        for (int i = 0; i < 1000; ++i)
+            selection.add(int(qint64(i) * n / 1000));
+        library.setSelectionIndexes(selection);
+        AppliedWatch watch({&library, &beach});
 
-    bool favorite = true;
-    int round = 0;
-    for (auto _ : state) {
-        std::vector<PHAssetPtr> touched;
-        const int first = int((qint64(++round) * 7919) % (n - 100));
-        for (int i = 0; i < 100; ++i)
-            touched.push_back(collection.asset(first + i));
-        bench.library->performChangesAndWait([&] {
-            for (const PHAssetPtr& photo : touched)
-                PHAssetChangeRequest::changeRequest(*photo)->setFavorite(favorite);
-        });
-        favorite = !favorite;
-        const PHChange change = catcher->take();
-        QElapsedTimer timer;
-        timer.start();
-        collection.applyLibraryChange(change);
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (!collection.selectionIndexes() || collection.selectionIndexes()->count() != selected) {
-            state.SkipWithError("the selection was not kept");
-            break;
+        auto change = [&](const std::vector<PHAssetPtr>& photos, bool favorite) {
+            bench.library->performChanges(
+                [photos, favorite] {
+                    for (const PHAssetPtr& photo : photos)
+                        PHAssetChangeRequest::changeRequest(*photo)->setFavorite(favorite);
+                },
+                {});
+        };
+        std::vector<double> endToEnd, mainThread;
+        bool failed = false;
+        for (auto _ : state) {
+            for (int round = 0; round < 15 && !failed; ++round) {
+                std::vector<PHAssetPtr> photos;
+                for (int i = int((qint64(round) * 7919) % (n - 1000)); int(photos.size()) < 100; ++i)
+                    if (const PHAssetPtr photo = library.asset(i); !photo->isFavorite())
+                        photos.push_back(photo);
+                MainThreadTime::start();
+                QElapsedTimer timer;
+                timer.start();
+                change(photos, true);
+                failed = !watch.wait();
+                endToEnd.push_back(double(timer.nsecsElapsed()) / 1e9);
+                mainThread.push_back(MainThreadTime::stop());
+                if (!library.selectionIndexes() || library.selectionIndexes()->count() != 1000)
+                    failed = true;
+                change(photos, false);
+                failed = !watch.wait() || failed;
+            }
+            if (failed)
+                state.SkipWithError("a collection did not apply the change, or lost its selection");
         }
+        const Spread total = benchsummary::spread(endToEnd);
+        const Spread main = benchsummary::spread(mainThread);
+        state.counters["end_to_end_ms"] = total.median * 1e3;
+        state.counters["end_to_end_min_ms"] = total.min * 1e3;
+        state.counters["end_to_end_max_ms"] = total.max * 1e3;
+        state.counters["main_thread_ms"] = main.median * 1e3;
+        benchsummary::addTimeRow("A change marking 100 shown photos of 100,000, from performChanges until both live "
+                                 "collections applied it",
+                                 total, 0.030);
+        benchsummary::addTimeRow("The same change: the main thread's part", main, 0.005);
     }
-    bench.library->unregisterChangeObserver(catcher.get());
     PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt);
-    state.counters["selected"] = selected;
 }
-BENCHMARK(BM_ApplyChangeTouching100ShownPhotos)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeTouching100ShownPhotosEndToEnd)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Selecting every photo of the library and reading each selected photo's keyword titles in one read, as the views
 // read them.

@@ -21,10 +21,30 @@ constexpr char tagProperty[] = "mv.tag";
 
 ActionRouter* sharedRouter = nullptr;
 
-QHash<const QAction*, Responder*>& explicitTargets()
+// Responders kept for an object (an item's target, a menu's delegate) until the object goes away.
+using ResponderTable = QHash<const QObject*, Responder*>;
+
+ResponderTable& explicitTargets()
 {
-    static QHash<const QAction*, Responder*> targets;
+    static ResponderTable targets;
     return targets;
+}
+
+ResponderTable& menuDelegates()
+{
+    static ResponderTable delegates;
+    return delegates;
+}
+
+void keepResponder(ResponderTable& table, QObject* object, Responder* responder)
+{
+    if (!responder) {
+        table.remove(object);
+        return;
+    }
+    if (!table.contains(object))
+        QObject::connect(object, &QObject::destroyed, [&table, object] { table.remove(object); });
+    table.insert(object, responder);
 }
 
 } // namespace
@@ -74,14 +94,7 @@ ActionRouter::ItemKind ActionRouter::itemKind(const QAction* item)
 
 void ActionRouter::setTarget(QAction* item, Responder* target)
 {
-    auto& targets = explicitTargets();
-    if (!target) {
-        targets.remove(item);
-        return;
-    }
-    if (!targets.contains(item))
-        connect(item, &QObject::destroyed, [item] { explicitTargets().remove(item); });
-    targets.insert(item, target);
+    keepResponder(explicitTargets(), item, target);
 }
 
 Responder* ActionRouter::target(const QAction* item)
@@ -97,6 +110,23 @@ void ActionRouter::setTag(QAction* item, qint64 tag)
 qint64 ActionRouter::tag(const QAction* item)
 {
     return item ? item->property(tagProperty).toLongLong() : 0;
+}
+
+void ActionRouter::setMenuDelegate(QMenu* menu, Responder* delegate)
+{
+    keepResponder(menuDelegates(), menu, delegate);
+}
+
+Responder* ActionRouter::menuDelegate(const QMenu* menu)
+{
+    return menuDelegates().value(menu, nullptr);
+}
+
+void ActionRouter::forgetMenuDelegate(const Responder* delegate)
+{
+    auto& delegates = menuDelegates();
+    for (auto it = delegates.begin(); it != delegates.end();)
+        it = it.value() == delegate ? delegates.erase(it) : std::next(it);
 }
 
 void ActionRouter::setApplicationDelegate(Responder* delegate)
@@ -234,6 +264,8 @@ void ActionRouter::attachMenuBar(QMenuBar* menuBar)
 
 void ActionRouter::validateMenu(QMenu* menu)
 {
+    if (Responder* delegate = menuDelegate(menu))
+        delegate->menuNeedsUpdate(menu);
     // Items added while the menu is filled on demand are routed too.
     for (QAction* item : menu->actions()) {
         if (item->isSeparator())

@@ -37,6 +37,12 @@ public:
     static void setTag(QAction* item, qint64 tag);
     static qint64 tag(const QAction* item);
 
+    // A menu's delegate is asked to fill the menu each time before it opens (the menu must be attached).
+    static void setMenuDelegate(QMenu* menu, Responder* delegate);
+    static Responder* menuDelegate(const QMenu* menu);
+    // A responder going away stops being any menu's delegate.
+    static void forgetMenuDelegate(const Responder* delegate);
+
     void setApplicationDelegate(Responder* delegate);
     Responder* applicationDelegate() const;
     // The window searched when no widget has the keyboard focus (the main window).

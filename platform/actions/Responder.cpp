@@ -1,5 +1,7 @@
 #include "platform/actions/Responder.h"
 
+#include "platform/actions/ActionRouter.h"
+
 #include <QHash>
 #include <QObject>
 #include <QWidget>
@@ -17,6 +19,7 @@ QHash<const QWidget*, Responder*>& viewResponders()
 
 Responder::~Responder()
 {
+    ActionRouter::forgetMenuDelegate(this);
     auto& links = viewResponders();
     for (auto it = links.begin(); it != links.end();) {
         if (it.value() == this)
@@ -51,6 +54,10 @@ bool Responder::validateToolbarItem(QAction* item)
 bool Responder::validateUserInterfaceItem(QAction*)
 {
     return true;
+}
+
+void Responder::menuNeedsUpdate(QMenu*)
+{
 }
 
 Responder* Responder::supplementalTarget(const QByteArray&, QObject*)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -28,6 +29,10 @@ public:
     virtual bool validateMenuItem(QAction* item);
     virtual bool validateToolbarItem(QAction* item);
     virtual bool validateUserInterfaceItem(QAction* item);
+
+    // As a menu's delegate (ActionRouter::setMenuDelegate): fills the menu each time before it opens, ahead of the
+    // validation of its items.
+    virtual void menuNeedsUpdate(QMenu* menu);
 
     // The object that will receive an action this responder does not implement, or none.
     virtual Responder* supplementalTarget(const QByteArray& action, QObject* sender);

@@ -4,6 +4,7 @@
 #include "platform/photos/internal/FetchQuery.h"
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/Fetching.h"
+#include "platform/photos/internal/IncrementalDetails.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <algorithm>
@@ -97,6 +98,12 @@ std::shared_ptr<const ChangeDetailsData> changeDetailsFor(const ChangeData& cons
         auto found = change.cache.find(result.get());
         if (found != change.cache.end() && found->second.result.lock() == result)
             return found->second.details;
+    }
+    // Most changes touch a few rows of a large result: those are looked up again instead of the whole query.
+    if (const auto incremental = incrementalDetails(change, result)) {
+        std::lock_guard lock(change.mutex);
+        change.cache[result.get()] = {result, *incremental};
+        return *incremental;
     }
     auto details = std::make_shared<ChangeDetailsData>();
     details->before = result;

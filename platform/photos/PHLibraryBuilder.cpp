@@ -239,7 +239,14 @@ bool PHLibraryBuilder::commit(QString* error)
     m_inTransaction = false;
     appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
     *m_touched = {};
-    if (!(*m_db)->execute("COMMIT")) {
+    // Nobody is told of these rows: results read before them can only be brought up to date by running again.
+    TouchedSets everything;
+    everything.everything = true;
+    CommitLog& commits = m_library->core()->commits();
+    commits.begin();
+    const bool committed = (*m_db)->execute("COMMIT");
+    commits.end(committed ? everything : TouchedSets());
+    if (!committed) {
         m_error = (*m_db)->lastError();
         (*m_db)->execute("ROLLBACK");
         if (error)

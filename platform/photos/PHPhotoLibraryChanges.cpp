@@ -137,9 +137,14 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
     // which only costs them a full reload.
     if (ok)
         appendChangeRecord(*db, m_core->writerToken(), transaction.touched);
-    if (ok && !db->execute("COMMIT")) {
-        transaction.fail(PHErrorCode::Internal, db->lastError());
-        ok = false;
+    if (ok) {
+        m_core->commits().begin();
+        const bool committed = db->execute("COMMIT");
+        m_core->commits().end(committed ? transaction.touched : TouchedSets());
+        if (!committed) {
+            transaction.fail(PHErrorCode::Internal, db->lastError());
+            ok = false;
+        }
     }
     if (!ok) {
         db->execute("ROLLBACK");
@@ -299,5 +304,8 @@ void PHPhotoLibrary::checkForeignChanges()
         std::lock_guard lock(m_changes->mutex);
         incremental = incremental && m_changes->incremental;
     }
+    // Counted when heard of: results read before now are brought up to date over these rows too.
+    m_core->commits().begin();
+    m_core->commits().end(touched);
     notifyObservers(std::make_shared<ChangeData>(m_core, std::move(touched), incremental));
 }

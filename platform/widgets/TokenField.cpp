@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -54,6 +55,9 @@ TokenField::TokenField(QWidget* parent)
     // Rows of the completion list sit without gaps between them.
     if (auto* list = qobject_cast<QAbstractItemView*>(m_completer->popup()))
         list->setObjectName(QStringLiteral("tokenFieldCompletionList"));
+    // One line of text per row: a long list is laid out without measuring every row.
+    if (auto* list = qobject_cast<QListView*>(m_completer->popup()))
+        list->setUniformItemSizes(true);
     connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this, &TokenField::acceptCompletion);
     relayout();
 }
@@ -498,8 +502,38 @@ void TokenField::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+bool TokenField::handlesKey(const QKeyEvent* event) const
+{
+    static const QKeySequence::StandardKey editing[] = {QKeySequence::SelectAll, QKeySequence::Copy,
+                                                        QKeySequence::Cut, QKeySequence::Paste};
+    for (QKeySequence::StandardKey sequence : editing)
+        if (event->matches(sequence))
+            return true;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    default:
+        return !event->text().isEmpty() && isTypedCharacter(event->text().at(0))
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+}
+
 bool TokenField::event(QEvent* event)
 {
+    // Keys the field edits with are its own, not a window shortcut's (Delete must delete the token, not photos).
+    if (event->type() == QEvent::ShortcutOverride && handlesKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     // Tab ends the edit before focus moves on.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -151,6 +151,8 @@ private:
     void updateCompletions();
     void acceptCompletion(const QString& completion);
     bool acceptsCompletion(const QKeyEvent* event) const;
+    // Keys the field takes itself, before the window's shortcuts.
+    bool handlesKey(const QKeyEvent* event) const;
     QVariantList objectsIn(int first, int last) const;
     void popUpTokenMenu(int position);
 

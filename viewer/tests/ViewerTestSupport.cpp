@@ -16,11 +16,11 @@ DemoLibrary& DemoLibrary::shared()
 
 DemoLibrary::DemoLibrary()
 {
-    const QString path = m_dir.filePath(QStringLiteral("Demo.photolibrary"));
+    m_path = m_dir.filePath(QStringLiteral("Demo.photolibrary"));
     QString error;
-    if (!DemoLibraryGenerator::generate(path, 60, &error))
+    if (!DemoLibraryGenerator::generate(m_path, 60, &error))
         ADD_FAILURE() << "demo library: " << error.toStdString();
-    m_library = PHPhotoLibrary::open(path, &error);
+    m_library = PHPhotoLibrary::open(m_path, &error);
     if (!m_library)
         ADD_FAILURE() << "demo library: " << error.toStdString();
 }

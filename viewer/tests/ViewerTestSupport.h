@@ -15,12 +15,14 @@ class DemoLibrary {
 public:
     static DemoLibrary& shared();
     const PHPhotoLibraryPtr& library() const { return m_library; }
+    const QString& path() const { return m_path; }
     // An album or shared album by title.
     PHAssetCollectionPtr album(const QString& title) const;
 
 private:
     DemoLibrary();
     QTemporaryDir m_dir;
+    QString m_path;
     PHPhotoLibraryPtr m_library;
 };
 

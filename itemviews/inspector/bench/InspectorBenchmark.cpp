@@ -3,6 +3,7 @@
 
 #include "bench/support/BenchSummary.h"
 #include "itemviews/inspector/InspectorViewController.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHLibraryBuilder.h"
@@ -105,12 +106,14 @@ void BM_InspectorSelectTenThousand(benchmark::State& state)
             inspector->setAssets(selection);
             QApplication::sendPostedEvents();
         }
-        if (!inspector->starRating() && inspector->isFavorite() != std::optional<bool>(false))
+        const KeywordTokenFieldController* keywords = inspector->keywordTokenFieldController();
+        if (inspector->isFavorite() != std::optional<bool>(false) || !keywords->keywordTitles()
+            || keywords->keywordTitles()->size() < 3)
             state.SkipWithError("the fields were not filled");
     }
     state.counters["photos"] = double(kPhotos);
     benchsummary::addTimeRow("Inspector: select 10,000 photos, fields ready", rounds.spread(), 100e-3);
 }
-BENCHMARK(BM_InspectorSelectTenThousand)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_InspectorSelectTenThousand)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

@@ -1,12 +1,18 @@
 #include "itemviews/inspector/tests/InspectorTestSupport.h"
 
 #include "itemviews/inspector/InspectorControls.h"
+#include "itemviews/inspector/InspectorScrollView.h"
+#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "keywords/tokenfield/QVTokenField.h"
+#include "platform/services/PhotosApplication.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -135,6 +141,23 @@ TEST(InspectorViewControllerTest, LeavingTheTitleFieldUntouchedChangesNothing)
     EXPECT_EQ(refetched(photos[0])->title(), std::optional<QString>("Dune"));
 }
 
+TEST(InspectorViewControllerTest, ATitleBeingTypedGoesToItsPhotosWhenTheSelectionChanges)
+{
+    ShownInspector shown;
+    const PHAssetPtr typedFor = addPhoto(false, {}, QStringLiteral("Cove"));
+    const PHAssetPtr next = addPhoto(false, {}, QStringLiteral("Bay"));
+    shown.inspector->setAcceptsAssetAttributes(true);
+    shown.inspector->setAssets(AssetList{typedFor});
+    shown.titleField()->setFocus();
+    shown.titleField()->selectAll();
+    QTest::keyClicks(shown.titleField(), QStringLiteral("Inlet"));
+    shown.inspector->setAssets(AssetList{next});
+    EXPECT_TRUE(pumpUntil([&] { return refetched(typedFor)->title() == std::optional<QString>("Inlet"); }));
+    settleLibrary();
+    EXPECT_EQ(refetched(next)->title(), std::optional<QString>("Bay"));
+    EXPECT_EQ(shown.titleField()->text(), QStringLiteral("Bay"));
+}
+
 TEST(InspectorViewControllerTest, TitlesAreStoredAsTypedAndNeverWidenTheColumn)
 {
     const QString titles[] = {
@@ -243,7 +266,8 @@ TEST(InspectorViewControllerTest, TheKeywordEditAddsNewAndModifiedTitlesAndRemov
     const AssetList photos{addPhoto(false, {"Fjord", "Gull"}), addPhoto(false, {"Fjord"})};
     shown.inspector->setAssets(photos);
     const auto [added, removed] = shown.inspector->keywordTokenFieldDidChangeKeywords(
-        {QStringLiteral("Fjord"), QStringLiteral("Tern")}, {QStringLiteral("Fjord"), QStringLiteral("Gull")}, {});
+        shown.inspector->keywordTokenFieldController(), {QStringLiteral("Fjord"), QStringLiteral("Tern")},
+        {QStringLiteral("Fjord"), QStringLiteral("Gull")}, {});
     EXPECT_EQ(added, (QSet<QString>{QStringLiteral("Tern")}));
     EXPECT_EQ(removed, (QSet<QString>{QStringLiteral("Gull")}));
     ASSERT_TRUE(pumpUntil([&] {
@@ -255,8 +279,8 @@ TEST(InspectorViewControllerTest, TheKeywordEditAddsNewAndModifiedTitlesAndRemov
 
     // Without photos nothing is applied.
     shown.inspector->setAssets(std::nullopt);
-    const auto [noneAdded, noneRemoved] =
-        shown.inspector->keywordTokenFieldDidChangeKeywords({QStringLiteral("Tern")}, {}, {});
+    const auto [noneAdded, noneRemoved] = shown.inspector->keywordTokenFieldDidChangeKeywords(
+        shown.inspector->keywordTokenFieldController(), {QStringLiteral("Tern")}, {}, {});
     EXPECT_FALSE(noneAdded);
     EXPECT_FALSE(noneRemoved);
 }
@@ -299,6 +323,180 @@ TEST(InspectorViewControllerTest, KeywordChangesMadeElsewhereReachTheRatingAndTh
         const auto& titles = shown.inspector->fetchedKeywordTitles();
         return titles.size() == 2 && titles[0].contains(QStringLiteral("Egret"));
     }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, TheKeywordFieldShowsPartialKeywordsFadedAndATypedOneGoesToEveryPhotoInOneStep)
+{
+    ShownInspector shown;
+    shown.inspector->setAcceptsAssetAttributes(true);
+    const AssetList photos{addPhoto(false, {"Lagoon", "Reed"}), addPhoto(false, {"Lagoon"})};
+    shown.inspector->setAssets(photos);
+    auto* field = shown.field<QVTokenField>("keywordTokenField");
+    ASSERT_TRUE(field);
+    KeywordTokenFieldController* controller = shown.inspector->keywordTokenFieldController();
+    EXPECT_EQ(field->objectValue(), (QVariantList{QStringLiteral("Lagoon"), QStringLiteral("Reed")}));
+    EXPECT_FALSE(controller->drawFadedTokenForRepresentedObject(field, QStringLiteral("Lagoon")));
+    EXPECT_TRUE(controller->drawFadedTokenForRepresentedObject(field, QStringLiteral("Reed")));
+    ASSERT_TRUE(field->isEnabled());
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Zq Ibis"));
+    shown.titleField()->setFocus(); // leaving the field ends the edit
+    ASSERT_TRUE(pumpUntil([&] {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photos[1]) == QSet<QString>({"Lagoon", "Zq Ibis"});
+    }));
+    EXPECT_EQ(PHAssetExtension::morvaneFetchKeywordTitles(*photos[0]), QSet<QString>({"Lagoon", "Reed", "Zq Ibis"}));
+    settleLibrary();
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Edit Keywords"));
+    shown.undoManager()->undo();
+    ASSERT_TRUE(pumpUntil([&] {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photos[0]) == QSet<QString>({"Lagoon", "Reed"})
+            && PHAssetExtension::morvaneFetchKeywordTitles(*photos[1]) == QSet<QString>({"Lagoon"});
+    }));
+    EXPECT_FALSE(shown.undoManager()->canUndo());
+
+    // A shared album's photos cannot get keywords; without photos the field is empty.
+    shown.inspector->setAcceptsAssetAttributes(false);
+    EXPECT_FALSE(field->isEnabled());
+    shown.inspector->setAcceptsAssetAttributes(true);
+    shown.inspector->setAssets(AssetList());
+    EXPECT_TRUE(field->objectValue().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The photo application counts as installed (or not) for one test.
+struct PhotosInstalled {
+    explicit PhotosInstalled(bool installed)
+    {
+        PhotosApplication::setApplicationLocatorForTesting([installed](const QString& identifier) -> std::optional<QString> {
+            if (installed && identifier == PhotosApplication::bundleIdentifier())
+                return QStringLiteral("/usr/bin/photolibrary");
+            return std::nullopt;
+        });
+        PhotosApplication::setUrlOpenerForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }
+    ~PhotosInstalled()
+    {
+        PhotosApplication::setApplicationLocatorForTesting({});
+        PhotosApplication::setUrlOpenerForTesting({});
+    }
+    QList<QUrl> opened;
+};
+
+TEST(InspectorViewControllerTest, ShowInPhotosOpensTheLibraryOnlyWhenPhotosIsInstalled)
+{
+    ShownInspector shown;
+    shown.inspector->setAssets(AssetList{addPhoto()});
+    auto* button = shown.field<QPushButton>("openPhotosButton");
+    ASSERT_TRUE(button);
+    {
+        PhotosInstalled missing(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(missing.opened.isEmpty());
+    }
+    PhotosInstalled installed(true);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(installed.opened.size(), 1);
+    EXPECT_EQ(installed.opened.front(), QUrl::fromLocalFile(ManagedLibrary::instance().library()->path()));
+}
+
+TEST(InspectorViewControllerTest, UpdatingPlaceNamesWritesBackTheLocationsOfStalePhotosOnly)
+{
+    PhotosInstalled installed(true);
+    ShownInspector shown;
+    PHAssetRecord stale;
+    stale.location = PHLocation(59.33, 18.07);
+    PHAssetRecord current = stale;
+    current.reverseLocation.isValid = true;
+    current.reverseLocation.placeNames = QStringList{QStringLiteral("Stockholm")};
+    const AssetList photos{ManagedLibrary::instance().addPhoto(stale), ManagedLibrary::instance().addPhoto(current),
+                           addPhoto(), ManagedLibrary::instance().addPhoto(stale)};
+    shown.inspector->setAssets(photos);
+    ASSERT_TRUE(shown.inspector->waitingForLocationData());
+    EXPECT_EQ(shown.field<QLabel>("placeLabel")->text(), QStringLiteral("Multiple Places"));
+    auto* poke = shown.field<QPushButton>("pokePhotosButton");
+    ASSERT_TRUE(poke && poke->isVisible());
+    const int before = PhotosApplication::locationWriteCount();
+    QTest::mouseClick(poke, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return PhotosApplication::locationWriteCount() == before + 2; }));
+    EXPECT_TRUE(shown.inspector->hasAssets());
+    EXPECT_EQ(shown.inspector->fetchedAssets()->size(), photos.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, APlaceNameCheckThatEndsAfterTheSelectionChangedIsDropped)
+{
+    ShownInspector shown;
+    PHAssetRecord stale;
+    stale.location = PHLocation(64.14, -21.94);
+    shown.inspector->setAssets(AssetList{ManagedLibrary::instance().addPhoto(stale)});
+    ASSERT_TRUE(shown.inspector->waitingForLocationData());
+    const int shownGeneration = shown.inspector->locationDataRefetchGeneration();
+
+    // A change elsewhere in the library starts a check of the shown photo's place names.
+    const PHAssetPtr elsewhere = addPhoto();
+    TitlesByAsset titles;
+    titles.emplace(elsewhere, QStringLiteral("Elsewhere"));
+    PhotoLibraryManager::setTitles({elsewhere}, titles, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return shown.inspector->locationDataRefetchGeneration() > shownGeneration; }));
+
+    shown.inspector->setAssets(AssetList{addPhoto()});
+    EXPECT_FALSE(shown.inspector->waitingForLocationData());
+    QThreadPool::globalInstance()->waitForDone();
+    pumpEvents();
+    EXPECT_FALSE(shown.inspector->waitingForLocationData()) << "the late answer belongs to the photos shown before";
+}
+
+} // namespace
+
+namespace {
+
+TEST(InspectorViewControllerTest, TheScrollViewKeepsRoomForItsInsetsAtTheBottom)
+{
+    ShownInspector shown;
+    auto* scroll = shown.field<InspectorScrollView>("InspectorScrollView");
+    ASSERT_TRUE(scroll && scroll->bottomSpaceLayoutConstraint());
+    scroll->setContentInsets(QMargins(0, 38, 0, 12));
+    EXPECT_EQ(scroll->bottomSpaceLayoutConstraint()->height(), 50);
+    scroll->setBottomSpaceLayoutConstraint(nullptr);
+    scroll->setContentInsets(QMargins(0, 5, 0, 5));
+    EXPECT_EQ(scroll->contentInsets(), QMargins(0, 5, 0, 5));
+}
+
+TEST(InspectorViewControllerTest, WithoutLibraryAccessChangesAreFollowedOnceAccessIsGranted)
+{
+    struct Access {
+        Access() { PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::NotDetermined); }
+        ~Access() { PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt); }
+    } access;
+    ShownInspector shown;
+    EXPECT_FALSE(shown.inspector->isObservingLibrary());
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(shown.inspector->isObservingLibrary()) << "still no access";
+
+    PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Authorized);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(shown.inspector->isObservingLibrary());
+
+    const AssetList photos{addPhoto(false)};
+    shown.inspector->setAssets(photos);
+    FavoritesByAsset favorites;
+    favorites.emplace(photos.front(), true);
+    PhotoLibraryManager::setFavorites(photos, favorites, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return shown.inspector->isFavorite() == std::optional<bool>(true); }));
 }
 
 } // namespace

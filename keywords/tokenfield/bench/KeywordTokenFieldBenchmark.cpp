@@ -5,6 +5,7 @@
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
 
+#include "bench/support/BenchSummary.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
@@ -17,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -75,54 +75,59 @@ struct View {
     void paint() { field.render(&image); }
 };
 
-// Median and range over repeated runs.
-void statistics(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Repetitions(7)
-        ->DisplayAggregatesOnly()
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-}
-
 void BM_KeywordFieldTypeCharacter(benchmark::State& state)
 {
     QKeyEvent keyK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     View view;
     view.send(keyK); // the edit begins; the known titles are read
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
-        view.send(keyK);
-        view.paint();
+        {
+            auto timed = rounds.time();
+            view.send(keyK);
+            view.paint();
+        }
         state.PauseTiming();
         view.send(backspace);
         state.ResumeTiming();
     }
+    benchsummary::addTimeRow("Keyword token field, 500 keywords: one typed character", rounds.spread(), 4e-3);
 }
-BENCHMARK(BM_KeywordFieldTypeCharacter)->Unit(benchmark::kMillisecond)->Apply(statistics);
+BENCHMARK(BM_KeywordFieldTypeCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_KeywordFieldFirstCharacterOfEdit(benchmark::State& state)
 {
     QKeyEvent keyK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     View view;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
-        view.send(keyK);
-        view.paint();
+        {
+            auto timed = rounds.time();
+            view.send(keyK);
+            view.paint();
+        }
         state.PauseTiming();
         view.send(backspace);
         view.field.endEditing(); // an empty edit applies nothing: the controller has no delegate
         state.ResumeTiming();
     }
+    benchsummary::addTimeRow("Keyword token field, 500 keywords: first character of an edit", rounds.spread(), 4e-3);
 }
-BENCHMARK(BM_KeywordFieldFirstCharacterOfEdit)->Unit(benchmark::kMillisecond)->Apply(statistics);
+BENCHMARK(BM_KeywordFieldFirstCharacterOfEdit)->Unit(benchmark::kMillisecond);
 
 void BM_KeywordCompletionsForPrefix(benchmark::State& state)
 {
     View view;
     view.controller.completions(QStringLiteral("k")); // known titles read once per edit
-    for (auto _ : state)
+    benchsummary::Rounds rounds;
+    for (auto _ : state) {
+        auto timed = rounds.time();
         benchmark::DoNotOptimize(view.controller.completions(QStringLiteral("K")));
+    }
+    benchsummary::addTimeRow("Keyword completions for a prefix all 500 titles match", rounds.spread(), 2e-3);
 }
-BENCHMARK(BM_KeywordCompletionsForPrefix)->Unit(benchmark::kMicrosecond)->Apply(statistics);
+BENCHMARK(BM_KeywordCompletionsForPrefix)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
 
+#include "keywords/palettes/KeywordPaletteManager.h"
+
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "library/tests/OperationTable.h"
@@ -13,6 +15,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -170,15 +173,18 @@ TEST(KeywordTokenFieldController, PartialKeywordsAreFaded)
     EXPECT_EQ(sorted(*inspector.controller->commonKeywordTitles()), QStringList{two.x});
 }
 
-TEST(KeywordTokenFieldController, TokensAreSortedByCharacterCode)
+TEST(KeywordTokenFieldController, TokensAreSortedByCodePoint)
 {
     Inspector inspector;
     const QString stem = unique(QString());
-    const AssetList photos = photosWithKeywords({{QStringLiteral("b") + stem, QStringLiteral("B") + stem},
-                                                 {QStringLiteral("a") + stem}});
+    // U+FF04 comes before U+1F600, though its UTF-16 unit sorts after the latter's surrogates.
+    const QString fullwidth = QString(QChar(0xFF04)) + stem;
+    const QString emoji = QString::fromUcs4(U"\U0001F600") + stem;
+    const AssetList photos = photosWithKeywords(
+        {{QStringLiteral("b") + stem, emoji, QStringLiteral("B") + stem}, {QStringLiteral("a") + stem, fullwidth}});
     inspector.controller->setAssets(photos);
-    EXPECT_EQ(fieldTitles(inspector.field),
-              QStringList({QStringLiteral("B") + stem, QStringLiteral("a") + stem, QStringLiteral("b") + stem}));
+    EXPECT_EQ(fieldTitles(inspector.field), QStringList({QStringLiteral("B") + stem, QStringLiteral("a") + stem,
+                                                         QStringLiteral("b") + stem, fullwidth, emoji}));
 }
 
 TEST(KeywordTokenFieldController, DeletingAFadedTokenRemovesItInOneUndoStep)
@@ -334,6 +340,25 @@ TEST_P(Completions, OrderAndPreselection)
 
 INSTANTIATE_TEST_SUITE_P(Table, Completions, ::testing::ValuesIn(completionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeywordTokenFieldController, CompletesFromLibraryAndPaletteKeywords)
+{
+    QTemporaryDir folder;
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider([&] { return std::optional(folder.path()); });
+    const QString fromPalette = unique(QStringLiteral("Qp palette"));
+    const QString fromLibrary = unique(QStringLiteral("Qp library"));
+    auto palette = std::make_shared<KeywordPalette>();
+    palette->setKeywords(QStringList{fromPalette});
+    ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes({palette}));
+    photosWithKeywords({{fromLibrary}});
+
+    Inspector inspector;
+    const QStringList found = inspector.controller->completions(QStringLiteral("qp"));
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider({});
+    EXPECT_TRUE(found.contains(fromPalette));
+    EXPECT_TRUE(found.contains(fromLibrary));
+    EXPECT_LT(found.indexOf(fromLibrary), found.indexOf(fromPalette));
+}
 
 TEST(KeywordTokenFieldController, KnownTitlesAreReadOncePerEdit)
 {

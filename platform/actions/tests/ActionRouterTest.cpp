@@ -189,4 +189,37 @@ TEST(ActionRouter, AShortcutIsValidatedJustBeforeItFires)
     EXPECT_EQ(tree.log, QStringList{QStringLiteral("pane paneAction:")});
 }
 
+// A menu delegate that adds one item each time the menu opens.
+class MenuFiller : public Responder {
+public:
+    void menuNeedsUpdate(QMenu* menu) override
+    {
+        QAction* item = menu->addAction(QStringLiteral("Filled"));
+        ActionRouter::setSelector(item, "quit:");
+        item->setEnabled(false);
+        ++fills;
+    }
+    int fills = 0;
+};
+
+TEST(ActionRouter, AMenuDelegateFillsTheMenuBeforeItsItemsAreValidated)
+{
+    Tree tree;
+    QMenu menu;
+    tree.router.attachMenu(&menu);
+    auto filler = std::make_unique<MenuFiller>();
+    ActionRouter::setMenuDelegate(&menu, filler.get());
+
+    emit menu.aboutToShow();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_TRUE(menu.actions().constFirst()->isEnabled());
+    menu.actions().constFirst()->trigger();
+    EXPECT_EQ(tree.log, QStringList{QStringLiteral("delegate quit:")});
+
+    filler.reset(); // a delegate that is gone is not asked again
+    EXPECT_EQ(ActionRouter::menuDelegate(&menu), nullptr);
+    emit menu.aboutToShow();
+    EXPECT_EQ(menu.actions().size(), 1);
+}
+
 } // namespace

@@ -20,6 +20,7 @@ using BindValue = std::variant<std::monostate, qint64, double, QString>;
 struct SqlBuilder {
     std::string sql;
     std::vector<BindValue> binds;
+    bool fewRows = false; // the query runs over a few given rows, not the whole library
 
     void add(const char* text) { sql += text; }
     void value(BindValue v)
@@ -74,15 +75,10 @@ void unsupported(SqlBuilder& b, const PHPredicate& p)
 
 void compileAssetPredicate(SqlBuilder& b, const PHPredicate& p);
 
-void compileKeywordCount(SqlBuilder& b, const PHPredicate& p)
+// The keywords whose title matches a keyword-count condition: an uncorrelated subquery. False for comparisons
+// without a test.
+bool addKeywordMatch(SqlBuilder& match, const PHPredicate& p)
 {
-    const char* countOp = operatorSql(p.countOperator());
-    if (!countOp) {
-        unsupported(b, p);
-        return;
-    }
-    // The keywords whose title matches: an uncorrelated subquery, evaluated once per fetch.
-    SqlBuilder match;
     const int options = p.options();
     if (p.comparisonOperator() == PHPredicate::Operator::Like) {
         match.add("SELECT id FROM keyword WHERE mv_like(");
@@ -90,46 +86,96 @@ void compileKeywordCount(SqlBuilder& b, const PHPredicate& p)
         match.add(", title, ");
         match.value(qint64(options));
         match.add(")");
-    } else if (p.comparisonOperator() == PHPredicate::Operator::Equal) {
-        if (options == 0) {
-            match.add("SELECT id FROM keyword WHERE title = ");
-            match.value(p.value().toString());
-        } else {
-            match.add("SELECT id FROM keyword WHERE mv_fold(title, ");
-            match.value(qint64(options));
-            match.add(") = mv_fold(");
-            match.value(p.value().toString());
-            match.add(", ");
-            match.value(qint64(options));
-            match.add(")");
-        }
+        return true;
+    }
+    if (p.comparisonOperator() != PHPredicate::Operator::Equal)
+        return false;
+    if (options == 0) {
+        match.add("SELECT id FROM keyword WHERE title = ");
+        match.value(p.value().toString());
     } else {
+        match.add("SELECT id FROM keyword WHERE mv_fold(title, ");
+        match.value(qint64(options));
+        match.add(") = mv_fold(");
+        match.value(p.value().toString());
+        match.add(", ");
+        match.value(qint64(options));
+        match.add(")");
+    }
+    return true;
+}
+
+// Whether a keyword-count condition asks for at least one matching keyword.
+bool asksForAny(const PHPredicate& p)
+{
+    const int count = p.count();
+    const auto op = p.countOperator();
+    return (op == PHPredicate::Operator::Greater && count == 0)
+        || (op == PHPredicate::Operator::GreaterOrEqual && count == 1) || (op == PHPredicate::Operator::NotEqual && count == 0);
+}
+
+bool asksForNone(const PHPredicate& p)
+{
+    const int count = p.count();
+    const auto op = p.countOperator();
+    return (op == PHPredicate::Operator::Equal && count == 0) || (op == PHPredicate::Operator::Less && count == 1)
+        || (op == PHPredicate::Operator::LessOrEqual && count == 0);
+}
+
+// A photo that has, or lacks, any keyword the match finds. Over a whole library the photos carrying one are found
+// once through the keyword index and probed per row (a lookup per photo and keyword costs several times more);
+// over a few given rows each row is looked up (building the list would cost more than the rows).
+void addHasKeyword(SqlBuilder& b, const SqlBuilder& match, bool none)
+{
+    if (b.fewRows) {
+        b.add(none ? "NOT EXISTS (" : "EXISTS (");
+        b.add("SELECT 1 FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
+    } else {
+        b.add(none ? "a.id NOT IN (" : "a.id IN (");
+        b.add("SELECT ak.asset_id FROM asset_keyword ak WHERE ak.keyword_id IN (");
+    }
+    b.sql += match.sql;
+    b.binds.insert(b.binds.end(), match.binds.begin(), match.binds.end());
+    b.add("))");
+}
+
+void compileKeywordCount(SqlBuilder& b, const PHPredicate& p)
+{
+    const char* countOp = operatorSql(p.countOperator());
+    SqlBuilder match;
+    if (!countOp || !addKeywordMatch(match, p)) {
         unsupported(b, p);
         return;
     }
-    const int count = p.count();
-    const auto op = p.countOperator();
-    const bool any = (op == PHPredicate::Operator::Greater && count == 0)
-        || (op == PHPredicate::Operator::GreaterOrEqual && count == 1)
-        || (op == PHPredicate::Operator::NotEqual && count == 0);
-    const bool none = (op == PHPredicate::Operator::Equal && count == 0)
-        || (op == PHPredicate::Operator::Less && count == 1) || (op == PHPredicate::Operator::LessOrEqual && count == 0);
-    if (any || none) {
-        // The photos carrying a matching keyword, found once through the keyword index and then probed per row:
-        // a correlated lookup per photo and keyword costs several times more on large libraries.
-        b.add(none ? "a.id NOT IN (" : "a.id IN (");
-        b.add("SELECT ak.asset_id FROM asset_keyword ak WHERE ak.keyword_id IN (");
-    } else {
-        b.add("(SELECT COUNT(*) FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
+    if (asksForAny(p) || asksForNone(p)) {
+        addHasKeyword(b, match, asksForNone(p));
+        return;
     }
+    b.add("(SELECT COUNT(*) FROM asset_keyword ak WHERE ak.asset_id = a.id AND ak.keyword_id IN (");
     b.sql += match.sql;
-    for (auto& v : match.binds)
-        b.binds.push_back(v);
+    b.binds.insert(b.binds.end(), match.binds.begin(), match.binds.end());
     b.add("))");
-    if (!any && !none) {
-        b.add(countOp);
-        b.value(qint64(count));
+    b.add(countOp);
+    b.value(qint64(p.count()));
+}
+
+// "Any of these keywords" written as one test (e.g. a minimum star rating): one list of photos instead of one
+// per keyword. False when a child is not such a condition.
+bool compileAnyKeywordOf(SqlBuilder& b, const QVector<PHPredicate>& children)
+{
+    if (children.size() < 2)
+        return false;
+    SqlBuilder match;
+    for (const PHPredicate& child : children) {
+        if (child.type() != PHPredicate::Type::KeywordCount || !asksForAny(child))
+            return false;
+        if (!match.sql.empty())
+            match.add(" UNION ");
+        if (!addKeywordMatch(match, child))
+            return false;
     }
+    addHasKeyword(b, match, false);
+    return true;
 }
 
 void compileComparison(SqlBuilder& b, const PHPredicate& p)
@@ -222,6 +268,8 @@ void compileAssetPredicate(SqlBuilder& b, const PHPredicate& p)
     case PHPredicate::Type::And:
     case PHPredicate::Type::Or: {
         const auto children = p.subpredicates();
+        if (p.type() == PHPredicate::Type::Or && compileAnyKeywordOf(b, children))
+            return;
         if (children.isEmpty()) {
             b.add(p.type() == PHPredicate::Type::And ? "1" : "0");
             return;
@@ -413,14 +461,20 @@ void addAssetQueryScope(SqlBuilder& b, const FetchQuery& q, std::string& order, 
     }
 }
 
-SqlBuilder buildAssetQuery(const FetchQuery& q)
+SqlBuilder buildAssetQuery(const FetchQuery& q, const std::vector<qint64>* among = nullptr)
 {
     SqlBuilder b;
+    b.fewRows = among != nullptr;
     b.add("SELECT a.id FROM asset a");
     std::string order;
     AssetScope scope;
     addAssetQueryScope(b, q, order, scope);
     addOptionPredicates(b, q.options);
+    if (among) {
+        b.add(" AND a.id IN (SELECT value FROM json_each(");
+        b.value(jsonIds(*among));
+        b.add("))");
+    }
     const bool keepOwnOrder = (q.kind == FetchKind::AssetsInCollection || q.kind == FetchKind::KeyAssetsInCollection)
         && q.options.usesCollectionOwnOrder();
     if (keepOwnOrder || !addSortDescriptors(b, q.options.sortDescriptors(), assetSortColumn, "a.id ASC"))
@@ -616,6 +670,56 @@ std::string querySql(const FetchQuery& query) { return buildQuery(query).sql; }
 
 namespace {
 
+bool usesKeywords(const PHPredicate& p)
+{
+    if (p.isNull())
+        return false;
+    if (p.type() == PHPredicate::Type::KeywordCount)
+        return true;
+    for (const PHPredicate& child : p.subpredicates())
+        if (usesKeywords(child))
+            return true;
+    return false;
+}
+
+// What an asset query's rows depend on beyond each row's own columns and keyword links; false when it depends on
+// something else (the clock, a limit).
+bool addRowDependencies(const FetchQuery& q, RowDependencies& dependencies)
+{
+    dependencies.keywordTitles = dependencies.keywordTitles || usesKeywords(q.options.predicate())
+        || usesKeywords(q.options.internalPredicate());
+    switch (q.kind) {
+    case FetchKind::AssetsAll:
+    case FetchKind::AssetsWithIdentifiers:
+    case FetchKind::AssetsForKeywords:
+        return true;
+    case FetchKind::AssetsInCollection:
+        if (!q.collection)
+            return false;
+        if (const auto& transient = q.collection->transientQuery())
+            return transient->kind != FetchKind::AssetsInCollection && addRowDependencies(*transient, dependencies);
+        if (q.collection->assetCollectionSubtype() == PHAssetCollectionSubtype::SmartAlbumRecentlyAdded)
+            return false;
+        dependencies.collections = true;
+        dependencies.keywordTitles = dependencies.keywordTitles || usesKeywords(q.collection->smartRule());
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<RowDependencies> rowDependencies(const FetchQuery& query)
+{
+    RowDependencies dependencies;
+    if (query.entity() != PHObjectKind::Asset || !addRowDependencies(query, dependencies))
+        return std::nullopt;
+    return dependencies;
+}
+
+namespace {
+
 // Prepares the builder's text and binds its values; an invalid statement leaves the message in `error`.
 SqlStatement prepareBound(SqlConnection& db, const SqlBuilder& b, QString* error)
 {
@@ -679,6 +783,20 @@ std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString
             *error = db.lastError();
         ids.clear();
     }
+    return ids;
+}
+
+std::vector<qint64> runQueryAmong(SqlConnection& db, const FetchQuery& query, const std::vector<qint64>& rows,
+                                  QString* error)
+{
+    std::vector<qint64> ids;
+    auto statement = prepareBound(db, buildAssetQuery(query, &rows), error);
+    if (!statement.isValid())
+        return ids;
+    while (statement.next())
+        ids.push_back(statement.int64(0));
+    if (!db.lastError().isEmpty() && error)
+        *error = db.lastError();
     return ids;
 }
 

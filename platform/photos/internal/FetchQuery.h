@@ -52,6 +52,19 @@ struct FetchQuery {
 // Runs a query: the row ids it finds now, in order. On a database error gives an empty list and the message.
 std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error = nullptr);
 
+// What an asset query's rows depend on besides each row's own columns and keyword links.
+struct RowDependencies {
+    bool keywordTitles = false; // its conditions name keywords by title
+    bool collections = false;   // an album's members and order
+};
+// None for queries that are not over assets or whose rows depend on more than these (the clock, a limit).
+std::optional<RowDependencies> rowDependencies(const FetchQuery& query);
+
+// Runs an asset query over the given rows only: those of them it finds now, in its order. On a database error the
+// message goes to `error`.
+std::vector<qint64> runQueryAmong(SqlConnection& db, const FetchQuery& query, const std::vector<qint64>& rows,
+                                  QString* error = nullptr);
+
 // The SQL text of a query (tests check that no caller value ever appears in it).
 std::string querySql(const FetchQuery& query);
 

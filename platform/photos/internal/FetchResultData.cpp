@@ -103,6 +103,31 @@ int FetchResultData::indexOf(const PHObject& object) const
     return found->second;
 }
 
+void FetchResultData::derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf)
+{
+    std::vector<std::pair<qint64, int>> positions;
+    {
+        std::lock_guard lock(before.m_mutex);
+        if (before.m_positions.empty())
+            return;
+        positions.reserve(m_ids.size());
+        for (const auto& [row, index] : before.m_positions)
+            if (const int after = afterIndexOf[size_t(index)]; after >= 0)
+                positions.emplace_back(row, after);
+    }
+    std::vector<char> placed(m_ids.size(), 0);
+    for (const auto& [row, index] : positions)
+        placed[size_t(index)] = 1;
+    const auto kept = positions.size();
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        if (!placed[i])
+            positions.emplace_back(m_ids[i], int(i));
+    std::sort(positions.begin() + std::ptrdiff_t(kept), positions.end());
+    std::inplace_merge(positions.begin(), positions.begin() + std::ptrdiff_t(kept), positions.end());
+    std::lock_guard lock(m_mutex);
+    m_positions = std::move(positions);
+}
+
 int fetchResultCount(const FetchResultData* data) { return data ? data->count() : 0; }
 
 std::shared_ptr<const PHObject> fetchResultObjectAt(const FetchResultData* data, int index)

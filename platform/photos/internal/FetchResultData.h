@@ -35,6 +35,12 @@ public:
     // A result whose query could not be run: empty, and carrying why. Set once, right after the fetch.
     const PHError& failure() const { return m_failure; }
     void setFailure(PHError failure) { m_failure = std::move(failure); }
+    // The library's commit count the rows were read at (CommitLog); -1 when unknown.
+    qint64 generation() const { return m_generation; }
+    void setGeneration(qint64 generation) { m_generation = generation; }
+    // Builds the position index from an earlier result's, when that one has it: `afterIndexOf` gives each of its
+    // positions' place here (-1 for rows that left), and rows found only here are added. Linear, not a sort.
+    void derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf);
 
 private:
     static constexpr int kBatch = 256;
@@ -46,6 +52,7 @@ private:
     PHObjectKind m_entity;
     std::vector<qint64> m_ids;
     PHError m_failure;
+    qint64 m_generation = -1;
 
     mutable std::mutex m_mutex;
     mutable std::vector<std::unique_ptr<Batch>> m_batches;

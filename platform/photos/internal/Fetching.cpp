@@ -24,12 +24,15 @@ std::shared_ptr<FetchResultData> performFetch(std::shared_ptr<const FetchQuery> 
     const PHObjectKind entity = query->entity();
     QString error;
     std::vector<qint64> ids;
+    qint64 generation = -1;
     if (!core) {
         error = QStringLiteral("No photo library is open");
     } else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(entity)) {
         error = injected->description;
     } else if (auto db = core->connection(&error)) {
+        generation = core->commits().finished();
         ids = runQuery(*db, *query, &error);
+        generation = core->commits().generationOfRead(generation);
         if (error.isEmpty() && entity != PHObjectKind::Asset) {
             auto objects = core->loadObjects(*db, entity, ids.data(), ids.size());
             std::vector<std::shared_ptr<const PHObject>> present;
@@ -42,8 +45,11 @@ std::shared_ptr<FetchResultData> performFetch(std::shared_ptr<const FetchQuery> 
     } else if (error.isEmpty()) {
         error = QStringLiteral("The library's database cannot be opened");
     }
-    if (error.isEmpty())
-        return std::make_shared<FetchResultData>(core, std::move(query), entity, std::move(ids));
+    if (error.isEmpty()) {
+        auto data = std::make_shared<FetchResultData>(core, std::move(query), entity, std::move(ids));
+        data->setGeneration(generation);
+        return data;
+    }
     std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
     auto failed = std::make_shared<FetchResultData>(core, std::move(query), entity, std::vector<qint64>());
     failed->setFailure(PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error});

@@ -5,15 +5,16 @@
 #include "platform/photos/internal/JpegDecoder.h"
 #include "platform/photos/internal/LibraryCore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <cmath>
+#include <cstdio>
 
 namespace PhotosInternal {
 
@@ -31,22 +32,29 @@ QSize boundedBy(QSize size, int longSide)
     return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
 }
 
-// Writes a rendition next to the others; a reader never sees half a file.
+// Writes a rendition next to the others under a name of the writing thread's own, then renames it into place, so a
+// reader never sees half a file. Not synced to the disk (that would cost more than the decoding): a rendition
+// damaged by a crash fails to decode and is made again from the original.
 void storeThumbnail(const QString& path, const QImage& image)
 {
     // Only inside an existing thumbnail folder: a library removed meanwhile is not brought back.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder) && !QDir().mkdir(folder))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(85);
-    if (writer.write(image))
-        file.commit();
-    else
-        file.cancelWriting();
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(85);
+        if (!writer.write(image))
+            return;
+    }
+    QFile file(path + QStringLiteral(".part-%1").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16));
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(encoded) == encoded.size() && file.flush();
+    file.close();
+    if (!written || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        file.remove();
 }
 
 } // namespace
@@ -188,7 +196,10 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
             return *cached;
         const QString path = thumbnailPath(asset, tier);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            QImage image(path, "jpeg");
+            JpegDecoder decoder;
+            QImage image = decoder.open(path) ? decoder.read(QSize()) : QImage();
+            if (image.isNull())
+                image = QImage(path, "jpeg");
             if (!image.isNull()) {
                 cache.insert(cacheKey(asset, tier), image);
                 return image;

@@ -5,9 +5,11 @@
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <sys/mman.h>
 
 namespace PhotosInternal {
 
@@ -31,6 +33,27 @@ void dropMessage(j_common_ptr) { }
 constexpr J_COLOR_SPACE kRgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 constexpr qint64 kLargestFile = qint64(1) << 30;
+
+// Pixels of large images go on huge pages where the system offers them on request: one page fault per 2 MB instead
+// of one per 4 KB, which roughly halves decoding a full-size camera photo on machines where faults are dear.
+QImage blankRgb32(int width, int height)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kLargeImage = size_t(8) << 20;
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(height);
+    if (bytes < kLargeImage)
+        return QImage(width, height, QImage::Format_RGB32);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory)
+        return QImage(width, height, QImage::Format_RGB32);
+    madvise(memory, rounded, MADV_HUGEPAGE); // only advice: without huge pages the memory is as good
+    QImage image(static_cast<uchar*>(memory), width, height, bytesPerLine, QImage::Format_RGB32, [](void* m) { std::free(m); }, memory);
+    if (image.isNull())
+        std::free(memory);
+    return image;
+}
 
 } // namespace
 
@@ -161,7 +184,7 @@ QImage JpegDecoder::read(QSize displayed)
         wanted = stored;
     if (!m_d->planOutput(scaleEighths(stored, wanted)))
         return {};
-    QImage image(int(m_d->info.output_width), int(m_d->info.output_height), QImage::Format_RGB32);
+    QImage image = blankRgb32(int(m_d->info.output_width), int(m_d->info.output_height));
     if (image.isNull() || !m_d->decodeInto(image.bits(), image.bytesPerLine()))
         return {};
     if (image.size() != wanted)

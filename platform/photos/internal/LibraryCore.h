@@ -3,6 +3,7 @@
 #include "platform/photos/PHAssetRecord.h"
 #include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
+#include "platform/photos/internal/CommitLog.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QString>
@@ -54,6 +55,9 @@ public:
     const QString& writerToken() const { return m_writerToken; }
     QString name() const;
 
+    // The commits made to the library, for bringing fetch results up to date.
+    CommitLog& commits() { return m_commits; }
+
     // A connection for the calling thread's work; null only when the database cannot be opened any more.
     PooledConnection connection(QString* error = nullptr);
 
@@ -88,6 +92,7 @@ private:
     QString m_bundlePath;
     QString m_uuid;
     QString m_writerToken;
+    CommitLog m_commits;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<SqlConnection>> m_pool;
 

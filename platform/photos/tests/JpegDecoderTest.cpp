@@ -138,6 +138,26 @@ TEST_F(JpegDecoderTest, MatchesQImageReaderForEveryOrientationAndSize)
     }
 }
 
+TEST_F(JpegDecoderTest, LargeImagesAreWholeAndCopiesDetach)
+{
+    // 12 MB of pixels: large enough for the buffer of large images.
+    const QString path = write("large.jpg", OrientedJpeg::withOrientation(OrientedJpeg::encoded(picture(QSize(2048, 1536))), 1));
+    QImage copy;
+    {
+        JpegDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        const QImage image = decoder.read(QSize());
+        ASSERT_EQ(image.size(), QSize(2048, 1536));
+        EXPECT_LT(meanDifference(image, byQImageReader(path, QSize())), 1.0);
+        copy = image;
+        copy.setPixel(0, 0, qRgb(0, 255, 0));
+        EXPECT_NE(image.pixel(0, 0), copy.pixel(0, 0)) << "a changed copy does not change the original";
+        copy = image; // outlives the decoder and the first image
+    }
+    EXPECT_TRUE(qRed(copy.pixel(10, 10)) > 200 && qBlue(copy.pixel(10, 10)) < 80);
+    EXPECT_GT(qBlue(copy.pixel(2000, 1500)), 150);
+}
+
 TEST_F(JpegDecoderTest, GreyFilesBecomeOpaqueGreyPixels)
 {
     const QString path = write("grey.jpg", OrientedJpeg::encoded(picture(QSize(300, 200), true)));

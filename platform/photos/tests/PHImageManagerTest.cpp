@@ -6,6 +6,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -187,6 +188,37 @@ TEST_F(PHImageManagerTest, MemoryCacheIsCappedInBytesAndCachingCanStop)
     const auto deliveries = request(manager, photo, QSize(200, 200));
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_FALSE(deliveries[0].image.isNull());
+}
+
+TEST_F(PHImageManagerTest, StoredRenditionsAreWholeAndADamagedOneIsMadeAgain)
+{
+    const QString uuid = photo->uuid();
+    const QString folder = library->thumbnailsPath() + "/" + uuid.left(2);
+    const QString stored = folder + "/" + uuid + "_256.jpg";
+    {
+        PHCachingImageManager manager;
+        ASSERT_EQ(request(manager, photo, QSize(200, 200)).size(), 1u);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{uuid + "_256.jpg"}) << "nothing but the rendition is left";
+    EXPECT_EQ(QImage(stored).size(), QSize(256, 192));
+
+    // As a crash can leave a file that was never written out: empty, or cut short.
+    const QByteArray whole = [&] {
+        QFile file(stored);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const QByteArray& damaged : {QByteArray(), whole.left(2)}) {
+        {
+            QFile file(stored);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        PHCachingImageManager manager; // nothing in memory
+        const auto deliveries = request(manager, photo, QSize(200, 200));
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(deliveries[0].image.size(), QSize(200, 150));
+        EXPECT_EQ(QImage(stored).size(), QSize(256, 192)) << "made again from the original";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/testing/EventPump.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
@@ -290,6 +291,71 @@ TEST(TokenField, CompletionAcceptedWithReturnBecomesToken)
     EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[beach]");
     EXPECT_FALSE(popup->isVisible());
     EXPECT_TRUE(w.field->isEditing()); // the Return that accepted the completion did not end the edit
+}
+
+// Preselects nothing, and upper-cases every token about to be added.
+class ShoutingDelegate : public KeywordLikeDelegate {
+public:
+    int indexOfSelectedCompletion(const TokenField*, const QString&, const QStringList&) const override { return -1; }
+    QVariantList shouldAddObjects(const TokenField*, const QVariantList& objects, int index) override
+    {
+        indexes.append(index);
+        QVariantList shouted;
+        for (const QVariant& object : objects)
+            shouted << tokenObject(displayStringForRepresentedObject(nullptr, object).toUpper());
+        return shouted;
+    }
+    QList<int> indexes;
+};
+
+TEST(TokenField, WithoutPreselectionReturnEndsTheEditWithTheTypedText)
+{
+    ShoutingDelegate keyword;
+    keyword.completions = QStringList{QStringLiteral("beach"), QStringLiteral("bear")};
+    Window w;
+    w.field->setDelegate(&keyword);
+    QTest::keyClicks(w.field, QStringLiteral("be"));
+    QAbstractItemView* popup = w.field->completer()->popup();
+    ASSERT_TRUE(pumpUntil([&] { return popup->isVisible(); }));
+    EXPECT_FALSE(popup->currentIndex().isValid());
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[BE]");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(w.field->isEditing());
+}
+
+TEST(TokenField, DelegateDecidesWhatIsAddedAndWhere)
+{
+    ShoutingDelegate keyword;
+    Window w;
+    w.field->setMimeType(QStringLiteral("application/x-morvane-test-tokens"));
+    w.field->setDelegate(&keyword);
+    w.field->setObjectValue(parseValue(QStringLiteral("[a]|[b]")));
+    typeSequence(w.field, QStringLiteral("{End}c,{Home}{S-Right}{C-c}{End}{C-v}"));
+    EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[a]|[b]|[C]|[A]");
+    EXPECT_EQ(keyword.indexes, QList<int>({2, 3}));
+}
+
+TEST(TokenField, EditingKeysWinOverWindowShortcuts)
+{
+    KeywordLikeDelegate keyword;
+    Window w;
+    w.field->setDelegate(&keyword);
+    w.field->setObjectValue(parseValue(QStringLiteral("[a]|[b]")));
+    int triggered = 0;
+    for (const char* shortcut : {"Del", "Backspace", "Ctrl+A", "X", "Ctrl+Q"}) {
+        auto* action = new QAction(&w.window);
+        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+        w.window.addAction(action);
+    }
+    typeSequence(w.field, QStringLiteral("{Home}{Del}{End}x{BS}{C-a}"));
+    EXPECT_EQ(triggered, 0);
+    EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "[b]");
+    EXPECT_EQ(w.field->selectionLength(), 1);
+    // A key the field has no use for still reaches the window's shortcut.
+    QTest::keyClick(w.field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(triggered, 1);
 }
 
 TEST(TokenField, CompletionListStaysOnScreenAtTheRightEdge)

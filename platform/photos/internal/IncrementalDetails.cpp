@@ -1,0 +1,243 @@
+#include "platform/photos/internal/IncrementalDetails.h"
+
+#include "platform/photos/internal/ChangeData.h"
+#include "platform/photos/internal/FetchQuery.h"
+#include "platform/photos/internal/FetchResultData.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace PhotosInternal {
+
+namespace {
+
+// Past this many rows to look up, running the query again costs less.
+constexpr size_t kMostRows = 20000;
+
+enum : char { kLookUp = 1, kChanged = 2 };
+
+struct RowState {
+    int before = -1; // index in the result, -1 when not in it
+    char flags = 0;
+};
+
+// The rows' places in the query's answer over them; none on a database error or when one of `required` is
+// missing from it (an untouched row that is no longer what the result says).
+std::optional<std::unordered_map<qint64, int>> placesOf(SqlConnection& db, const FetchQuery& query,
+                                                        std::vector<qint64> rows, const std::vector<qint64>& required,
+                                                        std::vector<qint64>* answer = nullptr)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QString error;
+    const std::vector<qint64> found = runQueryAmong(db, query, rows, &error);
+    if (!error.isEmpty())
+        return std::nullopt;
+    std::unordered_map<qint64, int> places;
+    places.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        places.emplace(found[i], int(i));
+    for (qint64 row : required)
+        if (!places.count(row))
+            return std::nullopt;
+    if (answer)
+        *answer = found;
+    return places;
+}
+
+} // namespace
+
+std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const ChangeData& change,
+                                                                           const std::shared_ptr<FetchResultData>& result)
+{
+    const auto& query = result->query();
+    if (change.touched.everything || !change.core || result->entity() != PHObjectKind::Asset
+        || result->generation() < 0 || !query || change.touched.assets.size() > kMostRows)
+        return std::nullopt;
+    const std::optional<RowDependencies> dependencies = rowDependencies(*query);
+    if (!dependencies)
+        return std::nullopt;
+    CommitLog& commits = change.core->commits();
+    const qint64 now = commits.finished();
+    const auto entries = commits.touchedBetween(result->generation(), now);
+    if (!entries)
+        return std::nullopt;
+
+    // The rows the commits since the read touched are looked up again; the rows of this change are reported.
+    std::unordered_map<qint64, RowState> rows;
+    for (const auto& entry : *entries) {
+        if (entry->everything
+            || (dependencies->keywordTitles && (!entry->keywords.empty() || !entry->deletedKeywords.empty()))
+            || (dependencies->collections && (!entry->collections.empty() || !entry->deletedCollections.empty())))
+            return std::nullopt;
+        for (qint64 row : entry->assets)
+            rows[row].flags |= kLookUp;
+        if (rows.size() > kMostRows)
+            return std::nullopt;
+    }
+    for (qint64 row : change.touched.assets)
+        rows[row].flags |= kChanged;
+
+    auto db = change.core->connection();
+    if (!db)
+        return std::nullopt;
+    // One snapshot for every lookup.
+    struct ReadTransaction {
+        SqlConnection& db;
+        explicit ReadTransaction(SqlConnection& db) : db(db) { db.execute("BEGIN"); }
+        ~ReadTransaction() { db.execute("COMMIT"); }
+    } transaction(*db);
+
+    // One pass over the result: where the marked rows are, and the untouched rows in order.
+    const std::vector<qint64>& before = result->ids();
+    qint64 highest = 0;
+    for (const auto& [row, state] : rows)
+        highest = std::max(highest, row);
+    std::vector<char> marked(size_t(std::min<qint64>(highest, 1 << 24)) + 1, 0);
+    for (const auto& [row, state] : rows)
+        if (row >= 0 && row < qint64(marked.size()))
+            marked[size_t(row)] = 1;
+    std::vector<int> untouched; // indexes in `before` of the rows that keep their order
+    untouched.reserve(before.size());
+    std::vector<qint64> lookUp, neighbours;
+    std::unordered_map<qint64, int> guess; // a looked-up row of the result: the untouched rows before it
+    for (size_t i = 0; i < before.size(); ++i) {
+        const qint64 row = before[i];
+        const bool maybe = row < 0 || row >= qint64(marked.size()) || marked[size_t(row)];
+        const auto found = maybe ? rows.find(row) : rows.end();
+        if (found == rows.end()) {
+            untouched.push_back(int(i));
+            continue;
+        }
+        found->second.before = int(i);
+        if (found->second.flags & kLookUp)
+            guess.emplace(row, int(untouched.size()));
+        else
+            untouched.push_back(int(i));
+    }
+    const int untouchedCount = int(untouched.size());
+    const auto untouchedRow = [&](int k) { return before[size_t(untouched[size_t(k)])]; };
+    for (const auto& [row, state] : rows) {
+        if (!(state.flags & kLookUp))
+            continue;
+        lookUp.push_back(row);
+        if (const auto g = guess.find(row); g != guess.end()) {
+            if (g->second > 0)
+                neighbours.push_back(untouchedRow(g->second - 1));
+            if (g->second < untouchedCount)
+                neighbours.push_back(untouchedRow(g->second));
+        }
+    }
+
+    // The looked-up rows that are in the result now, in order, checked against their old neighbours.
+    std::vector<qint64> answer;
+    std::vector<qint64> asked = lookUp;
+    asked.insert(asked.end(), neighbours.begin(), neighbours.end());
+    const auto places = placesOf(*db, *query, std::move(asked), neighbours, &answer);
+    if (!places)
+        return std::nullopt;
+    std::vector<qint64> members;
+    for (qint64 row : answer)
+        if (rows.count(row) && (rows[row].flags & kLookUp))
+            members.push_back(row);
+    std::vector<int> gap(members.size(), -1);
+    std::vector<int> low(members.size(), 0), high(members.size(), untouchedCount);
+    std::vector<size_t> searching;
+    for (size_t m = 0; m < members.size(); ++m) {
+        const auto g = guess.find(members[m]);
+        if (g != guess.end()) {
+            const int k = g->second;
+            const int at = places->at(members[m]);
+            if ((k == 0 || places->at(untouchedRow(k - 1)) < at) && (k == untouchedCount || at < places->at(untouchedRow(k)))) {
+                gap[m] = k;
+                continue;
+            }
+        }
+        searching.push_back(m);
+    }
+    // The others are placed by halving, all of them in each round of one lookup.
+    while (!searching.empty()) {
+        std::vector<qint64> probe, required;
+        for (size_t m : searching) {
+            probe.push_back(members[m]);
+            required.push_back(untouchedRow((low[m] + high[m]) / 2));
+        }
+        probe.insert(probe.end(), required.begin(), required.end());
+        const auto order = placesOf(*db, *query, std::move(probe), required);
+        if (!order)
+            return std::nullopt;
+        std::vector<size_t> next;
+        for (size_t m : searching) {
+            const int middle = (low[m] + high[m]) / 2;
+            const auto here = order->find(members[m]);
+            if (here == order->end())
+                return std::nullopt;
+            if (here->second < order->at(untouchedRow(middle)))
+                high[m] = middle;
+            else
+                low[m] = middle + 1;
+            if (low[m] < high[m])
+                next.push_back(m);
+            else
+                gap[m] = low[m];
+        }
+        searching = std::move(next);
+    }
+    for (size_t m = 1; m < members.size(); ++m)
+        if (gap[m] < gap[m - 1])
+            return std::nullopt; // the untouched rows are not in the order the result says
+
+    // The list after the change, and where each row of the list before went.
+    auto details = std::make_shared<ChangeDetailsData>();
+    std::vector<qint64> after;
+    after.reserve(size_t(untouchedCount) + members.size());
+    std::vector<int> afterIndexOf(before.size(), -1);
+    bool inOrder = true;
+    int lastBefore = -1;
+    const auto append = [&](qint64 row, int beforeIndex) {
+        if (beforeIndex >= 0) {
+            afterIndexOf[size_t(beforeIndex)] = int(after.size());
+            inOrder = inOrder && beforeIndex > lastBefore;
+            lastBefore = beforeIndex;
+        } else {
+            details->inserted.push_back(int(after.size()));
+        }
+        after.push_back(row);
+    };
+    size_t m = 0;
+    for (int k = 0; k <= untouchedCount; ++k) {
+        for (; m < members.size() && gap[m] == k; ++m)
+            append(members[m], rows[members[m]].before);
+        if (k < untouchedCount)
+            append(untouchedRow(k), untouched[size_t(k)]);
+    }
+    if (!commits.unchangedSince(now))
+        return std::nullopt; // a commit overlapped the lookups
+
+    if (inOrder) {
+        for (const auto& [row, state] : rows)
+            if (state.before >= 0 && afterIndexOf[size_t(state.before)] < 0)
+                details->removed.push_back(state.before);
+        std::sort(details->removed.begin(), details->removed.end());
+    } else {
+        details->inserted.clear();
+        diffRows(before, after, *details);
+    }
+    for (const auto& [row, state] : rows)
+        if ((state.flags & kChanged) && state.before >= 0 && afterIndexOf[size_t(state.before)] >= 0)
+            details->changed.push_back(afterIndexOf[size_t(state.before)]);
+    std::sort(details->changed.begin(), details->changed.end());
+    if (details->removed.empty() && details->inserted.empty() && details->changed.empty() && details->moves.empty())
+        return std::shared_ptr<const ChangeDetailsData>();
+
+    details->before = result;
+    auto afterData = std::make_shared<FetchResultData>(change.core, query, PHObjectKind::Asset, std::move(after));
+    afterData->setGeneration(now);
+    afterData->derivePositions(*result, afterIndexOf);
+    details->after = std::move(afterData);
+    details->incremental = change.incremental;
+    return std::shared_ptr<const ChangeDetailsData>(std::move(details));
+}
+
+} // namespace PhotosInternal
