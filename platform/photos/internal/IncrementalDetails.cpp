@@ -154,7 +154,11 @@ std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const
                 continue;
             }
         }
-        searching.push_back(m);
+        // With no untouched row to compare against (every row of the result was touched) the place is known.
+        if (low[m] >= high[m])
+            gap[m] = low[m];
+        else
+            searching.push_back(m);
     }
     // The others are placed by halving, all of them in each round of one lookup.
     while (!searching.empty()) {
