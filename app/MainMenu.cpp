@@ -259,6 +259,28 @@ void fill(QMenu* menu, const Item* items)
 
 } // namespace
 
+QList<QAction*> MainMenu::allItems(const QMenu* menu)
+{
+    QList<QAction*> items;
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator())
+            continue;
+        items.append(item);
+        if (item->menu())
+            items += allItems(item->menu());
+    }
+    return items;
+}
+
+QList<QAction*> MainMenu::allItems(const QMenuBar* menuBar)
+{
+    QList<QAction*> items;
+    for (QAction* top : menuBar->actions())
+        if (top->menu())
+            items += allItems(top->menu());
+    return items;
+}
+
 void MainMenu::fillSortMenu(QMenu* menu)
 {
     fill(menu, sortItems);

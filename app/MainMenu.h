@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+class QAction;
 class QMenu;
 class QMenuBar;
 
@@ -12,5 +15,8 @@ QMenuBar* build();
 // The static items of the sort and of the filter menu, as the View menu has them (the viewer's own menus).
 void fillSortMenu(QMenu* menu);
 void fillFilterMenu(QMenu* menu);
+// Every item of the menu (or menu bar) and of its submenus, depth first, separators left out.
+QList<QAction*> allItems(const QMenu* menu);
+QList<QAction*> allItems(const QMenuBar* menuBar);
 
 } // namespace MainMenu

@@ -141,7 +141,7 @@ QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAsset
         rest.remove(keyword);
     }
     QStringList sorted(rest.cbegin(), rest.cend());
-    std::sort(sorted.begin(), sorted.end(), KeywordTitleOrder::less);
+    KeywordTitleOrder::sort(sorted);
     return titles + sorted;
 }
 

@@ -16,30 +16,9 @@
 
 namespace {
 
-QList<QAction*> allItems(QMenu* menu)
-{
-    QList<QAction*> items;
-    for (QAction* item : menu->actions()) {
-        if (item->isSeparator())
-            continue;
-        items.append(item);
-        if (item->menu())
-            items += allItems(item->menu());
-    }
-    return items;
-}
-
-QList<QAction*> allItems(QMenuBar* menuBar)
-{
-    QList<QAction*> items;
-    for (QAction* top : menuBar->actions())
-        items += allItems(top->menu());
-    return items;
-}
-
 QAction* itemFor(QMenuBar* menuBar, const QByteArray& action)
 {
-    for (QAction* item : allItems(menuBar)) {
+    for (QAction* item : MainMenu::allItems(menuBar)) {
         if (ActionRouter::selector(item) == action)
             return item;
     }
@@ -53,7 +32,7 @@ void open(QMenu* menu)
 
 void openAll(QMenuBar* menuBar)
 {
-    for (QAction* item : allItems(menuBar)) {
+    for (QAction* item : MainMenu::allItems(menuBar)) {
         if (item->menu())
             open(item->menu());
     }
@@ -65,7 +44,7 @@ TEST(MainMenu, HoldsEveryCommandOfTheApplication)
 {
     std::unique_ptr<QMenuBar> menuBar(MainMenu::build());
     QSet<QByteArray> actions;
-    for (QAction* item : allItems(menuBar.get()))
+    for (QAction* item : MainMenu::allItems(menuBar.get()))
         actions.insert(ActionRouter::selector(item));
     const QByteArray expected[] = {
         // application delegate
@@ -161,7 +140,7 @@ TEST(MainMenuSortTest, SortItemTagsSelectTheEnginesKeys)
 {
     const auto sortTags = [](QMenu* menu) {
         QMap<QString, qint64> tags;
-        for (QAction* item : allItems(menu))
+        for (QAction* item : MainMenu::allItems(menu))
             if (ActionRouter::selector(item) == "sortCollection:")
                 tags.insert(item->text(), ActionRouter::tag(item));
         return tags;

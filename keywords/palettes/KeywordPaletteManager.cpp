@@ -25,7 +25,7 @@ void printLine(const QString& line) { LibraryLog::writeLine(line); }
 QStringList sortedTitles(const QSet<QString>& titles)
 {
     QStringList sorted(titles.cbegin(), titles.cend());
-    std::sort(sorted.begin(), sorted.end(), KeywordTitleOrder::less);
+    KeywordTitleOrder::sort(sorted);
     return sorted;
 }
 

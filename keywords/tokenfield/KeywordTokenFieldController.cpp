@@ -104,7 +104,7 @@ void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& asse
         common = common ? common->intersect(*titles) : *titles;
     }
     QStringList sorted(existing.begin(), existing.end());
-    std::sort(sorted.begin(), sorted.end(), KeywordTitleOrder::less);
+    KeywordTitleOrder::sort(sorted);
     setKeywordTitles(sorted);
     m_existingKeywordTitles = existing;
     m_commonKeywordTitles = common;

@@ -21,19 +21,6 @@
 
 namespace {
 
-QList<QAction*> allItems(const QMenu* menu)
-{
-    QList<QAction*> items;
-    for (QAction* item : menu->actions()) {
-        if (item->isSeparator())
-            continue;
-        items.append(item);
-        if (item->menu())
-            items += allItems(item->menu());
-    }
-    return items;
-}
-
 void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
 {
     const PHPhotoLibraryPtr library = PHPhotoLibrary::open(BenchLibrary::shared().path);
@@ -69,11 +56,9 @@ void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
         return;
     }
 
-    QList<QAction*> items;
-    for (QAction* top : window.menuBar()->actions())
-        items += allItems(top->menu());
-    items += allItems(viewer->sortMenu());
-    items += allItems(viewer->filterMenu());
+    QList<QAction*> items = MainMenu::allItems(window.menuBar());
+    items += MainMenu::allItems(viewer->sortMenu());
+    items += MainMenu::allItems(viewer->filterMenu());
     // The viewer's toolbar items, as the main window's toolbar makes them.
     QList<QAction*> toolbarItems;
     for (const char* action : {"editKeywords:", "editLocations:", "loadTrackLog:", "renameAssets:"}) {

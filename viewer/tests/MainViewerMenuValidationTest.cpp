@@ -36,19 +36,6 @@ public:
 };
 ::testing::Environment* const demoLibraryIsCurrent = ::testing::AddGlobalTestEnvironment(new DemoLibraryIsCurrent);
 
-QList<QAction*> allItems(const QMenu* menu)
-{
-    QList<QAction*> items;
-    for (QAction* item : menu->actions()) {
-        if (item->isSeparator())
-            continue;
-        items.append(item);
-        if (item->menu())
-            items += allItems(item->menu());
-    }
-    return items;
-}
-
 class MainViewerMenuValidationTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,7 +99,7 @@ protected:
 
     static QAction* itemFor(const QMenu* menu, const QByteArray& action, std::optional<qint64> tag = std::nullopt)
     {
-        for (QAction* item : allItems(menu))
+        for (QAction* item : MainMenu::allItems(menu))
             if (ActionRouter::selector(item) == action && (!tag || ActionRouter::tag(item) == *tag))
                 return item;
         ADD_FAILURE() << "no item " << action.constData();

@@ -61,3 +61,17 @@ TEST(KeywordTitleOrderTest, OrdersByCodePoint)
     for (const Case& c : cases)
         EXPECT_EQ(KeywordTitleOrder::less(c.a, c.b), c.less) << c.a.toStdString() << " < " << c.b.toStdString();
 }
+
+TEST(KeywordTitleOrderTest, SortingAListAgreesWithTheComparison)
+{
+    QStringList titles{QStringLiteral("beach"),       QStringLiteral("\U0001F600 fun"), QStringLiteral("Zoo"),
+                       QStringLiteral("Cafe\u0301s"), QStringLiteral("Caf\u00E9"),      QStringLiteral("\uFF21"),
+                       QStringLiteral("Beach"),       QStringLiteral("\u00C5land"),     QStringLiteral("A\u030Alam")};
+    KeywordTitleOrder::sort(titles);
+    ASSERT_EQ(titles.size(), 9);
+    for (qsizetype i = 0; i + 1 < titles.size(); ++i)
+        EXPECT_FALSE(KeywordTitleOrder::less(titles[i + 1], titles[i]))
+            << titles[i].toStdString() << " before " << titles[i + 1].toStdString();
+    EXPECT_EQ(titles.first(), QStringLiteral("Beach"));
+    EXPECT_EQ(titles.last(), QStringLiteral("\U0001F600 fun")); // after every BMP letter
+}
