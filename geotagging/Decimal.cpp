@@ -33,7 +33,8 @@ bool fitsInInt64(Int128 value)
 int digitCount(Int128 value)
 {
     value = magnitude(value);
-    int digits = 1;
+    // Products reach 34 digits: begin past the first 16 when the value has them.
+    int digits = value >= powersOfTen[16] ? 17 : 1;
     while (digits < 39 && value >= powersOfTen[digits])
         ++digits;
     return digits;
