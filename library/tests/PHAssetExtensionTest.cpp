@@ -90,6 +90,7 @@ TEST_P(StarRatingTest, IsTheHighestExactStarKeyword)
     ASSERT_TRUE(asset);
     EXPECT_EQ(X::starRating(*asset), c.rating);
     EXPECT_EQ(X::value(*asset, QStringLiteral("starRating")).toInt(), c.rating);
+    EXPECT_EQ(X::starRatings({asset, asset}), (std::vector<int>{c.rating, c.rating})) << "the batch read agrees";
 }
 
 const RatingCase ratingCases[] = {

@@ -161,19 +161,23 @@ QSize decodingSize(QSize displayed, int tier, QSize scaled)
 // QImageReader. Both turn the image upright.
 QImage decodedOriginal(const QString& path, int tier, QSize scaled, PHError* error)
 {
+    const auto unreadable = [error](const QString& reason) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reason));
+    };
     {
         JpegDecoder decoder;
         if (decoder.open(path)) {
             QImage image = decoder.read(decodingSize(decoder.displayedSize(), tier, scaled));
-            if (!image.isNull())
-                return image;
+            if (image.isNull())
+                unreadable(decoder.errorString());
+            return image;
         }
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = displayedSize(reader);
     if (!size.isValid()) {
-        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+        unreadable(reader.errorString());
         return {};
     }
     // Decoding straight to the small size lets the decoder skip most of the work. Scaling happens before the turn,
@@ -183,7 +187,7 @@ QImage decodedOriginal(const QString& path, int tier, QSize scaled, PHError* err
         reader.setScaledSize(reader.size() == size ? wanted : wanted.transposed());
     QImage image = reader.read();
     if (image.isNull())
-        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reader.errorString()));
+        unreadable(reader.errorString());
     return image;
 }
 

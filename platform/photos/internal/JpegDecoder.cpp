@@ -19,11 +19,14 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void leaveOnError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    errors->pub.format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
 }
 
 // Warnings about damaged data come once per file at most and change nothing: not worth a line on the console.
@@ -33,6 +36,8 @@ void dropMessage(j_common_ptr) { }
 constexpr J_COLOR_SPACE kRgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 constexpr qint64 kLargestFile = qint64(1) << 30;
+// 1 GiB of pixels, beyond any camera's: a header claiming more is not believed.
+constexpr qint64 kLargestImage = qint64(1) << 28;
 
 // Pixels of large images go on huge pages where the system offers them on request: one page fault per 2 MB instead
 // of one per 4 KB, which roughly halves decoding a full-size camera photo on machines where faults are dear.
@@ -65,6 +70,7 @@ struct JpegDecoder::Decompress {
     bool headerRead = false;
     bool used = false;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
+    QString error;
 
     Decompress()
     {
@@ -78,6 +84,12 @@ struct JpegDecoder::Decompress {
     {
         if (created)
             jpeg_destroy_decompress(&info);
+    }
+
+    bool failed()
+    {
+        error = QString::fromLocal8Bit(errors.message);
+        return false;
     }
 
     // The guarded steps hold nothing that a jump out of libjpeg would have to clean up.
@@ -94,7 +106,7 @@ struct JpegDecoder::Decompress {
     bool planOutput(int eighths)
     {
         if (setjmp(errors.jump))
-            return false;
+            return failed();
         info.scale_num = static_cast<unsigned int>(eighths);
         info.scale_denom = 8;
         info.out_color_space = kRgb32Layout;
@@ -105,7 +117,7 @@ struct JpegDecoder::Decompress {
     bool decodeInto(uchar* bits, qsizetype bytesPerLine)
     {
         if (setjmp(errors.jump))
-            return false;
+            return failed();
         jpeg_start_decompress(&info);
         JSAMPROW rows[16];
         while (info.output_scanline < info.output_height) {
@@ -113,8 +125,10 @@ struct JpegDecoder::Decompress {
             const JDIMENSION count = std::min<JDIMENSION>(16, info.output_height - first);
             for (JDIMENSION i = 0; i < count; ++i)
                 rows[i] = bits + qsizetype(first + i) * bytesPerLine;
-            if (jpeg_read_scanlines(&info, rows, count) == 0)
-                return false; // cannot happen with all data in memory; never loop on it
+            if (jpeg_read_scanlines(&info, rows, count) == 0) {
+                error = QStringLiteral("The image data ends early"); // cannot happen with all data in memory
+                return false;
+            }
         }
         // What follows the last line (the end marker) needs no reading.
         jpeg_abort_decompress(&info);
@@ -171,6 +185,8 @@ QSize JpegDecoder::displayedSize() const
 
 QImageIOHandler::Transformations JpegDecoder::transformation() const { return m_d->transformation; }
 
+QString JpegDecoder::errorString() const { return m_d->error; }
+
 QImage JpegDecoder::read(QSize displayed)
 {
     if (!m_d->headerRead || m_d->used)
@@ -184,8 +200,16 @@ QImage JpegDecoder::read(QSize displayed)
         wanted = stored;
     if (!m_d->planOutput(scaleEighths(stored, wanted)))
         return {};
+    if (qint64(m_d->info.output_width) * qint64(m_d->info.output_height) > kLargestImage) {
+        m_d->error = QStringLiteral("The image is too large");
+        return {};
+    }
     QImage image = blankRgb32(int(m_d->info.output_width), int(m_d->info.output_height));
-    if (image.isNull() || !m_d->decodeInto(image.bits(), image.bytesPerLine()))
+    if (image.isNull()) {
+        m_d->error = QStringLiteral("Not enough memory for the image");
+        return {};
+    }
+    if (!m_d->decodeInto(image.bits(), image.bytesPerLine()))
         return {};
     if (image.size() != wanted)
         image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageIOHandler>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 
@@ -13,7 +14,8 @@ namespace PhotosInternal {
 // scaling does most of the shrinking (only the rest is scaled afterwards), pixels are written directly in the
 // layout of QImage::Format_RGB32, and the EXIF orientation is applied as QImageReader's automatic transform does.
 // Files it does not handle (not JPEG, CMYK, damaged headers) fail to open, so the caller can fall back to
-// QImageReader.
+// QImageReader; a file it opened and then cannot decode (damaged data, a size no camera makes) is not worth a second
+// attempt.
 class JpegDecoder {
 public:
     JpegDecoder();
@@ -29,8 +31,9 @@ public:
     QImageIOHandler::Transformations transformation() const;
 
     // The image as shown at `displayed` size (its orientation applied); the full size when `displayed` is invalid
-    // or larger. Null when the data cannot be decoded. Once per opened file.
+    // or larger. Null when the data cannot be decoded (errorString() says why). Once per opened file.
     QImage read(QSize displayed);
+    QString errorString() const;
 
     // The smallest n/8 (n from 1 to 8) by which the decoder can shrink `stored` so that both sides stay at least
     // those of `wanted`.

@@ -203,6 +203,23 @@ TEST_F(JpegDecoderTest, LeavesWhatItDoesNotHandleToTheCaller)
     EXPECT_FALSE(missing.open(dir.filePath("gone.jpg")));
 }
 
+TEST_F(JpegDecoderTest, AHeaderClaimingMorePixelsThanAnyCameraMakesGivesNone)
+{
+    QByteArray jpeg = OrientedJpeg::encoded(picture(QSize(64, 48)));
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    ASSERT_GT(frame, 0);
+    // Baseline frame header: length (2), precision (1), height (2), width (2).
+    for (const int at : {frame + 5, frame + 7}) {
+        jpeg[at] = char(0xea);
+        jpeg[at + 1] = char(0x60); // 60,000
+    }
+    JpegDecoder decoder;
+    ASSERT_TRUE(decoder.open(write("huge.jpg", jpeg)));
+    EXPECT_EQ(decoder.storedSize(), QSize(60000, 60000));
+    EXPECT_TRUE(decoder.read(QSize()).isNull());
+    EXPECT_FALSE(decoder.errorString().isEmpty());
+}
+
 TEST_F(JpegDecoderTest, ACutOffFileStillGivesAPictureOfItsSize)
 {
     const QByteArray jpeg = OrientedJpeg::encoded(picture(QSize(640, 480)));
