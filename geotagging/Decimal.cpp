@@ -33,7 +33,8 @@ bool fitsInInt64(Int128 value)
 int digitCount(Int128 value)
 {
     value = magnitude(value);
-    int digits = 1;
+    // Products reach 34 digits: begin past the first 16 when the value has them.
+    int digits = value >= powersOfTen[16] ? 17 : 1;
     while (digits < 39 && value >= powersOfTen[digits])
         ++digits;
     return digits;
@@ -58,7 +59,8 @@ Int128 dropDigits(Int128 value, int count)
     }
     const Int128 divisor = powersOfTen[count];
     Int128 quotient = value / divisor;
-    const Int128 remainder = magnitude(value % divisor);
+    // The remainder from the quotient: a second 128-bit division would be another library call.
+    const Int128 remainder = magnitude(value - quotient * divisor);
     if (remainder * 2 >= divisor)
         quotient += signOf(value);
     return quotient;
@@ -289,8 +291,18 @@ Decimal operator+(Decimal a, Decimal b)
         // The smaller operand lies wholly below the digits kept; cutting it toward the result's magnitude keeps
         // the rounding of the sum exact.
         const bool opposite = (high < 0) != (low < 0);
-        Int128 cut = drop > 38 ? 0 : low / powersOfTen[drop];
-        const bool inexact = drop > 38 || low % powersOfTen[drop] != 0;
+        // The smaller operand is one 64-bit mantissa: below 10^18 the cut needs no 128-bit division.
+        Int128 cut = 0;
+        bool inexact = true;
+        if (drop <= 18) {
+            const auto narrow = static_cast<std::int64_t>(low);
+            const auto divisor = static_cast<std::int64_t>(powersOfTen[drop]);
+            cut = narrow / divisor;
+            inexact = narrow % divisor != 0;
+        } else if (drop <= 38) {
+            cut = low / powersOfTen[drop];
+            inexact = low % powersOfTen[drop] != 0;
+        }
         if (inexact && opposite)
             cut += signOf(low);
         low = cut;

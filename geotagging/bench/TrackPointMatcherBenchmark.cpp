@@ -6,13 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
 namespace {
 
-// Photo times spread over the generated million-point log, most between two fixes (interpolated), some exactly on
-// a fix; reports photo times matched per second, in rounds.
+// A batch of photo times, in no particular order, spread over the generated million-point log: most between two
+// fixes (interpolated), some exactly on a fix, a few just outside. The batch is made once, so every round does the
+// same work: matching every photo of the batch, keeping the answers in the photos' order. Reports photo times
+// matched per second, in rounds.
 void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
 {
     static const auto log = [] {
@@ -22,36 +25,34 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
         return std::make_pair(parser.takeTracks().value_or(std::vector<GPXTrack>{}),
                               parser.trackValueKeyPaths().value_or(GPXValueKeySet{}));
     }();
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> offset(-600, 1'000'000 + 600);
-    std::vector<double> photos(4096);
-    for (double& photo : photos)
-        photo = benchGPXStart + (random() % 4 ? offset(random) : std::floor(offset(random)));
-    long long found = 0;
-    std::vector<double> perSecond;
+    constexpr std::size_t kPhotos = 100'000;
+    static const std::vector<GPXDate> photos = [] {
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> offset(-600, 1'000'000 + 600);
+        std::vector<GPXDate> times(kPhotos);
+        for (GPXDate& time : times)
+            time = benchGPXStart + (random() % 4 ? offset(random) : std::floor(offset(random)));
+        return times;
+    }();
+    std::size_t found = 0;
+    benchsummary::Spread seconds;
     for (auto _ : state) {
-        // Rounds of 100,000 matches; the figure is photo times matched per second in each.
-        constexpr int kMatches = 100'000;
-        for (int round = 0; round < 9; ++round) {
-            found = 0;
-            const auto seconds = benchsummary::repeat(1, [&] {
-                for (int i = 0; i < kMatches; ++i) {
-                    const auto point = TrackPointMatcher::matchTrackPoint(photos[size_t(i) % photos.size()], log.first,
-                                                                          log.second);
-                    found += point.has_value();
-                    benchmark::DoNotOptimize(point);
-                }
-            });
-            perSecond.push_back(kMatches / seconds.median);
-        }
+        seconds = benchsummary::repeat(9, [&] {
+            std::vector<std::optional<GPXPoint>> points;
+            points.reserve(photos.size());
+            for (GPXDate photo : photos)
+                points.push_back(TrackPointMatcher::matchTrackPoint(photo, log.first, log.second));
+            found = std::size_t(std::count_if(points.begin(), points.end(), [](const auto& p) { return p.has_value(); }));
+            benchmark::DoNotOptimize(points.data());
+        });
     }
-    const auto rate = benchsummary::spread(perSecond);
+    const benchsummary::Spread rate{kPhotos / seconds.median, kPhotos / seconds.max, kPhotos / seconds.min};
     state.counters["matches_per_s"] = rate.median;
     state.counters["min_per_s"] = rate.min;
     state.counters["max_per_s"] = rate.max;
-    state.counters["matched_share"] = double(found) / 100'000;
-    benchsummary::addRow({"Photo times matched to a 1,000,000-point track log", benchsummary::formatSpread(rate, 1e-6, "M/s"),
-                          "≥ 2 M/s", "", "", rate.median >= 2e6});
+    state.counters["matched_share"] = double(found) / kPhotos;
+    benchsummary::addRow({"Photo times matched to a 1,000,000-point track log (batch of 100,000)",
+                          benchsummary::formatSpread(rate, 1e-6, "M/s"), "≥ 2 M/s", "", "", rate.median >= 2e6});
 }
 BENCHMARK(BM_TrackPointMatcher_MillionPointLog)->Iterations(1)->Unit(benchmark::kMillisecond);
 
