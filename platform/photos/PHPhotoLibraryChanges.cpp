@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QSemaphore>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 using namespace PhotosInternal;
@@ -29,6 +32,49 @@ SerialQueue& notificationQueue()
 {
     static auto* queue = new SerialQueue(QStringLiteral("photos.notification"));
     return *queue;
+}
+
+// Checkpoints (copying the write-ahead log into the database, with two syncs to disk) run here, so a commit never
+// waits for one: left to the committing connection, one in every few changes paid for them.
+SerialQueue& checkpointQueue()
+{
+    static auto* queue = new SerialQueue(QStringLiteral("photos.checkpoint"));
+    return *queue;
+}
+
+// The log length at which the committing connection would have checkpointed by itself.
+constexpr int kCheckpointPages = 1000;
+
+// Commits through `db` without checkpointing; returns whether the commit succeeded and the log's length in pages.
+bool commitWithoutCheckpoint(SqlConnection& db, int* logPages)
+{
+    *logPages = 0;
+    sqlite3_wal_hook(
+        db.handle(),
+        [](void* pages, sqlite3*, const char*, int count) {
+            *static_cast<int*>(pages) = count;
+            return SQLITE_OK;
+        },
+        logPages);
+    const bool committed = db.execute("COMMIT");
+    // The pooled connection goes back as it was, checkpointing by itself for other writers.
+    sqlite3_wal_autocheckpoint(db.handle(), kCheckpointPages);
+    return committed;
+}
+
+void checkpointSoon(const std::shared_ptr<LibraryCore>& core)
+{
+    static std::atomic<bool> queued = false;
+    if (queued.exchange(true))
+        return;
+    checkpointQueue().async([core] {
+        queued = false;
+        // Passive: readers and the next commit go on meanwhile; what it cannot copy now waits for the next one.
+        if (auto db = core->connection()) {
+            auto checkpoint = db->prepare("PRAGMA wal_checkpoint(PASSIVE)");
+            while (checkpoint.next()) { }
+        }
+    });
 }
 
 // Moves whenever another connection, in this process or another, commits a change.
@@ -137,9 +183,10 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
     // which only costs them a full reload.
     if (ok)
         appendChangeRecord(*db, m_core->writerToken(), transaction.touched);
+    int logPages = 0;
     if (ok) {
         m_core->commits().begin();
-        const bool committed = db->execute("COMMIT");
+        const bool committed = commitWithoutCheckpoint(*db, &logPages);
         m_core->commits().end(committed ? transaction.touched : TouchedSets());
         if (!committed) {
             transaction.fail(PHErrorCode::Internal, db->lastError());
@@ -158,6 +205,8 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
     finish(true, {});
     if (!transaction.touched.isEmpty())
         notifyObservers(std::make_shared<ChangeData>(m_core, std::move(transaction.touched), incremental));
+    if (logPages >= kCheckpointPages)
+        checkpointSoon(m_core);
 }
 
 void PHPhotoLibrary::notifyObservers(std::shared_ptr<ChangeData> change)

@@ -69,6 +69,22 @@ TEST_F(PHChangeRequestTest, PhotoProperties)
     EXPECT_EQ(asset(3)->title(), QString(""));
 }
 
+// Changes large enough to outgrow the write-ahead log's checkpoint length several times: the log is copied into the
+// database beside the changes, and every change is read back as made, also a failed one in between.
+TEST_F(PHChangeRequestTest, ChangesOutgrowingTheLogStayReadable)
+{
+    for (int round = 0; round < 24; ++round) {
+        const QString title = QStringLiteral("round %1 ").arg(round) + QString(300000, QLatin1Char('a' + round % 26));
+        ASSERT_TRUE(change([&] { PHAssetChangeRequest::changeRequest(*asset(round % 2))->setTitle(title); }));
+        EXPECT_EQ(asset(round % 2)->title(), title);
+        if (round == 12) {
+            f.library->failNextTransactionForTesting(PHError{QStringLiteral("test"), 1, QStringLiteral("failed")});
+            EXPECT_FALSE(change([&] { PHAssetChangeRequest::changeRequest(*asset(0))->setTitle(QStringLiteral("lost")); }));
+            EXPECT_NE(asset(0)->title(), QStringLiteral("lost"));
+        }
+    }
+}
+
 TEST_F(PHChangeRequestTest, KeywordsOnPhotosAndPlaceholders)
 {
     ASSERT_TRUE(change([&] {
