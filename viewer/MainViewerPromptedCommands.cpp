@@ -1,5 +1,5 @@
 // The viewer's commands that ask the user first or open a sheet: a new album from the action photos, the albums
-// of one photo, the batch title sheet and loading GPX track logs.
+// of one photo, showing one photo in the photo application, the batch title sheet and loading GPX track logs.
 #include "viewer/MainViewerViewController.h"
 
 #include "library/CollectionAssetCollection.h"
@@ -7,6 +7,7 @@
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/services/PhotosApplication.h"
 #include "viewer/MainViewerStrings.h"
 #include "viewer/ViewerCommandPrompts.h"
 
@@ -49,6 +50,23 @@ void MainViewerViewController::registerPromptedCommands()
         const QString message =
             PHAssetExtension::morvaneTitle(photo).value_or(photo.originalFilename().value_or(QString()));
         ViewerCommandPrompts::informationAlert()(view(), message, albumListText(albums));
+    });
+
+    addActionHandler("revealAsset:", [this](QObject*) {
+        const std::optional<AssetList> photos = actionAssets();
+        if (!photos || photos->size() != 1)
+            return;
+        const QString identifier = photos->front()->localIdentifier();
+        PhotosApplication::withAutomationPermission(PhotosApplication::bundleIdentifier(), this, [identifier] {
+            const QString& photosApplication = PhotosApplication::bundleIdentifier();
+            const std::unique_ptr<PhotosApplication> application = PhotosApplication::make(photosApplication);
+            if (!application)
+                return;
+            // The application's media items cannot be singled out on screen; bringing it forward shows the library
+            // that holds the photo.
+            (void)application->mediaItemWithID(identifier);
+            PhotosApplication::openApplication(photosApplication);
+        });
     });
 
     // The sheets of other panes: available once those panes have registered them.

@@ -190,8 +190,8 @@ TEST_F(MainWindowControllerTest, ActionsReachTheColumnsAndLaterOnesStayDisabled)
         EXPECT_EQ(router.targetForAction(own, nullptr, &item, inspector), controller.viewerViewController())
             << own.constData();
     }
-    for (const QByteArray& later : {QByteArray("toggleQuickLook:"), QByteArray("toggleJumpToSelection:"),
-                                    QByteArray("revealAsset:"), QByteArray("renameAssets:")}) {
+    for (const QByteArray& later :
+         {QByteArray("toggleQuickLook:"), QByteArray("toggleJumpToSelection:"), QByteArray("renameAssets:")}) {
         ActionRouter::setSelector(&item, later);
         EXPECT_FALSE(router.validate(&item, inspector)) << later.constData();
     }

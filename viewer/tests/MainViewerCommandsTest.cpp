@@ -1,5 +1,6 @@
 #include "viewer/tests/ViewerCommandsSupport.h"
 
+#include "platform/services/PhotosApplication.h"
 #include "viewer/ViewerCommandPrompts.h"
 
 #include <QLineEdit>
@@ -278,6 +279,33 @@ TEST_F(ViewerCommandsTest, ListAssetAlbumsNamesTheAlbumsOfOnePhoto)
     EXPECT_EQ(shown[3], QStringLiteral("The item was not found in any albums"));
 }
 
+TEST_F(ViewerCommandsTest, RevealAssetBringsThePhotoApplicationForwardForOnePhoto)
+{
+    QList<QUrl> opened;
+    bool installed = false;
+    PhotosApplication::setApplicationLocatorForTesting([&](const QString& identifier) -> std::optional<QString> {
+        if (installed && identifier == PhotosApplication::bundleIdentifier())
+            return QStringLiteral("/usr/bin/photolibrary");
+        return std::nullopt;
+    });
+    PhotosApplication::setUrlOpenerForTesting([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const AssetList photos = addPhotos({{0}, {0}});
+    showAllSelected(addAlbum(photos));
+    send("revealAsset:");
+    viewer()->setSelectedAssets(AssetList{photos[0]});
+    send("revealAsset:"); // not installed
+    pumpEvents();
+    EXPECT_TRUE(opened.isEmpty()) << "two photos, or no application: nothing";
+    installed = true;
+    send("revealAsset:");
+    EXPECT_TRUE(pumpUntil([&] { return opened.size() == 1; }));
+    PhotosApplication::setApplicationLocatorForTesting({});
+    PhotosApplication::setUrlOpenerForTesting({});
+}
+
 TEST_F(ViewerCommandsTest, NextImageKeepsTypingInTheSameField)
 {
     showAllSelected(addAlbum(addPhotos({{0}, {0}, {0}})));
@@ -311,7 +339,6 @@ TEST_F(ViewerCommandsTest, SheetsOfPanesNotRegisteredLeaveTheirCommandsUnavailab
     showAllSelected(addAlbum(addPhotos({{0}})));
     EXPECT_FALSE(viewer()->respondsToAction("renameAssets:"));
     EXPECT_FALSE(viewer()->respondsToAction("loadTrackLog:"));
-    EXPECT_FALSE(viewer()->respondsToAction("revealAsset:"));
 }
 
 } // namespace
