@@ -145,7 +145,7 @@ std::string formatRatio(const Spread& ratio)
 void addRow(const Row& row)
 {
     const std::string line = field(row.figure) + "\t" + field(row.value) + "\t" + field(row.goal) + "\t" +
-        field(row.peer) + "\t" + field(row.ratio) + "\t" + (row.met ? "yes" : "NO") + "\n";
+        field(row.peer) + "\t" + field(row.ratio) + "\t" + (row.goal.empty() ? "" : row.met ? "yes" : "NO") + "\n";
     const char* summary = std::getenv("MORVANE_BENCH_SUMMARY");
     if (!summary || !*summary) {
         std::fputs(line.c_str(), stderr);

@@ -16,6 +16,8 @@
 
 #include <QTemporaryDir>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -113,10 +115,14 @@ void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
     // Photos with 0 to 4 stars go up: five groups, one library change each.
     constexpr int kChanges = 5;
     bool ok = true;
+    benchsummary::Rounds rounds;
     for (auto _ : state) {
         const int before = observer->changes;
-        viewer->performAction("increaseStarRating:", nullptr);
-        ok = pumpUntil([&] { return changesComplete() && observer->changes >= before + kChanges; }, 60000) && ok;
+        {
+            auto timed = rounds.time();
+            viewer->performAction("increaseStarRating:", nullptr);
+            ok = pumpUntil([&] { return changesComplete() && observer->changes >= before + kChanges; }, 60000) && ok;
+        }
         state.PauseTiming();
         ok = ok && undoManager->undoActionName() == QStringLiteral("Increase Star Rating");
         const int afterChange = observer->changes;
@@ -129,9 +135,11 @@ void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
     if (!ok)
         state.SkipWithError("a change did not complete, or the undo step was not named");
     state.counters["photos"] = kPhotoCount;
+    benchsummary::addTimeRow("Increase the star rating of 10,000 photos, one undo step, until the change details are in",
+                             rounds.spread(), 1.0);
     bench.library->unregisterChangeObserver(observer.get());
     window.takeCentralWidget();
 }
-BENCHMARK(BM_IncreaseStarRatingOf10000Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_IncreaseStarRatingOf10000Photos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 } // namespace
