@@ -1,11 +1,11 @@
 // The entry point of the benchmarks of views and windows: an application object on the offscreen platform (unless
 // another is asked for), with folders of its own so a run never touches the user's settings or libraries.
+#include "bench/support/BenchMain.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
@@ -18,10 +18,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::runBenchmarks(argc, argv);
 }

@@ -52,12 +52,8 @@ void RatingMenuItemView::paintEvent(QPaintEvent*)
     painter.drawEllipse(mark);
     painter.drawLine(mark.topRight() + QPointF(-2, 2), mark.bottomLeft() + QPointF(2, -2));
 
-    for (int star = 1; star <= kStars; ++star) {
-        const QPainterPath path = starPath(QRectF(ratingRect(star)).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.setPen(QPen(line, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(star <= filled ? QBrush(QColor(255, 196, 0)) : Qt::NoBrush);
-        painter.drawPath(path);
-    }
+    for (int star = 1; star <= kStars; ++star)
+        paintRatingStar(painter, ratingRect(star), star <= filled, line);
 }
 
 void RatingMenuItemView::mouseMoveEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #include "itemviews/StarShape.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 QPainterPath starPath(const QRectF& r)
@@ -19,4 +21,12 @@ QPainterPath starPath(const QRectF& r)
     }
     path.closeSubpath();
     return path;
+}
+
+void paintRatingStar(QPainter& painter, const QRectF& rect, bool filled, const QColor& line)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(line, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(filled ? QBrush(QColor(255, 196, 0)) : Qt::NoBrush);
+    painter.drawPath(starPath(rect.adjusted(0.5, 0.5, -0.5, -0.5)));
 }

@@ -1,15 +1,10 @@
 // The entry point of the photo benchmarks: the library code needs a Qt application object.
-#include <QCoreApplication>
+#include "bench/support/BenchMain.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsummary::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "itemviews/inspector/InspectorControls.h"
 
+#include "itemviews/StarShape.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,8 +13,6 @@ namespace {
 
 const QChar kHeartFull(0x2665);
 const QChar kHeartEmpty(0x2661);
-const QChar kStarFull(0x2605);
-const QChar kStarEmpty(0x2606);
 constexpr int kGlyphSide = 20;
 
 void drawGlyph(QPainter& painter, const QRect& rect, QChar glyph, const QColor& color)
@@ -119,15 +119,11 @@ QSize InspectorRatingControl::sizeHint() const
 void InspectorRatingControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     const int rating = m_rating.value_or(0);
-    for (int star = 1; star <= kStars; ++star) {
-        const bool full = star <= rating;
-        QColor color = full ? QColor(230, 170, 0) : palette().color(QPalette::WindowText);
-        if (!isEnabled() || !m_rating)
-            color = dimmed(this);
-        drawGlyph(painter, starRect(star), full ? kStarFull : kStarEmpty, color);
-    }
+    const QColor line = !isEnabled() || !m_rating ? dimmed(this) : palette().color(QPalette::WindowText);
+    // The same stars as the grid's badges and the action menu, a little inside each star's square.
+    for (int star = 1; star <= kStars; ++star)
+        paintRatingStar(painter, QRectF(starRect(star)).adjusted(2, 2, -2, -2), star <= rating, line);
 }
 
 void InspectorRatingControl::mouseReleaseEvent(QMouseEvent* event)

@@ -75,12 +75,15 @@ struct View {
     void paint() { field.render(&image); }
 };
 
-void BM_KeywordFieldTypeCharacter(benchmark::State& state)
+// One typed character, its completions and the repaint. Within an edit, or as the first character of a new edit
+// (which also reads the known titles).
+void typeCharacters(benchmark::State& state, bool newEdit, const char* figure)
 {
     QKeyEvent keyK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     View view;
-    view.send(keyK); // the edit begins; the known titles are read
+    if (!newEdit)
+        view.send(keyK); // the edit begins; the known titles are read
     benchsummary::Rounds rounds;
     for (auto _ : state) {
         {
@@ -90,30 +93,22 @@ void BM_KeywordFieldTypeCharacter(benchmark::State& state)
         }
         state.PauseTiming();
         view.send(backspace);
+        if (newEdit)
+            view.field.endEditing(); // an empty edit applies nothing: the controller has no delegate
         state.ResumeTiming();
     }
-    benchsummary::addTimeRow("Keyword token field, 500 keywords: one typed character", rounds.spread(), 4e-3);
+    benchsummary::addTimeRow(figure, rounds.spread(), 4e-3);
+}
+
+void BM_KeywordFieldTypeCharacter(benchmark::State& state)
+{
+    typeCharacters(state, false, "Keyword token field, 500 keywords: one typed character");
 }
 BENCHMARK(BM_KeywordFieldTypeCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_KeywordFieldFirstCharacterOfEdit(benchmark::State& state)
 {
-    QKeyEvent keyK(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
-    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    View view;
-    benchsummary::Rounds rounds;
-    for (auto _ : state) {
-        {
-            auto timed = rounds.time();
-            view.send(keyK);
-            view.paint();
-        }
-        state.PauseTiming();
-        view.send(backspace);
-        view.field.endEditing(); // an empty edit applies nothing: the controller has no delegate
-        state.ResumeTiming();
-    }
-    benchsummary::addTimeRow("Keyword token field, 500 keywords: first character of an edit", rounds.spread(), 4e-3);
+    typeCharacters(state, true, "Keyword token field, 500 keywords: first character of an edit");
 }
 BENCHMARK(BM_KeywordFieldFirstCharacterOfEdit)->Unit(benchmark::kMillisecond);
 
