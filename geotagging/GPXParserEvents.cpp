@@ -114,6 +114,7 @@ void GPXSegmentBuilder::releaseMappedBlock()
 {
     if (!m_mapped)
         return;
+    m_prefaulter->stop();
     std::destroy_n(m_mapped, m_count);
     LargeBlocks::deallocate(m_mapped, m_capacity * sizeof(GPXPoint));
     m_mapped = nullptr;
@@ -144,12 +145,27 @@ void GPXSegmentBuilder::append(GPXPoint&& point)
         growMappedBlock();
     ::new (static_cast<void*>(m_mapped + m_count)) GPXPoint(std::move(point));
     ++m_count;
+    if (m_count == m_prefaultAt)
+        prefaultAheadOfLast();
+}
+
+void GPXSegmentBuilder::prefaultAheadOfLast()
+{
+    char* const block = reinterpret_cast<char*>(m_mapped);
+    const std::size_t written = m_count * sizeof(GPXPoint) / LargeBlocks::hugePageSize * LargeBlocks::hugePageSize;
+    const std::size_t end = std::min(written + prefaultAhead, m_capacity * sizeof(GPXPoint));
+    if (written < end)
+        m_prefaulter->prefault(block + written, block + end);
+    m_prefaultAt = m_count + prefaultEvery;
 }
 
 void GPXSegmentBuilder::moveToMappedBlock()
 {
     m_capacity = 2 * LargeBlocks::threshold / sizeof(GPXPoint);
     m_mapped = static_cast<GPXPoint*>(LargeBlocks::allocate(m_capacity * sizeof(GPXPoint)));
+    if (!m_prefaulter)
+        m_prefaulter = std::make_unique<LargeBlockPrefaulter>();
+    prefaultAheadOfLast();
     std::uninitialized_move(m_small.begin(), m_small.end(), m_mapped);
     m_count = m_small.size();
     GPXPoints().swap(m_small);
@@ -159,9 +175,11 @@ void GPXSegmentBuilder::growMappedBlock()
 {
     const std::size_t capacity = 2 * m_capacity;
     void* block = LargeBlocks::allocate(capacity * sizeof(GPXPoint));
+    m_prefaulter->stop();
     LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), block, capacity * sizeof(GPXPoint));
     m_mapped = static_cast<GPXPoint*>(block);
     m_capacity = capacity;
+    prefaultAheadOfLast();
 }
 
 GPXSegment GPXSegmentBuilder::finish()
@@ -169,6 +187,7 @@ GPXSegment GPXSegmentBuilder::finish()
     GPXSegment segment;
     if (m_mapped) {
         segment.points.reserve(m_count);
+        m_prefaulter->stop();
         if (m_count * sizeof(GPXPoint) >= LargeBlocks::threshold) {
             // The result's array is a mapped block too: the points' pages move into it and it adopts them.
             LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), segment.points.data(),

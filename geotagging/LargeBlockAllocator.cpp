@@ -63,3 +63,55 @@ void LargeBlocks::relocate(void* from, std::size_t fromBytes, void* to, std::siz
     }
     mappedBytes.fetch_sub(source, std::memory_order_relaxed);
 }
+
+LargeBlockPrefaulter::LargeBlockPrefaulter() : m_thread([this] { run(); }) {}
+
+LargeBlockPrefaulter::~LargeBlockPrefaulter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void LargeBlockPrefaulter::prefault(void* begin, void* end)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_next = static_cast<char*>(begin);
+        m_end = static_cast<char*>(end);
+    }
+    m_wake.notify_one();
+}
+
+void LargeBlockPrefaulter::stop()
+{
+    std::unique_lock lock(m_mutex);
+    m_next = m_end = nullptr;
+    m_idle.wait(lock, [this] { return !m_busy; });
+}
+
+void LargeBlockPrefaulter::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_next < m_end; });
+        if (m_quit)
+            return;
+        // One huge page at a time, so that stop() waits for little.
+        char* const begin = m_next;
+        char* const end = begin + std::min<std::size_t>(hugePage, static_cast<std::size_t>(m_end - begin));
+        m_next = end;
+        m_busy = true;
+        lock.unlock();
+        // A kernel without populating just leaves the faults to the writer.
+        const bool done = madvise(begin, static_cast<std::size_t>(end - begin), MADV_POPULATE_WRITE) == 0;
+        lock.lock();
+        m_busy = false;
+        if (!done)
+            m_next = m_end = nullptr;
+        m_idle.notify_all();
+    }
+}
