@@ -55,6 +55,32 @@ std::optional<qint64> parseSat(std::string_view text)
     return -value;
 }
 
+// Whether the element's text can be kept (see applyText and applyPointField).
+bool takesText(GPXElement element, bool inExtensionNamespace)
+{
+    switch (element) {
+    case GPXElement::Name:
+    case GPXElement::Time:
+    case GPXElement::Ele:
+    case GPXElement::Course:
+    case GPXElement::Speed:
+    case GPXElement::Fix:
+    case GPXElement::Sat:
+    case GPXElement::Hdop:
+    case GPXElement::Vdop:
+    case GPXElement::Pdop:
+    case GPXElement::Desc:
+    case GPXElement::Cmt:
+        return true;
+    case GPXElement::Atemp:
+    case GPXElement::Wtemp:
+    case GPXElement::Depth:
+        return inExtensionNamespace;
+    default:
+        return false;
+    }
+}
+
 // The file name without its extension, as unnamed tracks are called.
 QString fileBaseName(const QUrl& url)
 {
@@ -217,8 +243,14 @@ void GPXParser::Private::didStartElement(GPXElement element, std::string_view na
 {
     const bool extensionElement =
         element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
-    openElements.push_back({element, extensionElement && isTrackPointExtension(namespaceURI)});
-    textBuffer.begin();
+    const bool inExtensionNamespace = extensionElement && isTrackPointExtension(namespaceURI);
+    openElements.push_back({element, inExtensionNamespace});
+    // Text is gathered only for the elements that take it; any other element's start ends its parent's text, as
+    // the start of an element that takes text does.
+    if (takesText(element, inExtensionNamespace))
+        textBuffer.begin();
+    else
+        textBuffer.end();
     switch (element) {
     case GPXElement::Gpx: {
         const char* creator = attributeValue(attributes, "creator");

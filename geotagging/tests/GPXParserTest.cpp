@@ -232,6 +232,21 @@ track '' - -
     latitude=3 longitude=4
 keys: latitude longitude
 )"},
+    // Only an element's own text before its first child counts, and only for elements that keep text; comments and
+    // processing instructions do not break a text.
+    {"texts broken by elements", gpx11(R"(
+<trk><name>Outer<x/>tail</name><trkseg>
+  <trkpt lat="1" lon="2"><ele>1<x/>2</ele><desc>a<extensions/>b</desc><cmt>before<!-- note -->after</cmt>
+    <name>n<?pi x?>m</name><fix><hdop>1.5</hdop>3d</fix></trkpt>
+  <trkpt lat="3" lon="4"><ele>7<gpxtpx:hr>5</gpxtpx:hr></ele><x:depth>9</x:depth>
+    <speed>2<gpxtpx:depth>3</gpxtpx:depth></speed><sat>4<x:sat/></sat><vdop> 6 </vdop></trkpt>
+</trkseg></trk>)"),
+     R"(track 'Morning Walk #1' - -
+  segment - - untimed
+    latitude=1 longitude=2 dhop=1.5 name='nm' cmt='beforeafter'
+    latitude=3 longitude=4 vhop=6 waterDepth=3
+keys: latitude longitude waterDepth
+)"},
 };
 
 QUrl fixtureURL() { return QUrl::fromLocalFile(QStringLiteral("/fixtures/Morning Walk.gpx")); }
