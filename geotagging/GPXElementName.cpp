@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +17,7 @@ constexpr std::uint64_t packed(std::string_view name)
     return key;
 }
 constexpr std::size_t packedLength = 8;
+static_assert(std::endian::native == std::endian::little, "names are packed first byte lowest");
 
 // A lower-cased name of at most eight bytes.
 GPXElement lookUpPacked(std::uint64_t key)
@@ -51,8 +54,40 @@ GPXElement lookUp(std::string_view lowered)
     return lookUpPacked(packed(lowered));
 }
 
-// Bytes that send a name to the general path: spaces and tabs are trimmed there, non-ASCII letters case-mapped.
-bool needsGeneralPath(unsigned char c) { return c >= 0x80 || c == ' ' || c == '\t'; }
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t highBits = 0x8080808080808080;
+
+std::uint64_t word(const char* bytes)
+{
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// The packed form of a name of one to eight bytes, from two loads that may overlap (an overlapping byte is the same
+// byte in both).
+std::uint64_t packedShort(const char* name, std::size_t length)
+{
+    if (length >= 4) {
+        std::uint32_t low, high;
+        std::memcpy(&low, name, sizeof low);
+        std::memcpy(&high, name + length - 4, sizeof high);
+        return low | (std::uint64_t{high} << (8 * (length - 4)));
+    }
+    const auto byte = [name](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i); };
+    return byte(0) | byte(length / 2) | byte(length - 1);
+}
+
+// Whether a word of name bytes (zero bytes past a short name) holds a byte that sends the name to the general path:
+// spaces and tabs are trimmed there, non-ASCII letters case-mapped.
+bool needsGeneralPath(std::uint64_t bytes)
+{
+    const auto hasByte = [bytes](unsigned char byte) {
+        const std::uint64_t v = bytes ^ (ones * byte);
+        return ((v - ones) & ~v & highBits) != 0;
+    };
+    return (bytes & highBits) != 0 || hasByte(' ') || hasByte('\t');
+}
 
 } // namespace
 
@@ -83,29 +118,24 @@ GPXElement classifyGPXElement(std::string_view name)
 
 GPXElement classifyGPXElement(const char* name)
 {
-    // The common case, a short ASCII name, is decided on one word holding its first eight bytes.
-    std::uint64_t key = 0;
-    std::size_t length = 0;
-    for (; length < packedLength && name[length] != '\0'; ++length)
-        key |= std::uint64_t{static_cast<unsigned char>(name[length])} << (8 * length);
+    // The common case, a short ASCII name, is decided on one word holding its bytes, read without a byte loop.
+    const std::size_t length = std::strlen(name);
     if (length == 0)
         return GPXElement::Empty;
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    constexpr std::uint64_t highBits = 0x8080808080808080;
-    // Bytes past the name are zero: they match neither a space nor a tab.
-    const auto hasByte = [&](unsigned char byte) {
-        const std::uint64_t v = key ^ (ones * byte);
-        return ((v - ones) & ~v & highBits) != 0;
-    };
-    if ((key & highBits) != 0 || hasByte(' ') || hasByte('\t'))
-        return classifyGPXElement(std::string_view(name));
-    if (length == packedLength) {
-        for (const char* rest = name + packedLength; *rest; ++rest) {
-            if (needsGeneralPath(static_cast<unsigned char>(*rest)))
-                return classifyGPXElement(std::string_view(name));
+    if (length > packedLength) {
+        // Longer than any known name: only spaces, tabs or non-ASCII letters could bring it down to one.
+        for (std::size_t at = 0;; at += packedLength) {
+            if (at > length - packedLength)
+                at = length - packedLength;  // the last word overlaps the one before
+            if (needsGeneralPath(word(name + at)))
+                return classifyGPXElement(std::string_view(name, length));
+            if (at == length - packedLength)
+                return GPXElement::Other;
         }
-        return GPXElement::Other;  // longer than any known name
     }
+    const std::uint64_t key = packedShort(name, length);
+    if (needsGeneralPath(key))
+        return classifyGPXElement(std::string_view(name, length));
     // ASCII only, so no byte carries into the next: the high bit of a byte says ">= 'A'" and "> 'Z'".
     const std::uint64_t atLeastA = key + ones * (0x80 - 'A');
     const std::uint64_t aboveZ = key + ones * (0x80 - 'Z' - 1);

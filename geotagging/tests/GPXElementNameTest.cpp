@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 // Both forms of the classifier (a counted name and a NUL-terminated one, as the XML reader passes names) agree.
@@ -31,6 +33,15 @@ TEST(GPXElementName, NormalisesAndClassifies)
         {"abcdefgh", GPXElement::Other},
         {"abcdefgh\xC3\xA9", GPXElement::Other},
         {"hr", GPXElement::Other},
+        {"a", GPXElement::Other},
+        {"Ele", GPXElement::Ele},
+        {"SAT", GPXElement::Sat},
+        {"wtEmp", GPXElement::Wtemp},
+        {"abcdefg", GPXElement::Other},
+        {"trk        ", GPXElement::Trk},  // longer than eight bytes with the spaces
+        {"\t\t\t\t\t\t\tgpx", GPXElement::Gpx},
+        {"abcdefghijklmnop", GPXElement::Other},
+        {"abcdefghijklmnop ", GPXElement::Other},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(classifyGPXElement(std::string_view(c.name)), c.expected) << c.name;
@@ -43,4 +54,34 @@ TEST(GPXElementName, CountedNameWithNulIsOther)
 {
     EXPECT_EQ(classifyGPXElement(std::string_view("trk\0x", 5)), GPXElement::Other);
     EXPECT_EQ(classifyGPXElement(std::string_view("gpx\0", 4)), GPXElement::Other);
+}
+
+// The NUL-terminated form reads names a word at a time; on names of every length made of the bytes that matter
+// (letters of known names in both cases, spaces, tabs, the bytes of a non-ASCII letter) it agrees with the counted
+// form.
+TEST(GPXElementName, WordwiseReadingAgreesWithTheCountedForm)
+{
+    static constexpr char alphabet[] = {'t', 'R', 'k', 'p', 'E', 'l', 'e', 'g', 's', 'x', ' ', '\t', '\xE2', '\x84',
+                                        '\xAA', '\xC3', '\xA9'};
+    std::uint64_t state = 0x9E3779B97F4A7C15;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const auto randomText = [&](std::size_t maxLength) {
+        std::string text(next() % (maxLength + 1), ' ');
+        for (char& c : text)
+            c = alphabet[next() % sizeof alphabet];
+        return text;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        std::string name = randomText(20);
+        if (i % 2 == 0) {  // often a known name with a little around it
+            static constexpr const char* known[] = {"trkpt", "TRKSEG", "ele", "Time", "depth", "gpx", "wpt", "Fix"};
+            name = randomText(2) + known[next() % std::size(known)] + randomText(2);
+        }
+        ASSERT_EQ(classifyGPXElement(name.c_str()), classifyGPXElement(std::string_view(name))) << name;
+    }
 }
