@@ -115,22 +115,29 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
 // point and at most 17 digits in all, so that the value is exact and needs no rounding.
 std::optional<Decimal> Decimal::fromPlainDigits(std::string_view digits, bool negative)
 {
+    // One unsigned comparison tells a digit; the counts come from the positions.
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
     std::uint64_t mantissa = 0;
-    int count = 0;
-    int fractionDigits = 0;
-    std::size_t i = 0;
-    for (; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count)
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(digits[i] - '0');
-    if (i < digits.size() && digits[i] == '.') {
-        for (++i; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i, ++count, ++fractionDigits)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    const auto readDigits = [&] {
+        const char* const start = p;
+        for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+            mantissa = mantissa * 10 + digit;
+        return static_cast<std::size_t>(p - start);
+    };
+    std::size_t count = readDigits();
+    std::size_t fractionDigits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fractionDigits = readDigits();
+        count += fractionDigits;
     }
-    if (i != digits.size() || count == 0 || count > maxDigits)
+    if (p != end || count == 0 || count > maxDigits)
         return std::nullopt;
     if (mantissa == 0)
         return Decimal();
     // Normalised as the general path does; with at most 17 digits the exponent stays within range.
-    int exponent = -fractionDigits;
+    int exponent = -static_cast<int>(fractionDigits);
     while (mantissa % 10 == 0) {
         mantissa /= 10;
         ++exponent;

@@ -171,6 +171,12 @@ void GPXSegmentBuilder::append(GPXPoint&& point)
         growMappedBlock();
     ::new (static_cast<void*>(m_mapped + m_count)) GPXPoint(std::move(point));
     ++m_count;
+    // The next point's cache lines are fetched while it is parsed, not when it is stored (a prefetch past the
+    // block's end is ignored).
+    const char* const next = reinterpret_cast<const char*>(m_mapped + m_count);
+    __builtin_prefetch(next, 1);
+    __builtin_prefetch(next + 64, 1);
+    __builtin_prefetch(next + sizeof(GPXPoint) - 1, 1);
     if (m_count == m_prefaultAt)
         prefaultAheadOfLast();
 }

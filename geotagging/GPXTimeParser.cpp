@@ -73,6 +73,31 @@ std::int64_t daysFromCivil(int year, int month, int day)
     return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
 }
 
+// "YYYY-MM-DDTHH:MM:SSZ", the form nearly every log writes, read without the scanner: only when every digit and
+// separator is in place and the fields are in range; anything else is left to the scanner.
+std::optional<std::int64_t> readUTCSeconds(std::string_view text)
+{
+    if (text.size() != 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't')
+        || text[13] != ':' || text[16] != ':' || (text[19] != 'Z' && text[19] != 'z'))
+        return std::nullopt;
+    bool digits = true;
+    const auto field = [&](std::size_t at, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            digits = digits && digit <= 9;
+            value = value * 10 + static_cast<int>(digit);
+        }
+        return value;
+    };
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (!digits || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 60)
+        return std::nullopt;
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
 } // namespace
 
 struct GPXTimeParser::LenientFormatter {
@@ -84,6 +109,8 @@ GPXTimeParser::~GPXTimeParser() = default;
 
 std::optional<GPXTimeParser::InternetDateTime> GPXTimeParser::parseInternetDateTime(std::string_view text)
 {
+    if (const auto seconds = readUTCSeconds(text))
+        return InternetDateTime{static_cast<double>(*seconds), false};
     Scanner scan(text);
     int year, month, day, hour, minute, second;
     if (!scan.number(4, year) || !scan.take('-') || !scan.number(2, month) || !scan.take('-')

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 TEST(GPXTimeParser, ReadsTheThreeFormatsInOrder)
 {
     const double base = 1577872800;  // 2020-01-01T10:00:00Z
@@ -50,4 +54,36 @@ TEST(GPXTimeParser, TellsWhetherFractionalSecondsWereWritten)
 {
     EXPECT_TRUE(GPXTimeParser::parseInternetDateTime("2020-01-01T10:00:00.0Z")->hasFractionalSeconds);
     EXPECT_FALSE(GPXTimeParser::parseInternetDateTime("2020-01-01T10:00:00Z")->hasFractionalSeconds);
+}
+
+// The plain UTC form ("…:SSZ") has a quicker reading; it gives what the general reading gives for the same instant
+// written with an offset of zero, on random texts of that shape with fields in and out of range and stray bytes.
+TEST(GPXTimeParser, PlainUTCReadsAsWithAZeroOffset)
+{
+    std::uint64_t state = 0x2545F4914F6CDD1D;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    char text[32];
+    for (int i = 0; i < 20000; ++i) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(next() % 10000),
+                      static_cast<int>(next() % 14), static_cast<int>(next() % 33), static_cast<int>(next() % 26),
+                      static_cast<int>(next() % 62), static_cast<int>(next() % 62));
+        if (next() % 8 == 0)
+            text[next() % 20] = "0-T:Zt z/"[next() % 9];
+        const std::string plain(text);
+        if (plain.back() != 'Z' && plain.back() != 'z')
+            continue;
+        const std::string withOffset = plain.substr(0, 19) + "+00:00";
+        const auto fast = GPXTimeParser::parseInternetDateTime(plain);
+        const auto general = GPXTimeParser::parseInternetDateTime(withOffset);
+        ASSERT_EQ(fast.has_value(), general.has_value()) << plain;
+        if (fast) {
+            ASSERT_EQ(fast->date, general->date) << plain;
+            ASSERT_FALSE(fast->hasFractionalSeconds);
+        }
+    }
 }
