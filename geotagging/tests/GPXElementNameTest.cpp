@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <iterator>
 #include <string>
 
@@ -63,13 +64,7 @@ TEST(GPXElementName, WordwiseReadingAgreesWithTheCountedForm)
 {
     static constexpr char alphabet[] = {'t', 'R', 'k', 'p', 'E', 'l', 'e', 'g', 's', 'x', ' ', '\t', '\xE2', '\x84',
                                         '\xAA', '\xC3', '\xA9'};
-    std::uint64_t state = 0x9E3779B97F4A7C15;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    std::mt19937_64 next(0x9E3779B97F4A7C15);
     const auto randomText = [&](std::size_t maxLength) {
         std::string text(next() % (maxLength + 1), ' ');
         for (char& c : text)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <cstdio>
 #include <string>
 
@@ -60,13 +61,7 @@ TEST(GPXTimeParser, TellsWhetherFractionalSecondsWereWritten)
 // written with an offset of zero, on random texts of that shape with fields in and out of range and stray bytes.
 TEST(GPXTimeParser, PlainUTCReadsAsWithAZeroOffset)
 {
-    std::uint64_t state = 0x2545F4914F6CDD1D;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    std::mt19937_64 next(0x2545F4914F6CDD1D);
     char text[32];
     for (int i = 0; i < 20000; ++i) {
         std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", static_cast<int>(next() % 10000),
