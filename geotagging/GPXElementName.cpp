@@ -91,7 +91,7 @@ bool needsGeneralPath(std::uint64_t bytes)
 
 } // namespace
 
-GPXElement classifyGPXElement(std::string_view name)
+GPXElement classifyGPXElementByCaseMapping(std::string_view name)
 {
     while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
         name.remove_prefix(1);
@@ -116,10 +116,10 @@ GPXElement classifyGPXElement(std::string_view name)
     return lookUp(std::string_view(lowered, name.size()));
 }
 
-GPXElement classifyGPXElement(const char* name)
+GPXElement classifyGPXElement(std::string_view name)
 {
     // The common case, a short ASCII name, is decided on one word holding its bytes, read without a byte loop.
-    const std::size_t length = std::strlen(name);
+    const std::size_t length = name.size();
     if (length == 0)
         return GPXElement::Empty;
     if (length > packedLength) {
@@ -127,18 +127,28 @@ GPXElement classifyGPXElement(const char* name)
         for (std::size_t at = 0;; at += packedLength) {
             if (at > length - packedLength)
                 at = length - packedLength;  // the last word overlaps the one before
-            if (needsGeneralPath(word(name + at)))
-                return classifyGPXElement(std::string_view(name, length));
+            if (needsGeneralPath(word(name.data() + at)))
+                return classifyGPXElementByCaseMapping(name);
             if (at == length - packedLength)
                 return GPXElement::Other;
         }
     }
-    const std::uint64_t key = packedShort(name, length);
+    const std::uint64_t key = packedShort(name.data(), length);
     if (needsGeneralPath(key))
-        return classifyGPXElement(std::string_view(name, length));
+        return classifyGPXElementByCaseMapping(name);
+    // A NUL within the name (bytes past it are zero too, so they are made non-zero first) makes it no known name.
+    const std::uint64_t past = length == packedLength ? 0 : ~std::uint64_t{0} << (8 * length);
+    const std::uint64_t padded = key | past;
+    if (((padded - ones) & ~padded & highBits) != 0)
+        return GPXElement::Other;
     // ASCII only, so no byte carries into the next: the high bit of a byte says ">= 'A'" and "> 'Z'".
     const std::uint64_t atLeastA = key + ones * (0x80 - 'A');
     const std::uint64_t aboveZ = key + ones * (0x80 - 'Z' - 1);
     const std::uint64_t upper = (atLeastA ^ aboveZ) & highBits;
     return lookUpPacked(key | (upper >> 2));
+}
+
+GPXElement classifyGPXElement(const char* name)
+{
+    return classifyGPXElement(std::string_view(name));
 }

@@ -29,7 +29,9 @@ enum class GPXElement : std::uint8_t {
     Depth,
 };
 
-// Classifies a local name given in UTF-8.
+// Classifies a local name given in UTF-8. A short ASCII name is decided on one word; others are case-mapped.
 GPXElement classifyGPXElement(std::string_view localName);
-// The same for a name that ends at its NUL, as the XML reader hands names over; looks at no byte past it.
+// The same for a name that ends at its NUL; looks at no byte past it.
 GPXElement classifyGPXElement(const char* localName);
+// The same by trimming and case-mapping the whole name, as a reference for the quicker reading above.
+GPXElement classifyGPXElementByCaseMapping(std::string_view localName);

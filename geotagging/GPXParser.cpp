@@ -17,15 +17,16 @@ namespace {
 constexpr XML_Char namespaceSeparator = '\x01';
 constexpr qint64 readSize = gpxReadSize;
 
-const char* localNameOf(const XML_Char* name, std::string_view& namespaceURI)
+// The local name of an element, and its namespace in `namespaceURI`; local names are short, so the separator is
+// looked for from the end.
+std::string_view localNameOf(const XML_Char* name, std::string_view& namespaceURI)
 {
-    const char* separator = std::strchr(name, namespaceSeparator);
-    if (!separator) {
-        namespaceURI = {};
-        return name;
-    }
-    namespaceURI = std::string_view(name, static_cast<std::size_t>(separator - name));
-    return separator + 1;
+    const std::string_view whole(name);
+    std::size_t local = whole.size();
+    while (local > 0 && whole[local - 1] != namespaceSeparator)
+        --local;
+    namespaceURI = local > 0 ? whole.substr(0, local - 1) : std::string_view();
+    return whole.substr(local);
 }
 
 GPXParser::Private* privateOf(void* userData)

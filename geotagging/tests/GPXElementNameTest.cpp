@@ -47,23 +47,28 @@ TEST(GPXElementName, NormalisesAndClassifies)
     for (const Case& c : cases) {
         EXPECT_EQ(classifyGPXElement(std::string_view(c.name)), c.expected) << c.name;
         EXPECT_EQ(classifyGPXElement(c.name), c.expected) << c.name;
+        EXPECT_EQ(classifyGPXElementByCaseMapping(c.name), c.expected) << c.name;
     }
 }
 
 // A name that is a known one followed by a NUL inside the counted form is no known name.
 TEST(GPXElementName, CountedNameWithNulIsOther)
 {
-    EXPECT_EQ(classifyGPXElement(std::string_view("trk\0x", 5)), GPXElement::Other);
-    EXPECT_EQ(classifyGPXElement(std::string_view("gpx\0", 4)), GPXElement::Other);
+    for (const std::string_view name : {std::string_view("trk\0x", 5), std::string_view("gpx\0", 4),
+                                        std::string_view("\0gpx", 4), std::string_view("trkseg\0\0", 8),
+                                        std::string_view("trkpt\0", 6), std::string_view("gpx\0\0\0\0\0\0", 9)}) {
+        EXPECT_EQ(classifyGPXElement(name), GPXElement::Other) << name.size();
+        EXPECT_EQ(classifyGPXElementByCaseMapping(name), GPXElement::Other) << name.size();
+    }
 }
 
-// The NUL-terminated form reads names a word at a time; on names of every length made of the bytes that matter
-// (letters of known names in both cases, spaces, tabs, the bytes of a non-ASCII letter) it agrees with the counted
-// form.
-TEST(GPXElementName, WordwiseReadingAgreesWithTheCountedForm)
+// Names are read a word at a time; on names of every length made of the bytes that matter (letters of known names
+// in both cases, spaces, tabs, NULs, the bytes of a non-ASCII letter) that agrees with trimming and case-mapping
+// them.
+TEST(GPXElementName, WordwiseReadingAgreesWithCaseMapping)
 {
     static constexpr char alphabet[] = {'t', 'R', 'k', 'p', 'E', 'l', 'e', 'g', 's', 'x', ' ', '\t', '\xE2', '\x84',
-                                        '\xAA', '\xC3', '\xA9'};
+                                        '\xAA', '\xC3', '\xA9', '\0'};
     std::mt19937_64 next(0x9E3779B97F4A7C15);
     const auto randomText = [&](std::size_t maxLength) {
         std::string text(next() % (maxLength + 1), ' ');
@@ -77,6 +82,8 @@ TEST(GPXElementName, WordwiseReadingAgreesWithTheCountedForm)
             static constexpr const char* known[] = {"trkpt", "TRKSEG", "ele", "Time", "depth", "gpx", "wpt", "Fix"};
             name = randomText(2) + known[next() % std::size(known)] + randomText(2);
         }
-        ASSERT_EQ(classifyGPXElement(name.c_str()), classifyGPXElement(std::string_view(name))) << name;
+        const GPXElement expected = classifyGPXElementByCaseMapping(name);
+        ASSERT_EQ(classifyGPXElement(std::string_view(name)), expected) << name;
+        ASSERT_EQ(classifyGPXElement(name.c_str()), classifyGPXElementByCaseMapping(name.c_str())) << name;
     }
 }
