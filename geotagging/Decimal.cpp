@@ -113,7 +113,7 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
 
 // The form track logs write almost always, read without the general path's bookkeeping: digits with at most one
 // point and at most 17 digits in all, so that the value is exact and needs no rounding.
-std::optional<Decimal> Decimal::fromPlainDigits(std::string_view digits, bool negative)
+Decimal Decimal::fromPlainDigits(std::string_view digits, bool negative)
 {
     // One unsigned comparison tells a digit; the counts come from the positions.
     const char* p = digits.data();
@@ -133,7 +133,7 @@ std::optional<Decimal> Decimal::fromPlainDigits(std::string_view digits, bool ne
         count += fractionDigits;
     }
     if (p != end || count == 0 || count > maxDigits)
-        return std::nullopt;
+        return notANumber();
     if (mantissa == 0)
         return Decimal();
     // Normalised as the general path does; with at most 17 digits the exponent stays within range.
@@ -159,8 +159,8 @@ Decimal Decimal::fromString(std::string_view text)
     bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    if (const std::optional<Decimal> plain = fromPlainDigits(text.substr(i, end - i), negative))
-        return *plain;
+    if (const Decimal plain = fromPlainDigits(text.substr(i, end - i), negative); !plain.isNaN())
+        return plain;
 
     std::int64_t mantissa = 0;
     int significant = 0;

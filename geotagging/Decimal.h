@@ -61,7 +61,9 @@ private:
 
     constexpr explicit Decimal(std::uint64_t bits) : m_bits(bits) {}
     static Decimal normalised(__int128 mantissa, int exponent);
-    static std::optional<Decimal> fromPlainDigits(std::string_view digits, bool negative);
+    // Not-a-number (which no digits give) when the text is not plain digits: an optional would be returned through
+    // memory, one byte stored and a word loaded, which stalls the load.
+    static Decimal fromPlainDigits(std::string_view digits, bool negative);
 
     std::uint64_t m_bits = static_cast<std::uint64_t>(-minExponent);  // mantissa 0, exponent 0
 };

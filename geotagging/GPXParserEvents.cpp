@@ -355,10 +355,12 @@ void GPXParser::Private::endTrackPoint()
     if (currentTrackPoint && currentTrackPoint->hasCoordinates()) {
         GPXSegmentBuilder& segment = *currentTrackSegment;
         if (const auto timestamp = currentTrackPoint->timestamp()) {
-            if (!segment.beginDate || *segment.beginDate > *timestamp)
-                segment.beginDate = timestamp;
-            if (!segment.endDate || *segment.endDate < *timestamp)
-                segment.endDate = timestamp;
+            // Assigned as plain values: copying the optional whole would load it as a word after a byte store.
+            const GPXDate date = *timestamp;
+            if (!segment.beginDate || *segment.beginDate > date)
+                segment.beginDate = date;
+            if (!segment.endDate || *segment.endDate < date)
+                segment.endDate = date;
             segment.hasPointsWithTimestamp = true;
         } else {
             segment.hasPointsWithoutTimestamp = true;
@@ -456,7 +458,7 @@ void GPXParser::Private::endWaypoint()
     waypoints->push_back(std::move(waypoint));
 }
 
-std::optional<Decimal> GPXParser::Private::decimalText() const
+Decimal GPXParser::Private::decimalText() const
 {
     // A cut text is not the number the file wrote.
     if (textBuffer.overflowed())
@@ -473,7 +475,7 @@ void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bo
     switch (element) {
     case GPXElement::Time:
         if (!textBuffer.overflowed()) {
-            if (const auto date = timeParser->parse(textBuffer.text()))
+            if (GPXDate date; timeParser->parse(textBuffer.text(), date))
                 point.setTimestamp(date);
         }
         break;
@@ -493,13 +495,13 @@ void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bo
         point.setSat(textBuffer.overflowed() ? std::nullopt : parseSat(textBuffer.text()));
         break;
     case GPXElement::Hdop:
-        point.setDhop(decimalText());
+        point.setValue(GPXValueKey::Dhop, decimalText());
         break;
     case GPXElement::Vdop:
-        point.setVhop(decimalText());
+        point.setValue(GPXValueKey::Vhop, decimalText());
         break;
     case GPXElement::Pdop:
-        point.setPhop(decimalText());
+        point.setValue(GPXValueKey::Phop, decimalText());
         break;
     case GPXElement::Desc:
         point.setDesc(textBuffer.toQString());

@@ -89,7 +89,7 @@ struct GPXParser::Private {
     // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
     void applyText(GPXElement element, bool inExtensionNamespace);
     void applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace);
-    std::optional<Decimal> decimalText() const;
+    Decimal decimalText() const;
 
     QUrl gpxFileURL;
     std::optional<std::vector<GPXTrack>> tracks;

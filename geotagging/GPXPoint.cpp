@@ -11,15 +11,6 @@ bool GPXPoint::Texts::isEmpty() const
     return true;
 }
 
-GPXPoint::GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude)
-    : m_timestamp(std::nan(""))
-{
-    for (auto& value : m_values)
-        value = Decimal::absentBits;
-    storeValue(GPXValueKey::Latitude, latitude);
-    storeValue(GPXValueKey::Longitude, longitude);
-}
-
 GPXPoint::GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude,
                    std::optional<Decimal> altitude, std::optional<Decimal> heading, std::optional<Decimal> speed,
                    std::optional<GPXDate> timestamp, std::optional<QString> name, std::optional<QString> desc,

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 #include <memory>
 #include <optional>
 
@@ -16,7 +18,14 @@ using GPXDate = double;
 class GPXPoint {
 public:
     GPXPoint() : GPXPoint(std::nullopt, std::nullopt) {}
-    GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude);
+    // Inline, as the setters for present values below.
+    GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude) : m_timestamp(std::nan(""))
+    {
+        for (auto& value : m_values)
+            value = Decimal::absentBits;
+        m_values[static_cast<int>(GPXValueKey::Latitude)] = latitude ? latitude->bits() : Decimal::absentBits;
+        m_values[static_cast<int>(GPXValueKey::Longitude)] = longitude ? longitude->bits() : Decimal::absentBits;
+    }
     GPXPoint(std::optional<Decimal> latitude, std::optional<Decimal> longitude, std::optional<Decimal> altitude,
              std::optional<Decimal> heading, std::optional<Decimal> speed, std::optional<GPXDate> timestamp,
              std::optional<QString> name, std::optional<QString> desc, std::optional<QString> cmt,
@@ -77,6 +86,14 @@ public:
     // Writes a decimal field other than the coordinates (which stay as constructed).
     void setValue(GPXValueKey key, std::optional<Decimal> value);
     void setTimestamp(std::optional<GPXDate> value);
+    // The same for a present value, inline: the reader calls them for every point, and an optional passed to a
+    // function is stored a byte at a time and loaded as a word, which stalls the load.
+    void setValue(GPXValueKey key, Decimal value)
+    {
+        if (key != GPXValueKey::Latitude && key != GPXValueKey::Longitude)
+            m_values[static_cast<int>(key)] = value.bits();
+    }
+    void setTimestamp(GPXDate value) { m_timestamp = std::isnan(value) ? std::nan("") : value; }
     void setSat(std::optional<qint64> value);
     void setName(std::optional<QString> value);
     void setDesc(std::optional<QString> value);

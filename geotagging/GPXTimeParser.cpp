@@ -75,11 +75,11 @@ std::int64_t daysFromCivil(int year, int month, int day)
 
 // "YYYY-MM-DDTHH:MM:SSZ", the form nearly every log writes, read without the scanner: only when every digit and
 // separator is in place and the fields are in range; anything else is left to the scanner.
-std::optional<std::int64_t> readUTCSeconds(std::string_view text)
+bool readUTCSeconds(std::string_view text, std::int64_t& seconds)
 {
     if (text.size() != 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't')
         || text[13] != ':' || text[16] != ':' || (text[19] != 'Z' && text[19] != 'z'))
-        return std::nullopt;
+        return false;
     bool digits = true;
     const auto field = [&](std::size_t at, std::size_t count) {
         int value = 0;
@@ -94,8 +94,9 @@ std::optional<std::int64_t> readUTCSeconds(std::string_view text)
     const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
     if (!digits || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
         || minute > 59 || second > 60)
-        return std::nullopt;
-    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+        return false;
+    seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
 }
 
 } // namespace
@@ -109,8 +110,8 @@ GPXTimeParser::~GPXTimeParser() = default;
 
 std::optional<GPXTimeParser::InternetDateTime> GPXTimeParser::parseInternetDateTime(std::string_view text)
 {
-    if (const auto seconds = readUTCSeconds(text))
-        return InternetDateTime{static_cast<double>(*seconds), false};
+    if (std::int64_t seconds; readUTCSeconds(text, seconds))
+        return InternetDateTime{static_cast<double>(seconds), false};
     Scanner scan(text);
     int year, month, day, hour, minute, second;
     if (!scan.number(4, year) || !scan.take('-') || !scan.number(2, month) || !scan.take('-')
@@ -144,11 +145,15 @@ std::optional<GPXTimeParser::InternetDateTime> GPXTimeParser::parseInternetDateT
     return InternetDateTime{static_cast<double>(seconds) + fraction, hasFraction};
 }
 
-std::optional<GPXDate> GPXTimeParser::parse(std::string_view utf8Text)
+bool GPXTimeParser::parse(std::string_view utf8Text, GPXDate& date)
 {
-    if (const auto internet = parseInternetDateTime(utf8Text))
-        return internet->date;
-    return parseLenient(utf8Text);
+    if (const auto internet = parseInternetDateTime(utf8Text)) {
+        date = internet->date;
+        return true;
+    }
+    const std::optional<GPXDate> lenient = parseLenient(utf8Text);
+    date = lenient.value_or(0);
+    return lenient.has_value();
 }
 
 std::optional<GPXDate> GPXTimeParser::parseLenient(std::string_view utf8Text)

@@ -14,7 +14,16 @@ public:
     GPXTimeParser();
     ~GPXTimeParser();
 
-    std::optional<GPXDate> parse(std::string_view utf8Text);
+    std::optional<GPXDate> parse(std::string_view utf8Text)
+    {
+        GPXDate date;
+        if (!parse(utf8Text, date))
+            return std::nullopt;
+        return date;
+    }
+    // The same, false when the text is no time: the form for every point of a log, as an optional returned or
+    // passed on is stored a byte at a time and loaded as a word, which stalls the load.
+    bool parse(std::string_view utf8Text, GPXDate& date);
 
     struct InternetDateTime {
         GPXDate date;
