@@ -141,6 +141,7 @@ void GPXSegmentBuilder::releaseMappedBlock()
     if (!m_mapped)
         return;
     m_prefaulter->stop();
+    releaseNextBlock();
     std::destroy_n(m_mapped, m_count);
     LargeBlocks::deallocate(m_mapped, m_capacity * sizeof(GPXPoint));
     m_mapped = nullptr;
@@ -183,12 +184,31 @@ void GPXSegmentBuilder::append(GPXPoint&& point)
 
 void GPXSegmentBuilder::prefaultAheadOfLast()
 {
+    const auto roundDown = [](std::size_t bytes) {
+        return bytes / LargeBlocks::hugePageSize * LargeBlocks::hugePageSize;
+    };
     char* const block = reinterpret_cast<char*>(m_mapped);
-    const std::size_t written = m_count * sizeof(GPXPoint) / LargeBlocks::hugePageSize * LargeBlocks::hugePageSize;
-    const std::size_t end = std::min(written + prefaultAhead, m_capacity * sizeof(GPXPoint));
-    if (written < end)
+    const std::size_t bytes = m_capacity * sizeof(GPXPoint);
+    const std::size_t written = roundDown(m_count * sizeof(GPXPoint));
+    const std::size_t end = written + prefaultAhead;
+    if (end <= bytes) {
         m_prefaulter->prefault(block + written, block + end);
+    } else {
+        // The rest of this block, then the next block's pages past the ones that will move in from this one.
+        if (!m_nextBlock)
+            m_nextBlock = LargeBlocks::allocate(2 * bytes);
+        char* const next = static_cast<char*>(m_nextBlock);
+        const std::size_t movedIn = LargeBlocks::mappedSize(bytes);
+        const std::size_t nextEnd = std::min(movedIn + (end - bytes), 2 * bytes);
+        m_prefaulter->prefault(block + written, block + bytes, next + movedIn, next + nextEnd);
+    }
     m_prefaultAt = m_count + prefaultEvery;
+}
+
+void GPXSegmentBuilder::releaseNextBlock()
+{
+    LargeBlocks::deallocate(m_nextBlock, 2 * m_capacity * sizeof(GPXPoint));
+    m_nextBlock = nullptr;
 }
 
 void GPXSegmentBuilder::moveToMappedBlock()
@@ -206,7 +226,7 @@ void GPXSegmentBuilder::moveToMappedBlock()
 void GPXSegmentBuilder::growMappedBlock()
 {
     const std::size_t capacity = 2 * m_capacity;
-    void* block = LargeBlocks::allocate(capacity * sizeof(GPXPoint));
+    void* block = m_nextBlock ? std::exchange(m_nextBlock, nullptr) : LargeBlocks::allocate(capacity * sizeof(GPXPoint));
     m_prefaulter->stop();
     LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), block, capacity * sizeof(GPXPoint));
     m_mapped = static_cast<GPXPoint*>(block);
@@ -220,6 +240,7 @@ GPXSegment GPXSegmentBuilder::finish()
     if (m_mapped) {
         segment.points.reserve(m_count);
         m_prefaulter->stop();
+        releaseNextBlock();
         if (m_count * sizeof(GPXPoint) >= LargeBlocks::threshold) {
             // The result's array is a mapped block too: the points' pages move into it and it adopts them.
             LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), segment.points.data(),

@@ -41,12 +41,16 @@ private:
     void growMappedBlock();
     void releaseMappedBlock();
     void prefaultAheadOfLast();
+    void releaseNextBlock();
 
     GPXPoints m_small;             // while the points take less than a large block
     GPXPoint* m_mapped = nullptr;  // then: a mapped block of m_capacity points, m_count of them live
     std::size_t m_count = 0;
     std::size_t m_capacity = 0;
     std::size_t m_prefaultAt = 0;  // the count at which to renew the prefaulting
+    // The block to grow into, twice as large, mapped once the last point comes near the end of m_mapped, so that
+    // its pages past the ones that move in are made present before the last point reaches them.
+    void* m_nextBlock = nullptr;
     std::unique_ptr<LargeBlockPrefaulter> m_prefaulter;  // while there is a mapped block
 };
 

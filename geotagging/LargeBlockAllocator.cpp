@@ -9,7 +9,6 @@
 
 namespace {
 constexpr std::size_t hugePage = LargeBlocks::hugePageSize;
-std::size_t roundUp(std::size_t bytes) { return (bytes + hugePage - 1) / hugePage * hugePage; }
 std::atomic<std::size_t> mappedBytes{0};
 }
 
@@ -22,7 +21,7 @@ void* LargeBlocks::allocate(std::size_t bytes)
 {
     if (bytes < threshold)
         return ::operator new(bytes);
-    const std::size_t size = roundUp(bytes);
+    const std::size_t size = LargeBlocks::mappedSize(bytes);
     // Map one huge page more and trim, so that the block starts on a huge-page boundary.
     void* mapped = mmap(nullptr, size + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -46,14 +45,14 @@ void LargeBlocks::deallocate(void* block, std::size_t bytes)
         ::operator delete(block);
         return;
     }
-    munmap(block, roundUp(bytes));
-    mappedBytes.fetch_sub(roundUp(bytes), std::memory_order_relaxed);
+    munmap(block, LargeBlocks::mappedSize(bytes));
+    mappedBytes.fetch_sub(LargeBlocks::mappedSize(bytes), std::memory_order_relaxed);
 }
 
 void LargeBlocks::relocate(void* from, std::size_t fromBytes, void* to, std::size_t toBytes)
 {
-    const std::size_t source = roundUp(fromBytes);
-    const std::size_t moved = std::min(source, roundUp(toBytes));
+    const std::size_t source = LargeBlocks::mappedSize(fromBytes);
+    const std::size_t moved = std::min(source, LargeBlocks::mappedSize(toBytes));
     if (source > moved)
         munmap(static_cast<char*>(from) + moved, source - moved);
     // The page tables move; the target's own untouched pages in that range are dropped.
@@ -76,12 +75,14 @@ LargeBlockPrefaulter::~LargeBlockPrefaulter()
     m_thread.join();
 }
 
-void LargeBlockPrefaulter::prefault(void* begin, void* end)
+void LargeBlockPrefaulter::prefault(void* begin, void* end, void* thenBegin, void* thenEnd)
 {
     {
         const std::lock_guard lock(m_mutex);
         m_next = static_cast<char*>(begin);
         m_end = static_cast<char*>(end);
+        m_thenNext = static_cast<char*>(thenBegin);
+        m_thenEnd = static_cast<char*>(thenEnd);
     }
     m_wake.notify_one();
 }
@@ -89,7 +90,7 @@ void LargeBlockPrefaulter::prefault(void* begin, void* end)
 void LargeBlockPrefaulter::stop()
 {
     std::unique_lock lock(m_mutex);
-    m_next = m_end = nullptr;
+    m_next = m_end = m_thenNext = m_thenEnd = nullptr;
     m_idle.wait(lock, [this] { return !m_busy; });
 }
 
@@ -97,9 +98,13 @@ void LargeBlockPrefaulter::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || m_next < m_end; });
+        m_wake.wait(lock, [this] { return m_quit || m_next < m_end || m_thenNext < m_thenEnd; });
         if (m_quit)
             return;
+        if (m_next >= m_end) {
+            m_next = std::exchange(m_thenNext, nullptr);
+            m_end = std::exchange(m_thenEnd, nullptr);
+        }
         // One huge page at a time, so that stop() waits for little.
         char* const begin = m_next;
         char* const end = begin + std::min<std::size_t>(hugePage, static_cast<std::size_t>(m_end - begin));
@@ -111,7 +116,7 @@ void LargeBlockPrefaulter::run()
         lock.lock();
         m_busy = false;
         if (!done)
-            m_next = m_end = nullptr;
+            m_next = m_end = m_thenNext = m_thenEnd = nullptr;
         m_idle.notify_all();
     }
 }

@@ -13,6 +13,8 @@
 namespace LargeBlocks {
 inline constexpr std::size_t hugePageSize = std::size_t{2} << 20;
 inline constexpr std::size_t threshold = hugePageSize;  // blocks this large or larger are mapped
+// What a large block of `bytes` takes: whole huge pages.
+inline std::size_t mappedSize(std::size_t bytes) { return (bytes + hugePageSize - 1) / hugePageSize * hugePageSize; }
 void* allocate(std::size_t bytes);
 void deallocate(void* block, std::size_t bytes);
 std::size_t bytesMapped();  // in mapped blocks now, for measurements
@@ -32,8 +34,9 @@ public:
     LargeBlockPrefaulter(const LargeBlockPrefaulter&) = delete;
     LargeBlockPrefaulter& operator=(const LargeBlockPrefaulter&) = delete;
 
-    // Makes the pages of [begin, end) present, in order, in place of any range asked for before.
-    void prefault(void* begin, void* end);
+    // Makes the pages of [begin, end) present, in order, then those of [thenBegin, thenEnd), in place of any range
+    // asked for before.
+    void prefault(void* begin, void* end, void* thenBegin = nullptr, void* thenEnd = nullptr);
     // Returns once no page of an earlier range is being made present: the block may then move or be freed.
     void stop();
 
@@ -45,6 +48,8 @@ private:
     std::condition_variable m_idle;
     char* m_next = nullptr;  // the range still to do
     char* m_end = nullptr;
+    char* m_thenNext = nullptr;  // and the one after it
+    char* m_thenEnd = nullptr;
     bool m_busy = false;     // a part of it is being done outside the lock
     bool m_quit = false;
     std::thread m_thread;
