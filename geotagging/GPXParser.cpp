@@ -22,10 +22,13 @@ constexpr qint64 readSize = gpxReadSize;
 std::string_view localNameOf(const XML_Char* name, std::string_view& namespaceURI)
 {
     const std::string_view whole(name);
-    std::size_t local = whole.size();
-    while (local > 0 && whole[local - 1] != namespaceSeparator)
-        --local;
-    namespaceURI = local > 0 ? whole.substr(0, local - 1) : std::string_view();
+    const void* separator = memrchr(whole.data(), namespaceSeparator, whole.size());
+    if (!separator) {
+        namespaceURI = {};
+        return whole;
+    }
+    const std::size_t local = static_cast<std::size_t>(static_cast<const char*>(separator) - whole.data()) + 1;
+    namespaceURI = whole.substr(0, local - 1);
     return whole.substr(local);
 }
 
