@@ -1,15 +1,17 @@
 #include "geotagging/bench/GPXBenchFile.h"
 
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <map>
 
 bool writeBenchGPX(const QString& path, long long points, int segments)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written aside and renamed into place: a benchmark started meanwhile (several may share the cache folder)
+    // reads the whole previous file, never a half-written one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
 <gpx version="1.1" creator="Morvane bench" xmlns="http://www.topografix.com/GPX/1/1" xmlns:gpxtpx="http://www.garmin.com/xmlschemas/TrackPointExtension/v1">
@@ -51,7 +53,7 @@ bool writeBenchGPX(const QString& path, long long points, int segments)
     }
     chunk += "  </trkseg>\n </trk>\n</gpx>\n";
     file.write(chunk);
-    return file.error() == QFileDevice::NoError;
+    return file.commit();
 }
 
 QString benchDataFolder()
