@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,32 +20,54 @@ constexpr std::uint64_t packed(std::string_view name)
 constexpr std::size_t packedLength = 8;
 static_assert(std::endian::native == std::endian::little, "names are packed first byte lowest");
 
+struct KnownName {
+    std::string_view name;
+    GPXElement element;
+};
+constexpr KnownName knownNames[] = {
+    {"gpx", GPXElement::Gpx},       {"trk", GPXElement::Trk},     {"trkseg", GPXElement::Trkseg},
+    {"trkpt", GPXElement::Trkpt},   {"wpt", GPXElement::Wpt},     {"name", GPXElement::Name},
+    {"time", GPXElement::Time},     {"ele", GPXElement::Ele},     {"course", GPXElement::Course},
+    {"speed", GPXElement::Speed},   {"fix", GPXElement::Fix},     {"sat", GPXElement::Sat},
+    {"hdop", GPXElement::Hdop},     {"vdop", GPXElement::Vdop},   {"pdop", GPXElement::Pdop},
+    {"desc", GPXElement::Desc},     {"cmt", GPXElement::Cmt},     {"atemp", GPXElement::Atemp},
+    {"wtemp", GPXElement::Wtemp},   {"depth", GPXElement::Depth},
+};
+
+// The known names sit in a table of 32 slots, one each, found by multiplying the packed name: one load and one
+// comparison instead of a chain of unpredictable branches.
+constexpr std::uint64_t slotMultiplier = 0x20895b9c103e21ef;
+constexpr std::size_t slotOf(std::uint64_t key) { return static_cast<std::size_t>((key * slotMultiplier) >> 59); }
+
+struct Slot {
+    std::uint64_t key = 0;
+    GPXElement element = GPXElement::Other;
+};
+
+constexpr std::array<Slot, 32> makeSlots()
+{
+    std::array<Slot, 32> slots{};
+    for (const KnownName& known : knownNames)
+        slots[slotOf(packed(known.name))] = {packed(known.name), known.element};
+    return slots;
+}
+constexpr std::array<Slot, 32> slots = makeSlots();
+
+constexpr bool eachNameHasItsSlot()
+{
+    for (const KnownName& known : knownNames) {
+        if (slots[slotOf(packed(known.name))].element != known.element)
+            return false;
+    }
+    return true;
+}
+static_assert(eachNameHasItsSlot(), "two known names share a slot: choose another multiplier");
+
 // A lower-cased name of at most eight bytes.
 GPXElement lookUpPacked(std::uint64_t key)
 {
-    switch (key) {
-    case packed("gpx"): return GPXElement::Gpx;
-    case packed("trk"): return GPXElement::Trk;
-    case packed("trkseg"): return GPXElement::Trkseg;
-    case packed("trkpt"): return GPXElement::Trkpt;
-    case packed("wpt"): return GPXElement::Wpt;
-    case packed("name"): return GPXElement::Name;
-    case packed("time"): return GPXElement::Time;
-    case packed("ele"): return GPXElement::Ele;
-    case packed("course"): return GPXElement::Course;
-    case packed("speed"): return GPXElement::Speed;
-    case packed("fix"): return GPXElement::Fix;
-    case packed("sat"): return GPXElement::Sat;
-    case packed("hdop"): return GPXElement::Hdop;
-    case packed("vdop"): return GPXElement::Vdop;
-    case packed("pdop"): return GPXElement::Pdop;
-    case packed("desc"): return GPXElement::Desc;
-    case packed("cmt"): return GPXElement::Cmt;
-    case packed("atemp"): return GPXElement::Atemp;
-    case packed("wtemp"): return GPXElement::Wtemp;
-    case packed("depth"): return GPXElement::Depth;
-    default: return GPXElement::Other;
-    }
+    const Slot& slot = slots[slotOf(key)];
+    return slot.key == key ? slot.element : GPXElement::Other;
 }
 
 GPXElement lookUp(std::string_view lowered)
