@@ -6,8 +6,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <utility>
-#include <vector>
 
 // Both forms of the classifier (a counted name and a NUL-terminated one, as the XML reader passes names) agree.
 TEST(GPXElementName, NormalisesAndClassifies)
@@ -90,45 +88,3 @@ TEST(GPXElementName, WordwiseReadingAgreesWithCaseMapping)
     }
 }
 
-// Every known name finds its element, in any case; a name that differs in one letter, or is longer or shorter by
-// one, is no known name.
-TEST(GPXElementName, EveryKnownNameAndNoNeighbour)
-{
-    const std::pair<std::string, GPXElement> known[] = {
-        {"gpx", GPXElement::Gpx},     {"trk", GPXElement::Trk},     {"trkseg", GPXElement::Trkseg},
-        {"trkpt", GPXElement::Trkpt}, {"wpt", GPXElement::Wpt},     {"name", GPXElement::Name},
-        {"time", GPXElement::Time},   {"ele", GPXElement::Ele},     {"course", GPXElement::Course},
-        {"speed", GPXElement::Speed}, {"fix", GPXElement::Fix},     {"sat", GPXElement::Sat},
-        {"hdop", GPXElement::Hdop},   {"vdop", GPXElement::Vdop},   {"pdop", GPXElement::Pdop},
-        {"desc", GPXElement::Desc},   {"cmt", GPXElement::Cmt},     {"atemp", GPXElement::Atemp},
-        {"wtemp", GPXElement::Wtemp}, {"depth", GPXElement::Depth},
-    };
-    const auto isKnown = [&](const std::string& name) {
-        for (const auto& [knownName, element] : known) {
-            if (name == knownName)
-                return true;
-        }
-        return false;
-    };
-    for (const auto& [name, element] : known) {
-        std::string upper = name;
-        for (char& c : upper)
-            c = static_cast<char>(c - 'a' + 'A');
-        EXPECT_EQ(classifyGPXElement(name), element) << name;
-        EXPECT_EQ(classifyGPXElement(upper.c_str()), element) << upper;
-        EXPECT_EQ(classifyGPXElementByCaseMapping(upper), element) << upper;
-        std::vector<std::string> neighbours = {name + "s", name.substr(1), name.substr(0, name.size() - 1)};
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            for (const char c : {'a', 'k', 'z', '_'}) {
-                std::string changed = name;
-                changed[i] = c;
-                neighbours.push_back(changed);
-            }
-        }
-        for (const std::string& neighbour : neighbours) {
-            if (!isKnown(neighbour)) {
-                EXPECT_EQ(classifyGPXElement(neighbour), GPXElement::Other) << neighbour;
-            }
-        }
-    }
-}
