@@ -22,6 +22,7 @@ constexpr std::array<Int128, 39> makePowers()
 }
 constexpr auto powersOfTen = makePowers();
 constexpr Int128 mantissaLimit = powersOfTen[Decimal::maxDigits];
+static_assert(mantissaLimit == 100'000'000'000'000'000, "the header packs below this limit");
 
 Int128 magnitude(Int128 value) { return value < 0 ? -value : value; }
 int signOf(Int128 value) { return value < 0 ? -1 : 1; }
@@ -110,18 +111,6 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
         ++exponent;
     }
     return normalisedNarrow(static_cast<std::int64_t>(mantissa), exponent);
-}
-
-// The same for a mantissa in 64 bits, without 128-bit arithmetic. Most results of arithmetic are already in form
-// (below 10^17, no trailing zero, exponent in range): they are packed at once.
-Decimal Decimal::normalisedNarrow(std::int64_t mantissa, int exponent)
-{
-    constexpr auto limit = static_cast<std::int64_t>(mantissaLimit);
-    if (mantissa % 10 != 0 && mantissa < limit && mantissa > -limit && exponent >= minExponent
-        && exponent <= maxExponent) [[likely]]
-        return Decimal((static_cast<std::uint64_t>(mantissa) << exponentBits)
-                       | static_cast<std::uint64_t>(exponent - minExponent));
-    return normalisedNarrowSlowly(mantissa, exponent);
 }
 
 Decimal Decimal::normalisedNarrowSlowly(std::int64_t mantissa, int exponent)
@@ -358,18 +347,8 @@ QString Decimal::toString() const
     return QString::fromStdString(toStdString());
 }
 
-Decimal operator+(Decimal a, Decimal b)
+Decimal Decimal::sumOfUnlike(Decimal a, Decimal b)
 {
-    if (a.isNaN() || b.isNaN())
-        return Decimal::notANumber();
-    if (a.mantissa() == 0)
-        return b;
-    if (b.mantissa() == 0)
-        return a;
-    if (a.exponent() == b.exponent()) {
-        // Differences of neighbouring fixes: one 64-bit sum (two mantissas below 10^17 cannot overflow).
-        return Decimal::normalisedNarrow(a.mantissa() + b.mantissa(), a.exponent());
-    }
     if (a.exponent() < b.exponent())
         std::swap(a, b);
     Int128 high = a.mantissa();
@@ -402,10 +381,8 @@ Decimal operator+(Decimal a, Decimal b)
     return Decimal::normalised(high + low, exponent);
 }
 
-int Decimal::compare(Decimal a, Decimal b)
+int Decimal::compareUnlike(Decimal a, Decimal b)
 {
-    if (a == b || a.isNaN() || b.isNaN())
-        return 0;
     const std::int64_t ma = a.mantissa();
     const std::int64_t mb = b.mantissa();
     const int ea = a.exponent();
@@ -427,22 +404,7 @@ int Decimal::compare(Decimal a, Decimal b)
     return left < right ? -1 : left > right ? 1 : 0;
 }
 
-Decimal operator-(Decimal a, Decimal b)
+Decimal Decimal::productOf(Decimal a, Decimal b)
 {
-    return a + (-b);
-}
-
-Decimal operator*(Decimal a, Decimal b)
-{
-    if (a.isNaN() || b.isNaN())
-        return Decimal::notANumber();
-    return Decimal::normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
-}
-
-Decimal Decimal::operator-() const
-{
-    // The negated mantissa is as short as the mantissa: the form stays normalised.
-    if (isNaN())
-        return *this;
-    return Decimal((static_cast<std::uint64_t>(-mantissa()) << exponentBits) | (m_bits & exponentMask));
+    return normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
 }
