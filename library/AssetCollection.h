@@ -50,6 +50,9 @@ public:
     AssetList selectedAssets() const;
     // Selects the positions of those photos that are in the list: always a set afterwards, possibly empty.
     void setSelectedAssets(const AssetList& assets);
+    // The same for the photos of a fetch result (e.g. photos fetched by remembered identifiers), placed by their
+    // rows without making their objects, or the list's, when nothing is selected yet.
+    void setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos);
     // The keyword titles of each selected photo, one list per selected position that holds a photo, in position
     // order (as selectedAssets()); each in the order of the photo's keyword fetch, untitled keywords skipped. One
     // read for the whole selection, without making the list's photo objects.
