@@ -311,6 +311,43 @@ TEST_F(PHFetchTest, ObjectsAtMakesOnlyWhatIsAskedAndKeepsOneObjectPerPosition)
     EXPECT_EQ(PHFetchResult<PHAsset>().objectsAt({0, 1}), (std::vector<PHAssetPtr>{nullptr, nullptr}));
 }
 
+TEST(PHFetchLargeResultTest, ObjectsMadeSinglyAcrossBatchesAreTheOnesTheBatchesKeep)
+{
+    QTemporaryDir dir;
+    QString error;
+    const auto library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Large.photolibrary")), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    constexpr int photos = 700; // three batches, the last one short
+    {
+        PHLibraryBuilder builder(library);
+        for (int i = 0; i < photos; ++i) {
+            PHAssetRecord record;
+            record.creationDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i);
+            ASSERT_TRUE(builder.addAsset(record)) << builder.lastError().toStdString();
+        }
+        ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    }
+    const PHFetchOptions options(library);
+    const auto result = PHAsset::fetchAssets(options);
+    ASSERT_EQ(result.count(), photos);
+    const std::vector<int> picked{699, 0, 255, 256, 511, 512, 300, 300};
+    const auto singly = result.objectsAt(picked);
+    // Touching a photo next to them makes the rest of its batch around them.
+    ASSERT_TRUE(result.objectAt(257));
+    const auto all = result.allObjects();
+    for (size_t i = 0; i < picked.size(); ++i)
+        EXPECT_EQ(singly[i], all[size_t(picked[i])]) << picked[i];
+    EXPECT_EQ(PhotoFixture::identifiersOf(all), PhotoFixture::identifiersOf(PHAsset::fetchAssets(options).allObjects()));
+    // Every third photo, found by row in every batch.
+    std::vector<int> everyThird;
+    QStringList identifiers;
+    for (int i = 0; i < photos; i += 3) {
+        everyThird.push_back(i);
+        identifiers.append(all[size_t(i)]->localIdentifier());
+    }
+    EXPECT_EQ(result.indexesOf(PHAsset::fetchAssets(identifiers, options)), everyThird);
+}
+
 TEST_F(PHFetchTest, IndexesOfAnotherResultMatchIndexOfTheirObjects)
 {
     const auto whole = PHAsset::fetchAssets(f.options());
