@@ -55,21 +55,26 @@ void FetchResultData::loadBatch(int batchIndex) const
 
 void FetchResultData::loadPositions(const std::vector<size_t>& positions) const
 {
-    // Called with m_mutex held. Positions whose rows cannot be read stay null, and count as made.
+    // Called with m_mutex held. Positions whose rows cannot be read stay null, and count as made. Read a few
+    // batches' worth at a time, so that the read's own bookkeeping stays small.
+    constexpr size_t chunk = 4 * kBatch;
     std::vector<qint64> ids;
-    ids.reserve(positions.size());
-    for (size_t position : positions)
-        ids.push_back(m_ids[position]);
-    std::vector<std::shared_ptr<const PHObject>> objects;
-    if (m_core && !ids.empty())
-        if (auto db = m_core->connection())
-            objects = m_core->loadObjects(*db, m_entity, ids.data(), ids.size());
-    for (size_t i = 0; i < positions.size(); ++i) {
-        Batch& batch = batchAt(positions[i] / kBatch);
-        const size_t slot = positions[i] % kBatch;
-        if (i < objects.size())
-            batch.objects[slot] = std::move(objects[i]);
-        batch.made.set(slot);
+    for (size_t first = 0; first < positions.size(); first += chunk) {
+        const size_t n = std::min(chunk, positions.size() - first);
+        ids.clear();
+        for (size_t i = 0; i < n; ++i)
+            ids.push_back(m_ids[positions[first + i]]);
+        std::vector<std::shared_ptr<const PHObject>> objects;
+        if (m_core)
+            if (auto db = m_core->connection())
+                objects = m_core->loadObjects(*db, m_entity, ids.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            Batch& batch = batchAt(positions[first + i] / kBatch);
+            const size_t slot = positions[first + i] % kBatch;
+            if (i < objects.size())
+                batch.objects[slot] = std::move(objects[i]);
+            batch.made.set(slot);
+        }
     }
 }
 
