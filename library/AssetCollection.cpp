@@ -114,11 +114,12 @@ void AssetCollection::setSelectedAssets(const AssetList& assets)
 
 void AssetCollection::setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos)
 {
-    const PHFetchResult<PHAsset> result = fetchResult();
+    // Photos still at a selected position are found there first; that search needs their objects.
     if (!positionsFollowFetchResult() || (m_selectionIndexes && !m_selectionIndexes->isEmpty())) {
         setSelectedAssets(photos.allObjects());
         return;
     }
+    const PHFetchResult<PHAsset> result = fetchResult();
     std::vector<int> positions = result.isNull() || photos.isNull() ? std::vector<int>() : result.indexesOf(photos);
     std::sort(positions.begin(), positions.end());
     IndexSet selection;
