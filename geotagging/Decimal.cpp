@@ -112,8 +112,19 @@ Decimal Decimal::normalised(Int128 mantissa, int exponent)
     return normalisedNarrow(static_cast<std::int64_t>(mantissa), exponent);
 }
 
-// The same for a mantissa in 64 bits, the common case, without 128-bit arithmetic.
+// The same for a mantissa in 64 bits, without 128-bit arithmetic. Most results of arithmetic are already in form
+// (below 10^17, no trailing zero, exponent in range): they are packed at once.
 Decimal Decimal::normalisedNarrow(std::int64_t mantissa, int exponent)
+{
+    constexpr auto limit = static_cast<std::int64_t>(mantissaLimit);
+    if (mantissa % 10 != 0 && mantissa < limit && mantissa > -limit && exponent >= minExponent
+        && exponent <= maxExponent) [[likely]]
+        return Decimal((static_cast<std::uint64_t>(mantissa) << exponentBits)
+                       | static_cast<std::uint64_t>(exponent - minExponent));
+    return normalisedNarrowSlowly(mantissa, exponent);
+}
+
+Decimal Decimal::normalisedNarrowSlowly(std::int64_t mantissa, int exponent)
 {
     if (mantissa == 0)
         return Decimal();

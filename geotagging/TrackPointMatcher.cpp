@@ -256,6 +256,10 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
         const auto b = p2.value(key);
         if (!a || !b)
             continue;
+        if (*a == *b && key != GPXValueKey::Heading) {  // a + (a - a) × r is a
+            point.setValue(key, *a);
+            continue;
+        }
         if (key == GPXValueKey::Heading) {
             const double ha = a->toDouble();
             double d = b->toDouble() - ha;
