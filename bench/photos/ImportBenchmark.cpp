@@ -212,15 +212,18 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        const QString library = target + QStringLiteral("/Copy.photolibrary");
-        benchsummary::runProcess({tool.toStdString(), "create", library.toStdString()});
-        // Each starts with nothing waiting to be written; they take turns going first.
+        // They take turns going first. Each starts on the same footing: what the turn before wrote is deleted (the
+        // disk frees its blocks during the sync), and nothing is waiting to be written.
         Timed withTool, withCp;
         for (int turn = 0; turn < 2; ++turn) {
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            const QString library = target + QStringLiteral("/Copy.photolibrary");
+            const bool toolsTurn = (turn + round) % 2 == 0;
+            if (toolsTurn)
+                benchsummary::runProcess({tool.toStdString(), "create", library.toStdString()});
             ::sync();
-            if ((turn + round) % 2 == 0)
+            if (toolsTurn)
                 withTool = timedUntilDurable(tool, {"import", library, folderOfFiles(), "--copy"});
             else
                 withCp = timedUntilDurable(QStringLiteral("cp"), {"-r", folderOfFiles(), target + QStringLiteral("/cp")});
