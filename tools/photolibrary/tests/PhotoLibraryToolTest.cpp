@@ -492,6 +492,16 @@ TEST_F(PhotoLibraryToolTest, CopyingImportHoldsExactlyOneCopyOfEachImportedFile)
     }
 }
 
+TEST_F(PhotoLibraryToolTest, WritingCopiesToTheDiskNamesWhatCannotBeWritten)
+{
+    const QString photo = writePhoto("disk/photo.jpg", fullSpec(23));
+    QString error;
+    EXPECT_TRUE(FileContent::durable({photo, dir.filePath("disk"), dir.path()}, &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(FileContent::durable({photo, dir.filePath("disk/gone.jpg")}, &error));
+    EXPECT_TRUE(error.startsWith(dir.filePath("disk/gone.jpg") + " cannot be written to the disk (")) << error.toStdString();
+}
+
 TEST_F(PhotoLibraryToolTest, UnreadableFilesGetOneLineInWordsAndDamagedMetadataAWarning)
 {
     QDir().mkpath(dir.filePath("bad"));
