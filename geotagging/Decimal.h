@@ -61,6 +61,7 @@ private:
 
     constexpr explicit Decimal(std::uint64_t bits) : m_bits(bits) {}
     static Decimal normalised(__int128 mantissa, int exponent);
+    static Decimal normalisedNarrow(std::int64_t mantissa, int exponent);
     static std::optional<Decimal> fromPlainDigits(std::string_view digits, bool negative);
 
     std::uint64_t m_bits = static_cast<std::uint64_t>(-minExponent);  // mantissa 0, exponent 0
