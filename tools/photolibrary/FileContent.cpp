@@ -233,7 +233,8 @@ bool durable(const QStringList& paths, QString* error)
         Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
         if (fd.fd >= 0 && ::fsync(fd.fd) == 0)
             return;
-        const QString why = QStringLiteral("%1 cannot be written to the disk (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const QString why = QStringLiteral("%1 cannot be written to the disk (%2)")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         std::lock_guard lock(mutex);
         if (firstError.isEmpty())
             firstError = why;
