@@ -231,7 +231,8 @@ bool durable(const QStringList& paths, QString* error)
     QString firstError;
     QtConcurrent::blockingMap(paths, [&](const QString& path) {
         Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-        if (fd.fd >= 0 && ::fsync(fd.fd) == 0)
+        // Some file systems cannot sync a folder (or anything); there is nothing to wait for there.
+        if (fd.fd >= 0 && (::fsync(fd.fd) == 0 || errno == EINVAL || errno == EOPNOTSUPP))
             return;
         const QString why = QStringLiteral("%1 cannot be written to the disk (%2)")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
