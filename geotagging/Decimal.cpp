@@ -119,8 +119,14 @@ Decimal Decimal::normalisedNarrowSlowly(std::int64_t mantissa, int exponent)
         return Decimal();
     constexpr auto limit = static_cast<std::int64_t>(mantissaLimit);
     if (mantissa >= limit || mantissa <= -limit) {
-        const int excess = digitCount(mantissa) - maxDigits;
-        mantissa = static_cast<std::int64_t>(dropDigits(mantissa, excess));
+        // 64 bits hold at most 19 digits: one or two to drop, each by a constant divisor.
+        const std::uint64_t size = mantissa < 0 ? -static_cast<std::uint64_t>(mantissa) : static_cast<std::uint64_t>(mantissa);
+        const int excess = size >= 10 * static_cast<std::uint64_t>(limit) ? 2 : 1;
+        const std::uint64_t divisor = excess == 2 ? 100 : 10;
+        const std::uint64_t quotient = excess == 2 ? size / 100 : size / 10;
+        const std::uint64_t remainder = size - quotient * divisor;
+        const auto rounded = static_cast<std::int64_t>(quotient + (2 * remainder >= divisor ? 1 : 0));
+        mantissa = mantissa < 0 ? -rounded : rounded;
         exponent += excess;
         if (mantissa >= limit || mantissa <= -limit) {  // 99…9.5 rounded up to a new digit
             mantissa /= 10;

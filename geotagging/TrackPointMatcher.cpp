@@ -222,21 +222,31 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
     static const Decimal half = Decimal::fromInteger(180);
     static const Decimal minusHalf = -half;
     static const Decimal full = Decimal::fromInteger(360);
-    const auto onEarth = [](Decimal value) {
-        return Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN();
+    // The nearest double answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
+    const auto clearlyWithin = [](Decimal value) {
+        const double approximate = value.toDouble();
+        return approximate > -179.5 && approximate < 179.5;
+    };
+    const auto onEarth = [&](Decimal value) {
+        return clearlyWithin(value)
+            || (Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN());
     };
     if (!onEarth(a) || !onEarth(b))
         return a + (b - a) * ratio;
     Decimal difference = b - a;
-    if (Decimal::compare(difference, half) > 0)
-        difference = difference - full;
-    else if (Decimal::compare(difference, minusHalf) < 0)
-        difference = difference + full;
+    if (!clearlyWithin(difference)) {
+        if (Decimal::compare(difference, half) > 0)
+            difference = difference - full;
+        else if (Decimal::compare(difference, minusHalf) < 0)
+            difference = difference + full;
+    }
     Decimal result = a + difference * ratio;
-    if (Decimal::compare(result, half) > 0)
-        result = result - full;
-    else if (Decimal::compare(result, minusHalf) < 0)
-        result = result + full;
+    if (!clearlyWithin(result)) {
+        if (Decimal::compare(result, half) > 0)
+            result = result - full;
+        else if (Decimal::compare(result, minusHalf) < 0)
+            result = result + full;
+    }
     return result;
 }
 
