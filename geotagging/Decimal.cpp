@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -21,6 +22,7 @@ constexpr std::array<Int128, 39> makePowers()
 }
 constexpr auto powersOfTen = makePowers();
 constexpr Int128 mantissaLimit = powersOfTen[Decimal::maxDigits];
+static_assert(mantissaLimit == 100'000'000'000'000'000, "the header packs below this limit");
 
 Int128 magnitude(Int128 value) { return value < 0 ? -value : value; }
 int signOf(Int128 value) { return value < 0 ? -1 : 1; }
@@ -32,12 +34,32 @@ bool fitsInInt64(Int128 value)
 
 int digitCount(Int128 value)
 {
-    value = magnitude(value);
-    // Products reach 34 digits: begin past the first 16 when the value has them.
-    int digits = value >= powersOfTen[16] ? 17 : 1;
-    while (digits < 39 && value >= powersOfTen[digits])
-        ++digits;
-    return digits;
+    const auto bits = static_cast<unsigned __int128>(magnitude(value));
+    const std::uint64_t high = static_cast<std::uint64_t>(bits >> 64);
+    const std::uint64_t low = static_cast<std::uint64_t>(bits);
+    if (!high && !low)
+        return 1;
+    const int width = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
+    // A number of `width` bits has ⌊width·log10 2⌋ or one more digits: one comparison decides.
+    const int guess = (width * 1233) >> 12;
+    return guess + (magnitude(value) >= powersOfTen[guess] ? 1 : 0);
+}
+
+// Divides a non-negative 128-bit number by a 64-bit divisor when the quotient fits in 64 bits (the high half of the
+// dividend below the divisor): one hardware division where there is one, instead of the general library call.
+std::uint64_t divideNarrowing(unsigned __int128 dividend, std::uint64_t divisor, std::uint64_t& remainder)
+{
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    __asm__("divq %[divisor]"
+            : "=a"(quotient), "=d"(remainder)
+            : [divisor] "r"(divisor), "a"(static_cast<std::uint64_t>(dividend)),
+              "d"(static_cast<std::uint64_t>(dividend >> 64)));
+    return quotient;
+#else
+    remainder = static_cast<std::uint64_t>(dividend % divisor);
+    return static_cast<std::uint64_t>(dividend / divisor);
+#endif
 }
 
 // Drops the lowest `count` digits, rounding halves away from zero. In 64 bits where the value allows: a 128-bit
@@ -58,6 +80,13 @@ Int128 dropDigits(Int128 value, int count)
         return quotient;
     }
     const Int128 divisor = powersOfTen[count];
+    const auto size = static_cast<unsigned __int128>(magnitude(value));
+    if (count <= 19 && static_cast<std::uint64_t>(size >> 64) < static_cast<std::uint64_t>(divisor)) {
+        std::uint64_t remainder = 0;
+        const std::uint64_t quotient = divideNarrowing(size, static_cast<std::uint64_t>(divisor), remainder);
+        const Int128 rounded = Int128(quotient) + (remainder >= static_cast<std::uint64_t>(divisor) - remainder ? 1 : 0);
+        return value < 0 ? -rounded : rounded;
+    }
     Int128 quotient = value / divisor;
     // The remainder from the quotient: a second 128-bit division would be another library call.
     const Int128 remainder = magnitude(value - quotient * divisor);
@@ -72,43 +101,59 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 Decimal Decimal::normalised(Int128 mantissa, int exponent)
 {
+    if (fitsInInt64(mantissa))
+        return normalisedNarrow(static_cast<std::int64_t>(mantissa), exponent);
+    const int excess = digitCount(mantissa) - maxDigits;
+    mantissa = dropDigits(mantissa, excess);
+    exponent += excess;
+    if (magnitude(mantissa) >= mantissaLimit) {  // 99…9.5 rounded up to a new digit
+        mantissa /= 10;
+        ++exponent;
+    }
+    return normalisedNarrow(static_cast<std::int64_t>(mantissa), exponent);
+}
+
+Decimal Decimal::normalisedNarrowSlowly(std::int64_t mantissa, int exponent)
+{
     if (mantissa == 0)
         return Decimal();
-    if (magnitude(mantissa) >= mantissaLimit) {
-        const int excess = digitCount(mantissa) - maxDigits;
-        mantissa = dropDigits(mantissa, excess);
+    constexpr auto limit = static_cast<std::int64_t>(mantissaLimit);
+    if (mantissa >= limit || mantissa <= -limit) {
+        // 64 bits hold at most 19 digits: one or two to drop, each by a constant divisor.
+        const std::uint64_t size = mantissa < 0 ? -static_cast<std::uint64_t>(mantissa) : static_cast<std::uint64_t>(mantissa);
+        const int excess = size >= 10 * static_cast<std::uint64_t>(limit) ? 2 : 1;
+        const std::uint64_t divisor = excess == 2 ? 100 : 10;
+        const std::uint64_t quotient = excess == 2 ? size / 100 : size / 10;
+        const std::uint64_t remainder = size - quotient * divisor;
+        const auto rounded = static_cast<std::int64_t>(quotient + (2 * remainder >= divisor ? 1 : 0));
+        mantissa = mantissa < 0 ? -rounded : rounded;
         exponent += excess;
-        if (magnitude(mantissa) >= mantissaLimit) {  // 99…9.5 rounded up to a new digit
+        if (mantissa >= limit || mantissa <= -limit) {  // 99…9.5 rounded up to a new digit
             mantissa /= 10;
             ++exponent;
         }
     }
-    // Trailing zeros go in 64-bit arithmetic: 128-bit division is a library call.
-    auto narrow = static_cast<std::int64_t>(mantissa);
-    while (narrow % 10 == 0) {
-        narrow /= 10;
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
         ++exponent;
     }
-    mantissa = narrow;
-    if (mantissa == 0)
-        return Decimal();
     if (exponent > maxExponent) {
         const int shift = exponent - maxExponent;
         if (digitCount(mantissa) + shift > maxDigits)
             return notANumber();
-        mantissa *= powersOfTen[shift];
+        mantissa *= static_cast<std::int64_t>(powersOfTen[shift]);
         exponent = maxExponent;
     }
     if (exponent < minExponent) {
-        mantissa = dropDigits(mantissa, minExponent - exponent);
+        mantissa = static_cast<std::int64_t>(dropDigits(mantissa, minExponent - exponent));
         exponent = minExponent;
         if (mantissa == 0)
             return Decimal();
-        if (magnitude(mantissa) >= mantissaLimit)
-            return normalised(mantissa, exponent);
+        if (mantissa >= limit || mantissa <= -limit)
+            return normalisedNarrow(mantissa, exponent);
     }
     const auto code = static_cast<std::uint64_t>(exponent - minExponent);
-    return Decimal((static_cast<std::uint64_t>(static_cast<std::int64_t>(mantissa)) << exponentBits) | code);
+    return Decimal((static_cast<std::uint64_t>(mantissa) << exponentBits) | code);
 }
 
 // The form track logs write almost always, read without the general path's bookkeeping: digits with at most one
@@ -229,14 +274,32 @@ Decimal Decimal::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return notANumber();
+    // The shortest digits that read back as the value, at most 17 of them: exact, no rounding.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return fromString(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const char* p = buffer;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    std::int64_t mantissa = 0;
+    int fractionDigits = 0;
+    bool afterPoint = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            afterPoint = true;
+            continue;
+        }
+        mantissa = mantissa * 10 + (*p - '0');
+        fractionDigits += afterPoint ? 1 : 0;
+    }
+    int written = 0;
+    std::from_chars(p + (*(p + 1) == '+' ? 2 : 1), end, written);
+    return normalisedNarrow(negative ? -mantissa : mantissa, written - fractionDigits);
 }
 
 Decimal Decimal::fromInteger(std::int64_t value)
 {
-    return normalised(value, 0);
+    return normalisedNarrow(value, 0);
 }
 
 double Decimal::toDouble() const
@@ -250,9 +313,29 @@ double Decimal::toDouble() const
                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (m > -(std::int64_t{1} << 53) && m < (std::int64_t{1} << 53) && e >= -22 && e <= 22)
         return e >= 0 ? double(m) * exactPowers[e] : double(m) / exactPowers[-e];
-    const std::string text = toStdString();
+    if constexpr (std::numeric_limits<long double>::digits == 64) {
+        // Interpolated values carry 17 digits, more than a double holds exactly, but every mantissa and the powers
+        // up to 10^27 are exact in the 64-bit extended format: one rounded operation there, then rounding to a
+        // double. The two roundings agree unless the first lands exactly halfway between two doubles.
+        static constexpr long double extendedPowers[] = {
+            1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+            1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+        if (e >= -27 && e <= 27) {
+            const long double power = extendedPowers[e < 0 ? -e : e];
+            const long double extended = e < 0 ? static_cast<long double>(m) / power : static_cast<long double>(m) * power;
+            std::uint64_t significand = 0;  // the format's explicit 64-bit significand comes first in memory
+            std::memcpy(&significand, &extended, sizeof significand);
+            if ((significand & 0x7ff) != 0x400)
+                return static_cast<double>(extended);
+        }
+    }
+    // Correctly rounded through the standard reader, from a short scientific text on the stack.
+    char text[48];  // at most 18 characters, "e" and 3 more
+    char* const mark = std::to_chars(text, text + 24, m).ptr;
+    *mark = 'e';
+    const char* const end = std::to_chars(mark + 1, text + sizeof text, e).ptr;
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    std::from_chars(text, end, value);
     return value;
 }
 
@@ -277,14 +360,8 @@ QString Decimal::toString() const
     return QString::fromStdString(toStdString());
 }
 
-Decimal operator+(Decimal a, Decimal b)
+Decimal Decimal::sumOfUnlike(Decimal a, Decimal b)
 {
-    if (a.isNaN() || b.isNaN())
-        return Decimal::notANumber();
-    if (a.mantissa() == 0)
-        return b;
-    if (b.mantissa() == 0)
-        return a;
     if (a.exponent() < b.exponent())
         std::swap(a, b);
     Int128 high = a.mantissa();
@@ -317,41 +394,30 @@ Decimal operator+(Decimal a, Decimal b)
     return Decimal::normalised(high + low, exponent);
 }
 
-int Decimal::compare(Decimal a, Decimal b)
+int Decimal::compareUnlike(Decimal a, Decimal b)
 {
-    if (a == b || a.isNaN() || b.isNaN())
-        return 0;
-    Int128 ma = a.mantissa();
-    Int128 mb = b.mantissa();
+    const std::int64_t ma = a.mantissa();
+    const std::int64_t mb = b.mantissa();
     const int ea = a.exponent();
     const int eb = b.exponent();
-    // Mantissas have at most 17 digits and none is zero but zero itself: from 17 digits apart the exponent decides.
-    if (ma != 0 && mb != 0 && (ma < 0) == (mb < 0) && std::abs(ea - eb) >= maxDigits) {
-        const bool aLarger = ea > eb;
-        return (aLarger == (ma > 0)) ? 1 : -1;
-    }
-    if (ea > eb)
-        ma *= powersOfTen[std::min(ea - eb, maxDigits)];
-    else
-        mb *= powersOfTen[std::min(eb - ea, maxDigits)];
-    return ma < mb ? -1 : ma > mb ? 1 : 0;
+    const int signA = (ma > 0) - (ma < 0);
+    const int signB = (mb > 0) - (mb < 0);
+    if (ea == eb || signA != signB || signA == 0)
+        return ma < mb ? -1 : ma > mb ? 1 : 0;
+    // Same sign, both nonzero: line the mantissas up on the smaller exponent. Mantissas have at most 17 digits,
+    // so from 17 digits apart, or when the lined-up one leaves 64 bits, the larger exponent has the larger size.
+    const bool aLarger = ea > eb;
+    const int shift = aLarger ? ea - eb : eb - ea;
+    std::int64_t scaled = 0;
+    if (shift >= maxDigits
+        || __builtin_mul_overflow(aLarger ? ma : mb, static_cast<std::int64_t>(powersOfTen[shift]), &scaled))
+        return (aLarger == (signA > 0)) ? 1 : -1;
+    const std::int64_t left = aLarger ? scaled : ma;
+    const std::int64_t right = aLarger ? mb : scaled;
+    return left < right ? -1 : left > right ? 1 : 0;
 }
 
-Decimal operator-(Decimal a, Decimal b)
+Decimal Decimal::productOf(Decimal a, Decimal b)
 {
-    return a + (-b);
-}
-
-Decimal operator*(Decimal a, Decimal b)
-{
-    if (a.isNaN() || b.isNaN())
-        return Decimal::notANumber();
-    return Decimal::normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
-}
-
-Decimal Decimal::operator-() const
-{
-    if (isNaN())
-        return *this;
-    return normalised(-Int128(mantissa()), exponent());
+    return normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
 }

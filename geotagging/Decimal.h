@@ -39,12 +39,46 @@ public:
     std::string toStdString() const;  // plain notation: "10.2", "-0.005", "1200", "NaN"
     QString toString() const;
 
-    friend Decimal operator+(Decimal a, Decimal b);
-    friend Decimal operator-(Decimal a, Decimal b);
-    friend Decimal operator*(Decimal a, Decimal b);
-    Decimal operator-() const;
+    // The arithmetic is inline where it is quick (equal exponents, results already in form), because matching
+    // a photo to a track log interpolates several values with it; the general cases are out of line.
+    friend Decimal operator+(Decimal a, Decimal b)
+    {
+        if (a.isNaN() || b.isNaN())
+            return notANumber();
+        if (a.mantissa() == 0)
+            return b;
+        if (b.mantissa() == 0)
+            return a;
+        if (a.exponent() == b.exponent())  // two mantissas below 10^17: the 64-bit sum cannot overflow
+            return normalisedNarrow(a.mantissa() + b.mantissa(), a.exponent());
+        return sumOfUnlike(a, b);
+    }
+    friend Decimal operator-(Decimal a, Decimal b) { return a + (-b); }
+    friend Decimal operator*(Decimal a, Decimal b)
+    {
+        if (a.isNaN() || b.isNaN())
+            return notANumber();
+        std::int64_t product = 0;
+        if (!__builtin_mul_overflow(a.mantissa(), b.mantissa(), &product))
+            return normalisedNarrow(product, a.exponent() + b.exponent());
+        return productOf(a, b);
+    }
+    Decimal operator-() const
+    {
+        // The negated mantissa is as short as the mantissa: the form stays normalised.
+        if (isNaN())
+            return *this;
+        return Decimal((static_cast<std::uint64_t>(-mantissa()) << exponentBits) | (m_bits & exponentMask));
+    }
     // -1, 0 or 1 as a is below, equal to or above b; for numbers (not-a-number compares as 0 with anything).
-    static int compare(Decimal a, Decimal b);
+    static int compare(Decimal a, Decimal b)
+    {
+        if (a == b || a.isNaN() || b.isNaN())
+            return 0;
+        if (a.exponent() == b.exponent())
+            return a.mantissa() < b.mantissa() ? -1 : 1;
+        return compareUnlike(a, b);
+    }
 
     // Equal values compare equal (the form is normalised); not-a-number equals itself so that records compare.
     friend bool operator==(Decimal a, Decimal b) = default;
@@ -61,6 +95,21 @@ private:
 
     constexpr explicit Decimal(std::uint64_t bits) : m_bits(bits) {}
     static Decimal normalised(__int128 mantissa, int exponent);
+    // The same for a mantissa in 64 bits. Most results of arithmetic are already in form (below 10^17, no trailing
+    // zero, exponent in range): they are packed at once.
+    static Decimal normalisedNarrow(std::int64_t mantissa, int exponent)
+    {
+        constexpr std::int64_t limit = 100'000'000'000'000'000;  // 10^maxDigits
+        if (mantissa % 10 != 0 && mantissa < limit && mantissa > -limit && exponent >= minExponent
+            && exponent <= maxExponent) [[likely]]
+            return Decimal((static_cast<std::uint64_t>(mantissa) << exponentBits)
+                           | static_cast<std::uint64_t>(exponent - minExponent));
+        return normalisedNarrowSlowly(mantissa, exponent);
+    }
+    static Decimal normalisedNarrowSlowly(std::int64_t mantissa, int exponent);
+    static Decimal sumOfUnlike(Decimal a, Decimal b);    // exponents differ, neither is zero or not-a-number
+    static Decimal productOf(Decimal a, Decimal b);      // mantissas' product beyond 64 bits
+    static int compareUnlike(Decimal a, Decimal b);      // exponents differ
     // Not-a-number (which no digits give) when the text is not plain digits: an optional would be returned through
     // memory, one byte stored and a word loaded, which stalls the load.
     static Decimal fromPlainDigits(std::string_view digits, bool negative);

@@ -151,6 +151,7 @@ void GPXSegmentBuilder::releaseMappedBlock()
 
 void GPXSegmentBuilder::append(GPXPoint&& point)
 {
+    m_times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
     if (!m_mapped) {
         if (m_small.size() < m_small.capacity()) {
             m_small.push_back(std::move(point));
@@ -259,6 +260,7 @@ GPXSegment GPXSegmentBuilder::finish()
         std::move(m_small.begin(), m_small.end(), std::back_inserter(segment.points));
         GPXPoints().swap(m_small);
     }
+    segment.times = std::move(m_times);
     segment.beginDate = beginDate;
     segment.endDate = endDate;
     segment.hasPointsWithTimestamp = hasPointsWithTimestamp;
@@ -430,9 +432,13 @@ void GPXParser::Private::endTrack()
             timedPart.hasPointsWithTimestamp = true;
             GPXSegment untimedPart;
             untimedPart.hasPointsWithoutTimestamp = true;
-            for (GPXPoint& point : segment.points)
-                (point.timestamp() ? timedPart : untimedPart).points.push_back(std::move(point));
+            for (GPXPoint& point : segment.points) {
+                GPXSegment& part = point.timestamp() ? timedPart : untimedPart;
+                part.times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
+                part.points.push_back(std::move(point));
+            }
             GPXPoints().swap(segment.points);
+            GPXTimes().swap(segment.times);
             if (!timedPart.points.empty())
                 timed.push_back(std::move(timedPart));
             if (!untimedPart.points.empty())

@@ -33,12 +33,10 @@ std::pair<std::size_t, std::size_t> bracketMoment(GPXDate date, const Points& po
         const double share = (date - *tLo) / (*tHi - *tLo);
         const std::size_t mid = std::clamp<std::size_t>(
             lo + static_cast<std::size_t>(share * static_cast<double>(hi - lo)), lo + 1, hi - 1);
-        // A long log lies far outside the caches: ask for both neighbours now, so that the second look below
-        // does not wait for memory after the first.
-        if constexpr (requires { &points[mid]; }) {
-            __builtin_prefetch(&points[mid - 1]);
-            __builtin_prefetch(&points[std::min(mid + 1, hi)]);
-        }
+        // A long log lies far outside the caches: a run that can, asks memory for what is around the guess now,
+        // so that the looks below and the reading of the bracketing points do not wait for it one after another.
+        if constexpr (requires { points.prefetchAround(mid, hi); })
+            points.prefetchAround(mid, hi);
         if (before(mid)) {
             lo = mid;
             if (hi - lo > 1)

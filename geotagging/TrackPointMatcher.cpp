@@ -8,22 +8,75 @@
 
 namespace {
 
-// The points to search: one segment's points, or two neighbouring segments' points one after the other.
+void prefetchPoint(const GPXPoint& point)
+{
+    const char* const bytes = reinterpret_cast<const char*>(&point);
+    for (std::size_t offset = 0; offset < sizeof point; offset += 64)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof point - 1);
+}
+
+// The points to search: one segment's points, or two neighbouring segments' points one after the other, with
+// their times when the segments carry them.
 class PointRun {
 public:
     PointRun() = default;
-    explicit PointRun(std::span<const GPXPoint> first, std::span<const GPXPoint> second = {})
-        : m_first(first), m_second(second) {}
+    explicit PointRun(const GPXSegment& segment) : m_first(segment.points), m_firstTimes(segment.pointTimes()) {}
+    PointRun(const GPXSegment& first, const GPXSegment& second)
+        : m_first(first.points), m_second(second.points), m_firstTimes(first.pointTimes()),
+          m_secondTimes(second.pointTimes())
+    {
+    }
+    explicit PointRun(const GPXPoint& point) : m_first(&point, 1) {}
 
     std::size_t size() const { return m_first.size() + m_second.size(); }
     const GPXPoint& operator[](std::size_t i) const
     {
         return i < m_first.size() ? m_first[i] : m_second[i - m_first.size()];
     }
+    bool hasTimes() const
+    {
+        return m_firstTimes.size() == m_first.size() && m_secondTimes.size() == m_second.size() && size() > 1;
+    }
+    // Only when hasTimes().
+    std::optional<GPXDate> time(std::size_t i) const
+    {
+        const GPXDate t = i < m_first.size() ? m_firstTimes[i] : m_secondTimes[i - m_first.size()];
+        return t == t ? std::optional<GPXDate>(t) : std::nullopt;
+    }
+    std::optional<GPXDate> timestamp(std::size_t i) const { return hasTimes() ? time(i) : (*this)[i].timestamp(); }
+    // Every line of the points at mid - 1, mid and mid + 1 (at most `last`), and their times.
+    void prefetchAround(std::size_t mid, std::size_t last) const
+    {
+        for (std::size_t i = mid - 1; i <= std::min(mid + 1, last); ++i) {
+            prefetchPoint((*this)[i]);
+            if (hasTimes())
+                __builtin_prefetch(i < m_first.size() ? &m_firstTimes[i] : &m_secondTimes[i - m_first.size()]);
+        }
+    }
 
 private:
     std::span<const GPXPoint> m_first;
     std::span<const GPXPoint> m_second;
+    std::span<const GPXDate> m_firstTimes;
+    std::span<const GPXDate> m_secondTimes;
+};
+
+// The run's times seen as points for the bracket search.
+class TimesOfRun {
+public:
+    struct Time {
+        std::optional<GPXDate> value;
+        std::optional<GPXDate> timestamp() const { return value; }
+    };
+    explicit TimesOfRun(const PointRun& run) : m_run(run) {}
+    std::size_t size() const { return m_run.size(); }
+    Time operator[](std::size_t i) const { return {m_run.time(i)}; }
+    // The points too: when the guess is right, as with a steady pace, they come in the same wait as the times.
+    void prefetchAround(std::size_t mid, std::size_t last) const { m_run.prefetchAround(mid, last); }
+
+private:
+    const PointRun& m_run;
 };
 
 // Among `items` that pass `accept`, the one with the smallest key (the first of equals).
@@ -111,7 +164,7 @@ std::optional<TrackChoice> chooseTrack(GPXDate date, const std::vector<GPXTrack>
         beginOf<GPXSegment>);
     if (!beforeSegment || !afterSegment || !(endOf(*beforeSegment) + Matcher::gapSeconds > beginOf(*afterSegment)))
         return std::nullopt;
-    return TrackChoice{nullptr, PointRun(beforeSegment->points, afterSegment->points)};
+    return TrackChoice{nullptr, PointRun(*beforeSegment, *afterSegment)};
 }
 
 // Stage 2: the points to search within the chosen track.
@@ -129,7 +182,7 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
             beginOf<GPXSegment>);
     }
     if (containing)
-        return PointRun(containing->points);
+        return PointRun(*containing);
 
     const GPXSegment* before = latest(
         segments, [&](const GPXSegment& s) { return s.isDated() && *s.endDate <= date; }, endOf<GPXSegment>);
@@ -138,7 +191,7 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     if (!before || !after)
         return std::nullopt;
     if (endOf(*before) + Matcher::gapSeconds > beginOf(*after))
-        return PointRun(before->points, after->points);
+        return PointRun(*before, *after);
 
     // A gap of half an hour or more: snap to the nearer end of a recording within five minutes.
     const GPXSegment* starting = earliest(
@@ -150,7 +203,7 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     if (starting) {
         if (starting->points.empty() || !starting->points.front().timestamp())
             return std::nullopt;
-        return PointRun(std::span<const GPXPoint>(&starting->points.front(), 1));
+        return PointRun(starting->points.front());
     }
     const GPXSegment* ending = nullptr;  // the last of equals
     for (const GPXSegment& s : segments) {
@@ -160,29 +213,40 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     }
     if (!ending || ending->points.empty() || !ending->points.back().timestamp())
         return std::nullopt;
-    return PointRun(std::span<const GPXPoint>(&ending->points.back(), 1));
+    return PointRun(ending->points.back());
 }
 
 // Longitude moves the short way round: across the 180° meridian rather than through Greenwich.
 Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
 {
     static const Decimal half = Decimal::fromInteger(180);
+    static const Decimal minusHalf = -half;
     static const Decimal full = Decimal::fromInteger(360);
-    const auto onEarth = [](Decimal value) {
-        return Decimal::compare(value, half) <= 0 && Decimal::compare(value, -half) >= 0 && !value.isNaN();
+    // The nearest double answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
+    const auto clearlyWithin = [](Decimal value) {
+        const double approximate = value.toDouble();
+        return approximate > -179.5 && approximate < 179.5;
+    };
+    const auto onEarth = [&](Decimal value) {
+        return clearlyWithin(value)
+            || (Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN());
     };
     if (!onEarth(a) || !onEarth(b))
         return a + (b - a) * ratio;
     Decimal difference = b - a;
-    if (Decimal::compare(difference, half) > 0)
-        difference = difference - full;
-    else if (Decimal::compare(difference, -half) < 0)
-        difference = difference + full;
+    if (!clearlyWithin(difference)) {
+        if (Decimal::compare(difference, half) > 0)
+            difference = difference - full;
+        else if (Decimal::compare(difference, minusHalf) < 0)
+            difference = difference + full;
+    }
     Decimal result = a + difference * ratio;
-    if (Decimal::compare(result, half) > 0)
-        result = result - full;
-    else if (Decimal::compare(result, -half) < 0)
-        result = result + full;
+    if (!clearlyWithin(result)) {
+        if (Decimal::compare(result, half) > 0)
+            result = result - full;
+        else if (Decimal::compare(result, minusHalf) < 0)
+            result = result + full;
+    }
     return result;
 }
 
@@ -202,6 +266,10 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
         const auto b = p2.value(key);
         if (!a || !b)
             continue;
+        if (*a == *b && key != GPXValueKey::Heading) {  // a + (a - a) × r is a
+            point.setValue(key, *a);
+            continue;
+        }
         if (key == GPXValueKey::Heading) {
             const double ha = a->toDouble();
             double d = b->toDouble() - ha;
@@ -228,23 +296,24 @@ std::optional<GPXPoint> findPoint(GPXDate date, const PointRun& points, const GP
     const std::size_t n = points.size();
     if (n == 0)
         return std::nullopt;
-    if (points[0].timestamp() == date)
+    if (points.timestamp(0) == date)
         return points[0];
-    if (points[n - 1].timestamp() == date)
+    if (points.timestamp(n - 1) == date)
         return points[n - 1];
-    const auto [lo, hi] = bracketMoment(date, points);
-    const GPXPoint& p1 = points[lo];
-    const GPXPoint& p2 = points[hi];
-    const auto t1 = p1.timestamp();
-    const auto t2 = p2.timestamp();
+    const auto [lo, hi] = points.hasTimes() ? bracketMoment(date, TimesOfRun(points)) : bracketMoment(date, points);
+    // Ask for the two points now: the ratio below needs only their times, so memory answers meanwhile.
+    prefetchPoint(points[lo]);
+    prefetchPoint(points[hi]);
+    const auto t1 = points.timestamp(lo);
+    const auto t2 = points.timestamp(hi);
     if (!t1 || !t2)
         return std::nullopt;
     const double span = *t2 - *t1;
     const double offset = date - *t1;
     const double ratio = span == 0 ? 0 : offset / span;
     if (span < TrackPointMatcher::interpolationSeconds && 0 < ratio && ratio < 1)
-        return interpolate(p1, p2, ratio, keys);
-    return *t2 - date > date - *t1 ? p1 : p2;
+        return interpolate(points[lo], points[hi], ratio, keys);
+    return *t2 - date > date - *t1 ? points[lo] : points[hi];
 }
 
 } // namespace

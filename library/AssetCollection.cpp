@@ -42,6 +42,13 @@ AssetList AssetCollection::selectedAssets() const
     if (!m_selectionIndexes)
         return assets;
     assets.reserve(size_t(m_selectionIndexes->count()));
+    if (positionsFollowFetchResult()) {
+        // One read for the photos not made yet, instead of every batch of the list that the selection touches.
+        for (PHAssetPtr& photo : fetchResult().objectsAt(m_selectionIndexes->toVector()))
+            if (photo)
+                assets.push_back(std::move(photo));
+        return assets;
+    }
     for (int index : *m_selectionIndexes)
         if (auto photo = asset(index))
             assets.push_back(std::move(photo));
@@ -102,6 +109,23 @@ void AssetCollection::setSelectedAssets(const AssetList& assets)
         if (auto position = index(*photo))
             selection.add(*position);
     }
+    setSelectionIndexes(selection);
+}
+
+void AssetCollection::setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos)
+{
+    // Photos still at a selected position are found there first; that search needs their objects.
+    if (!positionsFollowFetchResult() || (m_selectionIndexes && !m_selectionIndexes->isEmpty())) {
+        setSelectedAssets(photos.allObjects());
+        return;
+    }
+    const PHFetchResult<PHAsset> result = fetchResult();
+    std::vector<int> positions = result.isNull() || photos.isNull() ? std::vector<int>() : result.indexesOf(photos);
+    std::sort(positions.begin(), positions.end());
+    IndexSet selection;
+    for (int position : positions)
+        if (position != PHNotFound)
+            selection.add(position);
     setSelectionIndexes(selection);
 }
 

@@ -50,6 +50,9 @@ public:
     AssetList selectedAssets() const;
     // Selects the positions of those photos that are in the list: always a set afterwards, possibly empty.
     void setSelectedAssets(const AssetList& assets);
+    // The same for the photos of a fetch result (e.g. photos fetched by remembered identifiers). While nothing is
+    // selected they are placed by their rows in the list, without making any photo object.
+    void setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos);
     // The keyword titles of each selected photo, one list per selected position that holds a photo, in position
     // order (as selectedAssets()); each in the order of the photo's keyword fetch, untitled keywords skipped. One
     // read for the whole selection, without making the list's photo objects.
@@ -101,7 +104,8 @@ protected:
     // With details the photos are followed through the change's index lists, without reading any photo.
     void carrySelectionIncrementally(const PHFetchResult<PHAsset>& result,
                                      const PHFetchResultChangeDetails<PHAsset>* details = nullptr);
-    // Whether positions are positions in the fetch result, so that a change's index lists map them.
+    // Whether positions are positions in the fetch result (asset(i) is its object at i), so that a change's index
+    // lists map them and the selected photos are read from the fetch result at once.
     virtual bool positionsFollowFetchResult() const { return true; }
     // Where a previously selected photo sits in the newly installed list.
     virtual std::optional<int> positionAfterChange(const PHFetchResult<PHAsset>& result, const PHAsset& asset) const;

@@ -36,14 +36,18 @@ void MainViewerViewController::saveCollectionState()
                              m_detailTabs->selectedTabViewItemIndex()});
 }
 
+PHFetchResult<PHAsset> MainViewerViewController::fetchRememberedAssets(const QStringList& localIdentifiers) const
+{
+    // Photos that no longer exist are simply not found. Nothing remembered: no photos, and no fetch.
+    if (localIdentifiers.isEmpty())
+        return {};
+    return PHAsset::fetchAssets(localIdentifiers, AssetCollectionSupport::makeFetchOptions());
+}
+
 std::optional<AssetList> MainViewerViewController::fetchAssets(const QStringList& localIdentifiers) const
 {
     AssetList assets;
-    if (localIdentifiers.isEmpty())
-        return assets;
-    // Photos that no longer exist are simply not found.
-    const PHFetchResult<PHAsset> fetched =
-        PHAsset::fetchAssets(localIdentifiers, AssetCollectionSupport::makeFetchOptions());
+    const PHFetchResult<PHAsset> fetched = fetchRememberedAssets(localIdentifiers);
     assets.reserve(size_t(fetched.count()));
     for (const PHAssetPtr& asset : fetched)
         if (asset)
@@ -57,6 +61,8 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
     const AssetCollectionPtr old = m_assetCollection;
 
     CollectionFilterOptions options = CollectionFilterOptions::defaultOptions();
+    // The remembered photos stay a fetch result: the new list finds them by row, without making their objects.
+    std::optional<PHFetchResult<PHAsset>> rememberedPhotos;
     std::optional<AssetList> selection;
     std::optional<ViewerState> state;
     QString key;
@@ -67,7 +73,7 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
             options = *found;
         if (const auto found = m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.constFind(key);
             found != m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.cend())
-            selection = fetchAssets(*found);
+            rememberedPhotos = fetchRememberedAssets(*found);
         if (const auto found = m_states.viewerStateByCollectionIdentifier.constFind(key);
             found != m_states.viewerStateByCollectionIdentifier.cend())
             state = *found;
@@ -80,11 +86,16 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
     // Showing the same album again keeps what is selected now.
     if (const auto* previous = dynamic_cast<const CollectionAssetCollection*>(old.get())) {
         const PHAssetCollectionPtr& before = previous->collection();
-        if ((before && collection && before->isEqual(*collection)) || (!before && !collection))
+        if ((before && collection && before->isEqual(*collection)) || (!before && !collection)) {
             selection = previous->selectedAssets();
+            rememberedPhotos.reset();
+        }
     }
-    if (selection) {
-        shown->setSelectedAssets(*selection);
+    if (selection || rememberedPhotos) {
+        if (selection)
+            shown->setSelectedAssets(*selection);
+        else
+            shown->setSelectedAssetsOf(*rememberedPhotos);
         setSelectedAssets(shown->selectedAssets());
     }
 

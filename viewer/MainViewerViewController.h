@@ -176,6 +176,7 @@ private:
     int selectionCount() const;
     bool masterShown() const;
     void toggleControlPane(ControlViewController* pane, int controlViewValue);
+    PHFetchResult<PHAsset> fetchRememberedAssets(const QStringList& localIdentifiers) const;
     std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
 
     UserDefaults* m_defaults;

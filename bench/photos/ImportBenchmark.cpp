@@ -1,6 +1,6 @@
 // Speed of the library tool's import on camera files: 1,000 JPEGs of 4 to 6 MB with full EXIF and XMP, made once
 // into the benchmark data folder (MORVANE_BENCH_DATA, else "data" beside this program) and kept for later runs.
-// Reference import on one core, and --copy against cp of the same files to the same disk.
+// Reference import on one core, and --copy against cp of the same files to the same disk, both until on disk.
 
 #include "platform/photos/PHPhotoLibrary.h"
 #include "tools/photolibrary/MetadataLibrary.h"
@@ -178,65 +178,84 @@ void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
 }
 BENCHMARK(BM_ImportCameraJpegsByReferenceOneCore)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-double secondsOf(const QString& program, const QStringList& arguments)
+struct Timed {
+    double untilExit = -1;
+    double untilDurable = -1;
+};
+
+// Runs a program to its end, then waits for everything written to be on the disk: the import makes its copies
+// durable before it returns, so the peer's copies are timed to the same point.
+Timed timedUntilDurable(const QString& program, const QStringList& arguments)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    Timed timed;
+    timed.untilExit = timer.nsecsElapsed() / 1e9;
+    ::sync();
+    timed.untilDurable = timer.nsecsElapsed() / 1e9;
+    return timed;
 }
 
-// The tool with --copy and cp, each copying the same folder to the same disk, starting with nothing dirty.
+// The tool with --copy and cp, each copying the same folder to the same disk, starting with nothing dirty and
+// timed until the copies are on the disk.
 void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
 {
     cameraFiles();
     const QString target = dataFolder() + QStringLiteral("/../copies");
     const QString tool = QStringLiteral(PHOTOLIBRARY_BINARY);
-    double tool_s = 0, cp_s = 0;
-    std::vector<double> toolTimes, ratios;
+    std::vector<double> toolTimes, toolExits, cpTimes, cpExits, ratios;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        const QString library = target + QStringLiteral("/Copy.photolibrary");
-        secondsOf(tool, {"create", library});
-        // Each starts with nothing waiting to be written; they take turns going first.
-        double withTool = 0, withCp = 0;
+        // They take turns going first. Each starts on the same footing: what the turn before wrote is deleted (the
+        // disk frees its blocks during the sync), and nothing is waiting to be written.
+        Timed withTool, withCp;
         for (int turn = 0; turn < 2; ++turn) {
+            QDir(target).removeRecursively();
+            QDir().mkpath(target);
+            const QString library = target + QStringLiteral("/Copy.photolibrary");
+            const bool toolsTurn = (turn + round) % 2 == 0;
+            if (toolsTurn)
+                benchsummary::runProcess({tool.toStdString(), "create", library.toStdString()});
             ::sync();
-            if ((turn + round) % 2 == 0)
-                withTool = secondsOf(tool, {"import", library, folderOfFiles(), "--copy"});
+            if (toolsTurn)
+                withTool = timedUntilDurable(tool, {"import", library, folderOfFiles(), "--copy"});
             else
-                withCp = secondsOf(QStringLiteral("cp"), {"-r", folderOfFiles(), target + QStringLiteral("/cp")});
+                withCp = timedUntilDurable(QStringLiteral("cp"), {"-r", folderOfFiles(), target + QStringLiteral("/cp")});
         }
-        ::sync();
         ++round;
         state.ResumeTiming();
-        state.SetIterationTime(withTool);
-        if (withTool < 0 || withCp < 0) {
+        state.SetIterationTime(std::max(withTool.untilDurable, 0.0));
+        if (withTool.untilDurable < 0 || withCp.untilDurable < 0) {
             state.SkipWithError("copy failed");
             break;
         }
-        tool_s += withTool;
-        cp_s += withCp;
-        toolTimes.push_back(withTool);
-        ratios.push_back(withCp / withTool);
+        toolTimes.push_back(withTool.untilDurable);
+        toolExits.push_back(withTool.untilExit);
+        cpTimes.push_back(withCp.untilDurable);
+        cpExits.push_back(withCp.untilExit);
+        ratios.push_back(withCp.untilDurable / withTool.untilDurable);
     }
     QDir(target).removeRecursively();
-    state.counters["tool_s"] = tool_s / double(state.iterations());
-    state.counters["cp_s"] = cp_s / double(state.iterations());
-    state.counters["tool_per_cp"] = cp_s > 0 ? tool_s / cp_s : 0;
+    if (ratios.empty())
+        return;
+    // Medians of the rounds; "exit" is when the process ended, before the closing sync.
+    state.counters["tool_s"] = benchsummary::spread(toolTimes).median;
+    state.counters["tool_exit_s"] = benchsummary::spread(toolExits).median;
+    state.counters["cp_s"] = benchsummary::spread(cpTimes).median;
+    state.counters["cp_exit_s"] = benchsummary::spread(cpExits).median;
     const auto ratio = benchsummary::spread(ratios);
-    benchsummary::addRow({"Import 1,000 camera JPEGs with --copy (photolibrary process)",
+    benchsummary::addRow({"Import 1,000 camera JPEGs with --copy (photolibrary process, until on disk)",
                           benchsummary::formatSpread(benchsummary::spread(toolTimes), 1, "s"), "≤ 1.2× the peer's time",
-                          "`cp -r` of the same folder to the same disk, nothing dirty at the start, turns alternate",
+                          "`cp -r` of the same folder to the same disk, then `sync`; both timed until their copies "
+                          "are on disk, nothing dirty at the start, turns alternate",
                           benchsummary::formatRatio(ratio), ratio.median >= 1 / 1.2});
 }
-BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

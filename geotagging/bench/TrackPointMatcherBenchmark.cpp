@@ -14,8 +14,9 @@ namespace {
 
 // A batch of photo times, in no particular order, spread over the generated million-point log: most between two
 // fixes (interpolated), some exactly on a fix, a few just outside. The batch is made once, so every round does the
-// same work: matching every photo of the batch, keeping the answers in the photos' order. Reports photo times
-// matched per second, in rounds.
+// same work: matching every photo of the batch with every value the log carries, and keeping what geocoding keeps
+// of each answer (the new location as two doubles, or none) in the photos' order. Reports photo times matched per
+// second, in rounds.
 void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
 {
     static const auto log = [] {
@@ -38,12 +39,17 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     benchsummary::Spread seconds;
     for (auto _ : state) {
         seconds = benchsummary::repeat(9, [&] {
-            std::vector<std::optional<GPXPoint>> points;
-            points.reserve(photos.size());
-            for (GPXDate photo : photos)
-                points.push_back(TrackPointMatcher::matchTrackPoint(photo, log.first, log.second));
-            found = std::size_t(std::count_if(points.begin(), points.end(), [](const auto& p) { return p.has_value(); }));
-            benchmark::DoNotOptimize(points.data());
+            std::vector<std::optional<std::pair<double, double>>> locations;
+            locations.reserve(photos.size());
+            for (GPXDate photo : photos) {
+                const auto point = TrackPointMatcher::matchTrackPoint(photo, log.first, log.second);
+                if (point && point->hasCoordinates())
+                    locations.emplace_back(std::in_place, point->latitude()->toDouble(), point->longitude()->toDouble());
+                else
+                    locations.emplace_back();
+            }
+            found = std::size_t(std::count_if(locations.begin(), locations.end(), [](const auto& l) { return l.has_value(); }));
+            benchmark::DoNotOptimize(locations.data());
         });
     }
     const benchsummary::Spread rate{kPhotos / seconds.median, kPhotos / seconds.max, kPhotos / seconds.min};

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 TEST(Decimal, ReadsTextsAsWritten)
 {
@@ -212,5 +214,115 @@ TEST(Decimal, RoundsSumsAndProductsBeyondTheKeptDigits)
         EXPECT_EQ((b + a).toStdString(), c.sum) << c.b << " + " << c.a;
         EXPECT_EQ((a - b).toStdString(), c.difference) << c.a << " - " << c.b;
         EXPECT_EQ((a * b).toStdString(), c.product) << c.a << " * " << c.b;
+    }
+}
+
+namespace {
+
+// Straightforward reference arithmetic on the exact value in 128 bits: drop the digits beyond 17 in one rounding
+// (halves away from zero), strip trailing zeros, keep the exponent range.
+std::string referenceText(__int128 mantissa, int exponent)
+{
+    const auto powerOfTen = [](int n) {
+        __int128 p = 1;
+        for (int i = 0; i < n; ++i)
+            p *= 10;
+        return p;
+    };
+    const bool negative = mantissa < 0;
+    __int128 size = negative ? -mantissa : mantissa;
+    int digits = 1;
+    while (digits < 39 && size >= powerOfTen(digits))
+        ++digits;
+    if (digits > Decimal::maxDigits) {
+        const __int128 divisor = powerOfTen(digits - Decimal::maxDigits);
+        const __int128 remainder = size % divisor;
+        size = size / divisor + (remainder * 2 >= divisor ? 1 : 0);
+        exponent += digits - Decimal::maxDigits;
+        if (size >= powerOfTen(Decimal::maxDigits)) {
+            size /= 10;
+            ++exponent;
+        }
+    }
+    if (size == 0)
+        return "0";
+    while (size % 10 == 0) {
+        size /= 10;
+        ++exponent;
+    }
+    if (exponent < Decimal::minExponent || exponent > Decimal::maxExponent)
+        return "out of range";
+    const auto mantissa64 = static_cast<std::int64_t>(negative ? -size : size);
+    return Decimal::fromString(std::to_string(mantissa64) + "e" + std::to_string(exponent)).toStdString();
+}
+
+Decimal randomDecimal(std::mt19937_64& random)
+{
+    const int digits = 1 + static_cast<int>(random() % Decimal::maxDigits);
+    std::int64_t mantissa = 0;
+    for (int i = 0; i < digits; ++i)
+        mantissa = mantissa * 10 + static_cast<std::int64_t>(random() % 10);
+    if (random() % 2)
+        mantissa = -mantissa;
+    const int exponent = -24 + static_cast<int>(random() % 30);
+    return Decimal::fromString(std::to_string(mantissa) + "e" + std::to_string(exponent));
+}
+
+} // namespace
+
+// The quick paths of the arithmetic and the conversions against plain reference computations, on random values
+// of every length and sign and on the awkward ones (halfway between two doubles, 17 nines).
+TEST(Decimal, QuickPathsAgreeWithReferenceComputations)
+{
+    std::mt19937_64 random(20261217);
+    std::vector<Decimal> values;
+    // The first three lie exactly halfway between two doubles once divided in 64-bit extended precision.
+    for (const char* text : {"60193082052721004e-10", "76853884906083734e-19", "-77257708755245319e-17",
+                             "18014398509481986", "18014398509481985", "-9007199254740993", "99999999999999999",
+                             "0.99999999999999999", "4.5035996273704965e-7", "1e-40", "1e22", "0", "180", "-180"})
+        values.push_back(Decimal::fromString(std::string_view(text)));
+    while (values.size() < 20000)
+        values.push_back(randomDecimal(random));
+
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Decimal a = values[i];
+        const Decimal b = values[(i * 7919 + 1) % values.size()];
+        const std::string text = a.toStdString();
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(a.toDouble(), expected) << text;
+        ASSERT_EQ((-a).toStdString(), (Decimal() - a).toStdString()) << text;
+
+        const std::int64_t ma = a.mantissa();
+        const std::int64_t mb = b.mantissa();
+        const int ea = a.exponent();
+        const int eb = b.exponent();
+        // Results beyond the exponent range are the range tests' business above.
+        const std::string product = ma == 0 || mb == 0 ? "0" : referenceText(__int128(ma) * mb, ea + eb);
+        if (product != "out of range") {
+            ASSERT_EQ((a * b).toStdString(), product) << text << " * " << b.toStdString();
+        }
+        const int low = std::min(ea, eb);
+        if (std::abs(ea - eb) <= 20) {
+            __int128 sa = ma, sb = mb;
+            for (int k = low; k < ea; ++k)
+                sa *= 10;
+            for (int k = low; k < eb; ++k)
+                sb *= 10;
+            const __int128 sum = sa + sb;
+            const std::string total = sum == 0 ? "0" : referenceText(sum, low);
+            if (total != "out of range") {
+                ASSERT_EQ((a + b).toStdString(), total) << text << " + " << b.toStdString();
+            }
+            const int order = sa < sb ? -1 : sa > sb ? 1 : 0;
+            ASSERT_EQ(Decimal::compare(a, b), order) << text << " <> " << b.toStdString();
+        }
+
+        const double real = std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, -8 + int(random() % 24));
+        char shortest[64];
+        const char* end = std::to_chars(shortest, shortest + sizeof shortest, real).ptr;
+        ASSERT_EQ(Decimal::fromDouble(real), Decimal::fromString(std::string_view(shortest, std::size_t(end - shortest))))
+            << real;
+        ASSERT_EQ(Decimal::fromDouble(-real), -Decimal::fromDouble(real)) << real;
     }
 }

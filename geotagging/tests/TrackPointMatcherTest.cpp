@@ -1,7 +1,13 @@
 #include "GPXDump.h"
 
+#include "geotagging/GPXParser.h"
 #include "geotagging/TrackPointBracket.h"
 #include "geotagging/TrackPointMatcher.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -239,5 +245,65 @@ TEST(TrackPointMatcher, BracketsAsPlainHalvingDoes)
             const double date = -5 + static_cast<double>(random() % static_cast<unsigned>(t + 10)) + (probe % 2) * 0.5;
             ASSERT_EQ(bracketMoment(date, points), halving(date, points)) << round << " " << date;
         }
+    }
+}
+
+// A log as the reader leaves it carries each segment's times beside its points; searching them must find what
+// searching the points finds. Steady, bursty and repeated fix times, a segment with a few untimed points (split
+// by the reader), short and long gaps, a second track; photos on fixes, between them and in the gaps.
+TEST(TrackPointMatcher, ReadLogsMatchAsTheirPointsDo)
+{
+    std::mt19937 random(23);
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1">)";
+    double t = 1'600'000'000;
+    const auto stamp = [](double seconds) {
+        return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds), Qt::UTC).toString(Qt::ISODate).toStdString();
+    };
+    for (int track = 0; track < 2; ++track) {
+        xml += "<trk>";
+        for (int segment = 0; segment < 4; ++segment) {
+            xml += "<trkseg>";
+            for (int i = 0; i < 300; ++i) {
+                const int kind = static_cast<int>(random() % 20);
+                t += kind == 0 ? 0 : kind == 1 ? 200 : 1 + random() % 5;
+                xml += "<trkpt lat=\"" + std::to_string(47 + i * 1e-4) + "\" lon=\"" + std::to_string(8 - i * 1e-4)
+                    + "\"><ele>" + std::to_string(400 + i % 7) + "</ele>";
+                if (!(segment == 2 && i % 50 == 7))
+                    xml += "<time>" + stamp(t) + "</time>";
+                xml += "</trkpt>";
+            }
+            xml += "</trkseg>";
+            t += segment == 1 ? 3600 : 600;
+        }
+        xml += "</trk>";
+    }
+    xml += "</gpx>";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("log.gpx")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.data(), static_cast<qint64>(xml.size()));
+    file.close();
+    GPXParser parser(QUrl::fromLocalFile(file.fileName()));
+    parser.parse();
+    const std::vector<GPXTrack> read = parser.takeTracks().value_or(std::vector<GPXTrack>{});
+    const GPXValueKeySet keys = parser.trackValueKeyPaths().value_or(GPXValueKeySet{});
+    ASSERT_EQ(read.size(), 4u);  // the untimed points of each third segment make a track of their own
+    std::vector<GPXTrack> pointsOnly = read;
+    for (GPXTrack& track : pointsOnly) {
+        for (GPXSegment& segment : track.segments) {
+            EXPECT_EQ(segment.pointTimes().size(), segment.points.size());
+            segment.times.clear();
+        }
+    }
+
+    const double first = *read.front().beginDate - 400;
+    const double span = t - first;
+    for (int probe = 0; probe < 20'000; ++probe) {
+        double date = first + std::floor(static_cast<double>(random() % static_cast<unsigned>(span)));
+        if (probe % 3 == 0)
+            date += static_cast<double>(random() % 1000) / 1000;
+        ASSERT_EQ(match(date, read, keys), match(date, pointsOnly, keys)) << std::fixed << date;
     }
 }

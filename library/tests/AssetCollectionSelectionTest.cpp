@@ -1,3 +1,4 @@
+#include "library/SelectionAssetCollection.h"
 #include "library/tests/CollectionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,58 @@ TEST_F(AssetCollectionSelectionTest, CollapsingTheSelection)
     empty.setSelectionIndexes(IndexSet());
     empty.selectSingleNext();
     EXPECT_EQ(describe(empty.selectionIndexes()), "{}");
+}
+
+TEST_F(AssetCollectionSelectionTest, SelectingAFetchResultsPhotosMatchesSelectingTheirObjects)
+{
+    const auto named = [&](const QString& letters) {
+        QStringList identifiers;
+        for (const QString& letter : letters.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            identifiers.append(letter == QLatin1String("gone") ? QStringLiteral("nothing/L0/001")
+                                                                : fixture.photoIds.value(letter));
+        return PHAsset::fetchAssets(identifiers, fixture.options());
+    };
+    const struct {
+        const char* name;
+        PHFetchResult<PHAsset> list;
+        std::optional<IndexSet> before;
+        PHFetchResult<PHAsset> photos;
+    } cases[] = {
+        {"spread, with a repeat", fetchLetters(fixture, "*"), std::nullopt, named("i a e a")},
+        {"in a reversed list", fetchLetters(fixture, "*", false), std::nullopt, named("b c h")},
+        {"some not in the list", fetchLetters(fixture, "b d f h"), std::nullopt, named("a b c d")},
+        {"none in the list", fetchLetters(fixture, "b d"), std::nullopt, named("a c")},
+        {"gone photos dropped", fetchLetters(fixture, "*"), std::nullopt, named("gone c gone")},
+        {"nothing named", fetchLetters(fixture, "*"), std::nullopt, named("")},
+        {"no photos at all", fetchLetters(fixture, "*"), std::nullopt, PHFetchResult<PHAsset>()},
+        {"no list", PHFetchResult<PHAsset>(), std::nullopt, named("a b")},
+        {"empty selection before", fetchLetters(fixture, "*"), IndexSet(), named("d")},
+        {"selection before", fetchLetters(fixture, "*"), indexes({1, 4}), named("e g")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCollection byObjects;
+        TestCollection byResult;
+        int notifications = 0;
+        QObject::connect(&byResult, &AssetCollection::selectionIndexesChanged, [&] { ++notifications; });
+        for (TestCollection* collection : {&byObjects, &byResult}) {
+            collection->setFetchResult(c.list);
+            collection->setSelectionIndexes(c.before);
+        }
+        notifications = 0;
+        byObjects.setSelectedAssets(c.photos.allObjects());
+        byResult.setSelectedAssetsOf(c.photos);
+        EXPECT_EQ(describe(byResult.selectionIndexes()), describe(byObjects.selectionIndexes()));
+        EXPECT_EQ(fixture.letters(byResult.selectedAssets()), fixture.letters(byObjects.selectedAssets()));
+        EXPECT_EQ(notifications, 1);
+    }
+
+    // A snapshot's positions are its own: its photos are placed through their objects.
+    collection.setSelectionIndexes(indexes({0, 2, 5, 7}));
+    SelectionAssetCollection snapshot(&collection, std::nullopt);
+    snapshot.setSelectedAssetsOf(named("h c gone"));
+    EXPECT_EQ(describe(snapshot.selectionIndexes()), "{1,3}");
+    EXPECT_EQ(fixture.letters(snapshot.selectedAssets()), "c h");
 }
 
 struct CarryCase {

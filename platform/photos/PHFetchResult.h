@@ -41,9 +41,13 @@ public:
     int indexOf(const PHObject& object) const;
     int indexOf(const std::shared_ptr<const PHObject>& object) const { return object ? indexOf(*object) : PHNotFound; }
     bool contains(const PHObject& object) const { return indexOf(object) != PHNotFound; }
+    // The position here of each of `other`'s objects, in `other`'s order (PHNotFound where absent). Objects of the
+    // same library are found without being made.
+    std::vector<int> indexesOf(const PHFetchResult& other) const;
     // Calls `block(object, index, stop)` in order until it sets stop.
     void enumerateObjects(const std::function<void(const ObjectPtr&, int, bool&)>& block) const;
     std::vector<ObjectPtr> allObjects() const;
+    // Null for positions out of range. Makes only the objects asked for that are not made yet, in one read.
     std::vector<ObjectPtr> objectsAt(const std::vector<int>& indexes) const;
 
     const std::shared_ptr<PhotosInternal::FetchResultData>& data() const { return m_data; }
@@ -78,6 +82,9 @@ namespace PhotosInternal {
 int fetchResultCount(const FetchResultData* data);
 std::shared_ptr<const PHObject> fetchResultObjectAt(const FetchResultData* data, int index);
 int fetchResultIndexOf(const FetchResultData* data, const PHObject& object);
+std::vector<int> fetchResultIndexesOf(const FetchResultData* data, const FetchResultData* other);
+std::vector<std::shared_ptr<const PHObject>> fetchResultObjectsAt(const FetchResultData* data,
+                                                                  const std::vector<int>& indexes);
 } // namespace PhotosInternal
 
 template <class T> int PHFetchResult<T>::count() const { return PhotosInternal::fetchResultCount(m_data.get()); }
@@ -116,7 +123,12 @@ std::vector<typename PHFetchResult<T>::ObjectPtr> PHFetchResult<T>::objectsAt(co
 {
     std::vector<ObjectPtr> objects;
     objects.reserve(indexes.size());
-    for (int index : indexes)
-        objects.push_back(objectAt(index));
+    for (auto& object : PhotosInternal::fetchResultObjectsAt(m_data.get(), indexes))
+        objects.push_back(std::static_pointer_cast<const T>(std::move(object)));
     return objects;
+}
+
+template <class T> std::vector<int> PHFetchResult<T>::indexesOf(const PHFetchResult& other) const
+{
+    return PhotosInternal::fetchResultIndexesOf(m_data.get(), other.m_data.get());
 }

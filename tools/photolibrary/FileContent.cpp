@@ -1,12 +1,14 @@
 #include "tools/photolibrary/FileContent.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <xxhash.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -207,6 +209,10 @@ bool copy(const QString& source, const QString& target, unsigned mode, QString* 
         return fail(QStringLiteral("cannot write into the library (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
     // A clone shares the blocks where the file system can; otherwise the data is copied.
     const bool copied = ::ioctl(out.fd, FICLONE, in.fd) == 0 || copyData(in.fd, out.fd, info.st_size);
+    // The disk starts on this file now, while the next ones are copied, rather than once the page cache is full:
+    // by the time the copies must be on the disk (durable()) little is left to write.
+    if (copied)
+        ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     const bool finished = copied && ::fchmod(out.fd, mode & 0777) == 0 && ::futimens(out.fd, times) == 0;
     const int savedErrno = errno;
@@ -216,6 +222,27 @@ bool copy(const QString& source, const QString& target, unsigned mode, QString* 
                         .arg(QString::fromLocal8Bit(std::strerror(finished ? errno : savedErrno))));
     }
     return true;
+}
+
+bool durable(const QStringList& paths, QString* error)
+{
+    // Each sync mostly waits for writes already under way; side by side, the file system commits many at once.
+    std::mutex mutex;
+    QString firstError;
+    QtConcurrent::blockingMap(paths, [&](const QString& path) {
+        Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+        // Some file systems cannot sync a folder (or anything); there is nothing to wait for there.
+        if (fd.fd >= 0 && (::fsync(fd.fd) == 0 || errno == EINVAL || errno == EOPNOTSUPP))
+            return;
+        const QString why = QStringLiteral("%1 cannot be written to the disk (%2)")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        std::lock_guard lock(mutex);
+        if (firstError.isEmpty())
+            firstError = why;
+    });
+    if (error && !firstError.isEmpty())
+        *error = firstError;
+    return firstError.isEmpty();
 }
 
 } // namespace FileContent

@@ -159,7 +159,17 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
         result.importedIdentifiers.append(asset->localIdentifier());
         ++result.imported;
     }
+    // The library refers to its copies only once they are on the disk: a power cut after the import never leaves
+    // a photo whose original is empty or cut short.
     QString error;
+    if (!copies.isEmpty()) {
+        QStringList written = copies;
+        for (const QString& copy : copies)
+            written.append(QFileInfo(copy).absolutePath()); // the folder made for it
+        written.append(m_library->originalsPath());
+        if (!FileContent::durable(written, &error))
+            return refuse(error);
+    }
     if (!builder.commit(&error))
         return refuse(error);
     return result;

@@ -6,7 +6,8 @@
 
 // Adds files and folders (recursively) to a library: photos and videos, in place or copied into the library.
 // Files whose content is in the library already are skipped: a hash of the whole file finds candidates, a
-// byte-for-byte comparison confirms them. Everything found is added in one transaction.
+// byte-for-byte comparison confirms them. Everything found is added in one transaction, and with copies only once
+// they are on the disk.
 class PhotoImporter {
 public:
     struct Result {

@@ -49,14 +49,26 @@ ViewerBench& bench()
     return shared;
 }
 
-// 100,000 photos, 10,000 of them remembered as selected, a remembered filter and the list presentation. Argument:
-// the step between selected positions (1: one block, as a shift-click selects; 10: spread over the whole list).
+// Runs what a collection switch left for the event loop: the grid handing the selection to the viewer, the views
+// scrolling to it, and painting.
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
+// 100,000 photos, 10,000 of them remembered as selected, a remembered filter and the list presentation, in a shown
+// window. Timed: from the switch to the collection until the window has painted it with the selection restored.
+// Argument: the step between selected positions from the 20,000th photo on (1: one block, as a shift-click
+// selects; 8: spread over the rest of the list).
 void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
 {
     const int step = int(state.range(0));
     ViewerBench& b = bench();
     MainViewerViewController viewer(nullptr, b.defaults.get());
-    viewer.view();
+    QWidget* window = viewer.view();
+    window->resize(1200, 800);
+    window->show();
     viewer.showCollection(b.wholeLibrary);
     if (viewer.assetCollection()->count() < 100000) {
         state.SkipWithError("the benchmark library is smaller than expected");
@@ -71,18 +83,21 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
     fetched->setSelectionIndexes(selection);
     viewer.showPresentation(1);
     viewer.showCollection(nullptr); // remembers the library's state
+    settle();
 
     benchsummary::Rounds rounds;
     for (auto _ : state) {
         {
             auto timed = rounds.time();
             viewer.showCollection(b.wholeLibrary);
+            settle();
         }
         state.PauseTiming();
         if (viewer.assetCollection()->selectionIndexes().value_or(IndexSet()).count() != 10000 ||
-            viewer.shownPresentation() != 1)
+            viewer.selectedAssets().value_or(AssetList()).size() != 10000 || viewer.shownPresentation() != 1)
             state.SkipWithError("the remembered state did not come back");
         viewer.showCollection(nullptr);
+        settle();
         state.ResumeTiming();
     }
     benchsummary::addTimeRow(step == 1 ? "Viewer: 100,000 photos shown with 10,000 selected in one block restored"

@@ -4,6 +4,7 @@
 #include "app/base/SplitViewItem.h"
 #include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
+#include "library/PHCollectionPersistentIdentifier.h"
 #include "viewer/ControlViewController.h"
 #include "viewer/HeaderViewController.h"
 #include "viewer/MainViewerViewController.h"
@@ -12,6 +13,9 @@
 #include "platform/testing/EventPump.h"
 
 #include <QJsonDocument>
+
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +312,78 @@ TEST_F(MainViewerViewControllerTest, DamagedMemoriesAreSkippedAloneAndGonePhotos
     viewer()->showCollection(album);
     EXPECT_EQ(identifiersOf(viewer()->selectedAssets()), QStringList{first});
     EXPECT_EQ(viewer()->shownPresentation(), 1);
+}
+
+TEST_F(MainViewerViewControllerTest, RememberedSelectionKeepsOnlyPhotosTheFilteredAlbumShows)
+{
+    const auto album = demo.album(QStringLiteral("Europe"));
+    const auto other = demo.album(QStringLiteral("Asia"));
+    viewer()->showCollection(other);
+    const QString elsewhere = viewer()->assetCollection()->asset(0)->localIdentifier();
+    viewer()->showCollection(album);
+    const auto identifiersShown = [&] {
+        QStringList identifiers;
+        for (int i = 0; i < shown()->count(); ++i)
+            identifiers.append(shown()->asset(i)->localIdentifier());
+        return identifiers;
+    };
+    const QStringList unfiltered = identifiersShown();
+    ASSERT_FALSE(unfiltered.contains(elsewhere));
+    // A filter that hides some of the album's photos and leaves a few.
+    QStringList images;
+    for (const auto& filter : std::vector<std::function<void(CollectionFilterOptions&)>>{
+             [](CollectionFilterOptions& o) { o.starRating = 1; },
+             [](CollectionFilterOptions& o) {
+                 o.starRating = 1;
+                 o.starRatingIsMinimum = false;
+             },
+             [](CollectionFilterOptions& o) { o.isFavorite = false; },
+             [](CollectionFilterOptions& o) { o.isGeocoded = true; },
+             [](CollectionFilterOptions& o) { o.isGeocoded = false; },
+             [](CollectionFilterOptions& o) { o.isFavorite = true; }}) {
+        shown()->filterOptions() = CollectionFilterOptions::defaultOptions();
+        filter(shown()->filterOptions());
+        shown()->reload();
+        images = identifiersShown();
+        if (images.size() >= 5 && images.size() < unfiltered.size())
+            break;
+    }
+    ASSERT_GE(images.size(), 5) << unfiltered.size() << " photos in the album";
+    ASSERT_LT(images.size(), unfiltered.size());
+    QString filteredOut;
+    for (const QString& identifier : unfiltered)
+        if (!images.contains(identifier))
+            filteredOut = identifier;
+    viewer()->showCollection(other);
+
+    const struct {
+        const char* name;
+        QStringList remembered;
+    } cases[] = {
+        {"nothing selected", {}},
+        {"out of order, with repeats", {images[4], images[1], images[4], images[0]}},
+        {"gone, elsewhere and filtered out", {QStringLiteral("nothing/L0/001"), elsewhere, images[2], filteredOut}},
+        {"only photos not shown", {elsewhere, filteredOut, QString(), QStringLiteral("garbage")}},
+        {"every photo", unfiltered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer()->collectionStates().masterSelectedAssetIdentifiersByCollectionIdentifier.insert(collectionKey(*album),
+                                                                                                c.remembered);
+        viewer()->showCollection(album);
+        std::set<int> positions;
+        for (const QString& identifier : c.remembered)
+            if (images.contains(identifier))
+                positions.insert(int(images.indexOf(identifier)));
+        QStringList expected;
+        for (int position : positions)
+            expected.append(images[position]);
+        EXPECT_EQ(shown()->selectionIndexes(), std::optional<IndexSet>(IndexSet(positions)));
+        ASSERT_TRUE(viewer()->selectedAssets());
+        EXPECT_EQ(identifiersOf(viewer()->selectedAssets()), expected);
+        EXPECT_EQ(identifiersOf(shown()->selectedAssets()), expected);
+        viewer()->showCollection(other);
+    }
 }
 
 TEST_F(MainViewerViewControllerTest, NoCollectionRemembersNothing)

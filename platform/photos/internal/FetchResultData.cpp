@@ -23,40 +23,97 @@ FetchResultData::FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_
         m_ids.push_back(object ? object->rowId() : 0);
     m_batches.resize((objects.size() + kBatch - 1) / kBatch);
     for (size_t i = 0; i < objects.size(); ++i) {
-        auto& batch = m_batches[i / kBatch];
-        if (!batch)
-            batch = std::make_unique<Batch>();
-        (*batch)[i % kBatch] = objects[i];
+        Batch& batch = batchAt(i / kBatch);
+        batch.objects[i % kBatch] = objects[i];
+        batch.complete = true;
     }
+}
+
+FetchResultData::Batch& FetchResultData::batchAt(size_t batchIndex) const
+{
+    if (batchIndex >= m_batches.size())
+        m_batches.resize(batchIndex + 1);
+    auto& batch = m_batches[batchIndex];
+    if (!batch)
+        batch = std::make_unique<Batch>();
+    return *batch;
 }
 
 void FetchResultData::loadBatch(int batchIndex) const
 {
-    // Called with m_mutex held.
-    if (size_t(batchIndex) >= m_batches.size())
-        m_batches.resize(size_t(batchIndex) + 1);
-    auto batch = std::make_unique<Batch>();
+    Batch& batch = batchAt(size_t(batchIndex));
     const size_t first = size_t(batchIndex) * kBatch;
     const size_t n = std::min<size_t>(kBatch, m_ids.size() - first);
-    if (m_core) {
-        if (auto db = m_core->connection()) {
-            auto objects = m_core->loadObjects(*db, m_entity, m_ids.data() + first, n);
-            for (size_t i = 0; i < n; ++i)
-                (*batch)[i] = std::move(objects[i]);
+    std::vector<size_t> missing;
+    missing.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!batch.made[i])
+            missing.push_back(first + i);
+    loadPositions(missing);
+    batch.complete = true;
+}
+
+void FetchResultData::loadPositions(const std::vector<size_t>& positions) const
+{
+    // Called with m_mutex held. Positions whose rows cannot be read stay null, and count as made. Read a few
+    // batches' worth at a time, so that the read's own bookkeeping stays small.
+    constexpr size_t chunk = 4 * kBatch;
+    std::vector<qint64> ids;
+    for (size_t first = 0; first < positions.size(); first += chunk) {
+        const size_t n = std::min(chunk, positions.size() - first);
+        ids.clear();
+        for (size_t i = 0; i < n; ++i)
+            ids.push_back(m_ids[positions[first + i]]);
+        std::vector<std::shared_ptr<const PHObject>> objects;
+        if (m_core)
+            if (auto db = m_core->connection())
+                objects = m_core->loadObjects(*db, m_entity, ids.data(), n);
+        for (size_t i = 0; i < n; ++i) {
+            Batch& batch = batchAt(positions[first + i] / kBatch);
+            const size_t slot = positions[first + i] % kBatch;
+            if (i < objects.size())
+                batch.objects[slot] = std::move(objects[i]);
+            batch.made.set(slot);
         }
     }
-    m_batches[size_t(batchIndex)] = std::move(batch);
 }
 
 std::shared_ptr<const PHObject> FetchResultData::objectAt(int index) const
 {
     if (index < 0 || size_t(index) >= m_ids.size())
         return nullptr;
-    const int batchIndex = index / kBatch;
+    const size_t batchIndex = size_t(index / kBatch);
+    const size_t slot = size_t(index % kBatch);
     std::lock_guard lock(m_mutex);
-    if (size_t(batchIndex) >= m_batches.size() || !m_batches[size_t(batchIndex)])
-        loadBatch(batchIndex);
-    return (*m_batches[size_t(batchIndex)])[size_t(index % kBatch)];
+    if (!isMade(size_t(index)))
+        loadBatch(int(batchIndex));
+    return m_batches[batchIndex]->objects[slot];
+}
+
+bool FetchResultData::isMade(size_t position) const
+{
+    const size_t batchIndex = position / kBatch;
+    return batchIndex < m_batches.size() && m_batches[batchIndex]
+        && (m_batches[batchIndex]->complete || m_batches[batchIndex]->made[position % kBatch]);
+}
+
+std::vector<std::shared_ptr<const PHObject>> FetchResultData::objectsAt(const std::vector<int>& indexes) const
+{
+    std::vector<std::shared_ptr<const PHObject>> objects(indexes.size());
+    std::lock_guard lock(m_mutex);
+    std::vector<size_t> missing;
+    for (int index : indexes)
+        if (index >= 0 && size_t(index) < m_ids.size() && !isMade(size_t(index)))
+            missing.push_back(size_t(index));
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    loadPositions(missing);
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const int index = indexes[i];
+        if (index >= 0 && size_t(index) < m_ids.size())
+            objects[i] = m_batches[size_t(index / kBatch)]->objects[size_t(index % kBatch)];
+    }
+    return objects;
 }
 
 std::shared_ptr<const PHObject> FetchResultData::loadedObjectAt(int index) const
@@ -64,10 +121,11 @@ std::shared_ptr<const PHObject> FetchResultData::loadedObjectAt(int index) const
     if (index < 0 || size_t(index) >= m_ids.size())
         return nullptr;
     const size_t batchIndex = size_t(index / kBatch);
+    const size_t slot = size_t(index % kBatch);
     std::lock_guard lock(m_mutex);
     if (batchIndex >= m_batches.size() || !m_batches[batchIndex])
         return nullptr;
-    return (*m_batches[batchIndex])[size_t(index % kBatch)];
+    return m_batches[batchIndex]->objects[slot];
 }
 
 int FetchResultData::indexOf(const PHObject& object) const
@@ -91,10 +149,36 @@ int FetchResultData::indexOf(const PHObject& object) const
         return PHNotFound;
     }
     std::lock_guard lock(m_mutex);
+    return findRow(object.rowId());
+}
+
+int FetchResultData::findRow(qint64 row) const
+{
+    // Called with m_mutex held.
     if (!m_positions.built)
         m_positions = positionsOf(m_ids);
-    const int found = m_positions.find(object.rowId());
+    const int found = m_positions.find(row);
     return found < 0 ? PHNotFound : found;
+}
+
+std::vector<int> FetchResultData::indexesOf(const FetchResultData& other) const
+{
+    std::vector<int> positions(other.m_ids.size(), PHNotFound);
+    const bool byRow = other.m_core == m_core && other.m_entity == m_entity && m_entity == PHObjectKind::Asset
+        && std::find(other.m_ids.begin(), other.m_ids.end(), 0) == other.m_ids.end();
+    if (!byRow) {
+        // Objects of another library, or without rows: compared as indexOf compares them.
+        for (size_t i = 0; i < positions.size(); ++i)
+            if (const auto object = other.objectAt(int(i)))
+                positions[i] = indexOf(*object);
+        return positions;
+    }
+    if (m_ids.empty())
+        return positions;
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = findRow(other.m_ids[i]);
+    return positions;
 }
 
 FetchResultData::Positions FetchResultData::positionsOf(const std::vector<qint64>& ids)
@@ -173,6 +257,23 @@ const PHError* fetchResultFailure(const FetchResultData* data)
 int fetchResultIndexOf(const FetchResultData* data, const PHObject& object)
 {
     return data ? data->indexOf(object) : PHNotFound;
+}
+
+std::vector<int> fetchResultIndexesOf(const FetchResultData* data, const FetchResultData* other)
+{
+    if (!other)
+        return {};
+    if (!data)
+        return std::vector<int>(size_t(other->count()), PHNotFound);
+    return data->indexesOf(*other);
+}
+
+std::vector<std::shared_ptr<const PHObject>> fetchResultObjectsAt(const FetchResultData* data,
+                                                                  const std::vector<int>& indexes)
+{
+    if (!data)
+        return std::vector<std::shared_ptr<const PHObject>>(indexes.size());
+    return data->objectsAt(indexes);
 }
 
 } // namespace PhotosInternal

@@ -4,6 +4,7 @@
 #include "platform/photos/PHObject.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,7 +26,13 @@ public:
 
     int count() const { return int(m_ids.size()); }
     std::shared_ptr<const PHObject> objectAt(int index) const;
+    // The objects at the positions (null out of range), making only those not made yet, in one read: a selection
+    // spread over the result does not make every batch it touches.
+    std::vector<std::shared_ptr<const PHObject>> objectsAt(const std::vector<int>& indexes) const;
     int indexOf(const PHObject& object) const;
+    // The position here of each of `other`'s objects (PHNotFound where absent), in `other`'s order. Results of the
+    // same library are matched by row id without making any object.
+    std::vector<int> indexesOf(const FetchResultData& other) const;
     const std::vector<qint64>& ids() const { return m_ids; }
     PHObjectKind entity() const { return m_entity; }
     const std::shared_ptr<const FetchQuery>& query() const { return m_query; }
@@ -44,8 +51,19 @@ public:
 
 private:
     static constexpr int kBatch = 256;
-    using Batch = std::array<std::shared_ptr<const PHObject>, kBatch>;
+    // A batch is made whole when one of its objects that is not made yet is touched; objectsAt may make single
+    // objects of it first, which the whole batch then keeps.
+    struct Batch {
+        std::array<std::shared_ptr<const PHObject>, kBatch> objects;
+        std::bitset<kBatch> made;
+        bool complete = false;
+    };
+    // Called with m_mutex held.
+    Batch& batchAt(size_t batchIndex) const;
+    bool isMade(size_t position) const;
     void loadBatch(int batchIndex) const;
+    void loadPositions(const std::vector<size_t>& positions) const;
+    int findRow(qint64 row) const;
 
     std::shared_ptr<LibraryCore> m_core;
     std::shared_ptr<const FetchQuery> m_query;

@@ -289,6 +289,94 @@ TEST_F(PHFetchTest, FetchResultAccess)
     EXPECT_EQ(PHFetchResult<PHAsset>().count(), 0);
 }
 
+TEST_F(PHFetchTest, ObjectsAtMakesOnlyWhatIsAskedAndKeepsOneObjectPerPosition)
+{
+    const auto result = PHAsset::fetchAssets(f.options());
+    const auto sameResultElsewhere = PHAsset::fetchAssets(f.options());
+    ASSERT_EQ(result.count(), 7);
+    const auto picked = result.objectsAt({5, 1, 5, -1, 7});
+    ASSERT_EQ(picked.size(), 5u);
+    EXPECT_EQ(picked[0], picked[2]);
+    EXPECT_EQ(picked[3], nullptr);
+    EXPECT_EQ(picked[4], nullptr);
+    ASSERT_TRUE(picked[0] && picked[1]);
+    picked[0]->setAttachedValue("mark", 5);
+    // The rest of the batch is made around the objects made already.
+    EXPECT_EQ(result.objectAt(5), picked[0]);
+    EXPECT_EQ(result.objectAt(1), picked[1]);
+    const auto all = result.allObjects();
+    EXPECT_EQ(std::any_cast<int>(all[5]->attachedValue("mark")), 5);
+    EXPECT_EQ(result.objectsAt({0, 6}), (std::vector<PHAssetPtr>{all[0], all[6]}));
+    EXPECT_EQ(PhotoFixture::identifiersOf(all), PhotoFixture::identifiersOf(sameResultElsewhere.allObjects()));
+    EXPECT_EQ(PHFetchResult<PHAsset>().objectsAt({0, 1}), (std::vector<PHAssetPtr>{nullptr, nullptr}));
+}
+
+TEST(PHFetchLargeResultTest, ObjectsMadeSinglyAcrossBatchesAreTheOnesTheBatchesKeep)
+{
+    QTemporaryDir dir;
+    QString error;
+    const auto library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Large.photolibrary")), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    constexpr int photos = 700; // three batches, the last one short
+    {
+        PHLibraryBuilder builder(library);
+        for (int i = 0; i < photos; ++i) {
+            PHAssetRecord record;
+            record.creationDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i);
+            ASSERT_TRUE(builder.addAsset(record)) << builder.lastError().toStdString();
+        }
+        ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    }
+    const PHFetchOptions options(library);
+    const auto result = PHAsset::fetchAssets(options);
+    ASSERT_EQ(result.count(), photos);
+    const std::vector<int> picked{699, 0, 255, 256, 511, 512, 300, 300};
+    const auto singly = result.objectsAt(picked);
+    // Touching a photo next to them makes the rest of its batch around them.
+    ASSERT_TRUE(result.objectAt(257));
+    const auto all = result.allObjects();
+    for (size_t i = 0; i < picked.size(); ++i)
+        EXPECT_EQ(singly[i], all[size_t(picked[i])]) << picked[i];
+    EXPECT_EQ(PhotoFixture::identifiersOf(all), PhotoFixture::identifiersOf(PHAsset::fetchAssets(options).allObjects()));
+    // Every third photo, found by row in every batch.
+    std::vector<int> everyThird;
+    QStringList identifiers;
+    for (int i = 0; i < photos; i += 3) {
+        everyThird.push_back(i);
+        identifiers.append(all[size_t(i)]->localIdentifier());
+    }
+    EXPECT_EQ(result.indexesOf(PHAsset::fetchAssets(identifiers, options)), everyThird);
+}
+
+TEST_F(PHFetchTest, IndexesOfAnotherResultMatchIndexOfTheirObjects)
+{
+    const auto whole = PHAsset::fetchAssets(f.options());
+    QString error;
+    const auto reopened = PHPhotoLibrary::open(f.library->path(), &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    const QStringList named{f.photo(8), f.photo(4), f.photo(0), f.photo(0), QStringLiteral("nothing/L0/001"), f.photo(5)};
+    const struct {
+        const char* name;
+        PHFetchResult<PHAsset> list;
+        PHFetchResult<PHAsset> photos;
+    } cases[] = {
+        {"named photos in the whole library", whole, PHAsset::fetchAssets(named, f.options())},
+        {"named photos in an album", PHAsset::fetchAssets(*f.album("Paris"), f.options()),
+         PHAsset::fetchAssets(named, f.options())},
+        {"an album's photos in the whole library", whole, PHAsset::fetchAssets(*f.album("Mixed"), f.options())},
+        {"photos of another opening", whole, PHAsset::fetchAssets(named, PHFetchOptions(reopened))},
+        {"nothing named", whole, PHAsset::fetchAssets(QStringList(), f.options())},
+        {"no list", PHFetchResult<PHAsset>(), PHAsset::fetchAssets(named, f.options())},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> expected;
+        for (const PHAssetPtr& photo : c.photos)
+            expected.push_back(photo ? c.list.indexOf(*photo) : PHNotFound);
+        EXPECT_EQ(c.list.indexesOf(c.photos), expected) << c.name;
+    }
+    EXPECT_TRUE(whole.indexesOf(PHFetchResult<PHAsset>()).empty());
+}
+
 TEST_F(PHFetchTest, AttachedValuesStayWithOneObject)
 {
     auto first = PHAsset::fetchAssets({f.photo(0)}, f.options()).firstObject();

@@ -11,6 +11,7 @@
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -434,6 +435,71 @@ TEST_F(PhotoLibraryToolTest, CopyKeepsTheModificationTimeAndWritesPlainModes)
         EXPECT_EQ(copied.permissions(), c.expected);
         EXPECT_TRUE(FileContent::same(source, copied.absoluteFilePath()));
     }
+}
+
+// The tool's copying import, run twice: the library holds one copy of each imported file, byte for byte and
+// named as the source; a duplicate or an unreadable file leaves nothing behind in the library's originals.
+TEST_F(PhotoLibraryToolTest, CopyingImportHoldsExactlyOneCopyOfEachImportedFile)
+{
+    const QString a = writePhoto("card/DSC_0001.JPG", fullSpec(21));
+    const QString b = writePhoto("card/sub/DSC_0002.JPG", fullSpec(22));
+    ASSERT_TRUE(QFile::copy(a, dir.filePath("card/sub/DSC_0001-again.JPG")));
+    const auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put("card/MOV_0003.MP4", QByteArray(300 * 1024, 'v'));
+    put("card/broken.jpg", "not a picture");
+    put("card/notes.txt", "not imported");
+    const QString library = dir.filePath("Card.photolibrary");
+    ASSERT_EQ(runTool({"create", library}).first, 0);
+
+    const struct {
+        int status;
+        const char* summary;
+    } runs[] = {
+        {1, "Imported 3 item(s), skipped 1 duplicate(s), 1 file(s) could not be read."},
+        {1, "Imported 0 item(s), skipped 4 duplicate(s), 1 file(s) could not be read."},
+    };
+    for (const auto& run : runs) {
+        const auto [status, output] = runTool({"import", library, dir.filePath("card"), "--copy"});
+        EXPECT_EQ(status, run.status) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String(run.summary))) << output.toStdString();
+
+        auto opened = PHPhotoLibrary::open(library);
+        ASSERT_TRUE(opened);
+        QStringList copied;
+        QDirIterator it(opened->originalsPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            copied.append(it.next());
+        copied.sort();
+        QStringList held;
+        for (const auto& asset : PHAsset::fetchAssets(PHFetchOptions(opened)))
+            held.append(asset->originalPath());
+        held.sort();
+        EXPECT_EQ(held, copied);
+        ASSERT_EQ(held.size(), 3);
+        QStringList names;
+        for (const QString& copy : held) {
+            const QString name = QFileInfo(copy).fileName();
+            names.append(name);
+            const QString source = name == QLatin1String("DSC_0002.JPG") ? b : dir.filePath("card/" + name);
+            EXPECT_TRUE(FileContent::same(source, copy)) << copy.toStdString();
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"DSC_0001.JPG", "DSC_0002.JPG", "MOV_0003.MP4"}));
+    }
+}
+
+TEST_F(PhotoLibraryToolTest, WritingCopiesToTheDiskNamesWhatCannotBeWritten)
+{
+    const QString photo = writePhoto("disk/photo.jpg", fullSpec(23));
+    QString error;
+    EXPECT_TRUE(FileContent::durable({photo, dir.filePath("disk"), dir.path()}, &error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(FileContent::durable({photo, dir.filePath("disk/gone.jpg")}, &error));
+    EXPECT_TRUE(error.startsWith(dir.filePath("disk/gone.jpg") + " cannot be written to the disk (")) << error.toStdString();
 }
 
 TEST_F(PhotoLibraryToolTest, UnreadableFilesGetOneLineInWordsAndDamagedMetadataAWarning)
