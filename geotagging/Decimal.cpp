@@ -275,26 +275,24 @@ Decimal Decimal::fromDouble(double value)
     if (!std::isfinite(value))
         return notANumber();
     // The shortest digits that read back as the value, at most 17 of them: exact, no rounding.
+    // The text is "[-]d[.d…]e±dd[d]".
     char buffer[64];
     const char* const end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
     const char* p = buffer;
     const bool negative = *p == '-';
     if (negative)
         ++p;
-    std::int64_t mantissa = 0;
+    std::int64_t mantissa = *p++ - '0';
     int fractionDigits = 0;
-    bool afterPoint = false;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.') {
-            afterPoint = true;
-            continue;
-        }
-        mantissa = mantissa * 10 + (*p - '0');
-        fractionDigits += afterPoint ? 1 : 0;
+    if (*p == '.') {
+        for (++p; *p != 'e'; ++p, ++fractionDigits)
+            mantissa = mantissa * 10 + (*p - '0');
     }
+    const bool negativeExponent = p[1] == '-';
     int written = 0;
-    std::from_chars(p + (*(p + 1) == '+' ? 2 : 1), end, written);
-    return normalisedNarrow(negative ? -mantissa : mantissa, written - fractionDigits);
+    for (p += 2; p < end; ++p)
+        written = written * 10 + (*p - '0');
+    return normalisedNarrow(negative ? -mantissa : mantissa, (negativeExponent ? -written : written) - fractionDigits);
 }
 
 Decimal Decimal::fromInteger(std::int64_t value)
