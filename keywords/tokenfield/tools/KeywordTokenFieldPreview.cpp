@@ -10,6 +10,7 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
+#include "platform/testing/PrivateHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,12 +52,7 @@ AssetList makePhotos(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString path = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(path);
-        qputenv(variable, QFile::encodeName(path));
-    }
+    const PrivateHome home;
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     auto option = [&](const QString& name) {
