@@ -6,14 +6,6 @@
 #include <cstddef>
 #include <utility>
 
-// Where a moment strictly between the times of `lo` and `hi` is guessed to lie, from a steady pace between them;
-// strictly between lo and hi.
-inline std::size_t guessPosition(GPXDate date, GPXDate tLo, GPXDate tHi, std::size_t lo, std::size_t hi)
-{
-    const double share = (date - tLo) / (tHi - tLo);
-    return std::clamp<std::size_t>(lo + static_cast<std::size_t>(share * static_cast<double>(hi - lo)), lo + 1, hi - 1);
-}
-
 // The two points of a timed run that enclose `date`: hi is the first point after the first whose time is at or
 // after the moment (the last point when none is), lo the one before. Any search that keeps these bounds brackets
 // the same two points of an ordered run as plain halving. Fixes come at a steady pace, so a guess from the times
@@ -38,7 +30,9 @@ std::pair<std::size_t, std::size_t> bracketMoment(GPXDate date, const Points& po
             guess = true;
             continue;
         }
-        const std::size_t mid = guessPosition(date, *tLo, *tHi, lo, hi);
+        const double share = (date - *tLo) / (*tHi - *tLo);
+        const std::size_t mid = std::clamp<std::size_t>(
+            lo + static_cast<std::size_t>(share * static_cast<double>(hi - lo)), lo + 1, hi - 1);
         // A long log lies far outside the caches: a run that can, asks memory for what is around the guess now,
         // so that the looks below and the reading of the bracketing points do not wait for it one after another.
         if constexpr (requires { points.prefetchAround(mid, hi); })

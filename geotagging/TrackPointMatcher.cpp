@@ -316,30 +316,6 @@ std::optional<GPXPoint> findPoint(GPXDate date, const PointRun& points, const GP
     return *t2 - date > date - *t1 ? points[lo] : points[hi];
 }
 
-// Before the rules choose where to search: the first segment whose times span the moment is almost always the
-// one searched, so memory is asked now for what the search's first guess there will read, and answers while the
-// choice is made.
-void prefetchFirstGuess(GPXDate date, const std::vector<GPXTrack>& tracks)
-{
-    for (const GPXTrack& track : tracks) {
-        if (!track.isDated() || !(*track.beginDate < date && date < *track.endDate))
-            continue;
-        for (const GPXSegment& segment : track.segments) {
-            if (!segment.isDated() || !(*segment.beginDate < date && date < *segment.endDate))
-                continue;
-            const PointRun run(segment);
-            const std::size_t last = run.size() - 1;
-            if (!run.hasTimes() || last < 2)
-                return;
-            const auto tFirst = run.time(0);
-            const auto tLast = run.time(last);
-            if (tFirst && tLast && *tFirst < date && date <= *tLast)
-                run.prefetchAround(guessPosition(date, *tFirst, *tLast, 0, last), last);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 std::optional<GPXPoint> TrackPointMatcher::matchTrackPoint(GPXDate date, const std::vector<GPXTrack>& tracks,
@@ -347,7 +323,6 @@ std::optional<GPXPoint> TrackPointMatcher::matchTrackPoint(GPXDate date, const s
 {
     if (tracks.empty())
         return std::nullopt;
-    prefetchFirstGuess(date, tracks);
     const auto choice = chooseTrack(date, tracks);
     if (!choice)
         return std::nullopt;
