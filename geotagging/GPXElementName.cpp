@@ -112,6 +112,16 @@ bool needsGeneralPath(std::uint64_t bytes)
     return (bytes & highBits) != 0 || hasByte(' ') || hasByte('\t');
 }
 
+// A name of one to eight ASCII bytes without NUL, packed: lower-cases it and looks it up.
+GPXElement classifyPackedASCII(std::uint64_t key)
+{
+    // ASCII only, so no byte carries into the next: the high bit of a byte says ">= 'A'" and "> 'Z'".
+    const std::uint64_t atLeastA = key + ones * (0x80 - 'A');
+    const std::uint64_t aboveZ = key + ones * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = (atLeastA ^ aboveZ) & highBits;
+    return lookUpPacked(key | (upper >> 2));
+}
+
 } // namespace
 
 GPXElement classifyGPXElementByCaseMapping(std::string_view name)
@@ -164,14 +174,22 @@ GPXElement classifyGPXElement(std::string_view name)
     const std::uint64_t padded = key | past;
     if (((padded - ones) & ~padded & highBits) != 0)
         return GPXElement::Other;
-    // ASCII only, so no byte carries into the next: the high bit of a byte says ">= 'A'" and "> 'Z'".
-    const std::uint64_t atLeastA = key + ones * (0x80 - 'A');
-    const std::uint64_t aboveZ = key + ones * (0x80 - 'Z' - 1);
-    const std::uint64_t upper = (atLeastA ^ aboveZ) & highBits;
-    return lookUpPacked(key | (upper >> 2));
+    return classifyPackedASCII(key);
 }
 
 GPXElement classifyGPXElement(const char* name)
 {
-    return classifyGPXElement(std::string_view(name));
+    // The reader's names end at their NUL: a short one is packed while it is measured, a byte at a time, so that
+    // nothing past its end is read and no general string scan is called for it.
+    std::uint64_t key = 0;
+    std::size_t length = 0;
+    for (; length < packedLength && name[length] != '\0'; ++length)
+        key |= std::uint64_t{static_cast<unsigned char>(name[length])} << (8 * length);
+    if (length == 0)
+        return GPXElement::Empty;
+    if (length == packedLength && name[packedLength] != '\0')
+        return classifyGPXElement(std::string_view(name));
+    if (needsGeneralPath(key))
+        return classifyGPXElementByCaseMapping(std::string_view(name, length));
+    return classifyPackedASCII(key);
 }

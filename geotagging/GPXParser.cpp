@@ -13,56 +13,11 @@
 
 namespace {
 
-// Namespace processing hands names over as "uri<separator>local"; this byte cannot occur in XML.
-constexpr XML_Char namespaceSeparator = '\x01';
 constexpr qint64 readSize = gpxReadSize;
-
-// The local name of an element, and its namespace in `namespaceURI`; local names are short, so the separator is
-// looked for from the end.
-std::string_view localNameOf(const XML_Char* name, std::string_view& namespaceURI)
-{
-    const std::string_view whole(name);
-    const void* separator = memrchr(whole.data(), namespaceSeparator, whole.size());
-    if (!separator) {
-        namespaceURI = {};
-        return whole;
-    }
-    const std::size_t local = static_cast<std::size_t>(static_cast<const char*>(separator) - whole.data()) + 1;
-    namespaceURI = whole.substr(0, local - 1);
-    return whole.substr(local);
-}
 
 GPXParser::Private* privateOf(void* userData)
 {
     return static_cast<GPXParser::Private*>(userData);
-}
-
-void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
-{
-    std::string_view namespaceURI;
-    const GPXElement element = classifyGPXElement(localNameOf(name, namespaceURI));
-    privateOf(userData)->didStartElement(element, namespaceURI, attributes);
-}
-
-// The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.
-void XMLCALL endElement(void* userData, const XML_Char*)
-{
-    privateOf(userData)->didEndElement();
-}
-
-void XMLCALL characterData(void* userData, const XML_Char* data, int length)
-{
-    privateOf(userData)->foundCharacters(data, static_cast<std::size_t>(length));
-}
-
-void XMLCALL startCdataSection(void* userData)
-{
-    privateOf(userData)->inCdataSection = true;
-}
-
-void XMLCALL endCdataSection(void* userData)
-{
-    privateOf(userData)->inCdataSection = false;
 }
 
 // Reads at least `minimum` bytes (fewer only at the end), at most `size`. 0 at the end, -1 on a read error.
@@ -153,6 +108,7 @@ void GPXParser::Private::reset()
     timeParser.reset();
     textBuffer.end();
     openElements.clear();
+    nameSplitter = GPXNameSplitter();
     inCdataSection = false;
     currentTrack.reset();
     currentTrackSegment.reset();
@@ -168,13 +124,13 @@ bool GPXParser::Private::run(const ByteSource& source)
     trackValueKeyPaths.emplace();
     timeParser = std::make_unique<GPXTimeParser>();
 
-    parser = XML_ParserCreateNS(nullptr, namespaceSeparator);
+    parser = XML_ParserCreateNS(nullptr, GPXNameSplitter::separator);
     if (!parser)
         return false;
     XML_SetUserData(parser, this);
-    XML_SetElementHandler(parser, startElement, endElement);
-    XML_SetCharacterDataHandler(parser, characterData);
-    XML_SetCdataSectionHandler(parser, startCdataSection, endCdataSection);
+    XML_SetElementHandler(parser, startElementHandler, endElementHandler);
+    XML_SetCharacterDataHandler(parser, characterDataHandler);
+    XML_SetCdataSectionHandler(parser, startCdataSectionHandler, endCdataSectionHandler);
     XML_SetUnknownEncodingHandler(parser, unknownEncoding, this);
     // No external entity handler: external entities and the external DTD are never fetched.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);

@@ -268,11 +268,54 @@ GPXSegment GPXSegmentBuilder::finish()
     return segment;
 }
 
-void GPXParser::Private::didStartElement(GPXElement element, std::string_view namespaceURI, const char** attributes)
+GPXNameSplitter::Split GPXNameSplitter::splitNew(const char* name)
 {
+    // Local names are short, so the separator is looked for from the end.
+    const std::size_t length = std::strlen(name);
+    const void* found = memrchr(name, separator, length);
+    if (!found)
+        return {name, false};
+    const std::size_t local = static_cast<std::size_t>(static_cast<const char*>(found) - name) + 1;
+    const std::string_view uri(name, local - 1);
+    // Kept in place of the one that matched less recently.
+    m_lastMatch = (m_lastMatch + 1) % cacheSize;
+    m_known[m_lastMatch] = {std::string(name, local), isTrackPointExtension(uri)};
+    return {name + local, m_known[m_lastMatch].inExtensionNamespace};
+}
+
+void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)
+{
+    auto* self = static_cast<Private*>(userData);
+    const GPXNameSplitter::Split split = self->nameSplitter.split(name);
+    const GPXElement element = classifyGPXElement(split.localName);
     const bool extensionElement =
         element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
-    const bool inExtensionNamespace = extensionElement && isTrackPointExtension(namespaceURI);
+    self->didStartElement(element, extensionElement && split.inExtensionNamespace, attributes);
+}
+
+// The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.
+void XMLCALL GPXParser::Private::endElementHandler(void* userData, const XML_Char*)
+{
+    static_cast<Private*>(userData)->didEndElement();
+}
+
+void XMLCALL GPXParser::Private::characterDataHandler(void* userData, const XML_Char* data, int length)
+{
+    static_cast<Private*>(userData)->foundCharacters(data, static_cast<std::size_t>(length));
+}
+
+void XMLCALL GPXParser::Private::startCdataSectionHandler(void* userData)
+{
+    static_cast<Private*>(userData)->inCdataSection = true;
+}
+
+void XMLCALL GPXParser::Private::endCdataSectionHandler(void* userData)
+{
+    static_cast<Private*>(userData)->inCdataSection = false;
+}
+
+void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes)
+{
     openElements.push_back({element, inExtensionNamespace});
     // Text is gathered only for the elements that take it; any other element's start ends its parent's text, as
     // the start of an element that takes text does.

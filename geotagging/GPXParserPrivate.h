@@ -5,11 +5,12 @@
 #include "geotagging/GPXTimeParser.h"
 #include "geotagging/LargeBlockAllocator.h"
 
+#include <expat.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-
-struct XML_ParserStruct;
 
 // The segment being read. Its points gather in one array that is never copied once it is large: a short segment
 // grows an ordinary array; from a large block on, the points live in a mapped block whose pages move (the bytes are
@@ -73,15 +74,60 @@ private:
     bool m_overflowed = false;
 };
 
+// Splits the element names that namespace processing hands over as "uri<separator>local". A file's elements come
+// from a few namespaces, so the last ones seen are kept, and a name is compared with them first, byte by byte up to
+// the first difference (never past its end): then only the short local part needs measuring. The names' bytes are
+// compared, never where the XML reader keeps them.
+class GPXNameSplitter {
+public:
+    // Cannot occur in XML, so it marks the end of the namespace URI.
+    static constexpr XML_Char separator = '\x01';
+
+    struct Split {
+        const char* localName;
+        bool inExtensionNamespace;  // the namespace of the track-point extension
+    };
+    Split split(const char* name)
+    {
+        for (int i = 0; i < cacheSize; ++i) {
+            const Namespace& known = m_known[(m_lastMatch + i) % cacheSize];
+            if (!known.prefix.empty() && std::strncmp(name, known.prefix.data(), known.prefix.size()) == 0) {
+                m_lastMatch = (m_lastMatch + i) % cacheSize;
+                return {name + known.prefix.size(), known.inExtensionNamespace};
+            }
+        }
+        return splitNew(name);
+    }
+
+private:
+    Split splitNew(const char* name);
+
+    static constexpr int cacheSize = 2;  // a track point's own namespace and its extension's
+    struct Namespace {
+        std::string prefix;  // the URI and the separator
+        bool inExtensionNamespace = false;
+    };
+    Namespace m_known[cacheSize];
+    int m_lastMatch = 0;
+};
+
 struct GPXParser::Private {
     explicit Private(const QUrl& url) : gpxFileURL(url) {}
 
     bool run(const ByteSource& source);
     void reset();
 
+    // The XML reader's handlers; `userData` is the Private.
+    static void XMLCALL startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes);
+    static void XMLCALL endElementHandler(void* userData, const XML_Char* name);
+    static void XMLCALL characterDataHandler(void* userData, const XML_Char* data, int length);
+    static void XMLCALL startCdataSectionHandler(void* userData);
+    static void XMLCALL endCdataSectionHandler(void* userData);
+
     // Events of the streaming XML reader.
     // Elements arrive classified by their normalised local name; an end belongs to the last element still open.
-    void didStartElement(GPXElement element, std::string_view namespaceURI, const char** attributes);
+    // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
+    void didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes);
     void foundCharacters(const char* data, std::size_t length);
     void didEndElement();
     void parseErrorOccurred(const QString& description);
@@ -102,7 +148,8 @@ struct GPXParser::Private {
     std::optional<std::vector<GPXPoint>> waypoints;
     int trackNameIndex = 1;
 
-    XML_ParserStruct* parser = nullptr;
+    XML_Parser parser = nullptr;
+    GPXNameSplitter nameSplitter;
     QString refusedEncoding; // why the declared encoding was refused
     GPXTextBuffer textBuffer;
     struct OpenElement {

@@ -247,6 +247,22 @@ keys: latitude longitude
     latitude=3 longitude=4 vhop=6 waterDepth=3
 keys: latitude longitude waterDepth
 )"},
+    {"namespaces that begin alike, in turn", gpx11(R"(
+<trk><trkseg xmlns:long="http://www.garmin.com/xmlschemas/TrackPointExtension/v1x"
+    xmlns:short="http://www.garmin.com/xmlschemas/TrackPointExtension/v">
+  <trkpt lat="1" lon="2"><extensions>
+    <long:atemp>1</long:atemp><gpxtpx:atemp>2</gpxtpx:atemp><short:wtemp>3</short:wtemp>
+    <tpx2:wtemp>4</tpx2:wtemp><long:depth>5</long:depth><x:depth>6</x:depth><gpxtpx:depth>7</gpxtpx:depth>
+    <short:depth>8</short:depth><depth xmlns="http://www.garmin.com/xmlschemas/TrackPointExtension/v2">9</depth>
+    <gpxtpx:wtemp>10</gpxtpx:wtemp></extensions><ele>11</ele></trkpt>
+  <long:trkpt lat="3" lon="4"><short:ele>12</short:ele><gpxtpx:atemp>13</gpxtpx:atemp></long:trkpt>
+</trkseg></trk>)"),
+     R"(track 'Morning Walk #1' - -
+  segment - - untimed
+    latitude=1 longitude=2 altitude=11 ambientTemperature=2 waterDepth=9 waterTemperature=10
+    latitude=3 longitude=4 altitude=12 ambientTemperature=13
+keys: latitude longitude altitude ambientTemperature waterDepth waterTemperature
+)"},
 };
 
 QUrl fixtureURL() { return QUrl::fromLocalFile(QStringLiteral("/fixtures/Morning Walk.gpx")); }
