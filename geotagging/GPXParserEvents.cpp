@@ -93,42 +93,39 @@ QString fileBaseName(const QUrl& url)
 
 } // namespace
 
-void GPXTextBuffer::begin()
-{
-    m_text.clear();
-    m_collecting = true;
-    m_overflowed = false;
-}
+GPXTextBuffer::GPXTextBuffer() : m_data(std::make_unique<char[]>(initialCapacity)), m_capacity(initialCapacity) {}
 
-void GPXTextBuffer::append(const char* data, std::size_t length)
+void GPXTextBuffer::appendGrowing(const char* data, std::size_t length)
 {
-    if (!m_collecting || m_overflowed)
-        return;
     const auto limit = static_cast<std::size_t>(GPXParser::textLimit);
-    if (m_text.size() + length <= limit) {
-        m_text.append(data, length);
-        return;
+    std::size_t room = length;
+    if (m_size + length > limit) {
+        room = limit - m_size;
+        while (room > 0 && (static_cast<unsigned char>(data[room]) & 0xC0) == 0x80)
+            --room;  // never cut a character in two
+        m_overflowed = true;
     }
-    std::size_t room = limit - m_text.size();
-    while (room > 0 && (static_cast<unsigned char>(data[room]) & 0xC0) == 0x80)
-        --room;  // never cut a character in two
-    m_text.append(data, room);
-    m_overflowed = true;
+    if (m_size + room > m_capacity) {
+        const std::size_t capacity = std::min(limit, std::max(2 * m_capacity, m_size + room));
+        auto grown = std::make_unique<char[]>(capacity);
+        std::memcpy(grown.get(), m_data.get(), m_size);
+        m_data = std::move(grown);
+        m_capacity = capacity;
+    }
+    std::memcpy(m_data.get() + m_size, data, room);
+    m_size += room;
+    m_room = m_overflowed ? 0 : m_capacity - m_size;
 }
 
-void GPXTextBuffer::end()
+void GPXTextBuffer::shrink()
 {
-    m_collecting = false;
-    m_overflowed = false;
-    if (m_text.capacity() > 64 * 1024)
-        std::string().swap(m_text);
-    else
-        m_text.clear();
+    m_data = std::make_unique<char[]>(initialCapacity);
+    m_capacity = initialCapacity;
 }
 
 QString GPXTextBuffer::toQString() const
 {
-    return QString::fromUtf8(m_text.data(), static_cast<int>(m_text.size()));
+    return QString::fromUtf8(m_data.get(), static_cast<int>(m_size));
 }
 
 GPXSegmentBuilder::~GPXSegmentBuilder()
@@ -363,12 +360,6 @@ void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNam
     }
 }
 
-void GPXParser::Private::foundCharacters(const char* data, std::size_t length)
-{
-    if (!inCdataSection)
-        textBuffer.append(data, length);
-}
-
 void GPXParser::Private::didEndElement()
 {
     if (openElements.empty())
@@ -376,6 +367,13 @@ void GPXParser::Private::didEndElement()
     const OpenElement open = openElements.back();
     openElements.pop_back();
     const GPXElement element = open.element;
+    // Text is still being gathered only when no other element started since this one, which took it: this is
+    // then the element whose text it is, and none of the elements below.
+    if (textBuffer.isCollecting()) {
+        applyText(element, open.inExtensionNamespace);
+        textBuffer.end();
+        return;
+    }
     switch (element) {
     case GPXElement::Trkpt:
         endTrackPoint();
@@ -392,9 +390,6 @@ void GPXParser::Private::didEndElement()
     default:
         break;
     }
-
-    if (textBuffer.isCollecting() && element != GPXElement::Empty)
-        applyText(element, open.inExtensionNamespace);
     textBuffer.end();
 }
 

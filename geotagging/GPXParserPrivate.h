@@ -56,20 +56,55 @@ private:
     std::unique_ptr<LargeBlockPrefaulter> m_prefaulter;  // while there is a mapped block
 };
 
-// The character data of the element being read, cut at GPXParser::textLimit.
+// The character data of the element being read, cut at GPXParser::textLimit. The usual text, a short number or
+// time in one piece, is appended inline into room kept from element to element.
 class GPXTextBuffer {
 public:
+    GPXTextBuffer();
     bool isCollecting() const { return m_collecting; }
     bool overflowed() const { return m_overflowed; }
-    std::string_view text() const { return m_text; }
+    std::string_view text() const { return {m_data.get(), m_size}; }
     QString toQString() const;
 
-    void begin();
-    void append(const char* data, std::size_t length);
-    void end();
+    void begin()
+    {
+        m_size = 0;
+        m_room = m_capacity;
+        m_collecting = true;
+        m_overflowed = false;
+    }
+    void append(const char* data, std::size_t length)
+    {
+        // No room is left while nothing is collected, nor once the text was cut.
+        if (length <= m_room) [[likely]] {
+            std::memcpy(m_data.get() + m_size, data, length);
+            m_size += length;
+            m_room -= length;
+            return;
+        }
+        if (m_collecting && !m_overflowed)
+            appendGrowing(data, length);
+    }
+    void end()
+    {
+        m_size = 0;
+        m_room = 0;
+        m_collecting = false;
+        m_overflowed = false;
+        if (m_capacity > keptCapacity) [[unlikely]]
+            shrink();
+    }
 
 private:
-    std::string m_text;
+    static constexpr std::size_t initialCapacity = 256;
+    static constexpr std::size_t keptCapacity = 64 * 1024;  // more is given back after the element
+    void appendGrowing(const char* data, std::size_t length);
+    void shrink();
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::size_t m_room = 0;  // what may still be appended in place
     bool m_collecting = false;
     bool m_overflowed = false;
 };
@@ -128,7 +163,11 @@ struct GPXParser::Private {
     // Elements arrive classified by their normalised local name; an end belongs to the last element still open.
     // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
     void didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes);
-    void foundCharacters(const char* data, std::size_t length);
+    void foundCharacters(const char* data, std::size_t length)
+    {
+        if (!inCdataSection)
+            textBuffer.append(data, length);
+    }
     void didEndElement();
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
