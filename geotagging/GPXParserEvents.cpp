@@ -148,7 +148,6 @@ void GPXSegmentBuilder::releaseMappedBlock()
 
 void GPXSegmentBuilder::append(GPXPoint&& point)
 {
-    m_times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
     if (!m_mapped) {
         if (m_small.size() < m_small.capacity()) {
             m_small.push_back(std::move(point));
@@ -257,7 +256,11 @@ GPXSegment GPXSegmentBuilder::finish()
         std::move(m_small.begin(), m_small.end(), std::back_inserter(segment.points));
         GPXPoints().swap(m_small);
     }
-    segment.times = std::move(m_times);
+    // The times are gathered once the points are in place: one exactly sized array written in one pass, rather
+    // than an array grown (copied, its fresh pages faulted in) along the reading.
+    segment.times.reserve(segment.points.size());
+    for (const GPXPoint& point : segment.points)
+        segment.times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
     segment.beginDate = beginDate;
     segment.endDate = endDate;
     segment.hasPointsWithTimestamp = hasPointsWithTimestamp;

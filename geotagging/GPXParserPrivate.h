@@ -44,7 +44,6 @@ private:
     void prefaultAheadOfLast();
     void releaseNextBlock();
 
-    GPXTimes m_times;              // the points' times, as they come
     GPXPoints m_small;             // while the points take less than a large block
     GPXPoint* m_mapped = nullptr;  // then: a mapped block of m_capacity points, m_count of them live
     std::size_t m_count = 0;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <span>
+
 namespace {
 
 std::string gpx11(const std::string& body)
@@ -386,6 +389,45 @@ TEST(GPXParser, LongSegmentsKeepEveryPointInOrder)
             EXPECT_EQ(rest.points.back().latitude()->toStdString(), std::to_string(untimed * 1000 - 1) + ".5");
             EXPECT_FALSE(rest.points.back().timestamp());
         }
+    }
+}
+
+// Each segment's array of times holds its points' times in order, NaN for a point without one, whether the segment
+// stays whole or is split into its timed and untimed points, and whatever its size.
+TEST(GPXParser, SegmentTimesFollowThePoints)
+{
+    for (const int count : {1, 64, 65, 8739, 20000}) {
+        std::string body = "<trk><trkseg>\n";
+        for (int i = 0; i < count; ++i) {  // all timed, at changing seconds
+            body += "<trkpt lat=\"1\" lon=\"2\"><time>2020-01-01T00:00:" + std::to_string(10 + i % 50)
+                + "Z</time></trkpt>\n";
+        }
+        body += "</trkseg><trkseg>\n";
+        for (int i = 0; i < count; ++i)  // none timed
+            body += "<trkpt lat=\"3\" lon=\"4\"/>\n";
+        body += "</trkseg></trk><trk><trkseg>\n";
+        for (int i = 0; i < count + 2; ++i)  // mixed: split
+            body += i % 3 ? "<trkpt lat=\"5\" lon=\"6\"><time>2021-01-01T00:00:00Z</time></trkpt>\n"
+                          : "<trkpt lat=\"5\" lon=\"6\"/>\n";
+        body += "</trkseg></trk>";
+        GPXParser parser(QUrl::fromLocalFile(QStringLiteral("/fixtures/Times.gpx")));
+        testing::internal::CaptureStdout();
+        const bool parsed = parseText(parser, gpx11(body));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(parsed) << count;
+        std::size_t segments = 0;
+        for (const GPXTrack& track : *parser.tracks()) {
+            for (const GPXSegment& segment : track.segments) {
+                ++segments;
+                const std::span<const GPXDate> times = segment.pointTimes();
+                ASSERT_EQ(times.size(), segment.points.size()) << count;
+                for (std::size_t i = 0; i < times.size(); ++i) {
+                    const std::optional<GPXDate> timestamp = segment.points[i].timestamp();
+                    ASSERT_TRUE(timestamp ? times[i] == *timestamp : std::isnan(times[i])) << count << " " << i;
+                }
+            }
+        }
+        EXPECT_EQ(segments, 4u) << count;
     }
 }
 
