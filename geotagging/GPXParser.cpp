@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -108,7 +109,7 @@ void GPXParser::Private::reset()
     timeParser.reset();
     textBuffer.end();
     openElements.clear();
-    nameSplitter = GPXNameSplitter();
+    nameSplitter.forget();
     inCdataSection = false;
     currentTrack.reset();
     currentTrackSegment.reset();
@@ -124,6 +125,20 @@ bool GPXParser::Private::run(const ByteSource& source)
     trackValueKeyPaths.emplace();
     timeParser = std::make_unique<GPXTimeParser>();
 
+    // The points and tracks are built on a thread of their own from what the reading sends, and are complete
+    // once it has taken everything sent.
+    GPXParserEventQueue events;
+    queue = &events;
+    std::thread builder([this] { build(); });
+    const bool complete = read(source);
+    events.close();
+    builder.join();
+    queue = nullptr;
+    return complete;
+}
+
+bool GPXParser::Private::read(const ByteSource& source)
+{
     parser = XML_ParserCreateNS(nullptr, GPXNameSplitter::separator);
     if (!parser)
         return false;

@@ -123,9 +123,9 @@ void GPXTextBuffer::shrink()
     m_capacity = initialCapacity;
 }
 
-QString GPXTextBuffer::toQString() const
+QString GPXText::toQString() const
 {
-    return QString::fromUtf8(m_data.get(), static_cast<int>(m_size));
+    return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 GPXSegmentBuilder::~GPXSegmentBuilder()
@@ -148,6 +148,7 @@ void GPXSegmentBuilder::releaseMappedBlock()
 
 void GPXSegmentBuilder::append(GPXPoint&& point)
 {
+    m_times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
     if (!m_mapped) {
         if (m_small.size() < m_small.capacity()) {
             m_small.push_back(std::move(point));
@@ -256,11 +257,7 @@ GPXSegment GPXSegmentBuilder::finish()
         std::move(m_small.begin(), m_small.end(), std::back_inserter(segment.points));
         GPXPoints().swap(m_small);
     }
-    // The times are gathered once the points are in place: one exactly sized array written in one pass, rather
-    // than an array grown (copied, its fresh pages faulted in) along the reading.
-    segment.times.reserve(segment.points.size());
-    for (const GPXPoint& point : segment.points)
-        segment.times.push_back(point.timestamp().value_or(std::numeric_limits<GPXDate>::quiet_NaN()));
+    segment.times = std::move(m_times);
     segment.beginDate = beginDate;
     segment.endDate = endDate;
     segment.hasPointsWithTimestamp = hasPointsWithTimestamp;
@@ -276,11 +273,19 @@ GPXNameSplitter::Split GPXNameSplitter::splitNew(const char* name)
     if (!found)
         return {name, false};
     const std::size_t local = static_cast<std::size_t>(static_cast<const char*>(found) - name) + 1;
-    const std::string_view uri(name, local - 1);
     // Kept in place of the one that matched less recently.
-    m_lastMatch = (m_lastMatch + 1) % cacheSize;
-    m_known[m_lastMatch] = {std::string(name, local), isTrackPointExtension(uri)};
-    return {name + local, m_known[m_lastMatch].inExtensionNamespace};
+    m_lastMatch ^= 1;
+    m_prefixes[m_lastMatch].assign(name, local);
+    const bool extension = isTrackPointExtension(std::string_view(name, local - 1));
+    m_known[m_lastMatch] = {m_prefixes[m_lastMatch].data(), local, extension};
+    return {name + local, extension};
+}
+
+void GPXNameSplitter::forget()
+{
+    for (Namespace& known : m_known)
+        known = Namespace();
+    m_lastMatch = 0;
 }
 
 void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -325,6 +330,7 @@ void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNam
         textBuffer.end();
     switch (element) {
     case GPXElement::Gpx: {
+        // Logged here, in order with the reading's own messages.
         const char* creator = attributeValue(attributes, "creator");
         const char* version = attributeValue(attributes, "version");
         geotaggingLog(QLatin1String(GeotaggingStrings::creatorLogPrefix) + QString::fromUtf8(creator ? creator : "")
@@ -333,31 +339,15 @@ void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNam
         break;
     }
     case GPXElement::Trk:
-        currentTrack.emplace();
+        send(GPXParserRecord::Kind::StartTrack, element);
         break;
     case GPXElement::Trkseg:
-        currentTrackSegment.emplace();
+        send(GPXParserRecord::Kind::StartSegment, element);
         break;
     case GPXElement::Trkpt:
-    case GPXElement::Wpt: {
-        const char* lat = attributeValue(attributes, "lat");
-        const char* lon = attributeValue(attributes, "lon");
-        std::optional<Decimal> latitude, longitude;
-        if (lat && lon) {
-            latitude = Decimal::fromString(std::string_view(lat));
-            longitude = Decimal::fromString(std::string_view(lon));
-        }
-        if (element == GPXElement::Wpt) {
-            currentWaypoint.emplace(latitude, longitude);
-            break;
-        }
-        if (latitude) {
-            trackValueKeyPaths->insert(GPXValueKey::Latitude);
-            trackValueKeyPaths->insert(GPXValueKey::Longitude);
-        }
-        currentTrackPoint.emplace(latitude, longitude);
+    case GPXElement::Wpt:
+        sendPoint(element, attributeValue(attributes, "lat"), attributeValue(attributes, "lon"));
         break;
-    }
     default:
         break;
     }
@@ -373,10 +363,125 @@ void GPXParser::Private::didEndElement()
     // Text is still being gathered only when no other element started since this one, which took it: this is
     // then the element whose text it is, and none of the elements below.
     if (textBuffer.isCollecting()) {
-        applyText(element, open.inExtensionNamespace);
+        const std::uint8_t flags = (open.inExtensionNamespace ? GPXParserRecord::inExtensionNamespace : 0)
+            | (textBuffer.overflowed() ? GPXParserRecord::overflowed : 0);
+        sendText(element, flags, textBuffer.text());
         textBuffer.end();
         return;
     }
+    switch (element) {
+    case GPXElement::Trkpt:
+    case GPXElement::Trkseg:
+    case GPXElement::Trk:
+    case GPXElement::Wpt:
+        send(GPXParserRecord::Kind::End, element);
+        break;
+    default:
+        break;
+    }
+    textBuffer.end();
+}
+
+void GPXParser::Private::send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags)
+{
+    const GPXParserRecord record{kind, element, flags, 0};
+    std::memcpy(queue->reserve(sizeof record), &record, sizeof record);
+    queue->commit(sizeof record);
+}
+
+void GPXParser::Private::sendPoint(GPXElement element, const char* latitude, const char* longitude)
+{
+    if (!latitude || !longitude) {
+        send(GPXParserRecord::Kind::StartPoint, element);
+        return;
+    }
+    const auto latitudeLength = static_cast<std::uint32_t>(std::strlen(latitude));
+    const std::size_t longitudeLength = std::strlen(longitude);
+    const std::size_t length = sizeof latitudeLength + latitudeLength + longitudeLength;
+    const std::size_t size = GPXParserRecord::paddedSize(length);
+    const GPXParserRecord record{GPXParserRecord::Kind::StartPoint, element, GPXParserRecord::hasCoordinates,
+                                 static_cast<std::uint32_t>(length)};
+    char* at = queue->reserve(size);
+    std::memcpy(at, &record, sizeof record);
+    at += sizeof record;
+    std::memcpy(at, &latitudeLength, sizeof latitudeLength);
+    std::memcpy(at + sizeof latitudeLength, latitude, latitudeLength);
+    std::memcpy(at + sizeof latitudeLength + latitudeLength, longitude, longitudeLength);
+    queue->commit(size);
+}
+
+void GPXParser::Private::sendText(GPXElement element, std::uint8_t flags, std::string_view text)
+{
+    const std::size_t size = GPXParserRecord::paddedSize(text.size());
+    const GPXParserRecord record{GPXParserRecord::Kind::Text, element, flags, static_cast<std::uint32_t>(text.size())};
+    char* at = queue->reserve(size);
+    std::memcpy(at, &record, sizeof record);
+    std::memcpy(at + sizeof record, text.data(), text.size());
+    queue->commit(size);
+}
+
+void GPXParser::Private::build()
+{
+    GPXParserEventQueue::Chunk chunk;
+    while (queue->take(chunk)) {
+        buildFrom(chunk.bytes.get(), chunk.size);
+        queue->giveBack(std::move(chunk));
+    }
+}
+
+void GPXParser::Private::buildFrom(const char* records, std::size_t size)
+{
+    for (std::size_t at = 0; at < size;) {
+        GPXParserRecord record;
+        std::memcpy(&record, records + at, sizeof record);
+        const char* const bytes = records + at + sizeof record;
+        at += GPXParserRecord::paddedSize(record.length);
+        switch (record.kind) {
+        case GPXParserRecord::Kind::StartTrack:
+            currentTrack.emplace();
+            break;
+        case GPXParserRecord::Kind::StartSegment:
+            currentTrackSegment.emplace();
+            break;
+        case GPXParserRecord::Kind::StartPoint: {
+            if (!(record.flags & GPXParserRecord::hasCoordinates)) {
+                startPoint(record.element, std::nullopt, std::nullopt);
+                break;
+            }
+            std::uint32_t latitudeLength;
+            std::memcpy(&latitudeLength, bytes, sizeof latitudeLength);
+            const char* const latitude = bytes + sizeof latitudeLength;
+            startPoint(record.element, Decimal::fromString(std::string_view(latitude, latitudeLength)),
+                       Decimal::fromString(std::string_view(latitude + latitudeLength,
+                                                            record.length - sizeof latitudeLength - latitudeLength)));
+            break;
+        }
+        case GPXParserRecord::Kind::End:
+            endElement(record.element);
+            break;
+        case GPXParserRecord::Kind::Text:
+            applyText(record.element, record.flags & GPXParserRecord::inExtensionNamespace,
+                      GPXText{std::string_view(bytes, record.length), (record.flags & GPXParserRecord::overflowed) != 0});
+            break;
+        }
+    }
+}
+
+void GPXParser::Private::startPoint(GPXElement element, std::optional<Decimal> latitude, std::optional<Decimal> longitude)
+{
+    if (element == GPXElement::Wpt) {
+        currentWaypoint.emplace(latitude, longitude);
+        return;
+    }
+    if (latitude) {
+        trackValueKeyPaths->insert(GPXValueKey::Latitude);
+        trackValueKeyPaths->insert(GPXValueKey::Longitude);
+    }
+    currentTrackPoint.emplace(latitude, longitude);
+}
+
+void GPXParser::Private::endElement(GPXElement element)
+{
     switch (element) {
     case GPXElement::Trkpt:
         endTrackPoint();
@@ -393,23 +498,22 @@ void GPXParser::Private::didEndElement()
     default:
         break;
     }
-    textBuffer.end();
 }
 
-void GPXParser::Private::applyText(GPXElement element, bool inExtensionNamespace)
+void GPXParser::Private::applyText(GPXElement element, bool inExtensionNamespace, const GPXText& text)
 {
     if (currentTrackPoint) {
-        applyPointField(*currentTrackPoint, element, inExtensionNamespace);
+        applyPointField(*currentTrackPoint, element, inExtensionNamespace, text);
         return;
     }
     if (currentTrackSegment)
         return;  // inside a segment only points take texts
     if (currentTrack && element == GPXElement::Name) {
-        currentTrack->name = textBuffer.toQString();
+        currentTrack->name = text.toQString();
         return;
     }
     if (currentWaypoint)
-        applyPointField(*currentWaypoint, element, inExtensionNamespace);
+        applyPointField(*currentWaypoint, element, inExtensionNamespace, text);
 }
 
 void GPXParser::Private::endTrackPoint()
@@ -526,24 +630,21 @@ void GPXParser::Private::endWaypoint()
     waypoints->push_back(std::move(waypoint));
 }
 
-Decimal GPXParser::Private::decimalText() const
+void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace,
+                                         const GPXText& text)
 {
     // A cut text is not the number the file wrote.
-    if (textBuffer.overflowed())
-        return Decimal::notANumber();
-    return Decimal::fromString(textBuffer.text());
-}
-
-void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace)
-{
+    const auto decimalText = [&text] {
+        return text.overflowed ? Decimal::notANumber() : Decimal::fromString(text.bytes);
+    };
     const auto recordValue = [&](GPXValueKey key) {
         point.setValue(key, decimalText());
         trackValueKeyPaths->insert(key);
     };
     switch (element) {
     case GPXElement::Time:
-        if (!textBuffer.overflowed()) {
-            if (GPXDate date; timeParser->parse(textBuffer.text(), date))
+        if (!text.overflowed) {
+            if (GPXDate date; timeParser->parse(text.bytes, date))
                 point.setTimestamp(date);
         }
         break;
@@ -557,10 +658,10 @@ void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bo
         recordValue(GPXValueKey::Speed);
         break;
     case GPXElement::Fix:
-        point.setFix(textBuffer.toQString());
+        point.setFix(text.toQString());
         break;
     case GPXElement::Sat:
-        point.setSat(textBuffer.overflowed() ? std::nullopt : parseSat(textBuffer.text()));
+        point.setSat(text.overflowed ? std::nullopt : parseSat(text.bytes));
         break;
     case GPXElement::Hdop:
         point.setValue(GPXValueKey::Dhop, decimalText());
@@ -572,13 +673,13 @@ void GPXParser::Private::applyPointField(GPXPoint& point, GPXElement element, bo
         point.setValue(GPXValueKey::Phop, decimalText());
         break;
     case GPXElement::Desc:
-        point.setDesc(textBuffer.toQString());
+        point.setDesc(text.toQString());
         break;
     case GPXElement::Cmt:
-        point.setCmt(textBuffer.toQString());
+        point.setCmt(text.toQString());
         break;
     case GPXElement::Name:
-        point.setName(textBuffer.toQString());
+        point.setName(text.toQString());
         break;
     case GPXElement::Atemp:
         if (inExtensionNamespace)

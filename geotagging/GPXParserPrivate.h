@@ -2,11 +2,13 @@
 
 #include "geotagging/GPXElementName.h"
 #include "geotagging/GPXParser.h"
+#include "geotagging/GPXParserEventQueue.h"
 #include "geotagging/GPXTimeParser.h"
 #include "geotagging/LargeBlockAllocator.h"
 
 #include <expat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -44,6 +46,7 @@ private:
     void prefaultAheadOfLast();
     void releaseNextBlock();
 
+    GPXTimes m_times;              // the points' times, as they come
     GPXPoints m_small;             // while the points take less than a large block
     GPXPoint* m_mapped = nullptr;  // then: a mapped block of m_capacity points, m_count of them live
     std::size_t m_count = 0;
@@ -63,7 +66,6 @@ public:
     bool isCollecting() const { return m_collecting; }
     bool overflowed() const { return m_overflowed; }
     std::string_view text() const { return {m_data.get(), m_size}; }
-    QString toQString() const;
 
     void begin()
     {
@@ -121,34 +123,76 @@ public:
         const char* localName;
         bool inExtensionNamespace;  // the namespace of the track-point extension
     };
+    GPXNameSplitter() = default;
+    GPXNameSplitter(const GPXNameSplitter&) = delete;
+    GPXNameSplitter& operator=(const GPXNameSplitter&) = delete;
+
     Split split(const char* name)
     {
-        for (int i = 0; i < cacheSize; ++i) {
-            const Namespace& known = m_known[(m_lastMatch + i) % cacheSize];
-            if (!known.prefix.empty() && std::strncmp(name, known.prefix.data(), known.prefix.size()) == 0) {
-                m_lastMatch = (m_lastMatch + i) % cacheSize;
-                return {name + known.prefix.size(), known.inExtensionNamespace};
-            }
+        const Namespace& last = m_known[m_lastMatch];
+        if (last.size != 0 && std::strncmp(name, last.prefix, last.size) == 0)
+            return {name + last.size, last.inExtensionNamespace};
+        const Namespace& other = m_known[m_lastMatch ^ 1];
+        if (other.size != 0 && std::strncmp(name, other.prefix, other.size) == 0) {
+            m_lastMatch ^= 1;
+            return {name + other.size, other.inExtensionNamespace};
         }
         return splitNew(name);
     }
+    void forget();
 
 private:
     Split splitNew(const char* name);
 
-    static constexpr int cacheSize = 2;  // a track point's own namespace and its extension's
+    // A track point's own namespace and its extension's; read for every element, so kept apart from the bytes.
     struct Namespace {
-        std::string prefix;  // the URI and the separator
+        const char* prefix = nullptr;  // the URI and the separator
+        std::size_t size = 0;
         bool inExtensionNamespace = false;
     };
-    Namespace m_known[cacheSize];
-    int m_lastMatch = 0;
+    Namespace m_known[2];
+    unsigned m_lastMatch = 0;
+    std::string m_prefixes[2];
+};
+
+// A cut or whole text as the building thread gets it.
+struct GPXText {
+    std::string_view bytes;
+    bool overflowed = false;  // cut at GPXParser::textLimit: then it counts as no number or time
+    QString toQString() const;
+};
+
+// An event for the building thread: this header, `length` bytes, then padding to a whole header size.
+struct GPXParserRecord {
+    enum class Kind : std::uint8_t {
+        StartTrack,
+        StartSegment,
+        StartPoint,  // a track point or waypoint; with both coordinates, the bytes are: latitude's length
+                     // (std::uint32_t), latitude, longitude
+        End,         // of a track point, segment, track or waypoint
+        Text,        // of `element`, ended
+    };
+    static constexpr std::uint8_t hasCoordinates = 1;        // StartPoint
+    static constexpr std::uint8_t inExtensionNamespace = 1;  // Text
+    static constexpr std::uint8_t overflowed = 2;            // Text
+
+    Kind kind;
+    GPXElement element;
+    std::uint8_t flags;
+    std::uint32_t length;
+
+    static std::size_t paddedSize(std::size_t length)
+    {
+        return sizeof(GPXParserRecord) + (length + sizeof(GPXParserRecord) - 1) / sizeof(GPXParserRecord)
+            * sizeof(GPXParserRecord);
+    }
 };
 
 struct GPXParser::Private {
     explicit Private(const QUrl& url) : gpxFileURL(url) {}
 
     bool run(const ByteSource& source);
+    bool read(const ByteSource& source);
     void reset();
 
     // The XML reader's handlers; `userData` is the Private.
@@ -158,9 +202,9 @@ struct GPXParser::Private {
     static void XMLCALL startCdataSectionHandler(void* userData);
     static void XMLCALL endCdataSectionHandler(void* userData);
 
-    // Events of the streaming XML reader.
-    // Elements arrive classified by their normalised local name; an end belongs to the last element still open.
-    // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
+    // Events of the streaming XML reader, on the reading thread: they are turned into records for the building
+    // thread. Elements arrive classified by their normalised local name; an end belongs to the last element still
+    // open. `inExtensionNamespace`: the element is in a namespace of the track-point extension.
     void didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes);
     void foundCharacters(const char* data, std::size_t length)
     {
@@ -170,25 +214,25 @@ struct GPXParser::Private {
     void didEndElement();
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
+    void send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags = 0);
+    void sendPoint(GPXElement element, const char* latitude, const char* longitude);
+    void sendText(GPXElement element, std::uint8_t flags, std::string_view text);
 
+    // On the building thread: the results from the records.
+    void build();
+    void buildFrom(const char* records, std::size_t size);
+    void startPoint(GPXElement element, std::optional<Decimal> latitude, std::optional<Decimal> longitude);
+    void endElement(GPXElement element);
     void endTrackPoint();
     void endSegment();
     void endTrack();
     void endWaypoint();
     // `inExtensionNamespace`: the element is in a namespace of the track-point extension.
-    void applyText(GPXElement element, bool inExtensionNamespace);
-    void applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace);
-    Decimal decimalText() const;
+    void applyText(GPXElement element, bool inExtensionNamespace, const GPXText& text);
+    void applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace, const GPXText& text);
 
-    QUrl gpxFileURL;
-    std::optional<std::vector<GPXTrack>> tracks;
-    std::optional<GPXValueKeySet> trackValueKeyPaths;
-    std::optional<std::vector<GPXPoint>> waypoints;
-    int trackNameIndex = 1;
-
-    XML_Parser parser = nullptr;
+    // The reading thread's, first: read or written for every element.
     GPXNameSplitter nameSplitter;
-    QString refusedEncoding; // why the declared encoding was refused
     GPXTextBuffer textBuffer;
     struct OpenElement {
         GPXElement element;
@@ -196,6 +240,16 @@ struct GPXParser::Private {
     };
     std::vector<OpenElement> openElements;  // from the root to the element being read
     bool inCdataSection = false;
+    GPXParserEventQueue* queue = nullptr;  // while a parse runs
+    XML_Parser parser = nullptr;
+    QString refusedEncoding; // why the declared encoding was refused
+
+    QUrl gpxFileURL;
+    // Written by the building thread while a parse runs.
+    std::optional<std::vector<GPXTrack>> tracks;
+    std::optional<GPXValueKeySet> trackValueKeyPaths;
+    std::optional<std::vector<GPXPoint>> waypoints;
+    int trackNameIndex = 1;
     std::unique_ptr<GPXTimeParser> timeParser;
     std::optional<GPXTrack> currentTrack;
     std::optional<GPXSegmentBuilder> currentTrackSegment;

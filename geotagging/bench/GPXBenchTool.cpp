@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 int main(int argc, char** argv)
 {
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     if (!parser.parse())
         return 2;
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    timespec threadTime{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadTime);
     long long points = 0;
     for (const GPXTrack& track : *parser.tracks()) {
         for (const GPXSegment& segment : track.segments)
@@ -36,10 +39,11 @@ int main(int argc, char** argv)
     }
     const double perPoint = points ? 1.0 / double(points) : 0;
     std::printf("points %lld seconds %.3f points_per_second %.0f heap_B_per_point %.1f "
-                         "rss_B_per_point %.1f peak_rss_B_per_point %.1f\n",
+                         "rss_B_per_point %.1f peak_rss_B_per_point %.1f thread_cpu_seconds %.3f\n",
                  points, seconds, double(points) / seconds,
                  double(GPXBenchMemory::heapBytesInUse() - heapBefore) * perPoint,
                  double(GPXBenchMemory::residentBytes() - residentBefore) * perPoint,
-                 double(GPXBenchMemory::peakResidentBytes() - residentBefore) * perPoint);
+                 double(GPXBenchMemory::peakResidentBytes() - residentBefore) * perPoint,
+                 double(threadTime.tv_sec) + double(threadTime.tv_nsec) / 1e9);
     return 0;
 }
