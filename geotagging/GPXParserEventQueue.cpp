@@ -8,7 +8,10 @@ void GPXParserEventQueue::startChunk(std::size_t bytes)
     if (m_filling.size > 0) {
         m_full.push_back(std::move(m_filling));
         ++m_inFlight;
-        m_changed.notify_all();
+        // A taker that ran out is woken for several chunks at once: waking a thread costs as much as reading a
+        // few chunks.
+        if (m_full.size() >= chunksPerWake)
+            m_changed.notify_all();
     }
     m_filling = Chunk();
     m_changed.wait(lock, [this] { return m_inFlight < chunksInFlight; });

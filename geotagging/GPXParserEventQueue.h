@@ -9,8 +9,9 @@
 
 // Carries the reader's events, as packed records, from the thread that runs the XML reader to the thread that
 // turns them into points and tracks, so that converting and storing the values runs beside the XML reading. The
-// records travel in chunks handed over whole, a lock taken once per chunk; a bounded number of chunks is in
-// flight, so a slow taker holds the reading back instead of letting the queue grow.
+// records travel in chunks handed over whole, a lock taken once per chunk, and a waiting taker is woken for
+// several chunks at once; a bounded number of chunks is in flight, so a slow taker holds the reading back instead
+// of letting the queue grow.
 class GPXParserEventQueue {
 public:
     struct Chunk {
@@ -42,6 +43,7 @@ public:
 private:
     static constexpr std::size_t chunkSize = std::size_t{64} << 10;
     static constexpr std::size_t chunksInFlight = 64;
+    static constexpr std::size_t chunksPerWake = 8;
     void startChunk(std::size_t bytes);
 
     Chunk m_filling;  // the writer's own
