@@ -12,13 +12,37 @@
 
 namespace {
 
-const char* attributeValue(const char** attributes, const char* name)
+// Whether an attribute's name is `name` (with its NUL), compared a byte at a time up to the first difference: the
+// names are short, and a library call per attribute of every point cost more.
+template <std::size_t size>
+bool isNamed(const char* attribute, const char (&name)[size])
+{
+    std::size_t i = 0;
+    while (i < size && attribute[i] == name[i])
+        ++i;
+    return i == size;
+}
+
+template <std::size_t size>
+const char* attributeValue(const char** attributes, const char (&name)[size])
 {
     for (const char** attribute = attributes; attribute && *attribute; attribute += 2) {
-        if (std::strcmp(attribute[0], name) == 0)
+        if (isNamed(attribute[0], name))
             return attribute[1];
     }
     return nullptr;
+}
+
+// The first "lat" and the first "lon" attribute, in one pass.
+void coordinateAttributes(const char** attributes, const char*& latitude, const char*& longitude)
+{
+    latitude = longitude = nullptr;
+    for (const char** attribute = attributes; attribute && *attribute; attribute += 2) {
+        if (!latitude && isNamed(attribute[0], "lat"))
+            latitude = attribute[1];
+        else if (!longitude && isNamed(attribute[0], "lon"))
+            longitude = attribute[1];
+    }
 }
 
 bool isTrackPointExtension(std::string_view namespaceURI)
@@ -346,8 +370,13 @@ void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNam
         break;
     case GPXElement::Trkpt:
     case GPXElement::Wpt:
-        sendPoint(element, attributeValue(attributes, "lat"), attributeValue(attributes, "lon"));
+    {
+        const char* latitude;
+        const char* longitude;
+        coordinateAttributes(attributes, latitude, longitude);
+        sendPoint(element, latitude, longitude);
         break;
+    }
     default:
         break;
     }

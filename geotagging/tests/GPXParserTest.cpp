@@ -250,6 +250,18 @@ keys: latitude longitude
     latitude=3 longitude=4 vhop=6 waterDepth=3
 keys: latitude longitude waterDepth
 )"},
+    {"coordinates among other attributes", gpx11(R"(
+<trk><trkseg>
+  <trkpt la="5" lons="6" x:lat="7" lon="2" lat="1" x:lon="8"><ele>3</ele></trkpt>
+  <trkpt lat="4" l="9" lo="9" lonn="9"/>
+</trkseg></trk>
+<wpt lo="1" x:lon="2" lat="3" lon="4" latitude="5"><name>W</name></wpt>)"),
+     R"(track 'Morning Walk #1' - -
+  segment - - untimed
+    latitude=1 longitude=2 altitude=3
+waypoint latitude=3 longitude=4 name='W' basename='W'
+keys: latitude longitude altitude
+)"},
     {"namespaces that begin alike, in turn", gpx11(R"(
 <trk><trkseg xmlns:long="http://www.garmin.com/xmlschemas/TrackPointExtension/v1x"
     xmlns:short="http://www.garmin.com/xmlschemas/TrackPointExtension/v">
