@@ -312,37 +312,6 @@ void GPXNameSplitter::forget()
     m_lastMatch = 0;
 }
 
-void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)
-{
-    auto* self = static_cast<Private*>(userData);
-    const GPXNameSplitter::Split split = self->nameSplitter.split(name);
-    const GPXElement element = classifyGPXElement(split.localName);
-    const bool extensionElement =
-        element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
-    self->didStartElement(element, extensionElement && split.inExtensionNamespace, attributes);
-}
-
-// The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.
-void XMLCALL GPXParser::Private::endElementHandler(void* userData, const XML_Char*)
-{
-    static_cast<Private*>(userData)->didEndElement();
-}
-
-void XMLCALL GPXParser::Private::characterDataHandler(void* userData, const XML_Char* data, int length)
-{
-    static_cast<Private*>(userData)->foundCharacters(data, static_cast<std::size_t>(length));
-}
-
-void XMLCALL GPXParser::Private::startCdataSectionHandler(void* userData)
-{
-    static_cast<Private*>(userData)->inCdataSection = true;
-}
-
-void XMLCALL GPXParser::Private::endCdataSectionHandler(void* userData)
-{
-    static_cast<Private*>(userData)->inCdataSection = false;
-}
-
 void GPXParser::Private::didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes)
 {
     openElements.push_back({element, inExtensionNamespace});
@@ -447,6 +416,37 @@ void GPXParser::Private::sendText(GPXElement element, std::uint8_t flags, std::s
     std::memcpy(at, &record, sizeof record);
     std::memcpy(at + sizeof record, text.data(), text.size());
     queue->commit(size);
+}
+
+void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)
+{
+    auto* self = static_cast<Private*>(userData);
+    const GPXNameSplitter::Split split = self->nameSplitter.split(name);
+    const GPXElement element = classifyGPXElement(split.localName);
+    const bool extensionElement =
+        element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
+    self->didStartElement(element, extensionElement && split.inExtensionNamespace, attributes);
+}
+
+// The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.
+void XMLCALL GPXParser::Private::endElementHandler(void* userData, const XML_Char*)
+{
+    static_cast<Private*>(userData)->didEndElement();
+}
+
+void XMLCALL GPXParser::Private::characterDataHandler(void* userData, const XML_Char* data, int length)
+{
+    static_cast<Private*>(userData)->foundCharacters(data, static_cast<std::size_t>(length));
+}
+
+void XMLCALL GPXParser::Private::startCdataSectionHandler(void* userData)
+{
+    static_cast<Private*>(userData)->inCdataSection = true;
+}
+
+void XMLCALL GPXParser::Private::endCdataSectionHandler(void* userData)
+{
+    static_cast<Private*>(userData)->inCdataSection = false;
 }
 
 void GPXParser::Private::build()

@@ -205,18 +205,19 @@ struct GPXParser::Private {
     // Events of the streaming XML reader, on the reading thread: they are turned into records for the building
     // thread. Elements arrive classified by their normalised local name; an end belongs to the last element still
     // open. `inExtensionNamespace`: the element is in a namespace of the track-point extension.
-    void didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes);
+    // Inline: defined where the handlers call them, once per element.
+    inline void didStartElement(GPXElement element, bool inExtensionNamespace, const char** attributes);
     void foundCharacters(const char* data, std::size_t length)
     {
         if (!inCdataSection)
             textBuffer.append(data, length);
     }
-    void didEndElement();
+    inline void didEndElement();
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
-    void send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags = 0);
+    inline void send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags = 0);
     void sendPoint(GPXElement element, const char* latitude, const char* longitude);
-    void sendText(GPXElement element, std::uint8_t flags, std::string_view text);
+    inline void sendText(GPXElement element, std::uint8_t flags, std::string_view text);
 
     // On the building thread: the results from the records.
     void build();
