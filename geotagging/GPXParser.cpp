@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -129,10 +130,19 @@ bool GPXParser::Private::run(const ByteSource& source)
     // once it has taken everything sent.
     GPXParserEventQueue events;
     queue = &events;
-    std::thread builder([this] { build(); });
+    std::thread builder;
+    try {
+        builder = std::thread([this] { build(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: everything is sent first and built afterwards on this one.
+        events.holdEverything();
+    }
     const bool complete = read(source);
     events.close();
-    builder.join();
+    if (builder.joinable())
+        builder.join();
+    else
+        build();
     queue = nullptr;
     return complete;
 }

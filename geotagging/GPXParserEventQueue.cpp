@@ -14,7 +14,7 @@ void GPXParserEventQueue::startChunk(std::size_t bytes)
             m_changed.notify_all();
     }
     m_filling = Chunk();
-    m_changed.wait(lock, [this] { return m_inFlight < chunksInFlight; });
+    m_changed.wait(lock, [this] { return m_unbounded || m_inFlight < chunksInFlight; });
     if (bytes <= chunkSize && !m_spare.empty()) {
         m_filling = std::move(m_spare.back());
         m_spare.pop_back();

@@ -34,6 +34,8 @@ public:
     void commit(std::size_t bytes) { m_filling.size += bytes; }
     // Writer: hands over what was written and tells the taker that nothing more comes.
     void close();
+    // Lets any number of chunks be in flight, for a taker that only starts once the queue is closed.
+    void holdEverything() { m_unbounded = true; }
 
     // Taker: the next chunk, waiting for it; false once the queue is closed and every chunk was taken.
     bool take(Chunk& chunk);
@@ -53,4 +55,5 @@ private:
     std::vector<Chunk> m_spare;
     std::size_t m_inFlight = 0;  // handed over and not given back yet
     bool m_closed = false;
+    bool m_unbounded = false;
 };

@@ -52,6 +52,35 @@ TEST(GPXParserEventQueue, CarriesEveryRecordInOrder)
         ASSERT_EQ(received[i], recordBytes(i)) << i;
 }
 
+// Without a thread to take them along, every chunk is held until the taker starts after the writer closed.
+TEST(GPXParserEventQueue, HoldsEverythingForALaterTaker)
+{
+    constexpr std::size_t count = 8000;  // well over the chunks otherwise let in flight
+    GPXParserEventQueue queue;
+    queue.holdEverything();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string bytes = recordBytes(i);
+        const std::size_t size = bytes.size();
+        char* at = queue.reserve(sizeof size + size);
+        std::memcpy(at, &size, sizeof size);
+        std::memcpy(at + sizeof size, bytes.data(), size);
+        queue.commit(sizeof size + size);
+    }
+    queue.close();
+    std::size_t received = 0;
+    GPXParserEventQueue::Chunk chunk;
+    while (queue.take(chunk)) {
+        for (std::size_t at = 0; at < chunk.size; ++received) {
+            std::size_t size;
+            std::memcpy(&size, chunk.bytes.get() + at, sizeof size);
+            ASSERT_EQ(std::string(chunk.bytes.get() + at + sizeof size, size), recordBytes(received));
+            at += sizeof size + size;
+        }
+        queue.giveBack(std::move(chunk));
+    }
+    EXPECT_EQ(received, count);
+}
+
 TEST(GPXParserEventQueue, AnEmptyQueueEndsAtOnce)
 {
     GPXParserEventQueue queue;
