@@ -63,6 +63,9 @@ public:
             return normalisedNarrow(product, a.exponent() + b.exponent());
         return productOf(a, b);
     }
+    // a + d × r rounded as those two operations round (the product to 17 digits, then the sum): interpolation's
+    // step, in one pass.
+    static Decimal plusProduct(Decimal a, Decimal d, Decimal r);
     Decimal operator-() const
     {
         // The negated mantissa is as short as the mantissa: the form stays normalised.
@@ -113,6 +116,7 @@ private:
     // Not-a-number (which no digits give) when the text is not plain digits: an optional would be returned through
     // memory, one byte stored and a word loaded, which stalls the load.
     static Decimal fromPlainDigits(std::string_view digits, bool negative);
+    static Decimal shortestOfDouble(double value);  // not-a-number outside the range it serves
 
     std::uint64_t m_bits = static_cast<std::uint64_t>(-minExponent);  // mantissa 0, exponent 0
 };

@@ -216,15 +216,27 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     return PointRun(ending->points.back());
 }
 
+// The value to within a few units in its last place: plenty to tell a longitude clearly away from ±180.
+double roughly(Decimal value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e = value.exponent();
+    if (value.isNaN() || e < -22 || e > 22)
+        return value.toDouble();
+    const auto m = static_cast<double>(value.mantissa());
+    return e < 0 ? m / powers[-e] : m * powers[e];
+}
+
 // Longitude moves the short way round: across the 180° meridian rather than through Greenwich.
 Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
 {
     static const Decimal half = Decimal::fromInteger(180);
     static const Decimal minusHalf = -half;
     static const Decimal full = Decimal::fromInteger(360);
-    // The nearest double answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
+    // A rough value answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
     const auto clearlyWithin = [](Decimal value) {
-        const double approximate = value.toDouble();
+        const double approximate = roughly(value);
         return approximate > -179.5 && approximate < 179.5;
     };
     const auto onEarth = [&](Decimal value) {
@@ -232,7 +244,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
             || (Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN());
     };
     if (!onEarth(a) || !onEarth(b))
-        return a + (b - a) * ratio;
+        return Decimal::plusProduct(a, b - a, ratio);
     Decimal difference = b - a;
     if (!clearlyWithin(difference)) {
         if (Decimal::compare(difference, half) > 0)
@@ -240,7 +252,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
         else if (Decimal::compare(difference, minusHalf) < 0)
             difference = difference + full;
     }
-    Decimal result = a + difference * ratio;
+    Decimal result = Decimal::plusProduct(a, difference, ratio);
     if (!clearlyWithin(result)) {
         if (Decimal::compare(result, half) > 0)
             result = result - full;
@@ -255,7 +267,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
     const Decimal r = Decimal::fromDouble(ratio);
     std::optional<Decimal> latitude, longitude;
     if (p1.latitude() && p2.latitude())
-        latitude = *p1.latitude() + (*p2.latitude() - *p1.latitude()) * r;
+        latitude = Decimal::plusProduct(*p1.latitude(), *p2.latitude() - *p1.latitude(), r);
     if (p1.longitude() && p2.longitude())
         longitude = interpolateLongitude(*p1.longitude(), *p2.longitude(), r);
     GPXPoint point(latitude, longitude);
@@ -284,7 +296,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
                 h -= 360;
             point.setValue(key, Decimal::fromDouble(h));
         } else {
-            point.setValue(key, *a + (*b - *a) * r);
+            point.setValue(key, Decimal::plusProduct(*a, *b - *a, r));
         }
     }
     return point;
