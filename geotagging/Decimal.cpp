@@ -490,11 +490,15 @@ namespace {
 
 // Rounds a non-negative number below 10^36 to its 17 leading digits, halves up; `exponent` grows by the digits
 // dropped. The quotient always fits in 64 bits, so one hardware division does.
-std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
+[[gnu::always_inline]] inline std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
 {
-    const int excess = digitCount(static_cast<Int128>(value)) - Decimal::maxDigits;
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
+    const int width = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low | 1);
+    const int guess = (width * 1233) >> 12;
+    const int excess = guess + (value >= static_cast<unsigned __int128>(powersOfTen[guess]) ? 1 : 0) - Decimal::maxDigits;
     if (excess <= 0)
-        return static_cast<std::uint64_t>(value);
+        return low;
     const auto divisor = static_cast<std::uint64_t>(powersOfTen[excess]);
     std::uint64_t remainder = 0;
     std::uint64_t quotient = divideNarrowing(value, divisor, remainder);
@@ -509,13 +513,18 @@ std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
 
 } // namespace
 
+Decimal Decimal::sumOfProduct(Decimal a, Decimal d, Decimal r)
+{
+    return a + d * r;
+}
+
 Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
 {
     const std::int64_t ma = a.mantissa();
     const std::int64_t md = d.mantissa();
     const std::int64_t mr = r.mantissa();
-    if (a.isNaN() || d.isNaN() || r.isNaN() || ma == 0 || md == 0 || mr == 0)
-        return a + d * r;
+    if (a.isNaN() || d.isNaN() || r.isNaN() || ma == 0 || md == 0 || mr == 0) [[unlikely]]
+        return sumOfProduct(a, d, r);
     // The product, exact, then rounded to 17 digits. Its trailing zeros stay: they change neither value nor sum.
     const auto sizeOf = [](std::int64_t m) { return m < 0 ? -static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m); };
     int productExponent = d.exponent() + r.exponent();
@@ -525,8 +534,8 @@ Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
     // division by a 64-bit power of ten rounds), the two operations answer.
     const int difference = a.exponent() - productExponent;
     if (productExponent < minExponent || productExponent > maxExponent - maxDigits || difference < 0
-        || difference > 18)
-        return a + d * r;
+        || difference > 18) [[unlikely]]
+        return sumOfProduct(a, d, r);
     const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
     if (sum == 0)
         return Decimal();
