@@ -520,14 +520,41 @@ Decimal Decimal::sumOfProduct(Decimal a, Decimal d, Decimal r)
 
 Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
 {
+    if (a.isNaN() || d.isNaN() || r.isNaN()) [[unlikely]]
+        return notANumber();
+    return plusProductOf(a, d.mantissa(), d.exponent(), r);
+}
+
+Decimal Decimal::interpolated(Decimal a, Decimal b, Decimal r)
+{
+    if (a.isNaN() || b.isNaN() || r.isNaN()) [[unlikely]]
+        return notANumber();
+    // The difference exactly, on the smaller exponent: when it keeps within 17 digits it is what b - a gives (that
+    // rounds only beyond them), trailing zeros apart, which change no product.
+    const int ea = a.exponent();
+    const int eb = b.exponent();
+    const int low = std::min(ea, eb);
+    std::int64_t ma = a.mantissa();
+    std::int64_t mb = b.mantissa();
+    std::int64_t difference = 0;
+    if (ea - low > maxDigits || eb - low > maxDigits
+        || __builtin_mul_overflow(ma, static_cast<std::int64_t>(powersOfTen[ea - low]), &ma)
+        || __builtin_mul_overflow(mb, static_cast<std::int64_t>(powersOfTen[eb - low]), &mb)
+        || __builtin_sub_overflow(mb, ma, &difference) || difference >= static_cast<std::int64_t>(mantissaLimit)
+        || difference <= -static_cast<std::int64_t>(mantissaLimit)) [[unlikely]]
+        return plusProduct(a, b - a, r);
+    return plusProductOf(a, difference, low, r);
+}
+
+Decimal Decimal::plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r)
+{
     const std::int64_t ma = a.mantissa();
-    const std::int64_t md = d.mantissa();
     const std::int64_t mr = r.mantissa();
-    if (a.isNaN() || d.isNaN() || r.isNaN() || ma == 0 || md == 0 || mr == 0) [[unlikely]]
-        return sumOfProduct(a, d, r);
+    if (ma == 0 || md == 0 || mr == 0) [[unlikely]]
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
     // The product, exact, then rounded to 17 digits. Its trailing zeros stay: they change neither value nor sum.
     const auto sizeOf = [](std::int64_t m) { return m < 0 ? -static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m); };
-    int productExponent = d.exponent() + r.exponent();
+    int productExponent = ed + r.exponent();
     const std::uint64_t product =
         roundedToKeptDigits(static_cast<unsigned __int128>(sizeOf(md)) * sizeOf(mr), productExponent);
     // Where the rounded product could leave the exponent range, or the sum could pass 36 digits (more than one
@@ -535,7 +562,7 @@ Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
     const int difference = a.exponent() - productExponent;
     if (productExponent < minExponent || productExponent > maxExponent - maxDigits || difference < 0
         || difference > 18) [[unlikely]]
-        return sumOfProduct(a, d, r);
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
     const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
     if (sum == 0)
         return Decimal();

@@ -244,7 +244,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
             || (Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN());
     };
     if (!onEarth(a) || !onEarth(b))
-        return Decimal::plusProduct(a, b - a, ratio);
+        return Decimal::interpolated(a, b, ratio);
     Decimal difference = b - a;
     if (!clearlyWithin(difference)) {
         if (Decimal::compare(difference, half) > 0)
@@ -267,7 +267,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
     const Decimal r = Decimal::fromDouble(ratio);
     std::optional<Decimal> latitude, longitude;
     if (p1.latitude() && p2.latitude())
-        latitude = Decimal::plusProduct(*p1.latitude(), *p2.latitude() - *p1.latitude(), r);
+        latitude = Decimal::interpolated(*p1.latitude(), *p2.latitude(), r);
     if (p1.longitude() && p2.longitude())
         longitude = interpolateLongitude(*p1.longitude(), *p2.longitude(), r);
     GPXPoint point(latitude, longitude);
@@ -296,7 +296,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
                 h -= 360;
             point.setValue(key, Decimal::fromDouble(h));
         } else {
-            point.setValue(key, Decimal::plusProduct(*a, *b - *a, r));
+            point.setValue(key, Decimal::interpolated(*a, *b, r));
         }
     }
     return point;

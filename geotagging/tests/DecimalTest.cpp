@@ -364,10 +364,10 @@ TEST(Decimal, ShortestDigitsOfDoublesAsTheStandardLibraryWritesThem)
     }
 }
 
-// a + d × r in one pass against the two operations, on the values interpolation meets (coordinates, small
-// differences, ratios with 16 or 17 digits), on random values of every length and exponent (where the one pass
-// hands over to the operations), and on the carries and zeros.
-TEST(Decimal, PlusProductRoundsAsTheTwoOperations)
+// a + d × r and a + (b − a) × r in one pass against the operations, on the values interpolation meets
+// (coordinates, small differences, ratios with 16 or 17 digits), on random values of every length and exponent
+// (where the one pass hands over to the operations), and on the carries and zeros.
+TEST(Decimal, PlusProductAndInterpolationRoundAsTheOperations)
 {
     const auto d = [](const char* text) { return Decimal::fromString(std::string_view(text)); };
     std::mt19937_64 random(17);
@@ -388,11 +388,14 @@ TEST(Decimal, PlusProductRoundsAsTheTwoOperations)
         const Decimal a = d((std::to_string(47 + int(random() % 3)) + "." + std::to_string(random() % 10'000'000)).c_str());
         const Decimal step = d(std::to_string(int(random() % 2001) - 1000).append("e-7").c_str());
         triples.push_back({a, step, Decimal::fromDouble(ratio)});
+        triples.push_back({a, a + step, Decimal::fromDouble(ratio)});
         triples.push_back({randomDecimal(random), randomDecimal(random), randomDecimal(random)});
         triples.push_back({randomDecimal(random), randomDecimal(random), Decimal::fromDouble(ratio)});
     }
     for (const Triple& t : triples) {
         ASSERT_EQ(Decimal::plusProduct(t.a, t.factor, t.ratio), t.a + t.factor * t.ratio)
             << t.a.toStdString() << " + " << t.factor.toStdString() << " × " << t.ratio.toStdString();
+        ASSERT_EQ(Decimal::interpolated(t.a, t.factor, t.ratio), t.a + (t.factor - t.a) * t.ratio)
+            << t.a.toStdString() << " to " << t.factor.toStdString() << " at " << t.ratio.toStdString();
     }
 }
