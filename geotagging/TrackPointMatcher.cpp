@@ -45,14 +45,15 @@ public:
         return t == t ? std::optional<GPXDate>(t) : std::nullopt;
     }
     std::optional<GPXDate> timestamp(std::size_t i) const { return hasTimes() ? time(i) : (*this)[i].timestamp(); }
-    // Every line of the points at mid - 1, mid and mid + 1 (at most `last`), and their times.
+    // The time at the guess and every line of the two points a steady pace puts around the moment: mid and
+    // mid + 1 (at most `last`). Asking for mid - 1 as well measured no better: more lines only compete.
     void prefetchAround(std::size_t mid, std::size_t last) const
     {
-        for (std::size_t i = mid - 1; i <= std::min(mid + 1, last); ++i) {
-            prefetchPoint((*this)[i]);
-            if (hasTimes())
-                __builtin_prefetch(i < m_first.size() ? &m_firstTimes[i] : &m_secondTimes[i - m_first.size()]);
-        }
+        if (hasTimes())
+            __builtin_prefetch(mid < m_first.size() ? &m_firstTimes[mid] : &m_secondTimes[mid - m_first.size()]);
+        prefetchPoint((*this)[mid]);
+        if (mid < last)
+            prefetchPoint((*this)[mid + 1]);
     }
 
 private:
