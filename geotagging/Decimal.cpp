@@ -518,6 +518,32 @@ Decimal Decimal::sumOfProduct(Decimal a, Decimal d, Decimal r)
     return a + d * r;
 }
 
+inline Decimal Decimal::plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r)
+{
+    const std::int64_t ma = a.mantissa();
+    const std::int64_t mr = r.mantissa();
+    if (ma == 0 || md == 0 || mr == 0) [[unlikely]]
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
+    // The product, exact, then rounded to 17 digits. Its trailing zeros stay: they change neither value nor sum.
+    const auto sizeOf = [](std::int64_t m) { return m < 0 ? -static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m); };
+    int productExponent = ed + r.exponent();
+    const std::uint64_t product =
+        roundedToKeptDigits(static_cast<unsigned __int128>(sizeOf(md)) * sizeOf(mr), productExponent);
+    // Where the rounded product could leave the exponent range, or the sum could pass 36 digits (more than one
+    // division by a 64-bit power of ten rounds), the two operations answer.
+    const int difference = a.exponent() - productExponent;
+    if (productExponent < minExponent || productExponent > maxExponent - maxDigits || difference < 0
+        || difference > 18) [[unlikely]]
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
+    const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
+    if (sum == 0)
+        return Decimal();
+    int exponent = productExponent;
+    const std::uint64_t size = roundedToKeptDigits(static_cast<unsigned __int128>(magnitude(sum)), exponent);
+    const auto mantissa = static_cast<std::int64_t>(size);
+    return normalisedNarrow(sum < 0 ? -mantissa : mantissa, exponent);
+}
+
 Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
 {
     if (a.isNaN() || d.isNaN() || r.isNaN()) [[unlikely]]
@@ -544,30 +570,4 @@ Decimal Decimal::interpolated(Decimal a, Decimal b, Decimal r)
         || difference <= -static_cast<std::int64_t>(mantissaLimit)) [[unlikely]]
         return plusProduct(a, b - a, r);
     return plusProductOf(a, difference, low, r);
-}
-
-Decimal Decimal::plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r)
-{
-    const std::int64_t ma = a.mantissa();
-    const std::int64_t mr = r.mantissa();
-    if (ma == 0 || md == 0 || mr == 0) [[unlikely]]
-        return sumOfProduct(a, normalisedNarrow(md, ed), r);
-    // The product, exact, then rounded to 17 digits. Its trailing zeros stay: they change neither value nor sum.
-    const auto sizeOf = [](std::int64_t m) { return m < 0 ? -static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m); };
-    int productExponent = ed + r.exponent();
-    const std::uint64_t product =
-        roundedToKeptDigits(static_cast<unsigned __int128>(sizeOf(md)) * sizeOf(mr), productExponent);
-    // Where the rounded product could leave the exponent range, or the sum could pass 36 digits (more than one
-    // division by a 64-bit power of ten rounds), the two operations answer.
-    const int difference = a.exponent() - productExponent;
-    if (productExponent < minExponent || productExponent > maxExponent - maxDigits || difference < 0
-        || difference > 18) [[unlikely]]
-        return sumOfProduct(a, normalisedNarrow(md, ed), r);
-    const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
-    if (sum == 0)
-        return Decimal();
-    int exponent = productExponent;
-    const std::uint64_t size = roundedToKeptDigits(static_cast<unsigned __int128>(magnitude(sum)), exponent);
-    const auto mantissa = static_cast<std::int64_t>(size);
-    return normalisedNarrow(sum < 0 ? -mantissa : mantissa, exponent);
 }

@@ -115,7 +115,7 @@ private:
     static Decimal sumOfUnlike(Decimal a, Decimal b);    // exponents differ, neither is zero or not-a-number
     static Decimal productOf(Decimal a, Decimal b);      // mantissas' product beyond 64 bits
     [[gnu::noinline]] static Decimal sumOfProduct(Decimal a, Decimal d, Decimal r);  // a + d * r, step by step
-    static Decimal plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r);  // d below 10^17, in any form
+    [[gnu::always_inline]] static inline Decimal plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r);  // d below 10^17, in any form
     static int compareUnlike(Decimal a, Decimal b);      // exponents differ
     // Not-a-number (which no digits give) when the text is not plain digits: an optional would be returned through
     // memory, one byte stored and a word loaded, which stalls the load.
