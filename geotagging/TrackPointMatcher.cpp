@@ -3,17 +3,29 @@
 #include "geotagging/TrackPointBracket.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 namespace {
 
+// Asks memory for the line at `address`. An asm statement, because the compiler counts a plain prefetch as no
+// effect at all and drops a function that does nothing else, as asking ahead for a later moment does.
+void prefetchLine(const void* address)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 void prefetchPoint(const GPXPoint& point)
 {
     const char* const bytes = reinterpret_cast<const char*>(&point);
     for (std::size_t offset = 0; offset < sizeof point; offset += 64)
-        __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof point - 1);
+        prefetchLine(bytes + offset);
+    prefetchLine(bytes + sizeof point - 1);
 }
 
 // The points to search: one segment's points, or two neighbouring segments' points one after the other, with
@@ -50,7 +62,7 @@ public:
     void prefetchAround(std::size_t mid, std::size_t last) const
     {
         if (hasTimes())
-            __builtin_prefetch(mid < m_first.size() ? &m_firstTimes[mid] : &m_secondTimes[mid - m_first.size()]);
+            prefetchLine(mid < m_first.size() ? &m_firstTimes[mid] : &m_secondTimes[mid - m_first.size()]);
         prefetchPoint((*this)[mid]);
         if (mid < last)
             prefetchPoint((*this)[mid + 1]);
@@ -329,18 +341,59 @@ std::optional<GPXPoint> findPoint(GPXDate date, const PointRun& points, const GP
     return *t2 - date > date - *t1 ? points[lo] : points[hi];
 }
 
+// Stages 1 and 2: the points to search for the moment.
+std::optional<PointRun> pointsToSearch(GPXDate date, const std::vector<GPXTrack>& tracks)
+{
+    if (tracks.empty())
+        return std::nullopt;
+    auto choice = chooseTrack(date, tracks);
+    if (!choice)
+        return std::nullopt;
+    return choice->joined ? std::move(choice->joined) : choosePoints(date, *choice->track);
+}
+
+// Asks memory for what the search for `date` in `points` will look at first.
+void prefetchSearch(GPXDate date, const PointRun& points)
+{
+    if (!points.hasTimes() || points.size() < 3)
+        return;
+    const std::size_t last = points.size() - 1;
+    if (const auto mid = guessFromEnds(date, TimesOfRun(points), 0, last))
+        points.prefetchAround(*mid, last);
+}
+
 } // namespace
 
 std::optional<GPXPoint> TrackPointMatcher::matchTrackPoint(GPXDate date, const std::vector<GPXTrack>& tracks,
                                                            const GPXValueKeySet& trackValueKeyPaths)
 {
-    if (tracks.empty())
-        return std::nullopt;
-    const auto choice = chooseTrack(date, tracks);
-    if (!choice)
-        return std::nullopt;
-    const auto points = choice->joined ? choice->joined : choosePoints(date, *choice->track);
+    const auto points = pointsToSearch(date, tracks);
     if (!points)
         return std::nullopt;
     return findPoint(date, *points, trackValueKeyPaths);
+}
+
+void TrackPointMatcher::matchTrackPoints(std::span<const GPXDate> dates, const std::vector<GPXTrack>& tracks,
+                                         const GPXValueKeySet& trackValueKeyPaths,
+                                         const std::function<bool(std::size_t, std::optional<GPXPoint>&&)>& take)
+{
+    // A moment's points are chosen `ahead` places early and kept until its turn: a miss in a log of millions of
+    // points costs about as much as matching, and this many in flight hide it.
+    constexpr std::size_t ahead = 8;
+    std::array<std::optional<PointRun>, ahead> waiting;
+    const auto prepare = [&](std::size_t i) {
+        std::optional<PointRun>& points = waiting[i % ahead];
+        points = pointsToSearch(dates[i], tracks);
+        if (points)
+            prefetchSearch(dates[i], *points);
+    };
+    for (std::size_t i = 0; i < std::min(ahead, dates.size()); ++i)
+        prepare(i);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const std::optional<PointRun> points = waiting[i % ahead];
+        if (i + ahead < dates.size())
+            prepare(i + ahead);
+        if (!take(i, points ? findPoint(dates[i], *points, trackValueKeyPaths) : std::nullopt))
+            return;
+    }
 }
