@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -274,6 +275,8 @@ Decimal Decimal::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return notANumber();
+    if (const Decimal quick = shortestOfDouble(value); !quick.isNaN())
+        return quick;
     // The shortest digits that read back as the value, at most 17 of them: exact, no rounding.
     // The text is "[-]d[.d…]e±dd[d]".
     char buffer[64];
@@ -293,6 +296,69 @@ Decimal Decimal::fromDouble(double value)
     for (p += 2; p < end; ++p)
         written = written * 10 + (*p - '0');
     return normalisedNarrow(negative ? -mantissa : mantissa, (negativeExponent ? -written : written) - fractionDigits);
+}
+
+// The shortest digits found directly in 128-bit integers, for magnitudes from 10^-4 to 10^16 (interpolation
+// ratios, headings, anything a track log holds); not-a-number elsewhere, where the general path answers.
+// The value is f·2^e. Every decimal strictly between the midpoints to its neighbours reads back as it (the
+// midpoints too when f is even, as reading rounds halves to even). Scaled by 10^S·2^(2-e) all of these are
+// integers, and a decimal c·10^-S is c·2^(2-e) there: the candidates are the c between the scaled midpoints. S
+// makes the value 17 to 19 digits long, enough for any shortest form; of the candidates with the most trailing
+// zeros the one nearest the value wins, ties going to the even one.
+Decimal Decimal::shortestOfDouble(double value)
+{
+    using UInt128 = unsigned __int128;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = bits >> 63;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    // 10^-4 lies above 2^-14, 10^16 below 2^54.
+    if (biased < 1023 - 14 || biased > 1023 + 53)
+        return notANumber();
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t f = fraction | (std::uint64_t{1} << 52);
+    const int e = biased - 1075;
+    const int shift = 2 - e;  // from 1 to 68
+    // ⌊log10 2^(e+52)⌋: the value's decimal exponent or one less.
+    const int exponentGuess = ((e + 52) * 78913) >> 18;
+    const int scale = 17 - exponentGuess;  // from 1 to 22
+    if (scale < 0 || scale > 21)
+        return notANumber();
+    const auto power = static_cast<UInt128>(powersOfTen[scale]);
+    const UInt128 scaled = (UInt128(f) << 2) * power;
+    const bool closerBelow = fraction == 0 && biased > 1;
+    const UInt128 below = scaled - (closerBelow ? power : 2 * power);
+    const UInt128 above = scaled + 2 * power;
+    const bool inclusive = (f & 1) == 0;
+    const UInt128 mask = (UInt128(1) << shift) - 1;
+    std::uint64_t low = static_cast<std::uint64_t>(below >> shift);
+    if ((below & mask) != 0 || !inclusive)
+        ++low;
+    std::uint64_t high = static_cast<std::uint64_t>(above >> shift);
+    if ((above & mask) == 0 && !inclusive)
+        --high;
+    // Drop digits while a multiple of the next power of ten still lies between the bounds.
+    int dropped = 0;
+    std::uint64_t unit = 1;
+    while (dropped < 19) {
+        const std::uint64_t nextLow = (low + 9) / 10;
+        const std::uint64_t nextHigh = high / 10;
+        if (nextLow > nextHigh)
+            break;
+        low = nextLow;
+        high = nextHigh;
+        unit *= 10;
+        ++dropped;
+    }
+    // The candidate nearest the value: compare it with the midpoint between q and q + 1 (scaled, exact).
+    const std::uint64_t whole = static_cast<std::uint64_t>(scaled >> shift);
+    std::uint64_t q = whole / unit;
+    const UInt128 midpoint = ((UInt128(2 * q + 1) * unit) << shift) >> 1;
+    if (scaled > midpoint || (scaled == midpoint && (q & 1)))
+        ++q;
+    q = std::clamp(q, low, high);
+    const auto mantissa = static_cast<std::int64_t>(q);
+    return normalisedNarrow(negative ? -mantissa : mantissa, dropped - scale);
 }
 
 Decimal Decimal::fromInteger(std::int64_t value)
@@ -418,4 +484,90 @@ int Decimal::compareUnlike(Decimal a, Decimal b)
 Decimal Decimal::productOf(Decimal a, Decimal b)
 {
     return normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
+}
+
+namespace {
+
+// Rounds a non-negative number below 10^36 to its 17 leading digits, halves up; `exponent` grows by the digits
+// dropped. The quotient always fits in 64 bits, so one hardware division does.
+[[gnu::always_inline]] inline std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
+{
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
+    const int width = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low | 1);
+    const int guess = (width * 1233) >> 12;
+    const int excess = guess + (value >= static_cast<unsigned __int128>(powersOfTen[guess]) ? 1 : 0) - Decimal::maxDigits;
+    if (excess <= 0)
+        return low;
+    const auto divisor = static_cast<std::uint64_t>(powersOfTen[excess]);
+    std::uint64_t remainder = 0;
+    std::uint64_t quotient = divideNarrowing(value, divisor, remainder);
+    quotient += remainder >= divisor - remainder ? 1 : 0;
+    exponent += excess;
+    if (quotient == static_cast<std::uint64_t>(mantissaLimit)) {  // 99…9.5 rounded up to a new digit
+        quotient /= 10;
+        ++exponent;
+    }
+    return quotient;
+}
+
+} // namespace
+
+Decimal Decimal::sumOfProduct(Decimal a, Decimal d, Decimal r)
+{
+    return a + d * r;
+}
+
+inline Decimal Decimal::plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r)
+{
+    const std::int64_t ma = a.mantissa();
+    const std::int64_t mr = r.mantissa();
+    if (ma == 0 || md == 0 || mr == 0) [[unlikely]]
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
+    // The product, exact, then rounded to 17 digits. Its trailing zeros stay: they change neither value nor sum.
+    const auto sizeOf = [](std::int64_t m) { return m < 0 ? -static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m); };
+    int productExponent = ed + r.exponent();
+    const std::uint64_t product =
+        roundedToKeptDigits(static_cast<unsigned __int128>(sizeOf(md)) * sizeOf(mr), productExponent);
+    // Where the rounded product could leave the exponent range, or the sum could pass 36 digits (more than one
+    // division by a 64-bit power of ten rounds), the two operations answer.
+    const int difference = a.exponent() - productExponent;
+    if (productExponent < minExponent || productExponent > maxExponent - maxDigits || difference < 0
+        || difference > 18) [[unlikely]]
+        return sumOfProduct(a, normalisedNarrow(md, ed), r);
+    const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
+    if (sum == 0)
+        return Decimal();
+    int exponent = productExponent;
+    const std::uint64_t size = roundedToKeptDigits(static_cast<unsigned __int128>(magnitude(sum)), exponent);
+    const auto mantissa = static_cast<std::int64_t>(size);
+    return normalisedNarrow(sum < 0 ? -mantissa : mantissa, exponent);
+}
+
+Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)
+{
+    if (a.isNaN() || d.isNaN() || r.isNaN()) [[unlikely]]
+        return notANumber();
+    return plusProductOf(a, d.mantissa(), d.exponent(), r);
+}
+
+Decimal Decimal::interpolated(Decimal a, Decimal b, Decimal r)
+{
+    if (a.isNaN() || b.isNaN() || r.isNaN()) [[unlikely]]
+        return notANumber();
+    // The difference exactly, on the smaller exponent: when it keeps within 17 digits it is what b - a gives (that
+    // rounds only beyond them), trailing zeros apart, which change no product.
+    const int ea = a.exponent();
+    const int eb = b.exponent();
+    const int low = std::min(ea, eb);
+    std::int64_t ma = a.mantissa();
+    std::int64_t mb = b.mantissa();
+    std::int64_t difference = 0;
+    if (ea - low > maxDigits || eb - low > maxDigits
+        || __builtin_mul_overflow(ma, static_cast<std::int64_t>(powersOfTen[ea - low]), &ma)
+        || __builtin_mul_overflow(mb, static_cast<std::int64_t>(powersOfTen[eb - low]), &mb)
+        || __builtin_sub_overflow(mb, ma, &difference) || difference >= static_cast<std::int64_t>(mantissaLimit)
+        || difference <= -static_cast<std::int64_t>(mantissaLimit)) [[unlikely]]
+        return plusProduct(a, b - a, r);
+    return plusProductOf(a, difference, low, r);
 }

@@ -63,6 +63,11 @@ public:
             return normalisedNarrow(product, a.exponent() + b.exponent());
         return productOf(a, b);
     }
+    // a + d × r rounded as those two operations round (the product to 17 digits, then the sum): interpolation's
+    // step, in one pass.
+    static Decimal plusProduct(Decimal a, Decimal d, Decimal r);
+    // a + (b − a) × r rounded as those three operations round.
+    static Decimal interpolated(Decimal a, Decimal b, Decimal r);
     Decimal operator-() const
     {
         // The negated mantissa is as short as the mantissa: the form stays normalised.
@@ -109,10 +114,13 @@ private:
     static Decimal normalisedNarrowSlowly(std::int64_t mantissa, int exponent);
     static Decimal sumOfUnlike(Decimal a, Decimal b);    // exponents differ, neither is zero or not-a-number
     static Decimal productOf(Decimal a, Decimal b);      // mantissas' product beyond 64 bits
+    [[gnu::noinline]] static Decimal sumOfProduct(Decimal a, Decimal d, Decimal r);  // a + d * r, step by step
+    [[gnu::always_inline]] static inline Decimal plusProductOf(Decimal a, std::int64_t md, int ed, Decimal r);  // d below 10^17, in any form
     static int compareUnlike(Decimal a, Decimal b);      // exponents differ
     // Not-a-number (which no digits give) when the text is not plain digits: an optional would be returned through
     // memory, one byte stored and a word loaded, which stalls the load.
     static Decimal fromPlainDigits(std::string_view digits, bool negative);
+    static Decimal shortestOfDouble(double value);  // not-a-number outside the range it serves
 
     std::uint64_t m_bits = static_cast<std::uint64_t>(-minExponent);  // mantissa 0, exponent 0
 };

@@ -3,17 +3,29 @@
 #include "geotagging/TrackPointBracket.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
 namespace {
 
+// Asks memory for the line at `address`. An asm statement, because the compiler counts a plain prefetch as no
+// effect at all and drops a function that does nothing else, as asking ahead for a later moment does.
+void prefetchLine(const void* address)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 void prefetchPoint(const GPXPoint& point)
 {
     const char* const bytes = reinterpret_cast<const char*>(&point);
     for (std::size_t offset = 0; offset < sizeof point; offset += 64)
-        __builtin_prefetch(bytes + offset);
-    __builtin_prefetch(bytes + sizeof point - 1);
+        prefetchLine(bytes + offset);
+    prefetchLine(bytes + sizeof point - 1);
 }
 
 // The points to search: one segment's points, or two neighbouring segments' points one after the other, with
@@ -45,14 +57,15 @@ public:
         return t == t ? std::optional<GPXDate>(t) : std::nullopt;
     }
     std::optional<GPXDate> timestamp(std::size_t i) const { return hasTimes() ? time(i) : (*this)[i].timestamp(); }
-    // Every line of the points at mid - 1, mid and mid + 1 (at most `last`), and their times.
+    // The time at the guess and every line of the two points a steady pace puts around the moment: mid and
+    // mid + 1 (at most `last`). Asking for mid - 1 as well measured no better: more lines only compete.
     void prefetchAround(std::size_t mid, std::size_t last) const
     {
-        for (std::size_t i = mid - 1; i <= std::min(mid + 1, last); ++i) {
-            prefetchPoint((*this)[i]);
-            if (hasTimes())
-                __builtin_prefetch(i < m_first.size() ? &m_firstTimes[i] : &m_secondTimes[i - m_first.size()]);
-        }
+        if (hasTimes())
+            prefetchLine(mid < m_first.size() ? &m_firstTimes[mid] : &m_secondTimes[mid - m_first.size()]);
+        prefetchPoint((*this)[mid]);
+        if (mid < last)
+            prefetchPoint((*this)[mid + 1]);
     }
 
 private:
@@ -216,15 +229,27 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     return PointRun(ending->points.back());
 }
 
+// The value to within a few units in its last place: plenty to tell a longitude clearly away from ±180.
+double roughly(Decimal value)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e = value.exponent();
+    if (value.isNaN() || e < -22 || e > 22)
+        return value.toDouble();
+    const auto m = static_cast<double>(value.mantissa());
+    return e < 0 ? m / powers[-e] : m * powers[e];
+}
+
 // Longitude moves the short way round: across the 180° meridian rather than through Greenwich.
 Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
 {
     static const Decimal half = Decimal::fromInteger(180);
     static const Decimal minusHalf = -half;
     static const Decimal full = Decimal::fromInteger(360);
-    // The nearest double answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
+    // A rough value answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
     const auto clearlyWithin = [](Decimal value) {
-        const double approximate = value.toDouble();
+        const double approximate = roughly(value);
         return approximate > -179.5 && approximate < 179.5;
     };
     const auto onEarth = [&](Decimal value) {
@@ -232,7 +257,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
             || (Decimal::compare(value, half) <= 0 && Decimal::compare(value, minusHalf) >= 0 && !value.isNaN());
     };
     if (!onEarth(a) || !onEarth(b))
-        return a + (b - a) * ratio;
+        return Decimal::interpolated(a, b, ratio);
     Decimal difference = b - a;
     if (!clearlyWithin(difference)) {
         if (Decimal::compare(difference, half) > 0)
@@ -240,7 +265,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
         else if (Decimal::compare(difference, minusHalf) < 0)
             difference = difference + full;
     }
-    Decimal result = a + difference * ratio;
+    Decimal result = Decimal::plusProduct(a, difference, ratio);
     if (!clearlyWithin(result)) {
         if (Decimal::compare(result, half) > 0)
             result = result - full;
@@ -255,7 +280,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
     const Decimal r = Decimal::fromDouble(ratio);
     std::optional<Decimal> latitude, longitude;
     if (p1.latitude() && p2.latitude())
-        latitude = *p1.latitude() + (*p2.latitude() - *p1.latitude()) * r;
+        latitude = Decimal::interpolated(*p1.latitude(), *p2.latitude(), r);
     if (p1.longitude() && p2.longitude())
         longitude = interpolateLongitude(*p1.longitude(), *p2.longitude(), r);
     GPXPoint point(latitude, longitude);
@@ -284,7 +309,7 @@ GPXPoint interpolate(const GPXPoint& p1, const GPXPoint& p2, double ratio, const
                 h -= 360;
             point.setValue(key, Decimal::fromDouble(h));
         } else {
-            point.setValue(key, *a + (*b - *a) * r);
+            point.setValue(key, Decimal::interpolated(*a, *b, r));
         }
     }
     return point;
@@ -316,18 +341,59 @@ std::optional<GPXPoint> findPoint(GPXDate date, const PointRun& points, const GP
     return *t2 - date > date - *t1 ? points[lo] : points[hi];
 }
 
+// Stages 1 and 2: the points to search for the moment.
+std::optional<PointRun> pointsToSearch(GPXDate date, const std::vector<GPXTrack>& tracks)
+{
+    if (tracks.empty())
+        return std::nullopt;
+    auto choice = chooseTrack(date, tracks);
+    if (!choice)
+        return std::nullopt;
+    return choice->joined ? std::move(choice->joined) : choosePoints(date, *choice->track);
+}
+
+// Asks memory for what the search for `date` in `points` will look at first.
+void prefetchSearch(GPXDate date, const PointRun& points)
+{
+    if (!points.hasTimes() || points.size() < 3)
+        return;
+    const std::size_t last = points.size() - 1;
+    if (const auto mid = guessFromEnds(date, TimesOfRun(points), 0, last))
+        points.prefetchAround(*mid, last);
+}
+
 } // namespace
 
 std::optional<GPXPoint> TrackPointMatcher::matchTrackPoint(GPXDate date, const std::vector<GPXTrack>& tracks,
                                                            const GPXValueKeySet& trackValueKeyPaths)
 {
-    if (tracks.empty())
-        return std::nullopt;
-    const auto choice = chooseTrack(date, tracks);
-    if (!choice)
-        return std::nullopt;
-    const auto points = choice->joined ? choice->joined : choosePoints(date, *choice->track);
+    const auto points = pointsToSearch(date, tracks);
     if (!points)
         return std::nullopt;
     return findPoint(date, *points, trackValueKeyPaths);
+}
+
+void TrackPointMatcher::matchTrackPoints(std::span<const GPXDate> dates, const std::vector<GPXTrack>& tracks,
+                                         const GPXValueKeySet& trackValueKeyPaths,
+                                         const std::function<bool(std::size_t, std::optional<GPXPoint>&&)>& take)
+{
+    // A moment's points are chosen `ahead` places early and kept until its turn: a miss in a log of millions of
+    // points costs about as much as matching, and this many in flight hide it.
+    constexpr std::size_t ahead = 8;
+    std::array<std::optional<PointRun>, ahead> waiting;
+    const auto prepare = [&](std::size_t i) {
+        std::optional<PointRun>& points = waiting[i % ahead];
+        points = pointsToSearch(dates[i], tracks);
+        if (points)
+            prefetchSearch(dates[i], *points);
+    };
+    for (std::size_t i = 0; i < std::min(ahead, dates.size()); ++i)
+        prepare(i);
+    for (std::size_t i = 0; i < dates.size(); ++i) {
+        const std::optional<PointRun> points = waiting[i % ahead];
+        if (i + ahead < dates.size())
+            prepare(i + ahead);
+        if (!take(i, points ? findPoint(dates[i], *points, trackValueKeyPaths) : std::nullopt))
+            return;
+    }
 }

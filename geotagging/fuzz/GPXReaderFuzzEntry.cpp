@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,8 @@ void fuzzGPXReader(const std::uint8_t* data, std::size_t size)
         require(waypoint.hasCoordinates(), "waypoints have both coordinates");
 
     const auto& tracks = *parser.tracks();
+    std::vector<GPXDate> moments;
+    std::vector<std::optional<GPXPoint>> answers;
     for (const GPXTrack& track : tracks) {
         if (!track.isDated())
             continue;
@@ -75,6 +79,16 @@ void fuzzGPXReader(const std::uint8_t* data, std::size_t size)
             const auto point = TrackPointMatcher::matchTrackPoint(moment, tracks, *parser.trackValueKeyPaths());
             if (point)
                 require(point->hasCoordinates(), "a match has coordinates");
+            moments.push_back(moment);
+            answers.push_back(point);
         }
     }
+    std::size_t next = 0;
+    TrackPointMatcher::matchTrackPoints(moments, tracks, *parser.trackValueKeyPaths(),
+                                        [&](std::size_t index, std::optional<GPXPoint>&& point) {
+                                            require(index == next++ && point == answers[index],
+                                                    "a batch matches as single calls do");
+                                            return true;
+                                        });
+    require(next == moments.size(), "a batch answers every moment");
 }

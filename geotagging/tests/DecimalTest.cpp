@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -324,5 +326,76 @@ TEST(Decimal, QuickPathsAgreeWithReferenceComputations)
         ASSERT_EQ(Decimal::fromDouble(real), Decimal::fromString(std::string_view(shortest, std::size_t(end - shortest))))
             << real;
         ASSERT_EQ(Decimal::fromDouble(-real), -Decimal::fromDouble(real)) << real;
+    }
+}
+
+// The shortest digits of a double, found in integers, against the standard library's shortest scientific text:
+// random values of every magnitude the quick way serves and beyond it, powers of two (whose lower neighbour is
+// nearer), their neighbours, and short decimals with theirs.
+TEST(Decimal, ShortestDigitsOfDoublesAsTheStandardLibraryWritesThem)
+{
+    const auto reference = [](double value) {
+        char text[64];
+        const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+        return Decimal::fromString(std::string_view(text, std::size_t(end - text)));
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.5, 0.25, 0.1, 0.3, 1.0 / 3, 2.0 / 3, 1e-4, 1e16, 123.25, 359.99999999999994,
+                                  5e-324, 2.2250738585072014e-308, 1.7976931348623157e308};
+    for (int power = -80; power <= 80; ++power) {
+        const double p = std::ldexp(1.0, power);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+    }
+    while (values.size() < 300'000) {
+        std::uint64_t bits = random();
+        const auto biased = static_cast<std::uint64_t>(1000 + random() % 90);  // about 1e-7 to 1e20
+        bits = (bits & ((std::uint64_t{1} << 52) - 1)) | (biased << 52);
+        if (random() % 8 == 0)
+            bits &= ~((std::uint64_t{1} << 52) - 1);
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        const double shortDecimal = static_cast<double>(random() % 100'000) / std::pow(10.0, int(random() % 9));
+        values.insert(values.end(), {shortDecimal, std::nextafter(shortDecimal, 0.0), std::nextafter(shortDecimal, INFINITY)});
+    }
+    for (const double value : values) {
+        ASSERT_EQ(Decimal::fromDouble(value), reference(value)) << std::setprecision(17) << value;
+        ASSERT_EQ(Decimal::fromDouble(-value), -reference(value)) << std::setprecision(17) << value;
+    }
+}
+
+// a + d × r and a + (b − a) × r in one pass against the operations, on the values interpolation meets
+// (coordinates, small differences, ratios with 16 or 17 digits), on random values of every length and exponent
+// (where the one pass hands over to the operations), and on the carries and zeros.
+TEST(Decimal, PlusProductAndInterpolationRoundAsTheOperations)
+{
+    const auto d = [](const char* text) { return Decimal::fromString(std::string_view(text)); };
+    std::mt19937_64 random(17);
+    struct Triple {
+        Decimal a, factor, ratio;
+    };
+    std::vector<Triple> triples = {
+        {d("99999999999999999"), d("1"), d("0.5")},          {d("-99999999999999999"), d("-1"), d("0.5")},
+        {d("1"), d("-1"), d("1")},                            {d("0"), d("3"), d("0.25")},
+        {d("47.5"), d("0"), d("0.3")},                        {d("47.5"), d("2"), d("0")},
+        {d("1e-40"), d("1e-30"), d("1e-20")},                 {d("1e22"), d("99999999999999999"), d("1e5")},
+        {Decimal::notANumber(), d("1"), d("0.5")},            {d("1"), Decimal::notANumber(), d("0.5")},
+        {d("0.99999999999999999"), d("0.00000000000000001"), d("0.49999999999999999")},
+        {d("-0.000000000000000015"), d("0.00000000000000003"), d("0.5")},
+    };
+    for (int i = 0; i < 100'000; ++i) {
+        const double ratio = std::ldexp(static_cast<double>(random() >> 11), -53);
+        const Decimal a = d((std::to_string(47 + int(random() % 3)) + "." + std::to_string(random() % 10'000'000)).c_str());
+        const Decimal step = d(std::to_string(int(random() % 2001) - 1000).append("e-7").c_str());
+        triples.push_back({a, step, Decimal::fromDouble(ratio)});
+        triples.push_back({a, a + step, Decimal::fromDouble(ratio)});
+        triples.push_back({randomDecimal(random), randomDecimal(random), randomDecimal(random)});
+        triples.push_back({randomDecimal(random), randomDecimal(random), Decimal::fromDouble(ratio)});
+    }
+    for (const Triple& t : triples) {
+        ASSERT_EQ(Decimal::plusProduct(t.a, t.factor, t.ratio), t.a + t.factor * t.ratio)
+            << t.a.toStdString() << " + " << t.factor.toStdString() << " × " << t.ratio.toStdString();
+        ASSERT_EQ(Decimal::interpolated(t.a, t.factor, t.ratio), t.a + (t.factor - t.a) * t.ratio)
+            << t.a.toStdString() << " to " << t.factor.toStdString() << " at " << t.ratio.toStdString();
     }
 }

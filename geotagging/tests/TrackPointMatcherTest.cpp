@@ -300,10 +300,48 @@ TEST(TrackPointMatcher, ReadLogsMatchAsTheirPointsDo)
 
     const double first = *read.front().beginDate - 400;
     const double span = t - first;
+    std::vector<double> dates;
     for (int probe = 0; probe < 20'000; ++probe) {
         double date = first + std::floor(static_cast<double>(random() % static_cast<unsigned>(span)));
         if (probe % 3 == 0)
             date += static_cast<double>(random() % 1000) / 1000;
         ASSERT_EQ(match(date, read, keys), match(date, pointsOnly, keys)) << std::fixed << date;
+        dates.push_back(date);
     }
+
+    // A batch gets, in order, what matching each moment alone gets, with or without the times beside the points.
+    for (const std::vector<GPXTrack>* tracks : {&read, static_cast<const std::vector<GPXTrack>*>(&pointsOnly)}) {
+        std::size_t next = 0;
+        TrackPointMatcher::matchTrackPoints(dates, *tracks, keys, [&](std::size_t index, std::optional<GPXPoint>&& point) {
+            EXPECT_EQ(index, next++);
+            EXPECT_EQ(point ? dumpPoint(*point) : std::string("none"), match(dates[index], *tracks, keys))
+                << std::fixed << dates[index];
+            return !HasFailure();
+        });
+        EXPECT_EQ(next, dates.size());
+    }
+}
+
+TEST(TrackPointMatcher, BatchStopsWhenAskedAndMatchesNothingWithoutTracks)
+{
+    const std::vector<double> dates = {30, 90, -500, 150, 180, 10'000};
+    std::vector<std::string> answers;
+    TrackPointMatcher::matchTrackPoints(dates, walk, coordinates, [&](std::size_t, std::optional<GPXPoint>&& point) {
+        answers.push_back(point ? dumpPoint(*point) : "none");
+        return answers.size() < 4;
+    });
+    ASSERT_EQ(answers.size(), 4u);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], match(dates[i], walk)) << i;
+
+    std::size_t calls = 0;
+    TrackPointMatcher::matchTrackPoints(dates, {}, coordinates, [&](std::size_t, std::optional<GPXPoint>&& point) {
+        EXPECT_FALSE(point.has_value());
+        return ++calls > 0;
+    });
+    EXPECT_EQ(calls, dates.size());
+    TrackPointMatcher::matchTrackPoints({}, walk, coordinates, [&](std::size_t, std::optional<GPXPoint>&&) {
+        ADD_FAILURE() << "no moments, no answers";
+        return true;
+    });
 }
