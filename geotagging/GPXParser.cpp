@@ -110,7 +110,7 @@ void GPXParser::Private::reset()
     timeParser.reset();
     textBuffer.end();
     openElements.clear();
-    nameSplitter.forget();
+    elementNamer.forget();
     inCdataSection = false;
     currentTrack.reset();
     currentTrackSegment.reset();

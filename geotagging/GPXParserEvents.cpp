@@ -305,6 +305,42 @@ GPXNameSplitter::Split GPXNameSplitter::splitNew(const char* name)
     return {name + local, extension};
 }
 
+GPXElementNamer::Named GPXElementNamer::nameAnew(const char* name)
+{
+    const GPXNameSplitter::Split split = m_splitter.split(name);
+    const GPXElement element = classifyGPXElement(split.localName);
+    const bool extensionElement =
+        element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
+    const Named named{element, extensionElement && split.inExtensionNamespace};
+    std::uint8_t index = 0;
+    while (index < m_used && std::strcmp(name, m_entries[index].fullName.get()) != 0)
+        ++index;
+    if (index == m_used) {
+        if (m_used < capacity) {
+            const std::size_t size = std::strlen(name) + 1;
+            m_entries[index].fullName = std::make_unique<char[]>(size);
+            std::memcpy(m_entries[index].fullName.get(), name, size);
+            m_entries[index].named = named;
+            ++m_used;
+        } else {
+            index = none;  // a file of many names: the others go unremembered
+        }
+    }
+    if (m_previous != none)
+        m_entries[m_previous].next = index;
+    m_previous = index;
+    return named;
+}
+
+void GPXElementNamer::forget()
+{
+    for (Entry& entry : m_entries)
+        entry = Entry();
+    m_used = 0;
+    m_previous = none;
+    m_splitter.forget();
+}
+
 void GPXNameSplitter::forget()
 {
     for (Namespace& known : m_known)
@@ -421,11 +457,8 @@ void GPXParser::Private::sendText(GPXElement element, std::uint8_t flags, std::s
 void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
     auto* self = static_cast<Private*>(userData);
-    const GPXNameSplitter::Split split = self->nameSplitter.split(name);
-    const GPXElement element = classifyGPXElement(split.localName);
-    const bool extensionElement =
-        element == GPXElement::Atemp || element == GPXElement::Wtemp || element == GPXElement::Depth;
-    self->didStartElement(element, extensionElement && split.inExtensionNamespace, attributes);
+    const GPXElementNamer::Named named = self->elementNamer.name(name);
+    self->didStartElement(named.element, named.inExtensionNamespace, attributes);
 }
 
 // The end tag names the element its start tag opened (the XML reader checks that), so its name is not read again.

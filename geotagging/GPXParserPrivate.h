@@ -155,6 +155,43 @@ private:
     std::string m_prefixes[2];
 };
 
+// Classifies the element names that namespace processing hands over. A track log repeats a few elements in the
+// same order, so the name that followed each name last time is kept with its classification: a name that is the
+// one expected (compared whole, byte by byte up to the first difference) is neither split nor classified again.
+class GPXElementNamer {
+public:
+    struct Named {
+        GPXElement element;
+        bool inExtensionNamespace;  // for the extension's elements only
+    };
+
+    Named name(const char* name)
+    {
+        const Entry& expected = m_entries[m_entries[m_previous].next];
+        if (expected.fullName && std::strcmp(name, expected.fullName.get()) == 0) [[likely]] {
+            m_previous = m_entries[m_previous].next;
+            return expected.named;
+        }
+        return nameAnew(name);
+    }
+    void forget();
+
+private:
+    Named nameAnew(const char* name);
+
+    static constexpr std::uint8_t capacity = 16;
+    static constexpr std::uint8_t none = capacity;  // the entry that expects nothing
+    struct Entry {
+        std::unique_ptr<char[]> fullName;  // absent in unused entries and in `none`
+        Named named{GPXElement::Other, false};
+        std::uint8_t next = none;
+    };
+    Entry m_entries[capacity + 1];
+    std::uint8_t m_used = 0;
+    std::uint8_t m_previous = none;
+    GPXNameSplitter m_splitter;
+};
+
 // A cut or whole text as the building thread gets it.
 struct GPXText {
     std::string_view bytes;
@@ -233,7 +270,7 @@ struct GPXParser::Private {
     void applyPointField(GPXPoint& point, GPXElement element, bool inExtensionNamespace, const GPXText& text);
 
     // The reading thread's, first: read or written for every element.
-    GPXNameSplitter nameSplitter;
+    GPXElementNamer elementNamer;
     GPXTextBuffer textBuffer;
     struct OpenElement {
         GPXElement element;
