@@ -161,8 +161,6 @@ void GPXSegmentBuilder::releaseMappedBlock()
 {
     if (!m_mapped)
         return;
-    m_prefaulter->stop();
-    releaseNextBlock();
     std::destroy_n(m_mapped, m_count);
     LargeBlocks::deallocate(m_mapped, m_capacity * sizeof(GPXPoint));
     m_mapped = nullptr;
@@ -200,46 +198,12 @@ void GPXSegmentBuilder::append(GPXPoint&& point)
     __builtin_prefetch(next, 1);
     __builtin_prefetch(next + 64, 1);
     __builtin_prefetch(next + sizeof(GPXPoint) - 1, 1);
-    if (m_count == m_prefaultAt)
-        prefaultAheadOfLast();
-}
-
-void GPXSegmentBuilder::prefaultAheadOfLast()
-{
-    const auto roundDown = [](std::size_t bytes) {
-        return bytes / LargeBlocks::hugePageSize * LargeBlocks::hugePageSize;
-    };
-    char* const block = reinterpret_cast<char*>(m_mapped);
-    const std::size_t bytes = m_capacity * sizeof(GPXPoint);
-    const std::size_t written = roundDown(m_count * sizeof(GPXPoint));
-    const std::size_t end = written + prefaultAhead;
-    if (end <= bytes) {
-        m_prefaulter->prefault(block + written, block + end);
-    } else {
-        // The rest of this block, then the next block's pages past the ones that will move in from this one.
-        if (!m_nextBlock)
-            m_nextBlock = LargeBlocks::allocate(2 * bytes);
-        char* const next = static_cast<char*>(m_nextBlock);
-        const std::size_t movedIn = LargeBlocks::mappedSize(bytes);
-        const std::size_t nextEnd = std::min(movedIn + (end - bytes), 2 * bytes);
-        m_prefaulter->prefault(block + written, block + bytes, next + movedIn, next + nextEnd);
-    }
-    m_prefaultAt = m_count + prefaultEvery;
-}
-
-void GPXSegmentBuilder::releaseNextBlock()
-{
-    LargeBlocks::deallocate(m_nextBlock, 2 * m_capacity * sizeof(GPXPoint));
-    m_nextBlock = nullptr;
 }
 
 void GPXSegmentBuilder::moveToMappedBlock()
 {
     m_capacity = 2 * LargeBlocks::threshold / sizeof(GPXPoint);
     m_mapped = static_cast<GPXPoint*>(LargeBlocks::allocate(m_capacity * sizeof(GPXPoint)));
-    if (!m_prefaulter)
-        m_prefaulter = std::make_unique<LargeBlockPrefaulter>();
-    prefaultAheadOfLast();
     std::uninitialized_move(m_small.begin(), m_small.end(), m_mapped);
     m_count = m_small.size();
     GPXPoints().swap(m_small);
@@ -248,12 +212,10 @@ void GPXSegmentBuilder::moveToMappedBlock()
 void GPXSegmentBuilder::growMappedBlock()
 {
     const std::size_t capacity = 2 * m_capacity;
-    void* block = m_nextBlock ? std::exchange(m_nextBlock, nullptr) : LargeBlocks::allocate(capacity * sizeof(GPXPoint));
-    m_prefaulter->stop();
+    void* block = LargeBlocks::allocate(capacity * sizeof(GPXPoint));
     LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), block, capacity * sizeof(GPXPoint));
     m_mapped = static_cast<GPXPoint*>(block);
     m_capacity = capacity;
-    prefaultAheadOfLast();
 }
 
 GPXSegment GPXSegmentBuilder::finish()
@@ -261,8 +223,6 @@ GPXSegment GPXSegmentBuilder::finish()
     GPXSegment segment;
     if (m_mapped) {
         segment.points.reserve(m_count);
-        m_prefaulter->stop();
-        releaseNextBlock();
         if (m_count * sizeof(GPXPoint) >= LargeBlocks::threshold) {
             // The result's array is a mapped block too: the points' pages move into it and it adopts them.
             LargeBlocks::relocate(m_mapped, m_capacity * sizeof(GPXPoint), segment.points.data(),

@@ -18,8 +18,8 @@
 // grows an ordinary array; from a large block on, the points live in a mapped block whose pages move (the bytes are
 // neither copied nor touched again) into a block twice as large when it is full, and into the exactly sized array
 // of the result at the end tag. A long segment is thus written to memory once and never needs twice its size;
-// capacity not yet written costs no memory. A helper thread makes the pages just ahead of the last point present,
-// so that the kernel's zeroing of fresh pages does not stall the reading.
+// capacity not yet written costs no memory. It is filled on the building thread, so the kernel's zeroing of fresh
+// pages, when the points first reach them, does not stall the XML reading.
 class GPXSegmentBuilder {
 public:
     GPXSegmentBuilder() = default;
@@ -37,25 +37,15 @@ public:
 
 private:
     static constexpr std::size_t firstSmallCapacity = 64;
-    // How far ahead of the last point the mapped block's pages are made present, and how often that is renewed.
-    static constexpr std::size_t prefaultAhead = 4 * LargeBlocks::hugePageSize;
-    static constexpr std::size_t prefaultEvery = LargeBlocks::hugePageSize / sizeof(GPXPoint);
     void moveToMappedBlock();
     void growMappedBlock();
     void releaseMappedBlock();
-    void prefaultAheadOfLast();
-    void releaseNextBlock();
 
     GPXTimes m_times;              // the points' times, as they come
     GPXPoints m_small;             // while the points take less than a large block
     GPXPoint* m_mapped = nullptr;  // then: a mapped block of m_capacity points, m_count of them live
     std::size_t m_count = 0;
     std::size_t m_capacity = 0;
-    std::size_t m_prefaultAt = 0;  // the count at which to renew the prefaulting
-    // The block to grow into, twice as large, mapped once the last point comes near the end of m_mapped, so that
-    // its pages past the ones that move in are made present before the last point reaches them.
-    void* m_nextBlock = nullptr;
-    std::unique_ptr<LargeBlockPrefaulter> m_prefaulter;  // while there is a mapped block
 };
 
 // The character data of the element being read, cut at GPXParser::textLimit. The usual text, a short number or
