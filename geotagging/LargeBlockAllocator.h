@@ -1,10 +1,7 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
 // Large blocks come straight from the kernel and ask for huge pages: a long track log then costs a few hundred
@@ -23,37 +20,6 @@ std::size_t bytesMapped();  // in mapped blocks now, for measurements
 // of `from` is freed and `from` is gone. Both blocks must be at least `threshold` bytes.
 void relocate(void* from, std::size_t fromBytes, void* to, std::size_t toBytes);
 }
-
-// Makes the pages of a mapped block present ahead of the thread that writes it, on a thread of its own. The kernel
-// zeroes a fresh page when it is first touched; done here, that runs beside the writer instead of stalling it in a
-// page fault. Only the pages' presence changes, never their bytes, so the writer needs no other coordination.
-class LargeBlockPrefaulter {
-public:
-    LargeBlockPrefaulter();
-    ~LargeBlockPrefaulter();
-    LargeBlockPrefaulter(const LargeBlockPrefaulter&) = delete;
-    LargeBlockPrefaulter& operator=(const LargeBlockPrefaulter&) = delete;
-
-    // Makes the pages of [begin, end) present, in order, then those of [thenBegin, thenEnd), in place of any range
-    // asked for before.
-    void prefault(void* begin, void* end, void* thenBegin = nullptr, void* thenEnd = nullptr);
-    // Returns once no page of an earlier range is being made present: the block may then move or be freed.
-    void stop();
-
-private:
-    void run();
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    char* m_next = nullptr;  // the range still to do
-    char* m_end = nullptr;
-    char* m_thenNext = nullptr;  // and the one after it
-    char* m_thenEnd = nullptr;
-    bool m_busy = false;     // a part of it is being done outside the lock
-    bool m_quit = false;
-    std::thread m_thread;
-};
 
 // Constructs an element that was relocated into place already (its bytes moved there from a live object whose
 // life ends without a destructor), so that a container can adopt it without writing it again.

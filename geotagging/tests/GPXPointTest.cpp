@@ -121,32 +121,3 @@ TEST(LargeBlockAllocator, MapsLargeArraysOnHugePageBoundaries)
     }
     EXPECT_EQ(LargeBlocks::bytesMapped(), before);
 }
-
-// Prefaulting runs beside the writer over the same pages: what the writer wrote stays, before and after the block
-// moves, and a prefaulter can stop or go away with a range still asked for.
-TEST(LargeBlockPrefaulter, LeavesTheWritersBytesAlone)
-{
-    constexpr std::size_t bytes = 3 * LargeBlocks::hugePageSize;
-    constexpr std::size_t words = bytes / sizeof(std::uint64_t);
-    auto* block = static_cast<std::uint64_t*>(LargeBlocks::allocate(bytes));
-    {
-        LargeBlockPrefaulter prefaulter;
-        prefaulter.stop();  // nothing asked for yet
-        for (int pass = 0; pass < 3; ++pass) {
-            prefaulter.prefault(block, block + words);
-            for (std::size_t i = 0; i < words; ++i)
-                block[i] = i * 2654435761u + static_cast<std::uint64_t>(pass);
-            prefaulter.stop();
-            for (std::size_t i = 0; i < words; i += 4099)
-                ASSERT_EQ(block[i], i * 2654435761u + static_cast<std::uint64_t>(pass)) << pass << " " << i;
-        }
-        auto* moved = static_cast<std::uint64_t*>(LargeBlocks::allocate(2 * bytes));
-        LargeBlocks::relocate(block, bytes, moved, 2 * bytes);
-        block = moved;
-        prefaulter.prefault(block + words, block + 2 * words);  // still going when the prefaulter ends
-    }
-    for (std::size_t i = 0; i < words; i += 4099)
-        ASSERT_EQ(block[i], i * 2654435761u + 2) << i;
-    EXPECT_EQ(block[2 * words - 1], 0u);
-    LargeBlocks::deallocate(block, 2 * bytes);
-}
