@@ -16,6 +16,36 @@ std::string recordBytes(std::size_t i)
     return std::string(size, static_cast<char>('a' + i % 26));
 }
 
+// Writes records 0 to count - 1, each its size and then its bytes.
+void writeRecords(GPXParserEventQueue& queue, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string bytes = recordBytes(i);
+        const std::size_t size = bytes.size();
+        char* at = queue.reserve(sizeof size + size);
+        std::memcpy(at, &size, sizeof size);
+        std::memcpy(at + sizeof size, bytes.data(), size);
+        queue.commit(sizeof size + size);
+    }
+}
+
+// Takes every chunk until the queue ends, giving each back, and returns the records read from them.
+std::vector<std::string> takeRecords(GPXParserEventQueue& queue)
+{
+    std::vector<std::string> received;
+    GPXParserEventQueue::Chunk chunk;
+    while (queue.take(chunk)) {
+        for (std::size_t at = 0; at < chunk.size;) {
+            std::size_t size;
+            std::memcpy(&size, chunk.bytes.get() + at, sizeof size);
+            received.emplace_back(chunk.bytes.get() + at + sizeof size, size);
+            at += sizeof size + size;
+        }
+        queue.giveBack(std::move(chunk));
+    }
+    return received;
+}
+
 } // namespace
 
 // Every record arrives once, whole and in order, however the records fall into chunks (some are larger than a
@@ -25,26 +55,8 @@ TEST(GPXParserEventQueue, CarriesEveryRecordInOrder)
     constexpr std::size_t count = 20000;
     GPXParserEventQueue queue;
     std::vector<std::string> received;
-    std::thread taker([&] {
-        GPXParserEventQueue::Chunk chunk;
-        while (queue.take(chunk)) {
-            for (std::size_t at = 0; at < chunk.size;) {
-                std::size_t size;
-                std::memcpy(&size, chunk.bytes.get() + at, sizeof size);
-                received.emplace_back(chunk.bytes.get() + at + sizeof size, size);
-                at += sizeof size + size;
-            }
-            queue.giveBack(std::move(chunk));
-        }
-    });
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string bytes = recordBytes(i);
-        const std::size_t size = bytes.size();
-        char* at = queue.reserve(sizeof size + size);
-        std::memcpy(at, &size, sizeof size);
-        std::memcpy(at + sizeof size, bytes.data(), size);
-        queue.commit(sizeof size + size);
-    }
+    std::thread taker([&] { received = takeRecords(queue); });
+    writeRecords(queue, count);
     queue.close();
     taker.join();
     ASSERT_EQ(received.size(), count);
@@ -58,27 +70,12 @@ TEST(GPXParserEventQueue, HoldsEverythingForALaterTaker)
     constexpr std::size_t count = 8000;  // well over the chunks otherwise let in flight
     GPXParserEventQueue queue;
     queue.holdEverything();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string bytes = recordBytes(i);
-        const std::size_t size = bytes.size();
-        char* at = queue.reserve(sizeof size + size);
-        std::memcpy(at, &size, sizeof size);
-        std::memcpy(at + sizeof size, bytes.data(), size);
-        queue.commit(sizeof size + size);
-    }
+    writeRecords(queue, count);
     queue.close();
-    std::size_t received = 0;
-    GPXParserEventQueue::Chunk chunk;
-    while (queue.take(chunk)) {
-        for (std::size_t at = 0; at < chunk.size; ++received) {
-            std::size_t size;
-            std::memcpy(&size, chunk.bytes.get() + at, sizeof size);
-            ASSERT_EQ(std::string(chunk.bytes.get() + at + sizeof size, size), recordBytes(received));
-            at += sizeof size + size;
-        }
-        queue.giveBack(std::move(chunk));
-    }
-    EXPECT_EQ(received, count);
+    const std::vector<std::string> received = takeRecords(queue);
+    ASSERT_EQ(received.size(), count);
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(received[i], recordBytes(i)) << i;
 }
 
 TEST(GPXParserEventQueue, AnEmptyQueueEndsAtOnce)
