@@ -33,7 +33,7 @@ bool fitsInInt64(Int128 value)
     return value >= std::numeric_limits<std::int64_t>::min() && value <= std::numeric_limits<std::int64_t>::max();
 }
 
-int digitCount(Int128 value)
+inline int digitCount(Int128 value)
 {
     const auto bits = static_cast<unsigned __int128>(magnitude(value));
     const std::uint64_t high = static_cast<std::uint64_t>(bits >> 64);
@@ -96,14 +96,42 @@ Int128 dropDigits(Int128 value, int count)
     return quotient;
 }
 
+// Rounds a non-negative number below 10^36 to its 17 leading digits, halves up; `exponent` grows by the digits
+// dropped. The quotient always fits in 64 bits, so one hardware division does.
+[[gnu::always_inline]] inline std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
+{
+    const int excess = digitCount(static_cast<Int128>(value)) - Decimal::maxDigits;
+    if (excess <= 0)
+        return static_cast<std::uint64_t>(value);
+    const auto divisor = static_cast<std::uint64_t>(powersOfTen[excess]);
+    std::uint64_t remainder = 0;
+    std::uint64_t quotient = divideNarrowing(value, divisor, remainder);
+    quotient += remainder >= divisor - remainder ? 1 : 0;
+    exponent += excess;
+    if (quotient == static_cast<std::uint64_t>(mantissaLimit)) {  // 99…9.5 rounded up to a new digit
+        quotient /= 10;
+        ++exponent;
+    }
+    return quotient;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 } // namespace
 
-Decimal Decimal::normalised(Int128 mantissa, int exponent)
+inline Decimal Decimal::normalised(Int128 mantissa, int exponent)
 {
     if (fitsInInt64(mantissa))
         return normalisedNarrow(static_cast<std::int64_t>(mantissa), exponent);
+    const Int128 size = magnitude(mantissa);
+    if (size < powersOfTen[36]) {
+        const auto kept = static_cast<std::int64_t>(roundedToKeptDigits(static_cast<unsigned __int128>(size), exponent));
+        return normalisedNarrow(mantissa < 0 ? -kept : kept, exponent);
+    }
     const int excess = digitCount(mantissa) - maxDigits;
     mantissa = dropDigits(mantissa, excess);
     exponent += excess;
@@ -373,8 +401,6 @@ double Decimal::toDouble() const
     const std::int64_t m = mantissa();
     const int e = exponent();
     // Exact operands give a correctly rounded result in one operation.
-    static constexpr double exactPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (m > -(std::int64_t{1} << 53) && m < (std::int64_t{1} << 53) && e >= -22 && e <= 22)
         return e >= 0 ? double(m) * exactPowers[e] : double(m) / exactPowers[-e];
     if constexpr (std::numeric_limits<long double>::digits == 64) {
@@ -401,6 +427,15 @@ double Decimal::toDouble() const
     double value = 0;
     std::from_chars(text, end, value);
     return value;
+}
+
+double Decimal::roughDouble() const
+{
+    const int e = exponent();
+    if (isNaN() || e < -22 || e > 22)
+        return toDouble();
+    const auto m = static_cast<double>(mantissa());
+    return e < 0 ? m / exactPowers[-e] : m * exactPowers[e];
 }
 
 std::string Decimal::toStdString() const
@@ -486,32 +521,6 @@ Decimal Decimal::productOf(Decimal a, Decimal b)
     return normalised(Int128(a.mantissa()) * Int128(b.mantissa()), a.exponent() + b.exponent());
 }
 
-namespace {
-
-// Rounds a non-negative number below 10^36 to its 17 leading digits, halves up; `exponent` grows by the digits
-// dropped. The quotient always fits in 64 bits, so one hardware division does.
-[[gnu::always_inline]] inline std::uint64_t roundedToKeptDigits(unsigned __int128 value, int& exponent)
-{
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    const auto low = static_cast<std::uint64_t>(value);
-    const int width = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low | 1);
-    const int guess = (width * 1233) >> 12;
-    const int excess = guess + (value >= static_cast<unsigned __int128>(powersOfTen[guess]) ? 1 : 0) - Decimal::maxDigits;
-    if (excess <= 0)
-        return low;
-    const auto divisor = static_cast<std::uint64_t>(powersOfTen[excess]);
-    std::uint64_t remainder = 0;
-    std::uint64_t quotient = divideNarrowing(value, divisor, remainder);
-    quotient += remainder >= divisor - remainder ? 1 : 0;
-    exponent += excess;
-    if (quotient == static_cast<std::uint64_t>(mantissaLimit)) {  // 99…9.5 rounded up to a new digit
-        quotient /= 10;
-        ++exponent;
-    }
-    return quotient;
-}
-
-} // namespace
 
 Decimal Decimal::sumOfProduct(Decimal a, Decimal d, Decimal r)
 {
@@ -536,12 +545,7 @@ inline Decimal Decimal::plusProductOf(Decimal a, std::int64_t md, int ed, Decima
         || difference > 18) [[unlikely]]
         return sumOfProduct(a, normalisedNarrow(md, ed), r);
     const Int128 sum = Int128(ma) * powersOfTen[difference] + ((md < 0) != (mr < 0) ? -Int128(product) : Int128(product));
-    if (sum == 0)
-        return Decimal();
-    int exponent = productExponent;
-    const std::uint64_t size = roundedToKeptDigits(static_cast<unsigned __int128>(magnitude(sum)), exponent);
-    const auto mantissa = static_cast<std::int64_t>(size);
-    return normalisedNarrow(sum < 0 ? -mantissa : mantissa, exponent);
+    return normalised(sum, productExponent);
 }
 
 Decimal Decimal::plusProduct(Decimal a, Decimal d, Decimal r)

@@ -36,6 +36,8 @@ public:
     int exponent() const { return static_cast<int>(m_bits & exponentMask) + minExponent; }
 
     double toDouble() const;
+    // Within a few units in the last place, quicker: for comparisons with a margin.
+    double roughDouble() const;
     std::string toStdString() const;  // plain notation: "10.2", "-0.005", "1200", "NaN"
     QString toString() const;
 
@@ -99,7 +101,7 @@ private:
     static constexpr std::uint64_t specialCode = 63;  // exponent code with mantissa 0: not-a-number
 
     constexpr explicit Decimal(std::uint64_t bits) : m_bits(bits) {}
-    static Decimal normalised(__int128 mantissa, int exponent);
+    [[gnu::always_inline]] static inline Decimal normalised(__int128 mantissa, int exponent);
     // The same for a mantissa in 64 bits. Most results of arithmetic are already in form (below 10^17, no trailing
     // zero, exponent in range): they are packed at once.
     static Decimal normalisedNarrow(std::int64_t mantissa, int exponent)

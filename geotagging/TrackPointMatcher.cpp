@@ -229,18 +229,6 @@ std::optional<PointRun> choosePoints(GPXDate date, const GPXTrack& track)
     return PointRun(ending->points.back());
 }
 
-// The value to within a few units in its last place: plenty to tell a longitude clearly away from ±180.
-double roughly(Decimal value)
-{
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const int e = value.exponent();
-    if (value.isNaN() || e < -22 || e > 22)
-        return value.toDouble();
-    const auto m = static_cast<double>(value.mantissa());
-    return e < 0 ? m / powers[-e] : m * powers[e];
-}
-
 // Longitude moves the short way round: across the 180° meridian rather than through Greenwich.
 Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
 {
@@ -249,7 +237,7 @@ Decimal interpolateLongitude(Decimal a, Decimal b, Decimal ratio)
     static const Decimal full = Decimal::fromInteger(360);
     // A rough value answers at once away from ±180; near it (and for not-a-number) the exact comparison does.
     const auto clearlyWithin = [](Decimal value) {
-        const double approximate = roughly(value);
+        const double approximate = value.roughDouble();
         return approximate > -179.5 && approximate < 179.5;
     };
     const auto onEarth = [&](Decimal value) {
