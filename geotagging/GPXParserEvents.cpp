@@ -359,7 +359,7 @@ void GPXParser::Private::didEndElement()
     if (textBuffer.isCollecting()) {
         const std::uint8_t flags = (open.inExtensionNamespace ? GPXParserRecord::inExtensionNamespace : 0)
             | (textBuffer.overflowed() ? GPXParserRecord::overflowed : 0);
-        sendText(element, flags, textBuffer.text());
+        send(GPXParserRecord::Kind::Text, element, flags, {textBuffer.text()});
         textBuffer.end();
         return;
     }
@@ -376,11 +376,22 @@ void GPXParser::Private::didEndElement()
     textBuffer.end();
 }
 
-void GPXParser::Private::send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags)
+void GPXParser::Private::send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags,
+                             std::initializer_list<std::string_view> parts)
 {
-    const GPXParserRecord record{kind, element, flags, 0};
-    std::memcpy(queue->reserve(sizeof record), &record, sizeof record);
-    queue->commit(sizeof record);
+    std::size_t length = 0;
+    for (const std::string_view part : parts)
+        length += part.size();
+    const std::size_t size = GPXParserRecord::paddedSize(length);
+    const GPXParserRecord record{kind, element, flags, static_cast<std::uint32_t>(length)};
+    char* at = queue->reserve(size);
+    std::memcpy(at, &record, sizeof record);
+    at += sizeof record;
+    for (const std::string_view part : parts) {
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    queue->commit(size);
 }
 
 void GPXParser::Private::sendPoint(GPXElement element, const char* latitude, const char* longitude)
@@ -389,29 +400,11 @@ void GPXParser::Private::sendPoint(GPXElement element, const char* latitude, con
         send(GPXParserRecord::Kind::StartPoint, element);
         return;
     }
-    const auto latitudeLength = static_cast<std::uint32_t>(std::strlen(latitude));
-    const std::size_t longitudeLength = std::strlen(longitude);
-    const std::size_t length = sizeof latitudeLength + latitudeLength + longitudeLength;
-    const std::size_t size = GPXParserRecord::paddedSize(length);
-    const GPXParserRecord record{GPXParserRecord::Kind::StartPoint, element, GPXParserRecord::hasCoordinates,
-                                 static_cast<std::uint32_t>(length)};
-    char* at = queue->reserve(size);
-    std::memcpy(at, &record, sizeof record);
-    at += sizeof record;
-    std::memcpy(at, &latitudeLength, sizeof latitudeLength);
-    std::memcpy(at + sizeof latitudeLength, latitude, latitudeLength);
-    std::memcpy(at + sizeof latitudeLength + latitudeLength, longitude, longitudeLength);
-    queue->commit(size);
-}
-
-void GPXParser::Private::sendText(GPXElement element, std::uint8_t flags, std::string_view text)
-{
-    const std::size_t size = GPXParserRecord::paddedSize(text.size());
-    const GPXParserRecord record{GPXParserRecord::Kind::Text, element, flags, static_cast<std::uint32_t>(text.size())};
-    char* at = queue->reserve(size);
-    std::memcpy(at, &record, sizeof record);
-    std::memcpy(at + sizeof record, text.data(), text.size());
-    queue->commit(size);
+    const std::string_view latitudeText(latitude);
+    const auto latitudeLength = static_cast<std::uint32_t>(latitudeText.size());
+    send(GPXParserRecord::Kind::StartPoint, element, GPXParserRecord::hasCoordinates,
+         {std::string_view(reinterpret_cast<const char*>(&latitudeLength), sizeof latitudeLength), latitudeText,
+          std::string_view(longitude)});
 }
 
 void XMLCALL GPXParser::Private::startElementHandler(void* userData, const XML_Char* name, const XML_Char** attributes)

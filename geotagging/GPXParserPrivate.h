@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -242,9 +243,10 @@ struct GPXParser::Private {
     inline void didEndElement();
     void parseErrorOccurred(const QString& description);
     void didEndDocument();
-    inline void send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags = 0);
+    // One record: its header, then the parts one after the other.
+    inline void send(GPXParserRecord::Kind kind, GPXElement element, std::uint8_t flags = 0,
+                     std::initializer_list<std::string_view> parts = {});
     void sendPoint(GPXElement element, const char* latitude, const char* longitude);
-    inline void sendText(GPXElement element, std::uint8_t flags, std::string_view text);
 
     // On the building thread: the results from the records.
     void build();
