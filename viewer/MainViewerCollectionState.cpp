@@ -2,12 +2,12 @@
 // filter options, selections and presentations.
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/TabViewController.h"
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/SelectionAssetCollection.h"
 #include "platform/photos/PHFetchResult.h"
+#include "ui/base/TabViewController.h"
 
 void MainViewerViewController::saveCollectionState()
 {

@@ -3,16 +3,16 @@
 // conditions fail does nothing and says nothing.
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/UndoManager.h"
+#include "ui/base/TabViewController.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/ActionSelectionProvider.h"
 #include "viewer/CommandSender.h"
 #include "viewer/EffectiveFirstResponder.h"
 #include "viewer/MainViewerStrings.h"
-#include "viewer/MainWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -2,9 +2,9 @@
 // toggles that remember the choice under "controlView".
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
 #include "library/AssetCollection.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
 #include "viewer/ControlViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 

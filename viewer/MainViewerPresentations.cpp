@@ -2,12 +2,12 @@
 // commands item views send to change presentation or selection.
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
 #include "library/AssetCollection.h"
 #include "library/SelectionAssetCollection.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
+#include "ui/presentation/HeaderViewController.h"
 #include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 

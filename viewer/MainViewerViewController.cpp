@@ -1,16 +1,16 @@
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
 #include "library/FetchedAssetCollection.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "ui/window/KeyDownHandler.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
-#include "viewer/KeyDownHandler.h"
-#include "viewer/MainWindow.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 
@@ -120,7 +120,7 @@ void MainViewerViewController::viewDidLoad()
         ViewerPresentationController* presentation = makeViewerPresentation(kind);
         if (presentation->objectName().isEmpty())
             presentation->setObjectName(QString::fromLatin1(name));
-        presentation->setMainViewerViewController(this);
+        presentation->setPresentationHost(this);
         presentation->setAssetCollection(kind == ViewerPresentation::Grid || kind == ViewerPresentation::List
                                              ? m_assetCollection
                                              : AssetCollectionPtr());

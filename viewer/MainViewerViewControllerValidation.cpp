@@ -2,12 +2,12 @@
 // its state goes through the validation rules, and the result is put on the item.
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/FetchedAssetCollection.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/widgets/MenuItemMixedState.h"
+#include "ui/base/TabViewController.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/MainViewerValidation.h"
 #include "viewer/ToolbarViewItemGroup.h"

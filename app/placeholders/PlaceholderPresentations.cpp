@@ -3,10 +3,10 @@
 #include "app/placeholders/PlaceholderPane.h"
 
 #include "itemviews/MasterViewController.h"
-#include "itemviews/PhotoImageLoader.h"
-#include "itemviews/PhotoImageView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "library/AssetCollection.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/images/PhotoImageView.h"
 #include "viewer/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
@@ -65,7 +65,7 @@ protected:
         m_list->setModel(&m_model);
         connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { publishSelection(); });
         connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
-            if (MainViewerViewController* viewer = mainViewerViewController())
+            if (ViewerPresentationHost* viewer = presentationHost())
                 viewer->doubleClickPhoto(index.row());
         });
         return m_list;
@@ -108,7 +108,7 @@ private:
         for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes())
             indexes.add(index.row());
         collection->setSelectionIndexes(indexes);
-        if (MainViewerViewController* viewer = mainViewerViewController())
+        if (ViewerPresentationHost* viewer = presentationHost())
             viewer->setSelectedAssets(collection->selectedAssets());
     }
 

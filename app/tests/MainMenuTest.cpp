@@ -1,11 +1,11 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "ui/base/tests/TestPrinters.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 
 #include <QMap>
 #include <QMenu>

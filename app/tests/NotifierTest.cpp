@@ -1,10 +1,10 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/MainWindowController.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
 #include "app/tests/FakeScheduler.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/tests/TestPrinters.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,8 +1,6 @@
 #include "itemviews/inspector/InspectorViewController.h"
 
 #include "itemviews/inspector/InspectorControls.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
-#include "keywords/tokenfield/QVTokenField.h"
 #include "library/AssetChangeNotifier.h"
 #include "library/LibraryStrings.h"
 #include "library/PHAssetExtension.h"
@@ -12,7 +10,9 @@
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
-#include "viewer/MainWindow.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/QVTokenField.h"
+#include "ui/window/MainWindow.h"
 
 #include <QEvent>
 #include <QFrame>

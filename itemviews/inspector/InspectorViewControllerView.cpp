@@ -4,9 +4,9 @@
 
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
-#include "keywords/tokenfield/QVTokenField.h"
 #include "library/PHAssetExtension.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/QVTokenField.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
