@@ -1,4 +1,3 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/AppDelegate.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"

@@ -1,4 +1,3 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/MainSplitViewController.h"
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"

@@ -8,16 +8,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& texts, std::ostream* os)
-{
-    *os << "[\"" << texts.join(QStringLiteral("\", \"")).toStdString() << "\"]";
-}
-
 // Every test of this folder runs in the zone "Europe/Berlin" and the locale "en_US", set before main.
 namespace TokenFixtures {
 

@@ -1,4 +1,3 @@
-#include "app/base/tests/TestPrinters.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
 #include "viewer/KeyDownHandler.h"

@@ -6,9 +6,6 @@
 
 #include <ostream>
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 // What a user sees of a menu: item titles in order, "-" for a separator and " ▸" after an item with a submenu.
 inline QStringList itemTitles(const QMenu* menu)
 {

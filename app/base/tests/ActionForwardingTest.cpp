@@ -1,4 +1,3 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/base/ActionForwarding.h"
 #include "app/base/TabViewController.h"
 #include "app/base/ViewController.h"

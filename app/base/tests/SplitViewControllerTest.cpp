@@ -1,4 +1,3 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/base/SplitViewController.h"
 #include "platform/actions/ActionRouter.h"
 

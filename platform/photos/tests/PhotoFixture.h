@@ -29,8 +29,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 struct PhotoFixture {
     QTemporaryDir dir;
     PHPhotoLibraryPtr library;
