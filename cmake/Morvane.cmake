@@ -32,8 +32,6 @@ function(morvane_test name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} mv_testmain mv_testsupport GTest::gmock)
   endif()
-  # Every source of a test sees the same printers for Qt values (one program, one way to print a type).
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/platform/testing/QtPrinters.h)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()

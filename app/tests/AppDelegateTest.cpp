@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/testing/EventPump.h"
 #include "app/LibraryOpening.h"
 #include "app/MainSplitViewController.h"

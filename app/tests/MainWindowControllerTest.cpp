@@ -1,4 +1,5 @@
 #include "app/MainSplitViewController.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"

@@ -1,4 +1,5 @@
 #include "app/MainWindowController.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/testing/EventPump.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/testing/QtPrinters.h"
 #include "naming/AssetContext.h"
 #include "naming/NameFormat.h"
 #include "naming/TokenAssetRecord.h"

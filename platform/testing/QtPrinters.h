@@ -1,7 +1,8 @@
 #pragma once
 
 // How Google Test shows the Qt values the tests compare, so that a failure reads as text rather than as bytes.
-// Every test source gets this header first (see morvane_test), so that all of a program's sources print alike.
+// A test source that compares Qt values includes it (directly or through its folder's test support header), before
+// its first comparison.
 
 #include <QByteArray>
 #include <QDate>

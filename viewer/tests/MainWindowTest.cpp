@@ -1,4 +1,5 @@
 #include "platform/actions/ActionRouter.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/core/UndoManager.h"
 #include "viewer/KeyDownHandler.h"
 #include "viewer/MainWindow.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/testing/QtPrinters.h"
 #include <QAction>
 #include <QMenu>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #include "app/base/AppClock.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/base/DateAdditions.h"
 #include "app/base/DefaultsKeys.h"
 #include "app/base/MorvaneDefaults.h"

@@ -1,4 +1,5 @@
 #include "app/base/SplitViewController.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/actions/ActionRouter.h"
 
 #include <QAction>

@@ -1,3 +1,4 @@
+#include "platform/testing/QtPrinters.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/actions/Responder.h"
 
