@@ -7,11 +7,7 @@
 
 #include <clocale>
 #include <string>
-
-// Where the build put the locales the tests switch to, for machines that have none of them installed.
-#ifndef MORVANE_TEST_LOCALE_DIR
-#define MORVANE_TEST_LOCALE_DIR ""
-#endif
+#include <unistd.h>
 
 // Puts the process in a named locale for as long as it lives, as a user's environment does at start-up: the C
 // library's (which the libraries beneath Qt read and write numbers with) and Qt's default. Restores both. One test
@@ -38,19 +34,34 @@ public:
     bool isValid() const { return m_valid; }
     std::string why() const
     {
-        return "the locale " + m_name + " is neither installed nor built into " MORVANE_TEST_LOCALE_DIR
-               " (the build makes it with localedef from the locales package)";
+        return "the locale " + m_name + " is neither installed nor in " + buildLocales().toStdString()
+            + " (the build makes it there with localedef, from the locales package's data)";
+    }
+
+    // Where the build puts the locales the tests switch to, for machines that have none of them installed: the
+    // folder "locales" beside the folder of the test programs.
+    static QByteArray buildLocales()
+    {
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0)
+            return {};
+        QByteArray path(self, int(length));
+        path.truncate(path.lastIndexOf('/'));
+        path.truncate(path.lastIndexOf('/') + 1);
+        return path + "locales";
     }
 
 private:
     // The C library looks for locales in LOCPATH when it is set; it is read on each switch, so it is put back at once.
     static bool setFromBuildLocales(const char* name)
     {
-        if (!*MORVANE_TEST_LOCALE_DIR)
+        const QByteArray folder = buildLocales();
+        if (folder.isEmpty())
             return false;
         const QByteArray saved = qgetenv("LOCPATH");
         const bool hadPath = qEnvironmentVariableIsSet("LOCPATH");
-        qputenv("LOCPATH", QByteArrayLiteral(MORVANE_TEST_LOCALE_DIR));
+        qputenv("LOCPATH", folder);
         const bool set = std::setlocale(LC_ALL, name) != nullptr;
         if (hadPath)
             qputenv("LOCPATH", saved);

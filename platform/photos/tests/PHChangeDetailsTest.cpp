@@ -300,9 +300,10 @@ TEST(PHAuthorizationTest, StatusesAndRequests)
     qputenv("PHOTOS_AUTHORIZATION", "restricted");
     for (const auto& c : cases) {
         QFile::remove(preferences);
-        if (c.setting)
+        if (c.setting) {
             ASSERT_TRUE(PropertyList::write(preferences, QVariantMap{{QStringLiteral("authorizationStatus"),
                                                                       QString::fromLatin1(c.setting)}}));
+        }
         EXPECT_EQ(PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite), c.status)
             << (c.setting ? c.setting : "no setting");
     }

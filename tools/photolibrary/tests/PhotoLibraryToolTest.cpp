@@ -228,8 +228,9 @@ TEST_P(PhotoLibraryToolInLocale, MetadataAndTheToolReadNumbersAsInEnglish)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam()));
     environment.insert(QStringLiteral("LANG"), QString::fromLatin1(GetParam()));
-    if (QFileInfo::exists(QStringLiteral(MORVANE_TEST_LOCALE_DIR "/") + QString::fromLatin1(GetParam())))
-        environment.insert(QStringLiteral("LOCPATH"), QStringLiteral(MORVANE_TEST_LOCALE_DIR));
+    const QString built = QString::fromLocal8Bit(ScopedLocale::buildLocales());
+    if (QFileInfo::exists(built + QLatin1Char('/') + QString::fromLatin1(GetParam())))
+        environment.insert(QStringLiteral("LOCPATH"), built);
     const auto tool = [&](const QStringList& arguments) {
         QProcess process;
         process.setProcessEnvironment(environment);
