@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchmark {
@@ -50,6 +51,12 @@ std::string formatSpread(const Spread& spread, double scale, const std::string& 
 std::string formatRatio(const Spread& ratio);
 
 struct Row {
+    Row(std::string figure, std::string value, std::string goal = {}, std::string peer = {}, std::string ratio = {},
+        bool met = true, std::string error = {})
+        : figure(std::move(figure)), value(std::move(value)), goal(std::move(goal)), peer(std::move(peer)),
+          ratio(std::move(ratio)), met(met), error(std::move(error))
+    {
+    }
     std::string figure; // what was measured
     std::string value;  // its median and range
     std::string goal;   // e.g. "≤ 100 ms", "≥ 0.8× peer"; empty when none
