@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
-#include "ui/base/tests/TestPrinters.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
 

@@ -1,4 +1,5 @@
 #include "app/MainSplitViewController.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "itemviews/inspector/InspectorViewController.h"
@@ -7,7 +8,6 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "ui/base/SplitViewItem.h"
-#include "ui/base/tests/TestPrinters.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/sidebar/MainSidebarViewController.h"

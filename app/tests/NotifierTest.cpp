@@ -1,9 +1,10 @@
 #include "app/MainWindowController.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
 #include "app/tests/FakeScheduler.h"
-#include "ui/base/tests/TestPrinters.h"
+#include "platform/testing/EventPump.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -100,7 +101,9 @@ TEST(Notifier, NeverTakesTheFocusAndIsACapsuleAtAnySize)
     f.controller.showNotifier(QStringLiteral("Title"), QStringLiteral("Short"), false);
     EXPECT_TRUE(f.notice()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(f.notice()->testAttribute(Qt::WA_ShowWithoutActivating));
-    QTest::qWait(20);
+    // Once the notice is on the screen, activation would have happened.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.notice()));
+    pumpEvents();
     EXPECT_EQ(QApplication::activeWindow(), f.controller.window());
 
     NotifierContentView* content = f.controller.notifierWindowController()->contentView();

@@ -1,8 +1,8 @@
-#include "platform/actions/ActionRouter.h"
 #include "ui/base/ActionForwarding.h"
+#include "platform/testing/QtPrinters.h"
+#include "platform/actions/ActionRouter.h"
 #include "ui/base/TabViewController.h"
 #include "ui/base/ViewController.h"
-#include "ui/base/tests/TestPrinters.h"
 
 #include <QAction>
 #include <QVBoxLayout>

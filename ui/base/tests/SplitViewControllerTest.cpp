@@ -1,6 +1,6 @@
-#include "platform/actions/ActionRouter.h"
 #include "ui/base/SplitViewController.h"
-#include "ui/base/tests/TestPrinters.h"
+#include "platform/testing/QtPrinters.h"
+#include "platform/actions/ActionRouter.h"
 
 #include <QAction>
 #include <QSplitter>

@@ -1,6 +1,6 @@
 #include "platform/actions/ActionRouter.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/core/UndoManager.h"
-#include "ui/base/tests/TestPrinters.h"
 #include "ui/window/KeyDownHandler.h"
 #include "ui/window/MainWindow.h"
 
