@@ -8,6 +8,7 @@
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/ManagedLibrary.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/core/UndoManager.h"
 #include "platform/testing/EventPump.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/MainWindow.h"

@@ -324,12 +324,15 @@ void PhotoListViewController::scheduleVisibleRowsUpdate()
 void PhotoListViewController::updateVisibleRows()
 {
     m_visibleRowsTimer.stop();
-    if (!m_tableView || !m_attached || !m_model->isCurrent()) {
-        // Rows that are being replaced show nothing to watch; the change that follows brings the set back.
-        if (!m_attached)
-            stopObservingAll();
+    if (!m_tableView || !m_attached || !m_tableView->isVisible()) {
+        // Off screen no row is shown, so no photo is watched.
+        stopObservingAll();
+        m_thumbnails->clear();
         return;
     }
+    // Rows that are being replaced show nothing new to watch; the change that follows brings the set up to date.
+    if (!m_model->isCurrent())
+        return;
     QHash<QString, Observed> wanted;
     std::vector<PHAssetPtr> photos;
     if (const std::optional<std::pair<int, int>> rows = m_tableView->visibleRows()) {
