@@ -23,9 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,22 @@ void pump()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Milliseconds of CPU the calling thread has used: what a frame costs the main thread, whatever else the machine does.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 std::set<int> rowsOnScreen(const PhotoListTableView& table)
@@ -185,10 +205,14 @@ void BM_ListView_PaintFullViewport(benchmark::State& state)
     PaintCounter counter;
     shown.table()->viewport()->installEventFilter(&counter);
     benchsummary::Rounds rounds;
+    std::vector<double> cpu;
     for (auto _ : state) {
         auto timed = rounds.time();
+        const double start = threadCpuMs();
         shown.table()->viewport()->repaint();
+        cpu.push_back(threadCpuMs() - start);
     }
+    state.counters["median_frame_cpu_ms"] = median(cpu);
     const std::set<int> rows = rowsOnScreen(*shown.table());
     int images = 0;
     for (int row : rows)
@@ -246,6 +270,7 @@ void BM_ListView_ScrollKeepsTheWatchedRows(benchmark::State& state)
     ShownList shown;
     int steps = 0;
     int equal = 0;
+    std::vector<double> cpu;
     benchsummary::Rounds rounds;
     for (auto _ : state) {
         state.PauseTiming();
@@ -256,8 +281,10 @@ void BM_ListView_ScrollKeepsTheWatchedRows(benchmark::State& state)
         for (int step = 0; step < 100; ++step) {
             {
                 auto timed = rounds.time();
+                const double start = threadCpuMs();
                 bar->setValue(bar->maximum() * step / 99);
                 shown.table()->viewport()->repaint();
+                cpu.push_back(threadCpuMs() - start);
             }
             state.PauseTiming();
             const std::set<int> rows = rowsOnScreen(*shown.table());
@@ -269,6 +296,7 @@ void BM_ListView_ScrollKeepsTheWatchedRows(benchmark::State& state)
         }
     }
     state.counters["steps_matching"] = equal;
+    state.counters["median_frame_cpu_ms"] = median(cpu);
     std::ostringstream figure;
     figure << "List: one frame scrolling top to bottom in 100 steps; watched = on screen at " << equal << " of " << steps
            << " steps";
