@@ -305,12 +305,15 @@ TEST(PhotoListViewControllerTest, WatchedPhotosAreTheRowsOnScreen)
     EXPECT_FALSE(l.onScreen().empty());
     EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
 
+    // Scrolled and resized: the rows that left are let go, the rows that came are watched.
     l.table()->verticalScrollBar()->setValue(l.table()->verticalScrollBar()->maximum() / 2);
     EXPECT_EQ(l.controller.observedRows(), l.onScreen());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
     EXPECT_EQ(l.onScreen().count(0), 0u);
     l.controller.view()->resize(900, 500);
     pumpEvents();
     EXPECT_EQ(l.controller.observedRows(), l.onScreen());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
 
     // Rows taken out above: each watched photo is let go as it was taken, the rest follow their rows.
     const int first = *l.onScreen().begin();
