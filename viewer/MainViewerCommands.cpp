@@ -2,7 +2,7 @@
 
 #include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
-#include "viewer/ActionSelectionProvider.h"
+#include "ui/presentation/ActionSelectionProvider.h"
 #include "viewer/EffectiveFirstResponder.h"
 #include "viewer/MainViewerCollectionCommands.h"
 #include "viewer/MainViewerLocationCommands.h"

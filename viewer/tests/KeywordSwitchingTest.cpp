@@ -3,7 +3,7 @@
 #include "platform/photos/PHKeyword.h"
 #include "ui/base/TabViewController.h"
 #include "ui/presentation/ViewerPresentationController.h"
-#include "viewer/ActionSelectionProvider.h"
+#include "ui/presentation/ActionSelectionProvider.h"
 
 namespace {
 
