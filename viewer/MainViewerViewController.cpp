@@ -218,6 +218,11 @@ void MainViewerViewController::viewDidAppear()
     }
 }
 
+bool MainViewerViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    return m_hotKeyController && m_hotKeyController->wouldHandleKeyDown(event);
+}
+
 void MainViewerViewController::viewWillDisappear()
 {
     m_appeared = false;

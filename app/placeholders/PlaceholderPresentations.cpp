@@ -193,9 +193,6 @@ private:
 
 void registerPlaceholderPresentations()
 {
-    MainViewerViewController::setKeywordPaneMaker([](MainViewerViewController*) {
-        return new PlaceholderControlPane(QObject::tr("Keyword Palette"));
-    });
     MainViewerViewController::setLocationPaneMaker([](MainViewerViewController*) {
         return new PlaceholderControlPane(QObject::tr("Location"));
     });
