@@ -164,10 +164,18 @@ void KeywordPalettesViewController::viewDidLoad()
     });
     m_tableController->prepareTable();
     m_loading = false;
-    // Selecting at load does not count as the user's choice: keywordPalette stays as it was handed in.
+    // Selecting at load does not count as the user's choice: keywordPalette stays as it was handed in. The name
+    // is opened for typing once the sheet has laid its tables out.
     const KeywordPalettePtr handedIn = m_keywordPalette;
-    selectRowAndEdit(selectRow, edit);
+    selectRowAndEdit(selectRow, false);
     m_keywordPalette = handedIn;
+    if (edit) {
+        QPointer<KeywordPalettesViewController> self(this);
+        QMetaObject::invokeMethod(this, [self, selectRow] {
+            if (self)
+                self->selectRowAndEdit(selectRow, true);
+        }, Qt::QueuedConnection);
+    }
 }
 
 void KeywordPalettesViewController::reloadTable()

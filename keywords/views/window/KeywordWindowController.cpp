@@ -176,7 +176,9 @@ void KeywordWindowController::reload()
     std::vector<PHKeywordPtr> keywords;
     for (const PHKeywordPtr& keyword : m_follower->keywordsFetchResult())
         keywords.push_back(keyword);
-    QCollator collator;
+    // Titles as people read them ("keyword 2" before "keyword 10"); the C locale collates without numbers, so
+    // English stands in for it.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(keywords.begin(), keywords.end(), [&collator](const PHKeywordPtr& a, const PHKeywordPtr& b) {
