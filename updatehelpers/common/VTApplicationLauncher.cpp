@@ -48,7 +48,7 @@ std::vector<std::string> environmentFor(const passwd& user) {
     // The user's runtime folder is the user's own: looked at beneath /run/user, never through a link.
     const std::string uid = std::to_string(user.pw_uid);
     const std::string runtime = "/run/user/" + uid;
-    const auto runUser = VTFolder::open("/run/user");
+    const auto runUser = VTFolder::fromPath("/run/user");
     const auto folder = runUser ? runUser->statBeneath(uid) : std::nullopt;
     if (folder && S_ISDIR(folder->st_mode) && folder->st_uid == user.pw_uid) {
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
@@ -203,7 +203,9 @@ VTLaunchResult launchApplication(const VTFolder& bundle, const std::string& bund
         const int error = errno;
         return failure(false, 0, error, "Could not start the application: " + vtErrnoText(error));
     }
-    const auto dev = VTFolder::open("/dev");
+    const auto root = VTFolder::fromPath("/");
+    const int rootFolder = root ? root->fd() : -1;
+    const auto dev = VTFolder::fromPath("/dev");
     const int devNull = dev ? dev->openBeneath("null", O_RDWR) : -1;
 
     const pid_t opener = fork();
@@ -237,7 +239,7 @@ VTLaunchResult launchApplication(const VTFolder& bundle, const std::string& bund
                 dup2(devNull, 2);
             }
             close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-            if (chdir("/") != 0) {
+            if (rootFolder < 0 || fchdir(rootFolder) != 0) {
                 writeErrno(channel[1], errno);
                 _exit(127);
             }

@@ -76,7 +76,7 @@ bool openat2Missing(int fd) { return fd < 0 && (errno == ENOSYS || errno == E2BI
 
 void VTFolder::useOpenat2ForTests(bool use) { useOpenat2 = use; }
 
-std::optional<VTFolder> VTFolder::open(const std::string& path) {
+std::optional<VTFolder> VTFolder::fromPath(const std::string& path) {
     if (path.empty()) {
         errno = ENOENT;
         return std::nullopt;

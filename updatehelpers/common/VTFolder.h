@@ -30,7 +30,7 @@ struct VTVolumeIdentity {
 class VTFolder {
 public:
     // The one entry from a path: every component must be a real folder, no link anywhere. Sets errno on failure.
-    static std::optional<VTFolder> open(const std::string& path);
+    static std::optional<VTFolder> fromPath(const std::string& path);
     // Takes over a descriptor of a folder (closed with the object).
     static VTFolder adopt(int fd, std::string path);
 

@@ -40,7 +40,7 @@ uint64_t countItemsBelow(const std::string& folder) {
 }
 
 int openForReading(const std::string& path, struct stat* st) {
-    const auto folder = VTFolder::open(VTPathText::parentPath(path));
+    const auto folder = VTFolder::fromPath(VTPathText::parentPath(path));
     return folder ? folder->openForReading(VTPathText::lastPathComponent(path), st) : -1;
 }
 
@@ -56,7 +56,7 @@ bool removeItem(const std::string& path, VTError* error) {
 
 bool moveItem(const std::string& source, const std::string& destination, VTError* error) {
     const auto from = VTPinnedItem::pin(source);
-    const auto to = VTFolder::open(VTPathText::parentPath(destination));
+    const auto to = VTFolder::fromPath(VTPathText::parentPath(destination));
     if (!from || !to) {
         if (error)
             *error = vtOperationError("move", source, destination, errno);
@@ -80,7 +80,7 @@ bool replaceItem(const std::string& target, const std::string& replacement, VTEr
 bool copyItem(const std::string& source, const std::string& destination, VTError* error,
               const std::function<void()>& perItem) {
     const auto from = VTPinnedItem::pin(source);
-    const auto to = VTFolder::open(VTPathText::parentPath(destination));
+    const auto to = VTFolder::fromPath(VTPathText::parentPath(destination));
     int errorNumber = from && to ? 0 : errno;
     if (!errorNumber) {
         const std::string name = VTPathText::lastPathComponent(destination);

@@ -47,7 +47,7 @@ std::optional<VTPinnedItem> VTPinnedItem::pin(const std::string& path) {
         errno = EINVAL;
         return std::nullopt;
     }
-    auto folder = VTFolder::open(VTPathText::parentPath(path));
+    auto folder = VTFolder::fromPath(VTPathText::parentPath(path));
     if (!folder)
         return std::nullopt;
     auto item = pinIn(*folder, name);

@@ -59,13 +59,13 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
     const fs::path folder = scratch / "unpacked";
     if (kind == VTArchiveKind::Zip) {
         fs::create_directory(folder);
-        if (const auto held = VTFolder::open(folder.string()))
+        if (const auto held = VTFolder::fromPath(folder.string()))
             vtExtractArchive(fd, *held, kind, limits());
         checkUnpacked(folder);
         checkNothingEscaped(scratch, input, folder);
         fs::remove_all(folder);
     } else {
-        const auto base = VTFolder::open(scratch.string());
+        const auto base = VTFolder::fromPath(scratch.string());
         require(base.has_value(), "the scratch folder can be opened");
         const VTAttachResult attached = vtAttachDiskImage(fd, *base, folder.filename().string(), limits());
         if (attached.status == 0) {

@@ -24,7 +24,7 @@ VTError stagingError(const std::string& source, int errorNumber, const std::stri
 // The archive opened once, for reading, beneath its folder: a regular file (never a link, fifo or device, which are
 // not even opened for reading), not sparse and not above the size cap. Everything after reads this descriptor only.
 int openArchive(const std::string& source, uint64_t limit, struct stat* st, VTError* error) {
-    const auto folder = VTFolder::open(VTPathText::parentPath(source));
+    const auto folder = VTFolder::fromPath(VTPathText::parentPath(source));
     const int fd = folder ? folder->openForReading(VTPathText::lastPathComponent(source), st) : -1;
     const int openError = errno;
     const char* why = nullptr;
@@ -104,7 +104,7 @@ void VTInstallationPipeline::installWithRequest(const VTInstallationRequest& req
 std::optional<std::string> VTInstallationPipeline::createSecureWorkingDirectoryWithPrefix(const std::string& prefix,
                                                                                            VTError* error) {
     const std::string base = temporaryBase();
-    const auto baseFolder = VTFolder::open(base);
+    const auto baseFolder = VTFolder::fromPath(base);
     const auto st = baseFolder ? baseFolder->statSelf() : std::nullopt;
     const bool baseValid = st && S_ISDIR(st->st_mode) && (st->st_uid == 0 || st->st_uid == geteuid())
                            && (!(st->st_mode & S_IWOTH) || (st->st_mode & S_ISVTX));

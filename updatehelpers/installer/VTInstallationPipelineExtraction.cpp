@@ -63,7 +63,7 @@ void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, co
                                             Completion completion) {
     reportProgress(VTInstallationPhaseExtract, 0.0);
     const std::string base = temporaryBase();
-    const auto baseFolder = VTFolder::open(base);
+    const auto baseFolder = VTFolder::fromPath(base);
     std::string mountName;
     do {
         mountName = VTPathText::newUUIDString();

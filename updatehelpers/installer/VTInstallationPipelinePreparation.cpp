@@ -35,7 +35,7 @@ struct Probe {
             close(fd);
     }
     // Removes the probe's name if it still names the file created.
-    void remove(int folderFD) const {
+    void removeIfOurs(int folderFD) const {
         struct stat own, named;
         if (fd >= 0 && fstat(fd, &own) == 0 && fstatat(folderFD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && VTFileIdentity::of(own) == VTFileIdentity::of(named))
@@ -226,7 +226,7 @@ bool VTInstallationPipeline::verifyWritePermissionsForBundleAtURL(const std::str
             return false;
         }
         const bool owned = giveProbeTheTargetsOwner(*pinned, probe);
-        probe.remove(pinned->folderFD());
+        probe.removeIfOurs(pinned->folderFD());
         if (!owned)
             vtLog("VTInstallationPipeline: Warning - Cannot preserve owner/group, but proceeding (may need elevated "
                   "privileges)");
@@ -366,6 +366,6 @@ bool VTInstallationPipeline::installationRequiresAuthorizationForBundleAtPath(co
     if (!writeProbe(*pinned, ".vt_auth_probe_", "probe", &probe, nullptr))
         return true;
     const bool owned = giveProbeTheTargetsOwner(*pinned, probe);
-    probe.remove(pinned->folderFD());
+    probe.removeIfOurs(pinned->folderFD());
     return !owned;
 }

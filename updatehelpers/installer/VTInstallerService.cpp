@@ -438,7 +438,7 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
     const int listener = path ? socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0) : -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const auto socketFolder = path ? VTFolder::open(VTPathText::parentPath(*path)) : std::nullopt;
+    const auto socketFolder = path ? VTFolder::fromPath(VTPathText::parentPath(*path)) : std::nullopt;
     const std::string socketName = path ? VTPathText::lastPathComponent(*path) : std::string();
     if (socketFolder) {
         const auto st = socketFolder->statBeneath(socketName);

@@ -77,7 +77,7 @@ std::optional<std::string> socketPath(const std::string& serviceName, std::strin
     std::string folder;
     if (geteuid() == 0) {
         folder = "/run/vantry";
-        const auto run = VTFolder::open("/run");
+        const auto run = VTFolder::fromPath("/run");
         if (run)
             mkdirat(run->fd(), "vantry", 0755);
         const auto st = run ? run->statBeneath("vantry") : std::nullopt;
@@ -88,7 +88,7 @@ std::optional<std::string> socketPath(const std::string& serviceName, std::strin
     } else {
         const char* runtime = getenv("XDG_RUNTIME_DIR");
         folder = runtime ? runtime : "";
-        const auto held = folder.empty() ? std::nullopt : VTFolder::open(folder);
+        const auto held = folder.empty() ? std::nullopt : VTFolder::fromPath(folder);
         const auto st = held ? held->statSelf() : std::nullopt;
         if (!st || !S_ISDIR(st->st_mode) || st->st_uid != geteuid() || (st->st_mode & 077)) {
             *problem = "no private runtime folder (XDG_RUNTIME_DIR) to listen in";

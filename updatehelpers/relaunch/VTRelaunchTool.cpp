@@ -41,7 +41,7 @@ ParentID parseParentID(const char* text) {
 
 // The real user id of a running process (its "Uid:" line), read beneath /proc; none once it is gone.
 std::optional<uid_t> userOfProcess(int pid) {
-    const auto proc = VTFolder::open("/proc");
+    const auto proc = VTFolder::fromPath("/proc");
     const int fd = proc ? proc->openForReading(std::to_string(pid) + "/status") : -1;
     if (fd < 0)
         return std::nullopt;

@@ -189,7 +189,7 @@ TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
     mkfifo((dir / "a/fifo").c_str(), 0600);
     for (bool openat2 : {true, false}) {
         VTFolder::useOpenat2ForTests(openat2);
-        const auto folder = VTFolder::open(dir / "a");
+        const auto folder = VTFolder::fromPath(dir / "a");
         ASSERT_TRUE(folder) << openat2;
         const int fd = folder->openForReading("b/file");
         ASSERT_GE(fd, 0) << openat2;
@@ -211,7 +211,7 @@ TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
         }
         EXPECT_LT(folder->openBeneath((outside / "secret").c_str(), O_RDONLY), 0) << openat2;
         EXPECT_FALSE(folder->folder("link")) << openat2;
-        EXPECT_FALSE(VTFolder::open(dir / "a/link")) << openat2;  // no link anywhere on the path that enters
+        EXPECT_FALSE(VTFolder::fromPath(dir / "a/link")) << openat2;  // no link anywhere on the path that enters
         EXPECT_TRUE(folder->folder("b")) << openat2;
     }
     VTFolder::useOpenat2ForTests(true);
