@@ -141,8 +141,9 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
 
     setlocale(LC_CTYPE, "C.UTF-8");
     // Without a usable process identifier there is no telling whether the application still runs. Whose
-    // application it is, is read while it still runs.
-    const std::optional<uid_t> parentUser = parent.valid ? userOfProcess(parent.value) : std::nullopt;
+    // application it is, is read while it still runs (it is our parent, so its identifier is not yet reused).
+    const std::optional<uid_t> parentUser =
+        parent.valid && parent.value == int(getppid()) ? userOfProcess(parent.value) : std::nullopt;
     VTProcessTerminationWatcher watcher(parent.value);
     if (!parent.valid || !watcher.waitForTerminationIndefinitely()) {
         fprintf(stderr, "%s", kWaitFailed);

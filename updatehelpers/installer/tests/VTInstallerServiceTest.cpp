@@ -210,6 +210,8 @@ TEST(VTInstallerService, RelaunchStartsTheSwappedInBundleAsTheHostsUser) {
                 // The same application, byte for byte, but another user's copy.
                 makeDirectories(h.f.dir / "other");
                 const std::string copy = makeTestBundle(h.f.dir / "other", "Example.app", bundleOptions("other"));
+                VTError signError;
+                ASSERT_TRUE(VTSigner::signBundle(copy, TestSigning::identity(), &signError));  // the same executable
                 ASSERT_EQ(runProgram("/bin/chown", {"-R", std::to_string(kDaemon) + ":" + std::to_string(kDaemon), copy}).exitCode, 0);
                 ASSERT_EQ(rename(h.f.installed.c_str(), (h.f.applications + "/Moved.app").c_str()), 0);
                 ASSERT_EQ(rename(copy.c_str(), h.f.installed.c_str()), 0);
