@@ -185,6 +185,7 @@ TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
     makeDirectories(dir / "a/b");
     writeFile(dir / "a/b/file", "inside");
     symlink(outside.path().c_str(), (dir / "a/link").c_str());
+    symlink("b", (dir / "a/inside").c_str());  // a link that stays beneath is still a link
     symlink((outside / "secret").c_str(), (dir / "a/b/filelink").c_str());
     mkfifo((dir / "a/fifo").c_str(), 0600);
     for (bool openat2 : {true, false}) {
@@ -200,7 +201,7 @@ TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
         struct Case {
             const char* relative;
             int errorNumber;
-        } refused[] = {{"link/secret", 0}, {"b/filelink", ELOOP}, {"../a/b/file", EXDEV}, {"fifo", EINVAL},
+        } refused[] = {{"link/secret", 0}, {"inside/file", 0}, {"b/filelink", ELOOP}, {"../a/b/file", EXDEV}, {"fifo", EINVAL},
                        {"b", EINVAL}, {"missing", ENOENT}};
         for (const Case& c : refused) {
             errno = 0;
