@@ -23,6 +23,7 @@
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
@@ -67,6 +68,11 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     addActionHandler("toolbarViewModeDidSelectItem:", [this](QObject* sender) {
         if (auto* group = qobject_cast<ToolbarViewItemGroup*>(sender))
             showPresentation(group->selectedIndex());
+    });
+    // View ▸ as Grid, as List, as Single Photo, as Comparison: the item's tag names the presentation.
+    addActionHandler("switchPresentation:", [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            showPresentation(int(ActionRouter::tag(item)));
     });
     addActionHandler("switchToCompare:", [this](QObject*) { showComparePresentation(); });
     addActionHandler("showAll:", [this](QObject*) { showMaster(); });
