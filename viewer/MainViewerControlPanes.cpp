@@ -3,7 +3,7 @@
 #include "library/AssetCollection.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/base/SplitViewItem.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 

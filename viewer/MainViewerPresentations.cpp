@@ -4,7 +4,7 @@
 #include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
 #include "library/SelectionAssetCollection.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "ui/presentation/HeaderViewController.h"
 #include "viewer/MainViewerControlPanes.h"
 #include "viewer/MainViewerViewController.h"

@@ -7,7 +7,7 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "ui/presentation/HeaderViewController.h"
 #include "ui/window/KeyDownHandler.h"
 #include "viewer/MainViewerCollectionState.h"
@@ -171,6 +171,11 @@ void MainViewerViewController::viewDidAppear()
         if (m_hotKeyController)
             window->addKeyDownHandler(m_hotKeyController.get());
     }
+}
+
+bool MainViewerViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    return m_hotKeyController && m_hotKeyController->wouldHandleKeyDown(event);
 }
 
 void MainViewerViewController::viewWillDisappear()

@@ -10,7 +10,7 @@
 #include "ui/presentation/ViewerPresentationController.h"
 #include "ui/presentation/ViewerPresentationHost.h"
 #include "viewer/CollectionStateStore.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 
@@ -23,6 +23,7 @@
 #include <optional>
 
 class KeyDownHandler;
+class QKeyEvent;
 class MainViewerCollectionState;
 class MainViewerControlPanes;
 class MainViewerMenus;
@@ -131,6 +132,8 @@ public:
     using HotKeyControllerMaker = std::function<std::shared_ptr<KeyDownHandler>(MainViewerViewController*)>;
     static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
     const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
+    // Whether the hot keys would take this key press (the grid and the list then pass it on).
+    bool isKeywordHotKey(const QKeyEvent& event) const;
 
     // The keyword and location panes until their own controllers exist: plain panes.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;

@@ -7,7 +7,7 @@
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/list/PhotoListViewController.h"
 #include "library/AssetCollection.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
 #include <QHBoxLayout>
@@ -94,9 +94,6 @@ private:
 
 void registerPlaceholderPresentations()
 {
-    MainViewerViewController::setKeywordPaneMaker([](MainViewerViewController*) {
-        return new PlaceholderControlPane(QObject::tr("Keyword Palette"));
-    });
     MainViewerViewController::setLocationPaneMaker([](MainViewerViewController*) {
         return new PlaceholderControlPane(QObject::tr("Location"));
     });

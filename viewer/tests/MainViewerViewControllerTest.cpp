@@ -7,7 +7,7 @@
 #include "ui/base/SplitViewItem.h"
 #include "ui/base/TabViewController.h"
 #include "ui/presentation/HeaderViewController.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"

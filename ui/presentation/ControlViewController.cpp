@@ -1,4 +1,4 @@
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 
 std::optional<ControlViewPosition> controlViewPositionFromRawValue(int rawValue)
 {
