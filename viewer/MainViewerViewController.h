@@ -133,7 +133,7 @@ public:
     static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
     const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
     // Whether the hot keys would take this key press (the grid and the list then pass it on).
-    bool isKeywordHotKey(const QKeyEvent& event) const;
+    bool isKeywordHotKey(const QKeyEvent& event) const override;
 
     // The keyword and location panes until their own controllers exist: plain panes.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;

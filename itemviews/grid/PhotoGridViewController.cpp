@@ -119,7 +119,7 @@ void PhotoGridViewController::viewDidLoad()
     grid->setHotKeyTest([this](const QKeyEvent& event) {
         if (m_hooks.isHotKey)
             return m_hooks.isHotKey(event);
-        const MainViewerViewController* viewer = mainViewerViewController();
+        const ViewerPresentationHost* viewer = presentationHost();
         return viewer && viewer->isKeywordHotKey(event);
     });
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {

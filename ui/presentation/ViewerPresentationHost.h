@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 class HeaderViewController;
 
 // What a presentation asks of the viewer that shows it. The viewer implements it and hands itself to each
@@ -20,4 +22,6 @@ public:
     virtual void doubleClickPhoto(std::optional<int> clickedIndex) = 0;
     // The header above the presentations, or none.
     virtual HeaderViewController* headerViewController() const = 0;
+    // Whether the key is one of the keyword hot keys, which the presentation leaves to the viewer.
+    virtual bool isKeywordHotKey(const QKeyEvent& event) const = 0;
 };
