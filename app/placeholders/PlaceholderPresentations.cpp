@@ -10,6 +10,7 @@
 #include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include <algorithm>
@@ -35,7 +36,14 @@ protected:
             layout->addWidget(image);
             m_loaders.push_back(std::make_unique<PhotoImageLoader>(image));
         }
+        view->installEventFilter(this);
         return view;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view() && event->type() == QEvent::Show)
+            publishShown();
+        return ViewerPresentationController::eventFilter(watched, event);
     }
     void assetCollectionWillChange() override
     {
@@ -66,10 +74,22 @@ private:
         for (int side = 0; side < m_sides; ++side)
             m_loaders[size_t(side)]->loadImage(side < int(photos.size()) ? photos[size_t(side)] : nullptr, false,
                                                QSize(1600, 1600), true);
+        photos.resize(std::min(photos.size(), size_t(m_sides)));
+        m_shown = std::move(photos);
+        publishShown();
+    }
+
+    // What the user sees is what the viewer's commands and the inspector act on.
+    void publishShown()
+    {
+        ViewerPresentationHost* viewer = presentationHost();
+        if (viewer && isViewLoaded() && view()->isVisible())
+            viewer->setSelectedAssets(m_shown);
     }
 
     int m_sides;
     std::vector<std::unique_ptr<PhotoImageLoader>> m_loaders;
+    AssetList m_shown;
 };
 
 // A control pane that only names itself, at a pane's usual height.

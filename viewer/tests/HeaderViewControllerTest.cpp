@@ -61,7 +61,7 @@ TEST_F(HeaderViewControllerTest, TitleAndSubtitleRules)
         EXPECT_EQ(header.subtitle(), c.subtitle);
         EXPECT_EQ(header.view()->findChild<QLabel*>(QStringLiteral("subtitle"))->text(), c.subtitle);
         EXPECT_EQ(header.isFilterHighlighted(), c.highlighted);
-        EXPECT_EQ(header.filterControl()->isChecked(), c.highlighted);
+        EXPECT_EQ(header.filterControl()->segment(0)->isChecked(), c.highlighted);
         if (c.collection)
             c.collection->setSelectionIndexes(std::nullopt);
     }
