@@ -8,6 +8,8 @@
 #include "platform/core/UndoManager.h"
 #include "ui/window/MainWindow.h"
 
+#include <QTimer>
+
 MasterViewController::MasterViewController(QObject* parent) : ViewerPresentationController(parent)
 {
     addActionHandler("invertSelection:", [this](QObject*) { invertSelection(); });
@@ -99,6 +101,16 @@ void MasterViewController::saveScrollPosition()
     const std::optional<QString> key = collectionKey();
     if (key && m_attached && !m_restoringScrollPosition && contentWidget())
         m_scrollPositionByCollectionIdentifier.insert(*key, currentScrollPosition());
+}
+
+void MasterViewController::restoreScrolling(const std::function<void()>& scroll)
+{
+    scroll();
+    m_restoringScrollPosition = true;
+    QTimer::singleShot(0, this, [this, scroll] {
+        scroll();
+        m_restoringScrollPosition = false;
+    });
 }
 
 std::optional<QPointF> MasterViewController::rememberedScrollPosition(const std::optional<QString>& key) const

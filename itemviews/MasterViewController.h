@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class UndoManager;
@@ -59,7 +60,9 @@ protected:
     // Remembers where the view is scrolled, for the shown album. Only while attached and not in the middle of
     // restoring: a detached view shows nothing, and one being restored has not reached the album's position yet.
     void saveScrollPosition();
-    void setRestoringScrollPosition(bool restoring) { m_restoringScrollPosition = restoring; }
+    // Runs `scroll` now and once more after this turn, when the view has its size; until then the view's position
+    // is not yet the album's and is not saved.
+    void restoreScrolling(const std::function<void()>& scroll);
     std::optional<QPointF> rememberedScrollPosition(const std::optional<QString>& key) const;
     virtual QPointF currentScrollPosition() const = 0;
 

@@ -14,24 +14,6 @@ namespace {
 
 namespace G = PhotoGridCellGeometry;
 
-PHAssetPtr addPhoto(bool favorite = false)
-{
-    PHAssetRecord record;
-    record.title = QStringLiteral("Grid photo");
-    record.pixelWidth = 1200;
-    record.pixelHeight = 800;
-    record.favorite = favorite;
-    return ManagedLibrary::instance().addPhoto(record);
-}
-
-AssetList addPhotos(int count)
-{
-    AssetList photos;
-    for (int i = 0; i < count; ++i)
-        photos.push_back(addPhoto());
-    return photos;
-}
-
 PHAssetPtr current(const PHAssetPtr& photo)
 {
     const AssetList found = PhotoLibraryManager::fetchAssetsByLocalIdentifier({photo->localIdentifier()});
@@ -57,11 +39,10 @@ void rightClick(QWidget* viewport, const QPoint& at)
 
 TEST(GridPresentationTest, TheMenuOfARightClickedUnselectedPhotoIsValidatedForThatPhoto)
 {
-    const AssetList photos{addPhoto(true), addPhoto(), addPhoto()};
+    const AssetList photos{addSizedPhoto(true), addSizedPhoto(), addSizedPhoto()};
     ManagedLibrary::instance().addAlbum(QStringLiteral("Right-clicked"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Right-clicked")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(2).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Right-clicked"), 3));
 
     main.clickCell(0); // the favourite
     ASSERT_TRUE(pumpUntil([&] { return main.viewer()->selectedAssets() && main.viewer()->selectedAssets()->size() == 1; }));
@@ -84,11 +65,10 @@ TEST(GridPresentationTest, TheMenuOfARightClickedUnselectedPhotoIsValidatedForTh
 
 TEST(GridPresentationTest, AClickedHeartTurnsTheFavouriteOnAndOffAgain)
 {
-    const AssetList photos{addPhoto()};
+    const AssetList photos{addSizedPhoto()};
     ManagedLibrary::instance().addAlbum(QStringLiteral("Hearts"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Hearts")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(0).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Hearts"), 1));
 
     // Where a user sees the heart: the cell's favourite button.
     const auto heart = [&] {
@@ -111,11 +91,10 @@ TEST(GridPresentationTest, AClickedHeartTurnsTheFavouriteOnAndOffAgain)
 
 TEST(GridPresentationTest, AnAlbumKeepsItsScrollPositionAcrossTheSingleViewAndAnotherAlbum)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Long roll"), addPhotos(80));
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Short roll"), addPhotos(2));
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Long roll"), addSizedPhotos(80));
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Short roll"), addSizedPhotos(2));
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Long roll")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(0).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Long roll"), 1));
 
     main.clickCell(0);
     QTest::keyClick(main.gridView(), Qt::Key_PageDown);
@@ -135,11 +114,10 @@ TEST(GridPresentationTest, AnAlbumKeepsItsScrollPositionAcrossTheSingleViewAndAn
 
 TEST(GridPresentationTest, TheSinglePhotoShownIsTheSelectionCommandsActOn)
 {
-    const AssetList photos = addPhotos(3);
+    const AssetList photos = addSizedPhotos(3);
     ManagedLibrary::instance().addAlbum(QStringLiteral("One by one"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("One by one")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(0).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("One by one"), 1));
     main.clickCell(0);
     ASSERT_TRUE(main.choose("switchPresentation:", 2)); // View ▸ as Single Photo
     ASSERT_TRUE(pumpUntil([&] { return main.viewer()->shownPresentation() == 2; }));
@@ -159,11 +137,10 @@ TEST(GridPresentationTest, TheSinglePhotoShownIsTheSelectionCommandsActOn)
 
 TEST(GridPresentationTest, UndoingARemovalFromTheAlbumPutsEachPhotoBackWhereItWas)
 {
-    const AssetList photos = addPhotos(5);
+    const AssetList photos = addSizedPhotos(5);
     ManagedLibrary::instance().addAlbum(QStringLiteral("Gaps"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Gaps")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(4).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Gaps"), 5));
 
     main.clickCell(1);
     main.clickCell(3, Qt::ControlModifier);
@@ -181,11 +158,10 @@ TEST(GridPresentationTest, UndoingARemovalFromTheAlbumPutsEachPhotoBackWhereItWa
 
 TEST(GridPresentationTest, AShownAlbumDeletedElsewhereLeavesItsRowAndKeepsTheViewerContent)
 {
-    const AssetList photos = addPhotos(3);
+    const AssetList photos = addSizedPhotos(3);
     const PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(QStringLiteral("Short-lived"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Short-lived")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(2).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Short-lived"), 3));
 
     PhotoLibraryManager::deleteAlbum(album); // as another program would
     ASSERT_TRUE(pumpUntil([&] { return !main.albumRow(QStringLiteral("Short-lived")).isValid(); }));

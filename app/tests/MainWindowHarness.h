@@ -24,6 +24,25 @@
 
 #include <gtest/gtest.h>
 
+// A photo of the test program's library with the size of a camera's picture (so that cells show their badges).
+inline PHAssetPtr addSizedPhoto(bool favorite = false, const QStringList& keywords = {})
+{
+    PHAssetRecord record;
+    record.title = QStringLiteral("Sized photo");
+    record.pixelWidth = 1200;
+    record.pixelHeight = 800;
+    record.favorite = favorite;
+    return ManagedLibrary::instance().addPhoto(record, keywords);
+}
+
+inline AssetList addSizedPhotos(int count)
+{
+    AssetList photos;
+    for (int i = 0; i < count; ++i)
+        photos.push_back(addSizedPhoto());
+    return photos;
+}
+
 struct MainWindowHarness {
     MainWindowController controller;
     QMenuBar* bar = MainMenu::build();
@@ -92,6 +111,13 @@ struct MainWindowHarness {
             const PHAssetCollectionPtr album = albumOf(shown.get());
             return album && album->localizedTitle() == title;
         });
+    }
+
+    // Shows the album and waits until the grid is on screen with a cell for each of its `count` photos.
+    bool showAlbumInGrid(const QString& title, int count)
+    {
+        return showAlbum(title)
+            && pumpUntil([&] { return gridView()->isVisible() && (count == 0 || cell(count - 1).isValid()); });
     }
 
     PhotoGridViewController* grid() const

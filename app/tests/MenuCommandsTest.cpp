@@ -6,19 +6,6 @@
 
 namespace {
 
-AssetList addPhotos(int count)
-{
-    AssetList photos;
-    for (int i = 0; i < count; ++i) {
-        PHAssetRecord record;
-        record.title = QStringLiteral("Menu photo");
-        record.pixelWidth = 800;
-        record.pixelHeight = 600;
-        photos.push_back(ManagedLibrary::instance().addPhoto(record));
-    }
-    return photos;
-}
-
 QWidget* focusOf(MainWindowHarness& main)
 {
     QWidget* focus = main.controller.window()->focusWidget();
@@ -27,10 +14,9 @@ QWidget* focusOf(MainWindowHarness& main)
 
 TEST(MenuCommandsTest, ThePresentationKeysSwitchOnTheirFirstPress)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Presented"), addPhotos(3));
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Presented"), addSizedPhotos(3));
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Presented")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(1).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Presented"), 2));
     main.clickCell(0);
     main.clickCell(1, Qt::ControlModifier);
 
@@ -51,7 +37,7 @@ TEST(MenuCommandsTest, ThePresentationKeysSwitchOnTheirFirstPress)
 
 TEST(MenuCommandsTest, ShortcutsTypedWithShiftWorkOnTheirFirstPress)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoom keys"), addPhotos(2));
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoom keys"), addSizedPhotos(2));
     MainWindowHarness main;
     ASSERT_TRUE(main.showAlbum(QStringLiteral("Zoom keys")));
     ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible(); }));
@@ -72,11 +58,10 @@ TEST(MenuCommandsTest, ShortcutsTypedWithShiftWorkOnTheirFirstPress)
 
 TEST(MenuCommandsTest, ChangeTitlesWorksWhenItsSheetRegistersAfterTheViewerWasMade)
 {
-    const AssetList photos = addPhotos(2);
+    const AssetList photos = addSizedPhotos(2);
     ManagedLibrary::instance().addAlbum(QStringLiteral("Late sheet"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Late sheet")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(1).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Late sheet"), 2));
     main.clickCell(1);
 
     const ViewerCommandPrompts::RenamePresenter kept = ViewerCommandPrompts::renamePresenter();

@@ -15,15 +15,6 @@
 
 namespace {
 
-PHAssetPtr addPhoto(const QStringList& keywords = {})
-{
-    PHAssetRecord record;
-    record.title = QStringLiteral("Header photo");
-    record.pixelWidth = 900;
-    record.pixelHeight = 600;
-    return ManagedLibrary::instance().addPhoto(record, keywords);
-}
-
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -32,7 +23,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseBu
 
 TEST(ViewerHeaderTest, TheZoomSliderFollowsADragAndTheGridTakesTheZoom)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoomed"), {addPhoto(), addPhoto()});
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoomed"), {addSizedPhoto(), addSizedPhoto()});
     MainWindowHarness main;
     ASSERT_TRUE(main.showAlbum(QStringLiteral("Zoomed")));
     HeaderViewController* header = main.viewer()->headerViewController();
@@ -65,11 +56,10 @@ TEST(ViewerHeaderTest, TheZoomSliderFollowsADragAndTheGridTakesTheZoom)
 
 TEST(ViewerHeaderTest, TheFilterMenuOffersTheKeywordsOfTheSelectedPhotos)
 {
-    const AssetList photos{addPhoto({QStringLiteral("Kestrel")}), addPhoto({QStringLiteral("Heron")})};
+    const AssetList photos{addSizedPhoto(false, {QStringLiteral("Kestrel")}), addSizedPhoto(false, {QStringLiteral("Heron")})};
     ManagedLibrary::instance().addAlbum(QStringLiteral("Birds"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Birds")));
-    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && main.cell(1).isValid(); }));
+    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Birds"), 2));
     main.clickCell(0);
 
     // The filter control opens its menu; what it lists is read while it is open, then it closes.
@@ -91,7 +81,7 @@ TEST(ViewerHeaderTest, TheFilterMenuOffersTheKeywordsOfTheSelectedPhotos)
 
 TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Before rename"), {addPhoto()});
+    ManagedLibrary::instance().addAlbum(QStringLiteral("Before rename"), {addSizedPhoto()});
     MainWindowHarness main;
     ASSERT_TRUE(main.showAlbum(QStringLiteral("Before rename")));
     HeaderViewController* header = main.viewer()->headerViewController();

@@ -252,13 +252,7 @@ void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>
         else
             m_collectionView->scrollToBeginningOfDocument();
     };
-    scroll();
-    // Once more after the current turn, when the view has its size; until then the position is the album's.
-    setRestoringScrollPosition(true);
-    QTimer::singleShot(0, this, [this, scroll] {
-        scroll();
-        setRestoringScrollPosition(false);
-    });
+    restoreScrolling(scroll);
 }
 
 QWidget* PhotoGridViewController::contentWidget() const

@@ -222,13 +222,7 @@ void PhotoListViewController::restoreScrollPosition()
         if (!shown || first < shown->first || first > shown->second)
             m_tableView->scrollTo(m_model->index(first, 0), QAbstractItemView::PositionAtTop);
     };
-    scroll();
-    // Once more after this turn, when the table has its size; until then the position is the album's.
-    setRestoringScrollPosition(true);
-    QTimer::singleShot(0, this, [this, scroll] {
-        scroll();
-        setRestoringScrollPosition(false);
-    });
+    restoreScrolling(scroll);
 }
 
 QWidget* PhotoListViewController::contentWidget() const
