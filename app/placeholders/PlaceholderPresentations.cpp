@@ -2,6 +2,8 @@
 
 #include "app/placeholders/PlaceholderPane.h"
 
+#include "geotagging/views/LocationControlViewController.h"
+
 #include "itemviews/MasterViewController.h"
 #include "itemviews/PhotoImageLoader.h"
 #include "itemviews/PhotoImageView.h"
@@ -196,8 +198,10 @@ void registerPlaceholderPresentations()
     MainViewerViewController::setKeywordPaneMaker([](MainViewerViewController*) {
         return new PlaceholderControlPane(QObject::tr("Keyword Palette"));
     });
-    MainViewerViewController::setLocationPaneMaker([](MainViewerViewController*) {
-        return new PlaceholderControlPane(QObject::tr("Location"));
+    MainViewerViewController::setLocationPaneMaker([](MainViewerViewController* viewer) {
+        auto* pane = new LocationControlViewController;
+        pane->setMainViewerViewController(viewer);
+        return pane;
     });
     setViewerPresentationMaker(ViewerPresentation::Grid, [] { return new PhotoGridViewController; });
     setViewerPresentationMaker(ViewerPresentation::List, [] { return new PlaceholderListViewController; });

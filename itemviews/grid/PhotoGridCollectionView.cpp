@@ -659,11 +659,35 @@ void PhotoGridCollectionView::startDrag(Qt::DropActions)
     }
     m_draggedRows = rows;
     emit dragStarted(rows);
+    AssetDraggingSource::setCurrentDragView(this);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();
     if (m_layout)
         m_layout->setDropTargetIndex(std::nullopt);
     emit dragEnded();
+}
+
+std::optional<AssetList> PhotoGridCollectionView::draggedAssets() const
+{
+    if (m_draggedRows.empty() || !m_model)
+        return std::nullopt;
+    AssetList photos;
+    for (int row : m_draggedRows) {
+        if (PHAssetPtr photo = m_model->asset(row))
+            photos.push_back(photo);
+    }
+    return photos;
+}
+
+void PhotoGridCollectionView::selectDraggedAssets()
+{
+    if (m_draggedRows.empty() || !m_model || !selectionModel())
+        return;
+    QItemSelection selection;
+    for (int row : m_draggedRows)
+        selection.select(m_model->index(row), m_model->index(row));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 bool PhotoGridCollectionView::acceptsDrag(const QDropEvent& event) const

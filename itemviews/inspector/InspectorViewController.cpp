@@ -1,5 +1,7 @@
 #include "itemviews/inspector/InspectorViewController.h"
 
+#include "itemviews/inspector/InspectorMapController.h"
+
 #include "itemviews/inspector/InspectorControls.h"
 #include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "keywords/tokenfield/QVTokenField.h"
@@ -422,13 +424,11 @@ void InspectorViewController::recheckLocationData()
 
 void InspectorViewController::updateMapAnnotations()
 {
-    // The map itself comes later; its box shows while some shown photo has a location.
     if (!m_mapViewBox)
         return;
-    const AssetList& shown = m_fetchedAssets ? *m_fetchedAssets : AssetList();
-    const bool located =
-        std::any_of(shown.begin(), shown.end(), [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
-    m_mapViewBox->setVisible(located);
+    if (!m_mapController)
+        m_mapController = new InspectorMapController(m_mapViewBox, [this] { return undoManager(); }, this);
+    m_mapController->updateMapAnnotations(m_fetchedAssets ? *m_fetchedAssets : AssetList());
 }
 
 void InspectorViewController::registerLibraryObserver()

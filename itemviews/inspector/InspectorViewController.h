@@ -15,6 +15,7 @@
 #include <vector>
 
 class InspectorFavoriteButton;
+class InspectorMapController;
 class InspectorPopover;
 class InspectorRatingControl;
 class InspectorScrollView;
@@ -102,6 +103,8 @@ public:
     // The keyword titles of the fetched photos, one list per photo, as last read.
     const std::vector<QStringList>& fetchedKeywordTitles() const { return m_fetchedKeywordTitles; }
     bool isObservingLibrary() const { return m_observingLibrary; }
+    // The map of the shown photos' locations, once one was shown.
+    InspectorMapController* mapController() const { return m_mapController; }
 
 signals:
     void hasAssetsChanged();
@@ -154,6 +157,7 @@ private:
     QPointer<QVTokenField> m_keywordTokenField;
     std::unique_ptr<KeywordTokenFieldController> m_keywordTokenFieldController;
     QPointer<QFrame> m_mapViewBox;
+    InspectorMapController* m_mapController = nullptr; // a child of the inspector
     QPointer<QLabel> m_placeLabel;
     QPointer<QLabel> m_dateLabel;
     QPointer<QLabel> m_technicalLabel;

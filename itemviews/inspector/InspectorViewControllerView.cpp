@@ -145,10 +145,7 @@ void InspectorViewController::buildView(QWidget* view)
     m_mapViewBox->setFrameShape(QFrame::StyledPanel);
     m_mapViewBox->setFixedHeight(kMapHeight);
     auto* mapLayout = new QVBoxLayout(m_mapViewBox);
-    auto* mapPlaceholder = new QLabel(tr("Map", "Inspector map area"));
-    mapPlaceholder->setAlignment(Qt::AlignCenter);
-    mapPlaceholder->setEnabled(false);
-    mapLayout->addWidget(mapPlaceholder);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mapViewBox);
 
     layout->addSpacing(6);
