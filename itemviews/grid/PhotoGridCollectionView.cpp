@@ -20,33 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 namespace G = PhotoGridCellGeometry;
 constexpr double kWheelZoomStep = 0.05; // per notch of a Ctrl+wheel
 constexpr int kDragScrollMargin = 24;
-
-void exitAfterFirstFrameWithPhotosIfAsked(const PhotoGridThumbnails* thumbnails, const std::vector<PHAssetPtr>& shown)
-{
-    // A start-up benchmark's hook: with MORVANE_EXIT_AT_FIRST_PHOTOS set, the process ends right after the first
-    // frame that showed a photo's picture.
-    static const bool asked = qEnvironmentVariableIsSet("MORVANE_EXIT_AT_FIRST_PHOTOS");
-    if (!asked || !thumbnails)
-        return;
-    for (const PHAssetPtr& asset : shown) {
-        if (!thumbnails->thumbnail(asset->localIdentifier()).image.isNull()) {
-            QMetaObject::invokeMethod(qApp, [] {
-                std::fputs("first frame with photos\n", stdout);
-                std::fflush(stdout);
-                std::_Exit(0);
-            }, Qt::QueuedConnection);
-            return;
-        }
-    }
-}
 
 } // namespace
 
@@ -91,6 +70,11 @@ void PhotoGridCollectionView::setGridLayout(PhotoGridCollectionViewLayout* layou
     if (layout)
         connect(layout, &PhotoGridCollectionViewLayout::layoutChanged, this, &PhotoGridCollectionView::relayout);
     relayout();
+}
+
+PhotoGridThumbnails* PhotoGridCollectionView::thumbnails() const
+{
+    return m_thumbnails;
 }
 
 void PhotoGridCollectionView::setThumbnails(PhotoGridThumbnails* thumbnails)
@@ -385,7 +369,6 @@ void PhotoGridCollectionView::paintEvent(QPaintEvent* event)
             }
         }
     }
-    exitAfterFirstFrameWithPhotosIfAsked(m_thumbnails, shown);
     if (m_thumbnails)
         m_thumbnails->updateVisible(shown);
 }

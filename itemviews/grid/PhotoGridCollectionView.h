@@ -29,6 +29,7 @@ public:
     void setGridLayout(PhotoGridCollectionViewLayout* layout);
     PhotoGridCollectionViewLayout* gridLayout() const;
     void setThumbnails(PhotoGridThumbnails* thumbnails);
+    PhotoGridThumbnails* thumbnails() const;
     PhotoGridItemDelegate* gridDelegate() const { return m_delegate; }
     void setModel(QAbstractItemModel* model) override;
     AssetCollectionItemModel* itemModel() const;
