@@ -10,6 +10,7 @@
 #include "app/WindowPlacement.h"
 #include "app/base/ActionForwarding.h"
 #include "app/base/SplitViewItem.h"
+#include "app/base/WindowNotifier.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "app/placeholders/PlaceholderPresentations.h"
 #include "platform/actions/ActionRouter.h"
@@ -145,6 +146,7 @@ MainWindow* MainWindowController::window()
         m_window = new MainWindow;
         m_window->setWindowTitle(QStringLiteral("Morvane"));
         Responder::attachToView(m_window, this);
+        WindowNotifier::registerNotifier(m_window, this, this);
         windowDidLoad();
     }
     return m_window;

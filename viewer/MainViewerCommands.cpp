@@ -99,11 +99,14 @@ void MainViewerViewController::registerCommands()
     registerLocationCommands();
     registerPromptedCommands();
 
-    addActionHandler("selectNextImage:", [this](QObject*) {
-        moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSingleNext(); });
+    // In the single and compare presentations the photo on screen moves, so the selection follows what is shown.
+    addActionHandler("selectNextImage:", [this](QObject* sender) {
+        if (!forwardToShownDetail("selectNextImage:", sender))
+            moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSingleNext(); });
     });
-    addActionHandler("selectPreviousImage:", [this](QObject*) {
-        moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSinglePrevious(); });
+    addActionHandler("selectPreviousImage:", [this](QObject* sender) {
+        if (!forwardToShownDetail("selectPreviousImage:", sender))
+            moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSinglePrevious(); });
     });
     addActionHandler("selectLastSelectedImage:", [this](QObject*) {
         moveSelectionKeepingFocus([](AssetCollection& collection) {
@@ -208,6 +211,17 @@ void MainViewerViewController::registerPhotoCommands()
             PhotoLibraryManager::addAssetsToAlbum(photos, target, undoManager);
         });
     }));
+}
+
+bool MainViewerViewController::forwardToShownDetail(const QByteArray& action, QObject* sender)
+{
+    if (masterShown())
+        return false;
+    ViewerPresentationController* shown = shownPresentation() == 2 ? m_single.data() : m_compare.data();
+    if (!shown || !shown->respondsToAction(action))
+        return false;
+    shown->performAction(action, sender);
+    return true;
 }
 
 void MainViewerViewController::moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move)

@@ -1,7 +1,6 @@
 #pragma once
 
-// The viewer's presentations: the thumbnail grid, and stand-ins for those whose own controllers are not built yet
-// (the list as a plain list of the collection's photos, the detail side as the selected photo, or the first two
-// for compare). The keyword and location panes are named placeholders. Each real presentation or pane replaces its
+// The viewer's presentations: the thumbnail grid, the single photo and compare views, and a stand-in for the list
+// (a plain list of the collection's photos). The keyword and location panes are named placeholders. Each real presentation or pane replaces its
 // registration when it lands.
 void registerPlaceholderPresentations();
