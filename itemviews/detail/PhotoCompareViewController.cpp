@@ -33,6 +33,36 @@ namespace {
 
 constexpr int kSliderScale = 100; // slider steps per unit of magnification
 
+// The two sides at exactly the same size, the separator between them: the sides follow each other in document
+// coordinates, which only match when the views do.
+class CompareSides : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setParts(QWidget* pick, QWidget* separator, QWidget* candidate)
+    {
+        m_pick = pick;
+        m_separator = separator;
+        m_candidate = candidate;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!m_pick || !m_separator || !m_candidate)
+            return;
+        const int separatorWidth = 1;
+        const int side = std::max(0, (width() - separatorWidth) / 2);
+        m_pick->setGeometry(0, 0, side, height());
+        m_separator->setGeometry(side, 0, width() - 2 * side, height());
+        m_candidate->setGeometry(width() - side, 0, side, height());
+    }
+
+private:
+    QPointer<QWidget> m_pick;
+    QPointer<QWidget> m_separator;
+    QPointer<QWidget> m_candidate;
+};
+
 } // namespace
 
 PhotoCompareViewController::PhotoCompareViewController(QObject* parent) : ViewerPresentationController(parent)
@@ -165,11 +195,9 @@ QWidget* PhotoCompareViewController::loadView()
     header->addWidget(m_candidateIndicatorButton);
     column->addWidget(m_header);
 
-    auto* sides = new QHBoxLayout;
-    sides->setContentsMargins(0, 0, 0, 0);
-    sides->setSpacing(0);
-    const auto makeScrollView = [root](const QString& name) {
-        auto* scrollView = new SingleScrollView(root);
+    auto* sides = new CompareSides(root);
+    const auto makeScrollView = [sides](const QString& name) {
+        auto* scrollView = new SingleScrollView(sides);
         scrollView->setObjectName(name + QStringLiteral("ScrollView"));
         auto* image = new PhotoImageView;
         image->setObjectName(name + QStringLiteral("ImageView"));
@@ -179,14 +207,12 @@ QWidget* PhotoCompareViewController::loadView()
     };
     std::tie(m_pickScrollView, m_pickImageView) = makeScrollView(QStringLiteral("pick"));
     std::tie(m_candidateScrollView, m_candidateImageView) = makeScrollView(QStringLiteral("candidate"));
-    auto* separator = new QFrame(root);
+    auto* separator = new QFrame(sides);
     separator->setObjectName(QStringLiteral("separator"));
     separator->setFrameShape(QFrame::VLine);
     separator->setFrameShadow(QFrame::Sunken);
-    sides->addWidget(m_pickScrollView, 1);
-    sides->addWidget(separator);
-    sides->addWidget(m_candidateScrollView, 1);
-    column->addLayout(sides, 1);
+    sides->setParts(m_pickScrollView, separator, m_candidateScrollView);
+    column->addWidget(sides, 1);
     root->setFocusPolicy(Qt::StrongFocus);
     root->installEventFilter(this);
     return root;
@@ -220,8 +246,10 @@ void PhotoCompareViewController::viewDidLoad()
         });
     }
     updateIndicators();
+    m_syncing = true; // the slider's range is not a user's choice of magnification
     m_magnificationSlider->setMinimum(int(std::lround(m_pickScrollView->minMagnification() * kSliderScale)));
     m_magnificationSlider->setMaximum(int(std::lround(m_pickScrollView->maxMagnification() * kSliderScale)));
+    m_syncing = false;
     updateSlider();
 }
 

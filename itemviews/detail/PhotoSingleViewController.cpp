@@ -150,6 +150,7 @@ void PhotoSingleViewController::viewDidAppear()
 {
     scheduleHideNavigationButtons();
     loadSelectedAsset();
+    pushSelectedAssetsToViewer();
     if (auto* window = MainWindow::of(view())) {
         window->addKeyDownHandler(this);
         m_registeredWindow = window;
@@ -209,6 +210,8 @@ void PhotoSingleViewController::attachAssetCollection()
         });
     }
     loadSelectedAsset();
+    // The photo on screen is what the commands act on, also when this view chose it itself.
+    pushSelectedAssetsToViewer();
 }
 
 void PhotoSingleViewController::loadSelectedAsset()

@@ -20,6 +20,8 @@ inline void move(QWidget* widget, QPoint position)
 {
     QTest::mouseMove(widget->window()->windowHandle(), inWindow(widget, position));
 }
+// A move with no button held: through the platform's cursor, which also tells windows it enters and leaves.
+inline void hover(QWidget* widget, QPoint position) { QTest::mouseMove(widget, position); }
 inline void release(QWidget* widget, QPoint position)
 {
     QTest::mouseRelease(widget->window()->windowHandle(), Qt::LeftButton, {}, inWindow(widget, position));

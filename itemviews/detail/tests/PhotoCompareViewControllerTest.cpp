@@ -153,17 +153,18 @@ TEST(PhotoCompareViewControllerTest, DoubleClickTogglesBetweenOneAndTheRemembere
 
 TEST(PhotoCompareViewControllerTest, TheContextMenuChoosesTheSideUnderTheMouse)
 {
+    // Nothing selected: the single view, given the same collection, has selected the first photo.
     Compare c(3, IndexSet());
     PhotoCompareViewController* compare = c.compare();
-    EXPECT_EQ(compare->pickIndex(), 1);
-    EXPECT_EQ(compare->candidateIndex(), 0);
-    EXPECT_EQ(c.selected(), c.idOf(c.photos[0]));
+    EXPECT_EQ(compare->pickIndex(), 0);
+    EXPECT_EQ(compare->candidateIndex(), 1);
+    EXPECT_EQ(c.selected(), c.idOf(c.photos[1]));
 
     PhotoImageView* pickImage = compare->pickImageView();
     const QPoint at = pickImage->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, pickImage->mapToGlobal(at));
     QApplication::sendEvent(pickImage, &event);
-    EXPECT_EQ(c.selected(), c.idOf(c.photos[1]));
+    EXPECT_EQ(c.selected(), c.idOf(c.photos[0]));
     EXPECT_TRUE(compare->pickCartouche()->isSelected());
     EXPECT_EQ(compare->pickIndicatorButton()->toolTip(), QStringLiteral("Select Candidate"));
     for (QMenu* menu : pickImage->findChildren<QMenu*>())
@@ -179,19 +180,20 @@ TEST(PhotoCompareViewControllerTest, FavouriteAndRatingPerSideAreUndoable)
     ASSERT_TRUE(favorite && rating);
     EXPECT_EQ(compare->candidateFavoriteTooltip(), QStringLiteral("Add to Favorites"));
 
+    // The pick is the first photo, the candidate the second.
     QTest::mouseClick(favorite, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return S::current(c.photos[0])->isFavorite(); }));
+    ASSERT_TRUE(pumpUntil([&] { return S::current(c.photos[1])->isFavorite(); }));
     ASSERT_TRUE(pumpUntil([&] { return compare->candidateIsFavorite() == true; }));
     EXPECT_EQ(compare->candidateFavoriteTooltip(), QStringLiteral("Remove from Favorites"));
 
     QTest::mouseClick(rating, Qt::LeftButton, {}, rating->starRect(4).center());
-    ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[1])) == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[0])) == 4; }));
     ASSERT_TRUE(pumpUntil([&] { return compare->pickStarRating() == 4; }));
 
     UndoManager* undo = c.window.window().undoManager();
     ASSERT_TRUE(pumpUntil([&] { return undo->canUndo(); }));
     undo->undo();
-    ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[1])) == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[0])) == 0; }));
 }
 
 TEST(PhotoCompareViewControllerTest, ACandidateDeletedAtTheEndMovesToTheLastPhoto)

@@ -195,13 +195,13 @@ TEST(PhotoSingleViewControllerTest, OverlayButtonsShowOnMovementAndHideAfterThey
     Single s(3);
     s.window.collection()->setSelectionIndexes(IndexSet{1});
     s.single()->hideNavigationButtons();
-    move(s.imageView(), QPoint(50, 50));
-    move(s.imageView(), QPoint(60, 60));
+    hover(s.imageView(), QPoint(50, 50));
+    hover(s.imageView(), QPoint(60, 60));
     EXPECT_TRUE(s.single()->previousButton()->isVisible());
     EXPECT_TRUE(s.single()->nextButton()->isVisible());
     EXPECT_FALSE(s.single()->isHideNavigationButtonsPending());
     // Leaving the view schedules the hide; it happens on its own.
-    move(s.imageView(), s.imageView()->mapFrom(s.imageView()->window(), QPoint(-50, -50)));
+    hover(s.imageView(), s.imageView()->mapFrom(s.imageView()->window(), QPoint(-50, -50)));
     EXPECT_TRUE(s.single()->isHideNavigationButtonsPending());
     ASSERT_TRUE(pumpUntil([&] { return s.single()->nextButton()->isHidden(); }));
     EXPECT_TRUE(s.single()->previousButton()->isHidden());
