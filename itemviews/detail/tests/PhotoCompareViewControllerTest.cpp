@@ -183,8 +183,9 @@ TEST(PhotoCompareViewControllerTest, FavouriteAndRatingPerSideAreUndoable)
     // The pick is the first photo, the candidate the second.
     QTest::mouseClick(favorite, Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return S::current(c.photos[1])->isFavorite(); }));
-    ASSERT_TRUE(pumpUntil([&] { return compare->candidateIsFavorite() == true; }));
-    EXPECT_EQ(compare->candidateFavoriteTooltip(), QStringLiteral("Remove from Favorites"));
+    // The side follows the library's change.
+    ASSERT_TRUE(pumpUntil([&] { return compare->candidateFavoriteTooltip() == QStringLiteral("Remove from Favorites"); }));
+    EXPECT_EQ(compare->candidateIsFavorite(), true);
 
     QTest::mouseClick(rating, Qt::LeftButton, {}, rating->starRect(4).center());
     ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[0])) == 4; }));
