@@ -6,12 +6,10 @@ qreal CenteringClipView::constrainedOrigin(qreal proposedOrigin, qreal length, q
 {
     if (length > extent)
         return start - (length - extent) / 2;
-    if (length < extent) {
-        if (proposedOrigin + length > start + extent)
-            return start + extent - length;
-        if (proposedOrigin < start)
-            return start;
-    }
+    if (proposedOrigin + length > start + extent)
+        return start + extent - length;
+    if (proposedOrigin < start)
+        return start;
     return proposedOrigin;
 }
 

@@ -18,8 +18,8 @@ public:
         qreal pixelsPerUnit = 1;             // device pixels per bounds unit (magnification × device pixel ratio)
     };
 
-    // The bounds rectangle to use instead of the proposed one. There is no further base rule: the inherited
-    // constraint is the proposed rectangle itself.
+    // The bounds rectangle to use instead of the proposed one. The base rule under it keeps the bounds on the
+    // document, so a visible area exactly as large as the document (magnification 1) sits on it and does not move.
     static QRectF constrainBoundsRect(const QRectF& proposed, const Geometry& geometry);
 
     // One axis of the rule: where a visible span of `length` starts over an extended document [start, start+extent].

@@ -77,8 +77,8 @@ PhotoGridViewController::PhotoGridViewController(QObject* parent)
         const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
         if (m_hooks.publishSelectedAssets)
             m_hooks.publishSelectedAssets(selected);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
-            viewer->setSelectedAssets(selected);
+        else if (MainViewerViewController* viewer = mainViewerViewController(); viewer && isViewLoaded() && isViewInWindow())
+            viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
     });
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });

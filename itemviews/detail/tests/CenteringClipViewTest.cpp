@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"smaller document: centred both ways", QRectF(30, -20, 800, 600), doc, 400, {}, true, 1, QRectF(-200, -150, 800, 600)},
         Case{"past the right and bottom edges", QRectF(350, 250, 200, 150), doc, 200, {}, true, 1, QRectF(200, 150, 200, 150)},
         Case{"before the left and top edges", QRectF(-50, -10, 200, 150), doc, 200, {}, true, 1, QRectF(0, 0, 200, 150)},
-        Case{"equal width keeps x", QRectF(-30, 0, 400, 150), doc, 400, {}, true, 1, QRectF(-30, 0, 400, 150)},
+        Case{"equal width sits on the document", QRectF(-30, 0, 400, 150), doc, 400, {}, true, 1, QRectF(0, 0, 400, 150)},
         Case{"insets extend the document", QRectF(-50, -50, 200, 150), doc, 200, QMarginsF(10, 20, 30, 40), true, 1,
              QRectF(-10, -20, 200, 150)},
         Case{"not flipped: bottom inset at minimum y", QRectF(-50, -50, 200, 150), doc, 200, QMarginsF(10, 20, 30, 40),

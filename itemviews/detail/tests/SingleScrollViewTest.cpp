@@ -79,6 +79,16 @@ TEST(SingleScrollViewTest, ADragStartedWithinTheLookAheadPansAtHalfTheDistanceWh
     EXPECT_EQ(f.viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST(SingleScrollViewTest, AtMagnificationOneThePhotoCannotBeDraggedAway)
+{
+    Fixture f;
+    press(f.viewport(), QPoint(200, 150));
+    move(f.viewport(), QPoint(120, 90));
+    release(f.viewport(), QPoint(120, 90));
+    EXPECT_EQ(f.scrollView->clipBounds(), QRectF(0, 0, 400, 300));
+    EXPECT_EQ(f.image->geometry(), QRect(0, 0, 400, 300));
+}
+
 TEST(SingleScrollViewTest, APressHeldStillOrReleasedInTimeDoesNotPan)
 {
     Fixture f;
