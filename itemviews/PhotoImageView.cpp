@@ -1,9 +1,5 @@
 #include "itemviews/PhotoImageView.h"
 
-#include "platform/actions/ActionRouter.h"
-#include "platform/actions/Responder.h"
-
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -46,12 +42,6 @@ QRectF PhotoImageView::imageRect() const
     return fittedRect(QSizeF(m_image.size()) / m_image.devicePixelRatio(), QRectF(rect()), m_scalesUp);
 }
 
-void PhotoImageView::setTarget(Responder* target)
-{
-    m_target = target;
-    m_targetObject = dynamic_cast<QObject*>(target);
-}
-
 void PhotoImageView::paintEvent(QPaintEvent* event)
 {
     if (m_image.isNull())
@@ -68,15 +58,4 @@ void PhotoImageView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(exposed, m_image, source);
-}
-
-void PhotoImageView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_action.isEmpty()) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    Responder* target = m_target && (!dynamic_cast<QObject*>(m_target) || m_targetObject) ? m_target : nullptr;
-    ActionRouter::shared().sendAction(m_action, target, this, this);
-    event->accept();
 }

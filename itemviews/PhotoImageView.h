@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
-class Responder;
-
-// Shows one image scaled to fit its bounds, centred, never enlarged beyond its own size unless asked to. With an
-// action, a mouse-up sends it (to its target, else up the responder chain from the view).
+// Shows one image scaled to fit its bounds, centred, never enlarged beyond its own size unless asked to.
 class PhotoImageView : public QWidget {
     Q_OBJECT
 public:
@@ -26,22 +21,13 @@ public:
     QRectF imageRect() const;
     static QRectF fittedRect(QSizeF imageSize, QRectF bounds, bool scalesUp);
 
-    QByteArray action() const { return m_action; }
-    void setAction(const QByteArray& action) { m_action = action; }
-    // Not owned; none sends up the responder chain.
-    void setTarget(Responder* target);
-
 signals:
     void imageChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_image;
     bool m_scalesUp = true;
-    QByteArray m_action;
-    Responder* m_target = nullptr;
-    QPointer<QObject> m_targetObject;
 };

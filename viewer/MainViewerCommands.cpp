@@ -92,6 +92,23 @@ UndoManager* MainViewerViewController::windowUndoManager() const
     return window ? window->undoManager() : nullptr;
 }
 
+namespace {
+
+// Offers a selection command to the single or compare presentation on screen; false when none took it.
+bool forwardToShownDetail(const MainViewerViewController& viewer, const QByteArray& action, QObject* sender)
+{
+    const int shown = viewer.shownPresentation();
+    ViewerPresentationController* detail = shown == 2   ? viewer.photoSingleViewController()
+                                           : shown == 3 ? viewer.photoCompareViewController()
+                                                        : nullptr;
+    if (!detail || !detail->respondsToAction(action))
+        return false;
+    detail->performAction(action, sender);
+    return true;
+}
+
+} // namespace
+
 void MainViewerViewController::registerCommands()
 {
     registerPhotoCommands();
@@ -101,11 +118,11 @@ void MainViewerViewController::registerCommands()
 
     // In the single and compare presentations the photo on screen moves, so the selection follows what is shown.
     addActionHandler("selectNextImage:", [this](QObject* sender) {
-        if (!forwardToShownDetail("selectNextImage:", sender))
+        if (!forwardToShownDetail(*this, "selectNextImage:", sender))
             moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSingleNext(); });
     });
     addActionHandler("selectPreviousImage:", [this](QObject* sender) {
-        if (!forwardToShownDetail("selectPreviousImage:", sender))
+        if (!forwardToShownDetail(*this, "selectPreviousImage:", sender))
             moveSelectionKeepingFocus([](AssetCollection& collection) { collection.selectSinglePrevious(); });
     });
     addActionHandler("selectLastSelectedImage:", [this](QObject*) {
@@ -211,17 +228,6 @@ void MainViewerViewController::registerPhotoCommands()
             PhotoLibraryManager::addAssetsToAlbum(photos, target, undoManager);
         });
     }));
-}
-
-bool MainViewerViewController::forwardToShownDetail(const QByteArray& action, QObject* sender)
-{
-    if (masterShown())
-        return false;
-    ViewerPresentationController* shown = shownPresentation() == 2 ? m_single.data() : m_compare.data();
-    if (!shown || !shown->respondsToAction(action))
-        return false;
-    shown->performAction(action, sender);
-    return true;
 }
 
 void MainViewerViewController::moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move)

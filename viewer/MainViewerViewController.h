@@ -165,8 +165,6 @@ private:
     void registerLocationCommands();
     void registerPromptedCommands();
     void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
-    // Offers a selection command to the single or compare presentation on screen; false when none took it.
-    bool forwardToShownDetail(const QByteArray& action, QObject* sender);
     void viewDidAppear();
     void viewWillDisappear();
     void giveDetailCollection(const AssetCollectionPtr& collection);
