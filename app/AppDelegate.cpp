@@ -38,7 +38,9 @@ namespace {
 
 constexpr int firstIncompatibleMajorVersion = 28;
 const QString makerHost = QStringLiteral("www.quorvel.com");
-const QString updateFeed = QStringLiteral("https://www.quorvel.com/morvane/appcast.xml");
+// A build setting (MORVANE_UPDATE_FEED); none by default, and Check for Updates then says that updates are not
+// checked.
+const QString updateFeed = QStringLiteral(MORVANE_UPDATE_FEED);
 const QString storePage = QStringLiteral("https://www.quorvel.com/morvane/");
 const QString newsFeed = QStringLiteral("https://www.quorvel.com/morvane/news.xml");
 const QString versionHistory = QStringLiteral("https://www.quorvel.com/morvane/releasenotes/");
@@ -358,6 +360,9 @@ void AppDelegate::updaterDidFailWithError(VTUpdater*, const QString& error, bool
         alert.informativeText = error;
         alert.buttons = QStringList{tr("OK", "OK")};
         self->m_services.runAlert(alert);
+        // Refused by the version gate there is no window to return to: once the user has read why, the run is over.
+        if (!self->m_allowLoadingMainWindowController && !self->m_terminationRequested)
+            self->terminate();
     });
 }
 

@@ -1,7 +1,6 @@
 # The keyword, star-rating, keyword-library and album-structure operations of the gateway.
 target_sources(mv_library PRIVATE
   KeywordChangeSupport.cpp
-  PhotoLibraryAlbumCreation.cpp
   PhotoLibraryAlbumOperations.cpp
   PhotoLibraryAlbumOrderOperations.cpp
   PhotoLibraryKeywordLibraryOperations.cpp

@@ -22,6 +22,12 @@
 #include <optional>
 
 class KeyDownHandler;
+class MainViewerCollectionState;
+class MainViewerControlPanes;
+class MainViewerMenus;
+class MainViewerPresentations;
+class MainViewerToolbarItems;
+class MainViewerValidator;
 namespace MainViewerValidation {
 struct State;
 }
@@ -53,7 +59,7 @@ public:
     void saveCollectionState();
     void loadCollectionStates();
     void writeCollectionStates();
-    CollectionStateStore& collectionStates() { return m_states; }
+    CollectionStateStore& collectionStates();
     // The shown collection is filterable and a filter is set.
     bool isFiltering() const;
 
@@ -101,8 +107,8 @@ public:
     void updateKeywordPaneCollapse();
 
     // --- toolbar items and menus
-    QMenu* sortMenu() const { return m_sortMenu; }
-    QMenu* filterMenu() const { return m_filterMenu; }
+    QMenu* sortMenu() const;
+    QMenu* filterMenu() const;
     QWidgetAction* toolbarSortMenuItem();
     QWidgetAction* toolbarFilterMenuItem();
     ToolbarViewItemGroup* toolbarViewItemGroup();
@@ -127,15 +133,15 @@ public:
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
-    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    // --- what menu, toolbar and other items show (MainViewerValidator)
     bool validateMenuItem(QAction* item) override;
     bool validateToolbarItem(QAction* item) override;
     bool validateUserInterfaceItem(QAction* item) override;
     // The state the validation rules read, as it is now.
     MainViewerValidation::State validationState();
-    // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
+    // The filter menu and the keyword and album submenus are filled as they open (MainViewerMenus).
     void menuNeedsUpdate(QMenu* menu) override;
-    // --- commands (MainViewerCommands*.cpp)
+    // --- commands (MainViewerCommands and the command classes it registers)
     // The photos a command applies to: what the shown presentation offers as its action selection, else the
     // selected photos; none when neither exists.
     std::optional<AssetList> actionAssets() const;
@@ -155,39 +161,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void installValidation();
-    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
-    bool validateItem(QAction* item, int kind);
-    void adoptSubmenu(QMenu* menu);
-    void registerCommands();
-    void registerPhotoCommands();
-    void registerCollectionCommands();
-    void registerLocationCommands();
-    void registerPromptedCommands();
-    void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
+    // The collaborators below do the viewer's work, one job each, on the state kept here.
+    friend class MainViewerCollectionState;
+    friend class MainViewerPresentations;
+    friend class MainViewerControlPanes;
+    friend class MainViewerToolbarItems;
+    friend class MainViewerMenus;
+    friend class MainViewerValidator;
+    friend class MainViewerCommands;
+    friend class MainViewerPhotoCommands;
+    friend class MainViewerCollectionCommands;
+    friend class MainViewerLocationCommands;
+    friend class MainViewerPromptedCommands;
+    friend class MainViewerKeywordSwitching;
+
     void viewDidAppear();
     void viewWillDisappear();
-    void giveDetailCollection(const AssetCollectionPtr& collection);
-    void insertControlViewItem();
-    void applyFilterHighlight();
-    void updateViewModeEnabling();
     bool acceptsAssetAttributes() const;
     // The number of selected positions of the shown collection (0 without a collection or a selection).
     int selectionCount() const;
-    bool masterShown() const;
-    void toggleControlPane(ControlViewController* pane, int controlViewValue);
-    PHFetchResult<PHAsset> fetchRememberedAssets(const QStringList& localIdentifiers) const;
-    std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
 
     UserDefaults* m_defaults;
-    CollectionStateStore m_states;
-    QPointer<QMenu> m_sortMenu;
-    QPointer<QMenu> m_filterMenu;
     QMetaObject::Connection m_willTerminate;
     AssetCollectionPtr m_assetCollection;
-    QPointer<QWidgetAction> m_toolbarSortMenuItem;
-    QPointer<QWidgetAction> m_toolbarFilterMenuItem;
-    QPointer<ToolbarViewItemGroup> m_toolbarViewItemGroup;
     std::optional<AssetList> m_selectedAssets;
     QPointer<QWidget> m_containerView;
     QPointer<ViewerSplitViewController> m_splitViewController;
@@ -206,6 +202,11 @@ private:
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
-    // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
-    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
+
+    std::unique_ptr<MainViewerToolbarItems> m_toolbarItems;
+    std::unique_ptr<MainViewerMenus> m_menus;
+    std::unique_ptr<MainViewerCollectionState> m_collectionState;
+    std::unique_ptr<MainViewerPresentations> m_presentations;
+    std::unique_ptr<MainViewerControlPanes> m_controlPanes;
+    std::unique_ptr<MainViewerValidator> m_validator;
 };

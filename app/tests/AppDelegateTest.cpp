@@ -1,5 +1,6 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/AppDelegate.h"
+#include "platform/testing/QtPrinters.h"
+#include "platform/testing/EventPump.h"
 #include "app/LibraryOpening.h"
 #include "app/MainSplitViewController.h"
 #include "app/MainWindowController.h"
@@ -77,7 +78,8 @@ struct Launch {
         delegate = std::make_unique<AppDelegate>(std::move(services));
     }
 
-    void settle(int milliseconds = 50) { QTest::qWait(milliseconds); }
+    // Lets every queued step run; what has not happened by then waits for something the test does.
+    void settle() { pumpEvents(5); }
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -115,8 +117,7 @@ TEST_F(AppDelegateTest, OnASupportedSystemTheMainWindowOpensOnceTheLibraryIsOpen
     EXPECT_FALSE(launch.delegate->applicationShouldTerminateAfterLastWindowClosed());
 
     launch.library->open();
-    for (int wait = 0; wait < 100 && !launch.delegate->didFinishLaunching(); ++wait)
-        QTest::qWait(5);
+    pumpUntil([&] { return launch.delegate->didFinishLaunching(); });
     EXPECT_TRUE(launch.library->openedOnQueue());
     EXPECT_TRUE(launch.delegate->didFinishLaunching());
     const QStringList expected{
@@ -171,8 +172,7 @@ TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRu
     EXPECT_EQ(launch.terminations, 0);
 
     launch.delegate->applicationDidFinishLaunching();
-    for (int wait = 0; wait < 100 && !launch.delegate->didFinishLaunching(); ++wait)
-        QTest::qWait(5);
+    pumpUntil([&] { return launch.delegate->didFinishLaunching(); });
     launch.settle();
     EXPECT_TRUE(launch.delegate->didFinishLaunching());
     EXPECT_FALSE(launch.delegate->mainWindowController());
@@ -183,11 +183,15 @@ TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRu
                                                    QStringLiteral("registerValueTransformers")}));
     EXPECT_FALSE(launch.steps.contains(QStringLiteral("openLibrary")));
     EXPECT_TRUE(launch.steps.contains(QStringLiteral("continueLaunching")));
-    // The check found nothing to install and there is no window to go back to: the user is told, then the run ends.
-    QTRY_COMPARE_WITH_TIMEOUT(launch.terminations, 1, 10000);
+    // This build checks nothing, and says so rather than that there is no update; with no window to go back to, the
+    // run then ends.
+    ASSERT_TRUE(pumpUntil([&] { return launch.terminations == 1; }));
     ASSERT_EQ(launch.alerts.size(), 2);
-    EXPECT_EQ(launch.alerts.last().messageText, QStringLiteral("No Update Available"));
-    EXPECT_EQ(launch.alerts.last().buttons, QStringList{QStringLiteral("Quit")});
+    EXPECT_EQ(launch.alerts.last().style, Alert::Style::Warning);
+    EXPECT_EQ(launch.alerts.last().messageText, QStringLiteral("Update Check Failed"));
+    EXPECT_EQ(launch.alerts.last().informativeText,
+              QStringLiteral("Updates are not checked in this build of Morvane: it has no update feed."));
+    EXPECT_EQ(launch.alerts.last().buttons, QStringList{QStringLiteral("OK")});
 }
 
 TEST_F(AppDelegateTest, ATooNewSystemAndQuitEndsTheApplication)
@@ -244,8 +248,7 @@ TEST_F(AppDelegateTest, CrashReportingConsentDecidesAtLaunch)
         }
         EXPECT_FALSE(launch.steps.contains(QStringLiteral("askForCrashReportingConsent"))) << c.what;
         if (c.asksLater) {
-            for (int wait = 0; wait < 60 && !launch.steps.contains(QStringLiteral("askForCrashReportingConsent")); ++wait)
-                QTest::qWait(50);
+            pumpUntil([&] { return launch.steps.contains(QStringLiteral("askForCrashReportingConsent")); });
             EXPECT_TRUE(launch.steps.contains(QStringLiteral("askForCrashReportingConsent"))) << c.what;
         }
         defaults.removeObject(DefaultsKeys::sendCrashReports);

@@ -1,5 +1,5 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/AppDelegate.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"

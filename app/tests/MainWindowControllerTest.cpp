@@ -1,5 +1,5 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/MainSplitViewController.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
 #include "app/base/SplitViewItem.h"

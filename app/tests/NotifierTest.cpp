@@ -1,5 +1,6 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/MainWindowController.h"
+#include "platform/testing/QtPrinters.h"
+#include "platform/testing/EventPump.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
@@ -100,7 +101,9 @@ TEST(Notifier, NeverTakesTheFocusAndIsACapsuleAtAnySize)
     f.controller.showNotifier(QStringLiteral("Title"), QStringLiteral("Short"), false);
     EXPECT_TRUE(f.notice()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(f.notice()->testAttribute(Qt::WA_ShowWithoutActivating));
-    QTest::qWait(20);
+    // Once the notice is on the screen, activation would have happened.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.notice()));
+    pumpEvents();
     EXPECT_EQ(QApplication::activeWindow(), f.controller.window());
 
     NotifierContentView* content = f.controller.notifierWindowController()->contentView();

@@ -1,5 +1,6 @@
 // Speed of the library tool's import on camera files: 1,000 JPEGs of 4 to 6 MB with full EXIF and XMP, made once
-// into the benchmark data folder (MORVANE_BENCH_DATA, else "data" beside this program) and kept for later runs.
+// into the benchmark data folder (MORVANE_BENCH_DATA, else "data" beside this program) and kept for later runs made
+// by the same version of the generator (its number is in ".complete"); each title gives the files' measured sizes.
 // Reference import on one core, and --copy against cp of the same files to the same disk, both until on disk.
 
 #include "platform/photos/PHPhotoLibrary.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
@@ -32,6 +34,8 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kBases = 8;
+// Raised whenever the files made below change: files made by another version are made again.
+constexpr int kGeneratorVersion = 2;
 
 QString dataFolder()
 {
@@ -123,7 +127,8 @@ const QStringList& cameraFiles()
         for (int i = 0; i < kFiles; ++i)
             list.append(folder + QStringLiteral("/DSC_%1.JPG").arg(i, 4, 10, QLatin1Char('0')));
         const QString marker = folder + QStringLiteral("/.complete");
-        if (QFile::exists(marker))
+        const QByteArray version = QByteArray::number(kGeneratorVersion);
+        if (QFile done(marker); done.open(QIODevice::ReadOnly) && done.readAll().trimmed() == version)
             return list;
         std::fprintf(stderr, "Making %d camera JPEGs in %s (once)...\n", kFiles, qPrintable(folder));
         QDir(folder).removeRecursively();
@@ -142,7 +147,8 @@ const QStringList& cameraFiles()
                 std::fprintf(stderr, "Cannot write %s\n", qPrintable(list[i]));
         });
         QFile done(marker);
-        done.open(QIODevice::WriteOnly);
+        if (done.open(QIODevice::WriteOnly))
+            done.write(version + '\n');
         return list;
     }();
     return files;
@@ -150,9 +156,34 @@ const QStringList& cameraFiles()
 
 QString folderOfFiles() { return dataFolder(); }
 
+// The camera files as they are now: all there, and the size of the smallest and the largest (MB); an empty text
+// and a reason when one is missing.
+struct CameraFiles {
+    QString sizes;
+    std::string missing;
+};
+CameraFiles checkCameraFiles()
+{
+    qint64 smallest = -1;
+    qint64 largest = 0;
+    for (const QString& path : cameraFiles()) {
+        const qint64 size = QFileInfo(path).size();
+        if (size <= 0)
+            return {{}, "a camera file is missing: " + path.toStdString()};
+        smallest = smallest < 0 ? size : std::min(smallest, size);
+        largest = std::max(largest, size);
+    }
+    return {QStringLiteral("%1–%2 MB").arg(double(smallest) / 1e6, 0, 'f', 1).arg(double(largest) / 1e6, 0, 'f', 1), {}};
+}
+
 void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
 {
     const QStringList& files = cameraFiles();
+    const CameraFiles made = checkCameraFiles();
+    if (!made.missing.empty()) {
+        benchsummary::fail(state, made.missing);
+        return;
+    }
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     QTemporaryDir dir;
@@ -166,12 +197,17 @@ void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
         timer.start();
         const auto result = PhotoImporter(library, false).run({folderOfFiles()});
         filesPerSecond.push_back(files.size() / (double(timer.nsecsElapsed()) / 1e9));
-        if (result.imported != files.size())
-            state.SkipWithError("import failed");
+        if (result.imported != files.size()) {
+            benchsummary::fail(state, "the import took " + std::to_string(result.imported) + " of "
+                                          + std::to_string(files.size()) + " files");
+            break;
+        }
     }
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const auto rate = benchsummary::spread(filesPerSecond);
-    benchsummary::addRow({"Import 1,000 camera JPEGs (24 MP, 4–6 MB) by reference, one core",
+    if (!benchsummary::checkRounds(state, rate, 3))
+        return;
+    benchsummary::addRow({"Import 1,000 camera JPEGs (24 MP, " + made.sizes.toStdString() + ") by reference, one core",
                           benchsummary::formatSpread(rate, 1, "files/s"), "≥ 300 files/s", "", "",
                           rate.median >= 300});
     state.SetItemsProcessed(state.iterations() * files.size());
@@ -205,7 +241,11 @@ Timed timedUntilDurable(const QString& program, const QStringList& arguments)
 // timed until the copies are on the disk.
 void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
 {
-    cameraFiles();
+    const CameraFiles made = checkCameraFiles();
+    if (!made.missing.empty()) {
+        benchsummary::fail(state, made.missing);
+        return;
+    }
     const QString target = dataFolder() + QStringLiteral("/../copies");
     const QString tool = QStringLiteral(PHOTOLIBRARY_BINARY);
     std::vector<double> toolTimes, toolExits, cpTimes, cpExits, ratios;
@@ -232,7 +272,7 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
         state.ResumeTiming();
         state.SetIterationTime(std::max(withTool.untilDurable, 0.0));
         if (withTool.untilDurable < 0 || withCp.untilDurable < 0) {
-            state.SkipWithError("copy failed");
+            benchsummary::fail(state, "a copy failed");
             break;
         }
         toolTimes.push_back(withTool.untilDurable);
@@ -242,7 +282,7 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
         ratios.push_back(withCp.untilDurable / withTool.untilDurable);
     }
     QDir(target).removeRecursively();
-    if (ratios.empty())
+    if (!benchsummary::checkRounds(state, benchsummary::spread(ratios), 5))
         return;
     // Medians of the rounds; "exit" is when the process ended, before the closing sync.
     state.counters["tool_s"] = benchsummary::spread(toolTimes).median;
@@ -250,7 +290,8 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
     state.counters["cp_s"] = benchsummary::spread(cpTimes).median;
     state.counters["cp_exit_s"] = benchsummary::spread(cpExits).median;
     const auto ratio = benchsummary::spread(ratios);
-    benchsummary::addRow({"Import 1,000 camera JPEGs with --copy (photolibrary process, until on disk)",
+    benchsummary::addRow({"Import 1,000 camera JPEGs (" + made.sizes.toStdString()
+                              + ") with --copy (photolibrary process, until on disk)",
                           benchsummary::formatSpread(benchsummary::spread(toolTimes), 1, "s"), "≤ 1.2× the peer's time",
                           "`cp -r` of the same folder to the same disk, then `sync`; both timed until their copies "
                           "are on disk, nothing dirty at the start, turns alternate",

@@ -18,7 +18,8 @@
 namespace {
 
 // A private home for the application (settings, caches, its single-instance lock), with the benchmark library as
-// the current one. The application's start-up hook ends it after its first frame with photos.
+// the current one. The program started is the application with a watcher that ends it after its first frame with
+// photos (FirstFrameMain.cpp).
 struct PrivateHome {
     QTemporaryDir dir;
 
@@ -33,7 +34,6 @@ struct PrivateHome {
         qputenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", dir.filePath(QStringLiteral("runtime")).toUtf8());
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("MORVANE_EXIT_AT_FIRST_PHOTOS", "1");
     }
 };
 
@@ -59,19 +59,23 @@ void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
     PrivateHome home;
     QString error;
     if (!PHPhotosPreferences::setCurrentLibrary(library, &error)) {
-        state.SkipWithError(qPrintable(error));
+        benchsummary::fail(state, error.toStdString());
         return;
     }
     if (!startUntilFirstPhotos()) {
-        state.SkipWithError("the application showed no photos");
+        benchsummary::fail(state, "the application showed no photos");
         return;
     }
     bool failed = false;
     benchsummary::Spread time;
     for (auto _ : state)
         time = benchsummary::repeat(5, [&] { failed = !startUntilFirstPhotos() || failed; });
-    if (failed)
-        state.SkipWithError("a start showed no photos");
+    if (failed) {
+        benchsummary::fail(state, "a start showed no photos");
+        return;
+    }
+    if (!benchsummary::checkRounds(state, time, 5))
+        return;
     state.counters["median_ms"] = time.median * 1e3;
     state.counters["min_ms"] = time.min * 1e3;
     state.counters["max_ms"] = time.max * 1e3;

@@ -1,10 +1,14 @@
 #include "bench/support/BenchSummary.h"
+#include "bench/support/BenchMain.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -49,7 +53,7 @@ Spread spread(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
+    return {median, values.front(), values.back(), n};
 }
 
 Spread repeat(int rounds, const std::function<void()>& work)
@@ -142,10 +146,29 @@ std::string formatRatio(const Spread& ratio)
     return number(ratio.median) + "× (" + number(ratio.min) + "–" + number(ratio.max) + ")";
 }
 
-void addRow(const Row& row)
+namespace {
+
+struct Pending {
+    std::mutex mutex;
+    std::vector<Row> rows;            // added by the benchmark running now
+    std::string error;                // its failure, when it failed
+    std::vector<std::string> failed;  // every failed benchmark of this program, with why
+};
+
+Pending& pending()
 {
-    const std::string line = field(row.figure) + "\t" + field(row.value) + "\t" + field(row.goal) + "\t" +
-        field(row.peer) + "\t" + field(row.ratio) + "\t" + (row.goal.empty() ? "" : row.met ? "yes" : "NO") + "\n";
+    static Pending state;
+    return state;
+}
+
+void writeRow(const Row& row)
+{
+    const bool error = !row.error.empty();
+    const std::string value = error ? "ERROR: " + row.error + (row.value.empty() ? "" : " (measured " + row.value + ")")
+                                    : row.value;
+    const std::string met = error ? "ERROR" : row.goal.empty() ? "" : row.met ? "yes" : "NO";
+    const std::string line = field(row.figure) + "\t" + field(value) + "\t" + field(row.goal) + "\t" +
+        field(row.peer) + "\t" + field(row.ratio) + "\t" + met + "\n";
     const char* summary = std::getenv("MORVANE_BENCH_SUMMARY");
     if (!summary || !*summary) {
         std::fputs(line.c_str(), stderr);
@@ -162,11 +185,99 @@ void addRow(const Row& row)
     close(fd);
 }
 
+// Writes the rows of the benchmark just reported; `error` (its own or Google Benchmark's) makes each an ERROR row,
+// and one row names the benchmark when it added none.
+void settle(const std::string& name, std::string error)
+{
+    Pending& state = pending();
+    std::lock_guard lock(state.mutex);
+    if (error.empty())
+        error = state.error;
+    if (!error.empty()) {
+        if (state.rows.empty())
+            state.rows.push_back({name, "", "", "", "", false, error});
+        state.failed.push_back(name + ": " + error);
+    }
+    for (Row& row : state.rows) {
+        if (!error.empty() && row.error.empty())
+            row.error = error;
+        if (!row.error.empty() && error.empty())
+            state.failed.push_back(row.figure + ": " + row.error);
+        writeRow(row);
+    }
+    state.rows.clear();
+    state.error.clear();
+}
+
+// Prints as Google Benchmark's console does and settles each benchmark's rows once its runs are in.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        std::string error;
+        std::string name;
+        for (const Run& run : reports) {
+            if (name.empty())
+                name = run.benchmark_name();
+            if (run.error_occurred && error.empty())
+                error = run.error_message.empty() ? std::string("failed") : run.error_message;
+        }
+        settle(name, error);
+    }
+};
+
+} // namespace
+
+void addRow(const Row& row)
+{
+    Pending& state = pending();
+    std::lock_guard lock(state.mutex);
+    state.rows.push_back(row);
+}
+
+void fail(benchmark::State& state, const std::string& why)
+{
+    state.SkipWithError(why.c_str());
+    Pending& rows = pending();
+    std::lock_guard lock(rows.mutex);
+    if (rows.error.empty())
+        rows.error = why;
+}
+
+bool checkRounds(benchmark::State& state, const Spread& spread, size_t wanted)
+{
+    if (spread.count >= wanted)
+        return true;
+    fail(state, "only " + std::to_string(spread.count) + " of " + std::to_string(wanted) + " rounds completed");
+    return false;
+}
+
+int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    settle("(rows added outside a benchmark)", "");
+    Pending& state = pending();
+    std::lock_guard lock(state.mutex);
+    for (const std::string& failure : state.failed)
+        std::fprintf(stderr, "benchmark failed: %s\n", failure.c_str());
+    return state.failed.empty() ? 0 : 1;
+}
+
 void addTimeRow(const std::string& figure, const Spread& seconds, double goalSeconds, double scale,
                 const std::string& unit)
 {
-    addRow({figure, formatSpread(seconds, scale, unit), "≤ " + number(goalSeconds * scale) + " " + unit, "", "",
-            seconds.median <= goalSeconds});
+    Row row{figure, formatSpread(seconds, scale, unit), "≤ " + number(goalSeconds * scale) + " " + unit, "", "",
+            seconds.median <= goalSeconds};
+    // A median and a range need rounds: one or two are no figure.
+    if (seconds.count < 3)
+        row.error = "only " + std::to_string(seconds.count) + " round(s) timed, too few for a median";
+    addRow(row);
 }
 
 Rounds::Scope::Scope(Rounds& rounds)

@@ -5,7 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace benchsummary {
 
@@ -13,6 +18,7 @@ struct Spread {
     double median = 0;
     double min = 0;
     double max = 0;
+    size_t count = 0;   // how many values it was made of
 };
 
 // Median (the mean of the middle two for an even count), minimum and maximum; all zero for no values.
@@ -45,19 +51,36 @@ std::string formatSpread(const Spread& spread, double scale, const std::string& 
 std::string formatRatio(const Spread& ratio);
 
 struct Row {
+    Row(std::string figure, std::string value, std::string goal = {}, std::string peer = {}, std::string ratio = {},
+        bool met = true, std::string error = {})
+        : figure(std::move(figure)), value(std::move(value)), goal(std::move(goal)), peer(std::move(peer)),
+          ratio(std::move(ratio)), met(met), error(std::move(error))
+    {
+    }
     std::string figure; // what was measured
     std::string value;  // its median and range
     std::string goal;   // e.g. "≤ 100 ms", "≥ 0.8× peer"; empty when none
     std::string peer;   // the peer's exact work; empty when none
     std::string ratio;  // against the peer; empty when none
     bool met = true;
+    std::string error;  // why the figure cannot be trusted; the row then says ERROR whatever `met` says
 };
 
-// Appends the row to the file named by MORVANE_BENCH_SUMMARY (one line, tab-separated), else prints it to stderr.
-// The table keeps the last row of each figure, so a benchmark the runner calls several times may add a row each time.
+// Keeps the row until the benchmark that added it has been reported: when that benchmark failed (see fail), each of
+// its rows says ERROR; otherwise the row is appended to the file named by MORVANE_BENCH_SUMMARY (one line,
+// tab-separated), else printed to stderr. The table keeps the last row of each figure, so a benchmark the runner
+// calls several times may add a row each time.
 void addRow(const Row& row);
 
-// A row for a time with an upper bound: "≤ 20 ms" met when the median is within it.
+// The benchmark's own check failed (its input is missing, its result wrong, a round did not complete): Google
+// Benchmark skips it with the message, each row it adds says ERROR, and the program ends non-zero.
+void fail(benchmark::State& state, const std::string& why);
+
+// Fails the benchmark unless `spread` was made of `wanted` rounds; tells whether it was.
+bool checkRounds(benchmark::State& state, const Spread& spread, size_t wanted);
+
+// A row for a time with an upper bound: "≤ 20 ms" met when the median is within it; an ERROR row when fewer than
+// three rounds were timed.
 void addTimeRow(const std::string& figure, const Spread& seconds, double goalSeconds, double scale = 1e3,
                 const std::string& unit = "ms");
 

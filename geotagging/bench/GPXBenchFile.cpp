@@ -1,9 +1,13 @@
 #include "geotagging/bench/GPXBenchFile.h"
 
+#include "geotagging/GPXTrack.h"
+
 #include <QDir>
 #include <QSaveFile>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 bool writeBenchGPX(const QString& path, long long points, int segments)
@@ -77,4 +81,30 @@ QString benchGPXPath(long long points)
             path.clear();
     }
     return path;
+}
+
+GPXReadDigest digestOfRead(const std::vector<GPXTrack>& tracks)
+{
+    GPXReadDigest read;
+    std::uint64_t hash = 1469598103934665603ULL;   // FNV-1a over the values' bits
+    const auto mix = [&hash](double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 8; ++i) {
+            hash ^= (bits >> (8 * i)) & 0xFF;
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (const GPXTrack& track : tracks) {
+        for (const GPXSegment& segment : track.segments) {
+            for (const GPXPoint& point : segment.points) {
+                ++read.points;
+                mix(point.latitude() ? point.latitude()->toDouble() : -999);
+                mix(point.longitude() ? point.longitude()->toDouble() : -999);
+                mix(point.timestamp().value_or(-1));
+            }
+        }
+    }
+    read.digest = hash;
+    return read;
 }

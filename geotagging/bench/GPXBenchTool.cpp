@@ -32,11 +32,8 @@ int main(int argc, char** argv)
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     timespec threadTime{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadTime);
-    long long points = 0;
-    for (const GPXTrack& track : *parser.tracks()) {
-        for (const GPXSegment& segment : track.segments)
-            points += static_cast<long long>(segment.points.size());
-    }
+    const GPXReadDigest read = digestOfRead(*parser.tracks());
+    const long long points = read.points;
     const double perPoint = points ? 1.0 / double(points) : 0;
     std::printf("points %lld seconds %.3f points_per_second %.0f heap_B_per_point %.1f "
                          "rss_B_per_point %.1f peak_rss_B_per_point %.1f thread_cpu_seconds %.3f\n",
@@ -45,5 +42,6 @@ int main(int argc, char** argv)
                  double(GPXBenchMemory::residentBytes() - residentBefore) * perPoint,
                  double(GPXBenchMemory::peakResidentBytes() - residentBefore) * perPoint,
                  double(threadTime.tv_sec) + double(threadTime.tv_nsec) / 1e9);
+    std::printf("digest %llu\n", read.digest);   // after the timing, so that it costs the timed read nothing
     return 0;
 }

@@ -7,7 +7,9 @@
 
 #include "bench/support/BenchSummary.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +45,7 @@ std::string benchFile(benchmark::State& state)
 {
     const QString path = benchGPXPath(benchPoints);
     if (path.isEmpty())
-        state.SkipWithError("cannot write the generated log");
+        benchsummary::fail(state, "cannot write the generated log");
     return path.toStdString();
 }
 
@@ -64,10 +66,40 @@ void setCounters(benchmark::State& state, const benchsummary::Paired& paired)
     state.counters["ratio_max"] = paired.ratio.max;
 }
 
-// Ours: the benchmark tool reading the file as the application does, start to end of its process.
-bool readOurs(const std::string& path)
+// What this process reads of the file (once, untimed): every read the comparisons time must read the same.
+const GPXReadDigest& referenceRead(const std::string& path)
 {
-    return benchsummary::runProcess({toolPath("geotagging_gpx_benchtool"), "read", path}) == 0;
+    static const GPXReadDigest read = [&path] {
+        GPXParser parser(QUrl::fromLocalFile(QString::fromStdString(path)));
+        const bool parsed = parser.parse();
+        std::fflush(stdout);
+        return parsed && parser.tracks() ? digestOfRead(*parser.tracks()) : GPXReadDigest{};
+    }();
+    return read;
+}
+
+// Ours: the benchmark tool reading the file as the application does, start to end of its process, its report
+// written to a file.
+bool readOurs(const std::string& path, const std::string& report)
+{
+    return benchsummary::runProcess({toolPath("geotagging_gpx_benchtool"), "read", path}, report) == 0;
+}
+
+// Whether the tool's report says it read every point of the file as this process did.
+bool readAsReference(const std::string& path, const std::string& report)
+{
+    QFile file(QString::fromStdString(report));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    GPXReadDigest read;
+    const int points = text.indexOf("points ");
+    const int digest = text.indexOf("digest ");
+    if (points < 0 || digest < 0)
+        return false;
+    read.points = text.mid(points + 7, text.indexOf(' ', points + 7) - points - 7).toLongLong();
+    read.digest = text.mid(digest + 7).trimmed().toULongLong();
+    return read == referenceRead(path);
 }
 
 struct Comparison {
@@ -90,18 +122,32 @@ void compare(benchmark::State& state, const Comparison& comparison)
             argument = path;
     }
     if (!benchsummary::havePeer(peer.front()) && access(peer.front().c_str(), X_OK) != 0) {
-        state.SkipWithError(("peer missing: " + peer.front()).c_str());
+        benchsummary::fail(state, "peer missing: " + peer.front());
         return;
     }
+    if (referenceRead(path).points != benchPoints) {
+        benchsummary::fail(state, "the generated log did not read whole");
+        return;
+    }
+    QTemporaryDir reports;
     for (auto _ : state) {
         bool failed = false;
+        std::vector<std::string> reported;
         const auto paired = benchsummary::interleave(
-            comparison.rounds, [&] { failed = !readOurs(path) || failed; },
+            comparison.rounds,
+            [&] {
+                reported.push_back(reports.filePath(QStringLiteral("ours-%1.txt").arg(reported.size())).toStdString());
+                failed = !readOurs(path, reported.back()) || failed;
+            },
             [&] { failed = benchsummary::runProcess(peer) != 0 || failed; });
+        for (const std::string& report : reported)   // checked after the rounds, untimed
+            failed = !readAsReference(path, report) || failed;
         if (failed) {
-            state.SkipWithError("a read failed");
+            benchsummary::fail(state, "a read failed, or ours did not read every point as this process did");
             return;
         }
+        if (!benchsummary::checkRounds(state, paired.ours, size_t(comparison.rounds)))
+            return;
         setCounters(state, paired);
         benchsummary::addRow({std::string(comparison.figure) + ", " + describeFile(path),
                               benchsummary::formatSpread(paired.ours, 1, "s"), comparison.goalText,
@@ -161,7 +207,7 @@ void BM_GPXRead_BytesPerPoint(benchmark::State& state)
         std::fflush(stdout);
         const long long points = read ? countPoints(*parser.tracks()) : 0;
         if (points != benchPoints) {
-            state.SkipWithError("the file did not read whole");
+            benchsummary::fail(state, "the file did not read whole");
             return;
         }
         const double heldPerPoint = double(GPXBenchMemory::heapBytesInUse() - heapBefore) / double(points);

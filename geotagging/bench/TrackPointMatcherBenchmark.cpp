@@ -1,3 +1,4 @@
+#include "bench/support/BenchMain.h"
 #include "geotagging/GPXParser.h"
 #include "geotagging/TrackPointMatcher.h"
 #include "geotagging/bench/GPXBenchFile.h"
@@ -20,13 +21,32 @@ namespace {
 // matches its one photo) is reported beside it. Reports photo times matched per second, in rounds.
 void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
 {
-    static const auto log = [] {
-        GPXParser parser(QUrl::fromLocalFile(benchGPXPath(1'000'000)));
-        parser.parse();
+    struct Log {
+        bool parsed = false;
+        std::vector<GPXTrack> tracks;
+        GPXValueKeySet keys;
+    };
+    static const Log log = [] {
+        Log read;
+        const QString path = benchGPXPath(1'000'000);
+        if (path.isEmpty())
+            return read;
+        GPXParser parser(QUrl::fromLocalFile(path));
+        read.parsed = parser.parse();
         std::fflush(stdout);
-        return std::make_pair(parser.takeTracks().value_or(std::vector<GPXTrack>{}),
-                              parser.trackValueKeyPaths().value_or(GPXValueKeySet{}));
+        read.tracks = parser.takeTracks().value_or(std::vector<GPXTrack>{});
+        read.keys = parser.trackValueKeyPaths().value_or(GPXValueKeySet{});
+        return read;
     }();
+    // The figure means something only for the log it names: every point read, with its coordinates and time.
+    std::size_t points = 0;
+    for (const GPXTrack& track : log.tracks)
+        for (const GPXSegment& segment : track.segments)
+            points += segment.points.size();
+    if (!log.parsed || points != 1'000'000) {
+        benchsummary::fail(state, "the million-point log was not read (" + std::to_string(points) + " points)");
+        return;
+    }
     constexpr std::size_t kPhotos = 100'000;
     static const std::vector<GPXDate> photos = [] {
         std::mt19937_64 random(7);
@@ -49,27 +69,31 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     };
     double batchShare = 0;
     double singleShare = 0;
+    Locations batchAnswers;
+    Locations singleAnswers;
     benchsummary::Spread batchSeconds;
     benchsummary::Spread singleSeconds;
     for (auto _ : state) {
         batchSeconds = benchsummary::repeat(9, [&] {
             Locations locations;
             locations.reserve(photos.size());
-            TrackPointMatcher::matchTrackPoints(photos, log.first, log.second,
+            TrackPointMatcher::matchTrackPoints(photos, log.tracks, log.keys,
                                                 [&](std::size_t, std::optional<GPXPoint>&& point) {
                                                     keep(locations, point);
                                                     return true;
                                                 });
             batchShare = matchedShare(locations);
             benchmark::DoNotOptimize(locations.data());
+            batchAnswers = std::move(locations);
         });
         singleSeconds = benchsummary::repeat(9, [&] {
             Locations locations;
             locations.reserve(photos.size());
             for (GPXDate photo : photos)
-                keep(locations, TrackPointMatcher::matchTrackPoint(photo, log.first, log.second));
+                keep(locations, TrackPointMatcher::matchTrackPoint(photo, log.tracks, log.keys));
             singleShare = matchedShare(locations);
             benchmark::DoNotOptimize(locations.data());
+            singleAnswers = std::move(locations);
         });
     }
     const auto rateOf = [](const benchsummary::Spread& seconds) {
@@ -82,8 +106,17 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     state.counters["max_per_s"] = rate.max;
     state.counters["single_calls_per_s"] = singleRate.median;
     state.counters["matched_share"] = batchShare;
-    if (batchShare != singleShare)
-        state.SkipWithError("the batch and the single calls matched different photos");
+    // Nearly every photo lies within the log (a few are made to fall just outside it), and both forms agree.
+    if (batchAnswers.size() != kPhotos || batchAnswers != singleAnswers) {
+        benchsummary::fail(state, "the batch and the single calls gave different answers");
+        return;
+    }
+    if (batchShare < 0.99 || batchShare > 0.9999) {
+        benchsummary::fail(state, "matched " + std::to_string(batchShare * 100) + " % of the photos, not 99–99.99 %");
+        return;
+    }
+    if (!benchsummary::checkRounds(state, batchSeconds, 9) || !benchsummary::checkRounds(state, singleSeconds, 9))
+        return;
     benchsummary::addRow({"Photo times matched to a 1,000,000-point track log (batch of 100,000, as geocoding matches)",
                           benchsummary::formatSpread(rate, 1e-6, "M/s"), "≥ 2 M/s", "", "", rate.median >= 2e6});
     benchsummary::addRow({"The same photo times matched one call each (as the setup sheet previews one photo)",
@@ -93,4 +126,7 @@ BENCHMARK(BM_TrackPointMatcher_MillionPointLog)->Iterations(1)->Unit(benchmark::
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsummary::runBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
 #include "GPXDump.h"
 
 #include "geotagging/GPXParser.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -295,6 +296,33 @@ TEST(GPXParser, ReadsFixtures)
         EXPECT_EQ(dumpParser(parser), fixture.expected) << fixture.title;
     }
 }
+
+// A track log is data: in a locale with a decimal comma every number and time reads as it does in English.
+class GPXParserInLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GPXParserInLocale, ReadsFixturesAsInEnglish)
+{
+    const ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.isValid()) << locale.why();
+    for (const Fixture& fixture : fixtures) {
+        GPXParser parser(fixtureURL());
+        testing::internal::CaptureStdout();
+        const bool parsed = parseText(parser, fixture.xml);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(parsed) << fixture.title;
+        EXPECT_EQ(dumpParser(parser), fixture.expected) << fixture.title;
+    }
+    GPXParser parser(fixtureURL());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(parseText(parser, fixtures[0].xml));
+    testing::internal::GetCapturedStdout();
+    const GPXPoint& first = parser.tracks()->front().segments.front().points.front();
+    EXPECT_EQ(first.latitude()->toDouble(), 47.1);
+    EXPECT_EQ(first.longitude()->toDouble(), 8.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, GPXParserInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 TEST(GPXParser, LogsCreatorAndVersion)
 {

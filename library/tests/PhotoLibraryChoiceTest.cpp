@@ -171,10 +171,24 @@ TEST(PhotoLibraryURL, IsReadAgainOnEveryCall)
     QFile::remove(PHPhotosPreferences::path());
 }
 
-// The one test of this program that opens the manager's library: everything else above must stay uncached.
+// The one test of this program that opens the manager's library: everything else above must stay uncached. The
+// manager opens its library once per process, so a repetition of this test in the same process (--gtest_repeat)
+// checks that it kept it.
 TEST(PhotoLibraryManagerOpening, OpensOnceOnTheManagerQueueAndPublishesToEveryThread)
 {
-    QTemporaryDir dir;
+    static PHPhotoLibraryPtr openedEarlier;
+    if (openedEarlier) {
+        std::atomic<int> reads{0};
+        PhotoLibraryManager::setPreferencesReader([&reads](const QString&) -> std::optional<QByteArray> {
+            ++reads;
+            return std::nullopt;
+        });
+        EXPECT_EQ(PhotoLibraryManager::photoLibrary(), openedEarlier);
+        EXPECT_EQ(reads.load(), 0);
+        PhotoLibraryManager::setPreferencesReader({});
+        return;
+    }
+    static QTemporaryDir dir;   // the opened library outlives the test
     const QString path = dir.filePath(QStringLiteral("Opened.photolibrary"));
     const PHPhotoLibraryPtr expected = PHPhotoLibrary::create(path);
     ASSERT_TRUE(expected);
@@ -223,6 +237,7 @@ TEST(PhotoLibraryManagerOpening, OpensOnceOnTheManagerQueueAndPublishesToEveryTh
     EXPECT_FALSE(PhotoLibraryManager::isOnManagerQueue());
     EXPECT_EQ(reads.load(), 1);
     PhotoLibraryManager::setPreferencesReader({});
+    openedEarlier = expected;
 }
 
 } // namespace

@@ -284,7 +284,9 @@ TEST(OneKeyword, AFailureTellsNothingAndPrintsTheTitle)
     std::atomic<int> calls{0};
     ::testing::internal::CaptureStdout();
     PhotoLibraryManager::addKeywordToAssets(k, {photo}, nullptr, [&](bool, const QString&, const AssetList&) { ++calls; });
-    pumpUntil([] { return false; }, 300);
+    // Changes run one after another: once a later one is done, the failed one has reported.
+    ManagedLibrary::instance().library()->performChangesAndWait([] {});
+    pumpEvents();
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(output, "Failed to add keyword: " + k.toStdString() + ". Error: " + error.toString().toStdString() + "\n");

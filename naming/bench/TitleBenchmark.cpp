@@ -1,3 +1,4 @@
+#include "bench/support/BenchMain.h"
 #include "naming/AssetContext.h"
 #include "naming/AssetTokenFactory.h"
 #include "naming/PHAssetTokenAsset.h"
@@ -89,4 +90,7 @@ void FiveTokenTitlesWithRunningCounters(benchmark::State& state)
 BENCHMARK(FiveTokenTitles)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FiveTokenTitlesFromLibraryPhotos)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FiveTokenTitlesWithRunningCounters)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsummary::runBenchmarks(argc, argv);
+}

@@ -2,6 +2,8 @@
 
 #include "naming/AssetTokenFactory.h"
 #include "naming/StoredTokenFormat.h"
+#include "naming/TokenValue.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,26 @@ TEST(StoredTokenFormat, RoundTripsInBothEncodings)
     }
     EXPECT_TRUE(StoredTokenFormat::data({}, PropertyList::Format::Xml).contains("<array/>"));
 }
+
+// A stored format and a token's plain value are data: the same in a locale with a decimal comma as in English.
+class StoredTokenFormatInLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoredTokenFormatInLocale, ReadsAndWritesAsInEnglish)
+{
+    const ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.isValid()) << locale.why();
+    EXPECT_EQ(describe(StoredTokenFormat::format(QByteArray(platformXml))), expected);
+    const NameFormat format{token("counter", QStringLiteral("0.00")), QStringLiteral("1,5"), token("title")};
+    for (auto encoding : {PropertyList::Format::Xml, PropertyList::Format::Binary})
+        EXPECT_EQ(describe(StoredTokenFormat::format(StoredTokenFormat::data(format, encoding))),
+                  QStringList({"counter(0.00)", "1,5", "title()"}));
+    const QDateTime instant(QDate(2023, 3, 5), QTime(6, 5, 9), Qt::UTC);
+    EXPECT_EQ(TokenValues::plainDescription(TokenValue(instant)), QStringLiteral("2023-03-05 06:05:09 +0000"));
+    EXPECT_EQ(TokenValues::plainDescription(TokenValue(qint64(-1234567))), QStringLiteral("-1234567"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, StoredTokenFormatInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 TEST(StoredTokenFormat, BadStoredFormatsGiveAnEmptyFormat)
 {

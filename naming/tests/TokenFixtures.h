@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/testing/QtPrinters.h"
 #include "naming/AssetContext.h"
 #include "naming/NameFormat.h"
 #include "naming/TokenAssetRecord.h"
@@ -7,16 +8,6 @@
 #include <QTimeZone>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& texts, std::ostream* os)
-{
-    *os << "[\"" << texts.join(QStringLiteral("\", \"")).toStdString() << "\"]";
-}
 
 // Every test of this folder runs in the zone "Europe/Berlin" and the locale "en_US", set before main.
 namespace TokenFixtures {

@@ -63,9 +63,9 @@ public:
     void registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer);
     void unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer);
 
-    // Access to the library (read-write level). The status comes from PHOTOS_AUTHORIZATION ("authorized",
-    // "limited", "denied", "restricted", "notDetermined" or the number), else the library tool's preferences
-    // ("authorizationStatus"), else authorized. Only authorized allows changes.
+    // Access to the library (read-write level). The status comes from the library tool's preferences
+    // ("authorizationStatus": "authorized", "limited", "denied", "restricted", "notDetermined" or the number), else
+    // authorized; tests set it with setAuthorizationStatusForTesting. Only authorized allows changes.
     static PHAuthorizationStatus authorizationStatus(PHAccessLevel level);
     // The handler runs on a library thread. A status not determined yet becomes authorized.
     static void requestAuthorization(PHAccessLevel level, std::function<void(PHAuthorizationStatus)> handler);

@@ -4,8 +4,6 @@
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/plist/PropertyList.h"
 
-#include <QProcessEnvironment>
-
 #include <atomic>
 #include <mutex>
 
@@ -38,8 +36,6 @@ std::optional<PHAuthorizationStatus> parseStatus(const QString& text)
 
 PHAuthorizationStatus configuredStatus()
 {
-    if (auto fromEnvironment = parseStatus(qEnvironmentVariable("PHOTOS_AUTHORIZATION")))
-        return *fromEnvironment;
     if (const auto preferences = PropertyList::read(PHPhotosPreferences::path())) {
         const QVariant value = preferences->toMap().value(QStringLiteral("authorizationStatus"));
         if (auto fromPreferences = parseStatus(value.toString()))

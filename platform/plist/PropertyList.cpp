@@ -1,5 +1,6 @@
 #include "platform/plist/PropertyList.h"
 
+#include "platform/core/CLocaleScope.h"
 #include "platform/plist/PlistDictionary.h"
 
 #include <QDateTime>
@@ -282,6 +283,7 @@ std::optional<QVariant> fromData(const QByteArray& bytes, QString* error)
         return std::nullopt;
     }
     plist_t root = nullptr;
+    const CLocaleScope numbers;   // the library reads reals with atof: "0.25" must not read as 0 under a decimal comma
     if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
         if (!root) {
@@ -309,6 +311,7 @@ QByteArray toData(const QVariant& value, Format format, QString* error)
     char* buffer = nullptr;
     uint32_t length = 0;
     QByteArray bytes;
+    const CLocaleScope numbers;   // reals are written with a point whatever the user's locale
     if (format == Format::Xml) {
         plist_to_xml(root.get(), &buffer, &length);
         bytes = QByteArray(buffer, int(length));

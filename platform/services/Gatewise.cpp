@@ -18,8 +18,7 @@ QString explanation(const QString& panelIdentifier)
         return QCoreApplication::translate("Gatewise",
                                            "Morvane needs full access to your photo library. Allow it in the photo "
                                            "library tool's settings (\"authorizationStatus\" set to \"authorized\"), "
-                                           "or start Morvane with PHOTOS_AUTHORIZATION=authorized, then open Morvane "
-                                           "again.");
+                                           "then open Morvane again.");
     return QCoreApplication::translate("Gatewise", "Morvane needs your permission. Allow it in your system's settings.");
 }
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 // Stands in for the privacy-permission framework that opens the system's privacy panes. Linux has no such panes:
-// asking for access shows a window that says how to grant it (the library's access comes from PHOTOS_AUTHORIZATION
-// or the library tool's "authorizationStatus" setting).
+// asking for access shows a window that says how to grant it (the library's access comes from the library tool's
+// "authorizationStatus" setting).
 class Gatewise {
 public:
     static Gatewise& sharedKit();

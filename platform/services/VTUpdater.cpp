@@ -20,13 +20,21 @@ bool VTUpdater::automaticallyChecksForUpdates() const
     return UserDefaults::standard().boolForKey(QStringLiteral("VTAutomaticallyChecksForUpdates"));
 }
 
+QString VTUpdater::notCheckedMessage() const
+{
+    if (m_feedURL.isEmpty() || !m_feedURL.isValid())
+        return tr("Updates are not checked in this build of Morvane: it has no update feed.");
+    return tr("Updates are not checked in this build of Morvane: it cannot read the update feed %1.")
+        .arg(m_feedURL.toDisplayString());
+}
+
 void VTUpdater::checkForUpdates(QObject*)
 {
     ++m_checks;
     QPointer<VTUpdater> self(this);
     Dispatch::runOnMain([self] {
         if (self && self->m_delegate)
-            self->m_delegate->updaterDidFinishCheckingForUpdates(self);
+            self->m_delegate->updaterDidFailWithError(self, self->notCheckedMessage(), true);
     });
 }
 

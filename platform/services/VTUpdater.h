@@ -21,9 +21,9 @@ public:
 class VTQuorvelReleaseNotesHelper {
 };
 
-// Stands in for the closed update framework: it keeps its settings and answers every check with "no update", since
-// no update feed is reachable from here. The automatic-check switch is the defaults key
-// "VTAutomaticallyChecksForUpdates".
+// Stands in for the closed update framework: it keeps its settings but reads no update feed, so a check never
+// claims that there is no update: it fails with a message that says updates are not checked in this build. The
+// automatic-check switch is the defaults key "VTAutomaticallyChecksForUpdates".
 class VTUpdater : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +48,11 @@ public:
     bool isStarted() const { return m_started; }
     bool automaticallyChecksForUpdates() const;
 
-    // The answer comes asynchronously on the main thread, through the delegate.
+    // The answer comes asynchronously on the main thread, through the delegate: a failure that says updates are not
+    // checked (user-initiated: this stand-in starts no check by itself).
     void checkForUpdates(QObject* sender);
+    // The text of that failure.
+    QString notCheckedMessage() const;
     void checkForNews(QObject* sender);
     int checkCount() const { return m_checks; }
 

@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// Runs the main event loop until the condition holds or the deadline passes; tells whether it holds.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+// Runs the main event loop until the condition holds or the deadline passes; tells whether it holds. The deadline
+// only guards against a hang: a loaded machine may take far longer than a quiet one.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();

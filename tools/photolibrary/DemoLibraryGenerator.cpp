@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
@@ -230,7 +231,7 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
         const QDateTime instant = start.addSecs(qint64(random.bounded(double(span))));
         const QTimeZone zone(located ? QByteArray(kPlaces[photo.place].zone) : QByteArray("Europe/Berlin"));
         const QDateTime local = instant.toTimeZone(zone);
-        spec.localDateTime = local.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        spec.localDateTime = QLocale::c().toString(local, QStringLiteral("yyyy:MM:dd HH:mm:ss"));   // EXIF's own form
         const int offset = zone.offsetFromUtc(instant);
         spec.offset = QStringLiteral("%1%2:%3")
                           .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))

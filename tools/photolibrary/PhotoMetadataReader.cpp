@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -317,7 +318,7 @@ std::optional<Stamp> exifStamp(const Metadata& m, const char* key, const char* s
     QString normal = text->left(19);
     normal[4] = QLatin1Char(':');
     normal[7] = QLatin1Char(':');
-    const QDateTime local = QDateTime::fromString(normal, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const QDateTime local = QLocale::c().toDateTime(normal, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
     if (!local.isValid())
         return std::nullopt;
     Stamp stamp{local.addMSecs(subSecondMilliseconds(m.text(subSecondKey))), std::nullopt};
@@ -360,12 +361,12 @@ std::optional<Stamp> iptcStamp(const Metadata& m)
     const auto date = m.text("Iptc.Application2.DateCreated");
     if (!date)
         return std::nullopt;
-    const QDate day = QDate::fromString(date->left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate day = QLocale::c().toDate(date->left(10), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid() || day.year() < 1)
         return std::nullopt;
     Stamp stamp{QDateTime(day, QTime(0, 0)), std::nullopt};
     if (const auto time = m.text("Iptc.Application2.TimeCreated")) {
-        const QTime clock = QTime::fromString(time->left(8), QStringLiteral("HH:mm:ss"));
+        const QTime clock = QLocale::c().toTime(time->left(8), QStringLiteral("HH:mm:ss"));
         if (clock.isValid()) {
             stamp.local.setTime(clock);
             if (time->size() > 8)

@@ -1,3 +1,4 @@
+#include "bench/support/BenchMain.h"
 // Signature verification speed: a whole large file through the installer's verifier against `openssl dgst -sha512`
 // on the same file, and one short message against libsodium's verification, each pair in alternating rounds.
 // VT_BENCH_FILE names the large file; without it a 100 MB file is made here.
@@ -185,4 +186,7 @@ BENCHMARK(BM_VerifyShortMessageAgainstLibsodium)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsummary::runBenchmarks(argc, argv);
+}

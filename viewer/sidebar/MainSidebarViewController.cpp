@@ -26,14 +26,6 @@ namespace {
 constexpr int kInitialLoadDelayMs = 500;
 constexpr int kPushSelectionDelayMs = 250;
 
-// The calling thread's processor time: what a change costs the main thread, whatever else the machine runs.
-qint64 threadCpuNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 } // namespace
 
 // Library changes arrive on the library's notification thread. There the observer works out what the change did to
@@ -54,9 +46,7 @@ public:
         Dispatch::runOnMainSync([this, &change] {
             if (!m_controller)
                 return;
-            const qint64 started = threadCpuNanoseconds();
             m_controller->photoLibraryDidChange(change);
-            m_controller->m_lastChangeNanoseconds = threadCpuNanoseconds() - started;
             ++m_controller->m_libraryChangeCount;
         });
     }

@@ -52,8 +52,7 @@ public:
     void pushSelection();
     // Runs on the main thread; the library's observer calls it from its own thread and waits.
     void photoLibraryDidChange(const PHChange& change);
-    // The main thread's processor time for the last library change, and how many changes were applied (benchmarks).
-    qint64 lastChangeMainThreadNanoseconds() const { return m_lastChangeNanoseconds; }
+    // How many library changes the sidebar has applied (what a benchmark waits on).
     int libraryChangeCount() const { return m_libraryChangeCount; }
 
     // Starts editing the selected row's title; applies an edited title.
@@ -108,6 +107,5 @@ private:
     std::shared_ptr<ChangeObserver> m_changeObserver;
     std::shared_ptr<Dispatch::DelayedCall> m_scheduledInitialLoad;
     std::shared_ptr<Dispatch::DelayedCall> m_scheduledPush;
-    qint64 m_lastChangeNanoseconds = 0;
     int m_libraryChangeCount = 0;
 };

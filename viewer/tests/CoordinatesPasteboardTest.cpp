@@ -1,6 +1,8 @@
 #include "viewer/CoordinatesPasteboard.h"
 
+#include "itemviews/CoordinateText.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <QMimeData>
 
@@ -27,7 +29,9 @@ TEST(CoordinatesPasteboardTest, WritesThePropertyListAndTheText)
     const auto read = PropertyList::fromData(data->data(type));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->toMap(), (QVariantMap{{QStringLiteral("latitude"), 47.376887}, {QStringLiteral("longitude"), 8.541694}}));
-    EXPECT_EQ(data->text(), QStringLiteral("47.3769° N, 8.5417° E"));
+    QString shown;   // the text follows the user's locale (see CoordinateTextTest); the data does not
+    appendCoordinateText(47.376887, 8.541694, shown);
+    EXPECT_EQ(data->text(), shown);
     const auto back = CoordinatesPasteboard::coordinate(data.get());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->latitude, 47.376887);
@@ -67,5 +71,31 @@ TEST(CoordinatesPasteboardTest, ReadsOnlyAValidCoordinateDictionary)
     EXPECT_FALSE(CoordinatesPasteboard::coordinate(&textOnly));
     EXPECT_FALSE(CoordinatesPasteboard::coordinate(nullptr));
 }
+
+// The copied location is data: pasted in a locale with a decimal comma it lands where it was copied, to the digit.
+class CoordinatesPasteboardInLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CoordinatesPasteboardInLocale, PastedCoordinatesKeepTheirDecimals)
+{
+    const ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.isValid()) << locale.why();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           "<key>latitude</key><real>47.3769</real><key>longitude</key><real>-8.5417</real>"
+                           "</dict></plist>";
+    const auto pasted = CoordinatesPasteboard::coordinate(holding(xml).get());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->latitude, 47.3769);
+    EXPECT_EQ(pasted->longitude, -8.5417);
+
+    const auto copied = CoordinatesPasteboard::mimeData({-33.868820, 151.209296});
+    EXPECT_FALSE(copied->data(type).contains(',')) << copied->data(type).toStdString();
+    const auto back = CoordinatesPasteboard::coordinate(copied.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->latitude, -33.868820);
+    EXPECT_EQ(back->longitude, 151.209296);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, CoordinatesPasteboardInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 } // namespace

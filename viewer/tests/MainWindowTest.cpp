@@ -1,5 +1,5 @@
-#include "app/base/tests/TestPrinters.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/core/UndoManager.h"
 #include "viewer/KeyDownHandler.h"
 #include "viewer/MainWindow.h"

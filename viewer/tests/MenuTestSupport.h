@@ -1,13 +1,11 @@
 #pragma once
 
+#include "platform/testing/QtPrinters.h"
 #include <QAction>
 #include <QMenu>
 #include <QStringList>
 
 #include <ostream>
-
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // What a user sees of a menu: item titles in order, "-" for a separator and " ▸" after an item with a submenu.
 inline QStringList itemTitles(const QMenu* menu)

@@ -1,5 +1,5 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/base/ActionForwarding.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/base/TabViewController.h"
 #include "app/base/ViewController.h"
 #include "platform/actions/ActionRouter.h"

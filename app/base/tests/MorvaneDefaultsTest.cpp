@@ -1,9 +1,10 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/base/AppClock.h"
+#include "platform/testing/QtPrinters.h"
 #include "app/base/DateAdditions.h"
 #include "app/base/DefaultsKeys.h"
 #include "app/base/MorvaneDefaults.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -147,6 +148,26 @@ TEST_F(MorvaneDefaultsTest, AccessorsReadStoredValuesAndFallBackOnAbsentOrBroken
         store->removeObject(c.key);
     }
 }
+
+// Settings are data: the factory zoom, and a zoom stored and read back by a new instance, are the same numbers in a
+// locale with a decimal comma.
+class MorvaneDefaultsInLocale : public MorvaneDefaultsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MorvaneDefaultsInLocale, RealsReadAsWritten)
+{
+    const ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.isValid()) << locale.why();
+    MorvaneDefaults::initialize(*store);
+    EXPECT_EQ(MorvaneDefaults(*store).gridZoomValue(), 0.25);
+
+    MorvaneDefaults(*store).setGridZoomValue(0.625);
+    ASSERT_TRUE(store->synchronize());
+    UserDefaults reread(store->path());
+    EXPECT_EQ(reread.doubleForKey(DefaultsKeys::gridZoomValue), 0.625);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, MorvaneDefaultsInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 TEST_F(MorvaneDefaultsTest, WithoutFactoryValuesTheBuiltInFallbacksApply)
 {

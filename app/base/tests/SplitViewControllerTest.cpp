@@ -1,5 +1,5 @@
-#include "app/base/tests/TestPrinters.h"
 #include "app/base/SplitViewController.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/actions/ActionRouter.h"
 
 #include <QAction>

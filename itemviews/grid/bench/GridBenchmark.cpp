@@ -2,6 +2,7 @@
 // list view over the same model is measured beside it for scale.
 
 #include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/PhotoImageLoader.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
@@ -28,6 +29,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -284,7 +286,10 @@ void BM_Grid_ScrollTopToBottom(benchmark::State& state)
 {
     ShownGrid shown;
     scrollFrames(state, *shown.grid(), [&] {
+        // Every round decodes from the disk: neither the grid's thumbnails nor the shared image cache keep the last
+        // round's pictures.
         shown.controller.thumbnails()->clear();
+        PhotoImageLoader::sharedImageManager().clearMemoryCache();
         shown.grid()->scrollToBeginningOfDocument();
         pump();
     }, "Grid: one frame scrolling top to bottom in 100 steps, thumbnails decoding");
@@ -394,15 +399,25 @@ void BM_List_ChangeOf100VisiblePhotos(benchmark::State& state)
 }
 BENCHMARK(BM_List_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
 
-// Heap in use beyond the collection's own fetch result, per photo, after showing, scrolling and selecting all.
+// Heap in use beyond the collection's own fetch result, per photo, after showing, scrolling and selecting all: the
+// allocator's blocks in use, its small and its mapped ones (uordblks + hblkhd), less the two picture caches, which
+// are bounded in bytes and not per photo: the grid's thumbnails and the shared image cache.
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_Grid_MemoryPerPhoto(benchmark::State& state)
 {
     for (auto _ : state) {
         auto collection = libraryCollection();
         // Every photo object the fetch result can make is made first: those belong to the fetch result.
         benchmark::DoNotOptimize(collection->fetchResult().allObjects().size());
+        PHCachingImageManager& images = PhotoImageLoader::sharedImageManager();
+        images.clearMemoryCache();
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         {
             PhotoGridViewController controller;
             controller.view()->resize(kViewport);
@@ -417,14 +432,24 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
             }
             controller.collectionView()->selectAll();
             pump();
-            const double used = double(mallinfo2().uordblks) - double(before);
+            const double used = double(heapInUse()) - double(before);
             const double thumbnails = double(controller.thumbnails()->cachedBytes());
-            const double perPhoto = (used - thumbnails) / collection->count();
+            const double shared = double(images.memoryCacheCost());
+            const double perPhoto = (used - thumbnails - shared) / collection->count();
             state.counters["bytes_per_photo"] = perPhoto;
-            benchsummary::addRow({"Grid: memory beyond the fetch result, per photo (thumbnail cache apart)",
-                                  std::to_string(int(perPhoto + 0.5)) + " bytes", "≤ 100 bytes", "", "",
+            if (collection->count() != 100000) {
+                benchsummary::fail(state, "the collection holds " + std::to_string(collection->count())
+                                              + " photos, not 100,000");
+                return;
+            }
+            char excluded[160];
+            std::snprintf(excluded, sizeof excluded, " bytes (heap in use, small and mapped blocks; excluded: the "
+                          "grid's thumbnails %.1f MB and the shared image cache %.1f MB)", thumbnails / 1e6, shared / 1e6);
+            benchsummary::addRow({"Grid: heap beyond the fetch result, per photo, the two picture caches excluded",
+                                  std::to_string(int(perPhoto + 0.5)) + excluded, "≤ 100 bytes", "", "",
                                   perPhoto <= 100});
             state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
+            state.counters["shared_cache_MB"] = shared / 1e6;
             controller.setAssetCollection(nullptr);
         }
     }

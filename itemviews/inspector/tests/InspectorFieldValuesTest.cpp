@@ -2,6 +2,8 @@
 
 #include "library/PHAssetExtension.h"
 
+#include "platform/testing/ScopedLocale.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,12 +102,26 @@ TEST(InspectorFieldValuesTest, DatesAndTechnicalDataOfOneOrSeveralPhotos)
     EXPECT_EQ(dateText({later, one}), PHAssetExtension::displayCreationDateString(*one) + QStringLiteral(" \u2013 ")
                                           + PHAssetExtension::displayCreationDateString(*later));
     EXPECT_EQ(dateText({}), QString());
-    const QStringList lines = technicalLines({one});
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QStringLiteral("4000 \u00D7 3000 (12 MP)"));
-    EXPECT_EQ(lines[1], QStringLiteral("DSC_0042.JPG"));
-    EXPECT_EQ(lines[2], QStringLiteral("Acme X100"));
-    EXPECT_EQ(lines[3], QStringLiteral("23 mm  \u0192/2.8  1/250 s  ISO 200"));
+    // Shown numbers follow the user's locale.
+    const struct {
+        const char* locale;
+        const char* size;
+        const char* exposure;
+    } cases[] = {
+        {"en_US.UTF-8", "4000 \u00D7 3000 (12 MP)", "23 mm  \u0192/2.8  1/250 s  ISO 200"},
+        {"de_DE.UTF-8", "4000 \u00D7 3000 (12 MP)", "23 mm  \u0192/2,8  1/250 s  ISO 200"},
+        {"ja_JP.UTF-8", "4000 \u00D7 3000 (12 MP)", "23 mm  \u0192/2.8  1/250 s  ISO 200"},
+    };
+    for (const auto& c : cases) {
+        const ScopedLocale locale(c.locale);
+        ASSERT_TRUE(locale.isValid()) << locale.why();
+        const QStringList lines = technicalLines({one});
+        ASSERT_EQ(lines.size(), 4) << c.locale;
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.size)) << c.locale;
+        EXPECT_EQ(lines[1], QStringLiteral("DSC_0042.JPG"));
+        EXPECT_EQ(lines[2], QStringLiteral("Acme X100"));
+        EXPECT_EQ(lines[3], QString::fromUtf8(c.exposure)) << c.locale;
+    }
     EXPECT_EQ(technicalLines({one, later}), QStringList{QStringLiteral("2 Photos")});
     EXPECT_TRUE(technicalLines({}).isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "platform/testing/QtPrinters.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/actions/Responder.h"
 
@@ -10,11 +11,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -9,11 +9,17 @@
 #include "platform/photos/PHCollectionListChangeRequest.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
+#include "platform/photos/PHPhotosPreferences.h"
+#include "platform/plist/PropertyList.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
+#include <future>
 
 namespace {
 
@@ -274,13 +280,16 @@ TEST_F(PHChangeDetailsTest, FailedAndEmptyChangesTellNobody)
     EXPECT_EQ(recorder->count(), 1u);
 }
 
+// The answer comes from the library tool's settings; nothing a user sets in the environment changes it.
 TEST(PHAuthorizationTest, StatusesAndRequests)
 {
+    const QString preferences = PHPhotosPreferences::path();
+    QDir().mkpath(QFileInfo(preferences).absolutePath());
     const struct {
-        const char* environment;
+        const char* setting;   // nullptr: no setting
         PHAuthorizationStatus status;
     } cases[] = {
-        {"", PHAuthorizationStatus::Authorized},
+        {nullptr, PHAuthorizationStatus::Authorized},
         {"denied", PHAuthorizationStatus::Denied},
         {"limited", PHAuthorizationStatus::Limited},
         {"restricted", PHAuthorizationStatus::Restricted},
@@ -288,35 +297,39 @@ TEST(PHAuthorizationTest, StatusesAndRequests)
         {"2", PHAuthorizationStatus::Denied},
         {"nonsense", PHAuthorizationStatus::Authorized},
     };
+    qputenv("PHOTOS_AUTHORIZATION", "restricted");
     for (const auto& c : cases) {
-        qputenv("PHOTOS_AUTHORIZATION", c.environment);
-        EXPECT_EQ(PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite), c.status) << c.environment;
+        QFile::remove(preferences);
+        if (c.setting) {
+            ASSERT_TRUE(PropertyList::write(preferences, QVariantMap{{QStringLiteral("authorizationStatus"),
+                                                                      QString::fromLatin1(c.setting)}}));
+        }
+        EXPECT_EQ(PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite), c.status)
+            << (c.setting ? c.setting : "no setting");
     }
-    qputenv("PHOTOS_AUTHORIZATION", "denied");
-    std::atomic<int> answered{-1};
-    std::atomic<QThread*> thread{nullptr};
-    PHPhotoLibrary::requestAuthorization(PHAccessLevel::ReadWrite, [&](PHAuthorizationStatus status) {
-        thread = QThread::currentThread();
-        answered = int(status);
-    });
-    QElapsedTimer timer;
-    timer.start();
-    while (answered < 0 && timer.elapsed() < 5000)
-        QThread::msleep(5);
-    EXPECT_EQ(answered, int(PHAuthorizationStatus::Denied));
-    EXPECT_NE(thread.load(), QCoreApplication::instance()->thread());
+    qunsetenv("PHOTOS_AUTHORIZATION");
+
+    const auto request = [] {
+        auto answer = std::make_shared<std::promise<std::pair<PHAuthorizationStatus, QThread*>>>();
+        PHPhotoLibrary::requestAuthorization(PHAccessLevel::ReadWrite, [answer](PHAuthorizationStatus status) {
+            answer->set_value({status, QThread::currentThread()});
+        });
+        auto future = answer->get_future();
+        EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        return future.get();
+    };
+    ASSERT_TRUE(PropertyList::write(preferences, QVariantMap{{QStringLiteral("authorizationStatus"),
+                                                              QStringLiteral("denied")}}));
+    const auto [denied, thread] = request();
+    EXPECT_EQ(denied, PHAuthorizationStatus::Denied);
+    EXPECT_NE(thread, QCoreApplication::instance()->thread());
+    QFile::remove(preferences);
 
     // Not determined: asking grants access.
     PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::NotDetermined);
-    answered = -1;
-    PHPhotoLibrary::requestAuthorization(PHAccessLevel::ReadWrite, [&](PHAuthorizationStatus status) { answered = int(status); });
-    timer.restart();
-    while (answered < 0 && timer.elapsed() < 5000)
-        QThread::msleep(5);
-    EXPECT_EQ(answered, int(PHAuthorizationStatus::Authorized));
+    EXPECT_EQ(request().first, PHAuthorizationStatus::Authorized);
     EXPECT_EQ(PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite), PHAuthorizationStatus::Authorized);
     PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt);
-    qunsetenv("PHOTOS_AUTHORIZATION");
 }
 
 } // namespace

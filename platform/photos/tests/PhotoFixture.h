@@ -17,6 +17,7 @@
 // { album "Deep" [p1] } }, album "Mixed" [p0, p1, p2, p3] sorted by creation date descending, user smart album
 // "Favs" (favorite == 1). Shared albums: "Shared mine" (owned) [p5, p0], "Shared theirs" (not owned) [p5].
 
+#include "platform/testing/QtPrinters.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHFetchOptions.h"
@@ -28,8 +29,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 struct PhotoFixture {
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "platform/plist/PropertyList.h"
 #include "platform/plist/tests/BinaryPlistSamples.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,3 +272,26 @@ TEST(PropertyList, TextsTheWriterWouldChangeAreRefused)
     EXPECT_TRUE(PropertyList::toData(QVariantList{control}, Format::Xml).isEmpty());
     EXPECT_EQ(roundTrip(QVariantList{control}, Format::Binary), QVariant(QVariantList{control}));
 }
+
+// A property list is data: its reals read and write the same in a locale with a decimal comma as in English.
+class PropertyListInLocale : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PropertyListInLocale, RealsReadAndWriteWithAPoint)
+{
+    const ScopedLocale locale(GetParam());
+    ASSERT_TRUE(locale.isValid()) << locale.why();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+                           "<real>0.1</real><real>0.25</real><real>47.3769</real><real>-8.5417e-3</real>"
+                           "</array></plist>";
+    const QVariantList expected{0.1, 0.25, 47.3769, -8.5417e-3};
+    EXPECT_EQ(PropertyList::fromData(xml), std::optional<QVariant>(expected));
+
+    const QByteArray written = PropertyList::toData(QVariantList{0.25, 47.3769});
+    EXPECT_TRUE(written.contains("<real>0.25</real>")) << written.toStdString();
+    EXPECT_FALSE(written.contains(',')) << written.toStdString();
+    for (const Format format : {Format::Xml, Format::Binary})
+        EXPECT_EQ(roundTrip(expected, format), QVariant(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, PropertyListInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });

@@ -9,12 +9,14 @@
 #include "tools/photolibrary/LibraryReport.h"
 #include "tools/photolibrary/PhotoImporter.h"
 #include "tools/photolibrary/PhotoMetadataReader.h"
+#include "platform/testing/ScopedLocale.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,50 @@ TEST_F(PhotoLibraryToolTest, DemoLibraryHasEveryKindOfContent)
     auto second = PHPhotoLibrary::open(other);
     EXPECT_EQ(LibraryReport::info(second).section('\n', 2), info.section('\n', 2));
 }
+
+// Photo metadata and the library are data: a photo written and read in a locale with a decimal comma keeps its
+// location, times and exposure to the digit, and the tool started in that locale reports them with a point.
+class PhotoLibraryToolInLocale : public PhotoLibraryToolTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PhotoLibraryToolInLocale, MetadataAndTheToolReadNumbersAsInEnglish)
+{
+    {
+        const ScopedLocale locale(GetParam());
+        ASSERT_TRUE(locale.isValid()) << locale.why();
+        const QString path = writePhoto("in/IMG_0001.JPG", fullSpec(7));
+        PHAssetRecord record;
+        QString error;
+        ASSERT_TRUE(PhotoMetadataReader::read(path, record, &error)) << error.toStdString();
+        ASSERT_TRUE(record.location);
+        EXPECT_NEAR(record.location->latitude, -33.9249, 1e-6);
+        EXPECT_NEAR(record.location->longitude, 18.4241, 1e-6);
+        EXPECT_NEAR(record.location->altitude, 15, 1e-6);
+        EXPECT_NEAR(record.extended.aperture.value_or(0), 2.8, 1e-6);
+        EXPECT_NEAR(record.extended.exposureTime.value_or(0), 0.004, 1e-9);
+        EXPECT_EQ(record.creationDate, QDateTime(QDate(2021, 3, 4), QTime(5, 5, 9), Qt::UTC));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(GetParam()));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(GetParam()));
+    const QString built = QString::fromLocal8Bit(ScopedLocale::buildLocales());
+    if (QFileInfo::exists(built + QLatin1Char('/') + QString::fromLatin1(GetParam())))
+        environment.insert(QStringLiteral("LOCPATH"), built);
+    const auto tool = [&](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(PHOTOLIBRARY_BINARY), arguments);
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    const QString library = dir.filePath("Locale.photolibrary");
+    tool({"create", library});
+    tool({"import", library, dir.filePath("in")});
+    const QString dump = tool({"dump", library});
+    EXPECT_TRUE(dump.contains("-33.92490, 18.42410")) << dump.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalComma, PhotoLibraryToolInLocale, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 5); });
 
 TEST_F(PhotoLibraryToolTest, CommandLineExitsNonZeroWithAMessage)
 {

@@ -15,11 +15,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "bench/support/BenchSummary.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 namespace {
 
@@ -85,8 +89,49 @@ void BM_BuildOutline(benchmark::State& state)
 }
 BENCHMARK(BM_BuildOutline)->Unit(benchmark::kMillisecond);
 
+// The calling thread's processor time.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Runs the main loop (asleep between events) until the sidebar has applied one more library change than `before`;
+// false when none came within a minute.
+bool waitForChange(const MainSidebarViewController& controller, int before)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (controller.libraryChangeCount() > before)
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    check.start();
+    return loop.exec() == 0;
+}
+
+// What a round touches, as titles in order: every folder's children. A round must leave it as it found it.
+QStringList touchedState(const BenchTree& tree)
+{
+    QStringList state;
+    const PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
+    for (const QString& folder : tree.folders) {
+        const auto list = PHCollectionList::fetchCollectionLists({folder}, options).firstObject();
+        QStringList children;
+        for (const auto& child : PHCollection::fetchCollectionsInCollectionList(*list, options))
+            children.append(child->localIdentifier() + QLatin1Char('=') + child->localizedTitle().value_or(QString()));
+        state.append(children.join(QLatin1Char(',')));
+    }
+    return state;
+}
+
 // One change that adds 10 albums, renames 10 and moves 10 (inside their folders), applied by a loaded sidebar with
-// every folder expanded and a deep album selected. The time is the main thread's processor time for the change.
+// every folder expanded and a deep album selected. Timed: the main thread's processor time from the change's start
+// until the sidebar has applied it and the outline has been laid out and painted again, read by this benchmark's
+// own clock. Each round is then undone, untimed, so that every round starts from the same library.
 void BM_ApplyChange(benchmark::State& state)
 {
     BenchTree& tree = BenchTree::shared();
@@ -98,19 +143,30 @@ void BM_ApplyChange(benchmark::State& state)
     window.setCentralWidget(controller.view());
     window.resize(300, 900);
     window.show();
-    pumpUntil([&] { return controller.topLevelItems().has_value(); }, 30000);
+    if (!pumpUntil([&] { return controller.topLevelItems().has_value(); }, 60000)) {
+        benchsummary::fail(state, "the sidebar did not load");
+        return;
+    }
     controller.outlineView()->expandAll();
     MainSidebarModel* model = controller.model();
     const QModelIndex selected = model->indexForItem(
         MainSidebarTree::itemWithLocalIdentifier(*controller.topLevelItems(), tree.deepestAlbums.value(5)));
     controller.outlineView()->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
     const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    const QStringList original = touchedState(tree);
     int round = 0;
     benchsummary::Rounds rounds;
     for (auto _ : state) {
         const int before = controller.libraryChangeCount();
         ++round;
-        library->performChanges([&tree, round] {
+        struct Undo {
+            QStringList added;
+            std::vector<std::pair<QString, QString>> renamed;   // album, its title before
+            QStringList moved;                                   // folders whose second child went to place 6
+        };
+        auto undo = std::make_shared<Undo>();
+        const double started = threadCpuSeconds();
+        library->performChanges([&tree, round, undo] {
             const PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
             const auto folderAt = [&](int index) {
                 return PHCollectionList::fetchCollectionLists({tree.folders.value(index % tree.folders.size())}, options)
@@ -120,23 +176,57 @@ void BM_ApplyChange(benchmark::State& state)
                 const int base = i * 10 + round;
                 auto added = PHAssetCollectionChangeRequest::creationRequestForAssetCollection(
                     QStringLiteral("New %1.%2").arg(round).arg(i));
+                undo->added.append(added->placeholderForCreatedAssetCollection()->localIdentifier());
                 if (auto parent = PHCollectionListChangeRequest::changeRequest(*folderAt(base)))
                     parent->insertChildCollections({added->placeholderForCreatedAssetCollection()}, {0});
                 const auto renamed = PHCollection::fetchCollectionsInCollectionList(*folderAt(base + 3), options)
                                          .objectAt(3)
                                          ->asAssetCollection();
+                undo->renamed.emplace_back(renamed->localIdentifier(), renamed->localizedTitle().value_or(QString()));
                 if (auto request = PHAssetCollectionChangeRequest::changeRequest(*renamed))
                     request->setTitle(QStringLiteral("Renamed %1.%2").arg(round).arg(i));
+                undo->moved.append(folderAt(base + 6)->localIdentifier());
                 if (auto parent = PHCollectionListChangeRequest::changeRequest(*folderAt(base + 6)))
                     parent->moveChildCollections({1}, 6);
             }
         });
-        pumpUntil([&] { return controller.libraryChangeCount() > before; }, 30000);
-        state.SetIterationTime(double(controller.lastChangeMainThreadNanoseconds()) / 1e9);
-        rounds.add(double(controller.lastChangeMainThreadNanoseconds()) / 1e9);
+        const bool applied = waitForChange(controller, before);
+        controller.outlineView()->viewport()->repaint();   // the pending relayout, then the paint
+        const double seconds = threadCpuSeconds() - started;
+        if (!applied) {
+            benchsummary::fail(state, "round " + std::to_string(round) + ": the sidebar never applied the change");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        rounds.add(seconds);
+
+        // Undone, untimed, and checked: the next round meets the library the first one met.
+        const int undone = controller.libraryChangeCount();
+        const bool restored = library->performChangesAndWait([&undo] {
+            const PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
+            std::vector<PHAssetCollectionPtr> added;
+            for (const auto& album : PHAssetCollection::fetchAssetCollections(undo->added, options))
+                added.push_back(album);
+            PHAssetCollectionChangeRequest::deleteAssetCollections(added);
+            for (const auto& [album, title] : undo->renamed)
+                if (auto request = PHAssetCollectionChangeRequest::changeRequest(
+                        *PHAssetCollection::fetchAssetCollections({album}, options).firstObject()))
+                    request->setTitle(title);
+            for (auto folder = undo->moved.crbegin(); folder != undo->moved.crend(); ++folder)
+                if (auto request = PHCollectionListChangeRequest::changeRequest(
+                        *PHCollectionList::fetchCollectionLists({*folder}, options).firstObject()))
+                    request->moveChildCollections({6}, 1);
+        });
+        if (!restored || !waitForChange(controller, undone) || touchedState(tree) != original) {
+            benchsummary::fail(state, "round " + std::to_string(round) + ": the library was not restored");
+            return;
+        }
     }
-    benchsummary::addTimeRow("Sidebar: a change adding, renaming and moving 10 albums each, main thread", rounds.spread(),
-                             20e-3);
+    if (!benchsummary::checkRounds(state, rounds.spread(), 20))
+        return;
+    benchsummary::addTimeRow("Sidebar: a change adding, renaming and moving 10 albums each, from its start until "
+                             "applied, laid out and painted (main thread's processor time)",
+                             rounds.spread(), 20e-3);
     state.counters["selectionKept"] = controller.outlineView()->selectionModel()->isSelected(selected) ? 1 : 0;
 }
 BENCHMARK(BM_ApplyChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

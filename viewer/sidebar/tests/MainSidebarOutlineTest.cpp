@@ -2,6 +2,7 @@
 
 #include "app/base/MorvaneDefaults.h"
 #include "platform/photos/PHChange.h"
+#include "platform/photos/PHPhotoLibrary.h"
 #include "platform/services/Gatewise.h"
 #include "viewer/sidebar/MainSidebarTree.h"
 
@@ -224,9 +225,9 @@ TEST_F(MainSidebarOutlineTest, WithoutAccessOnlyThePlaceholderShows)
 {
     QStringList asked;
     Gatewise::setPresenterForTesting([&asked](const QString& panel) { asked.append(panel); });
-    qputenv("PHOTOS_AUTHORIZATION", "denied");
+    PHPhotoLibrary::setAuthorizationStatusForTesting(PHAuthorizationStatus::Denied);
     SidebarHarness sidebar;
-    qunsetenv("PHOTOS_AUTHORIZATION");
+    PHPhotoLibrary::setAuthorizationStatusForTesting(std::nullopt);
     Gatewise::setPresenterForTesting(nullptr);
 
     ASSERT_EQ(sidebar.model()->rowCount(), 1);

@@ -1,6 +1,4 @@
-// The viewer's answer when a menu opens, the toolbar refreshes or a key equivalent is about to fire: a snapshot of
-// its state goes through the validation rules, and the result is put on the item.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerValidator.h"
 
 #include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
@@ -9,7 +7,10 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/widgets/MenuItemMixedState.h"
 #include "viewer/CoordinatesPasteboard.h"
+#include "viewer/MainViewerMenus.h"
+#include "viewer/MainViewerPresentations.h"
 #include "viewer/MainViewerValidation.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 
 #include <QAction>
@@ -65,41 +66,43 @@ void applyState(QAction* action, CheckState state)
 
 } // namespace
 
-void MainViewerViewController::installValidation()
+MainViewerValidator::MainViewerValidator(MainViewerViewController& viewer) : m_viewer(viewer) { }
+
+void MainViewerValidator::install()
 {
     // The item that carries the filter submenu only needs a receiver; choosing it changes nothing.
-    addActionHandler("filter:", [](QObject*) { });
-    adoptSubmenu(m_sortMenu);
-    adoptSubmenu(m_filterMenu);
+    m_viewer.addActionHandler("filter:", [](QObject*) { });
+    m_viewer.m_menus->adoptSubmenu(m_viewer.m_menus->sortMenu());
+    m_viewer.m_menus->adoptSubmenu(m_viewer.m_menus->filterMenu());
     const auto forgetPhotos = [this] { m_validationPhotos.reset(); };
-    connect(this, &MainViewerViewController::selectedAssetsChanged, this, forgetPhotos);
-    connect(this, &MainViewerViewController::assetCollectionChanged, this, forgetPhotos);
+    QObject::connect(&m_viewer, &MainViewerViewController::selectedAssetsChanged, &m_viewer, forgetPhotos);
+    QObject::connect(&m_viewer, &MainViewerViewController::assetCollectionChanged, &m_viewer, forgetPhotos);
 }
 
-SharedPhotos MainViewerViewController::validationPhotos()
+SharedPhotos MainViewerValidator::validationPhotos()
 {
     // Copying a large selection for each of a hundred items would cost more than the rules themselves; the copy
     // serves every item validated before control returns to the event loop or the selection changes.
     if (!m_validationPhotos) {
-        m_validationPhotos = std::make_shared<const std::optional<AssetList>>(actionAssets());
-        QTimer::singleShot(0, this, [this] { m_validationPhotos.reset(); });
+        m_validationPhotos = std::make_shared<const std::optional<AssetList>>(m_viewer.actionAssets());
+        QTimer::singleShot(0, &m_viewer, [this] { m_validationPhotos.reset(); });
     }
     return m_validationPhotos;
 }
 
-MainViewerValidation::State MainViewerViewController::validationState()
+MainViewerValidation::State MainViewerValidator::validationState()
 {
     State state;
     // The photos a command applies to, shared by the facts that walk them.
     const SharedPhotos photos = validationPhotos();
     if (*photos)
         state.actionCount = int((*photos)->size());
-    state.selectedCount = m_selectedAssets ? int(m_selectedAssets->size()) : 0;
-    state.collectionSelectionCount = selectionCount();
+    state.selectedCount = m_viewer.m_selectedAssets ? int(m_viewer.m_selectedAssets->size()) : 0;
+    state.collectionSelectionCount = m_viewer.selectionCount();
 
-    AssetCollection* collection = m_assetCollection.get();
+    AssetCollection* collection = m_viewer.m_assetCollection.get();
     state.hasCollection = collection != nullptr;
-    state.acceptsAssetAttributes = acceptsAssetAttributes();
+    state.acceptsAssetAttributes = m_viewer.acceptsAssetAttributes();
     if (const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(collection)) {
         state.filterable = true;
         state.filterOptions = fetched->filterOptions();
@@ -118,18 +121,19 @@ MainViewerValidation::State MainViewerViewController::validationState()
         state.album = albumState;
     }
 
-    state.keywordPaneShown = m_controlPane == m_keywordPane;
-    state.locationPaneShown = m_controlPane == m_locationPane;
-    state.compareViewInWindow = m_compare && m_compare->isViewLoaded() && m_compare->isViewInWindow();
-    state.masterShown = masterShown();
-    ToolbarViewItemGroup* group = toolbarViewItemGroup();
+    state.keywordPaneShown = m_viewer.m_controlPane == m_viewer.m_keywordPane;
+    state.locationPaneShown = m_viewer.m_controlPane == m_viewer.m_locationPane;
+    state.compareViewInWindow = m_viewer.m_compare && m_viewer.m_compare->isViewLoaded() &&
+        m_viewer.m_compare->isViewInWindow();
+    state.masterShown = m_viewer.m_presentations->masterShown();
+    ToolbarViewItemGroup* group = m_viewer.toolbarViewItemGroup();
     state.selectedPresentation = group->selectedIndex();
     for (int index = 0; index < int(state.presentationEnabled.size()); ++index)
         state.presentationEnabled[std::size_t(index)] = group->isItemEnabled(index);
 
     // A first responder that is no view (or none at all) does not hold the viewer's commands back.
-    if (isViewLoaded()) {
-        QWidget* ownView = view();
+    if (m_viewer.isViewLoaded()) {
+        QWidget* ownView = m_viewer.view();
         const QWidget* focus = ownView->window() != ownView ? ownView->window()->focusWidget() : nullptr;
         state.focusInsideViewer = !focus || focus == ownView || ownView->isAncestorOf(focus);
     }
@@ -153,7 +157,7 @@ MainViewerValidation::State MainViewerViewController::validationState()
     return state;
 }
 
-bool MainViewerViewController::validateItem(QAction* action, int kind)
+bool MainViewerValidator::validateItem(QAction* action, int kind)
 {
     const auto itemKind = static_cast<ItemKind>(kind);
     const Result result = validate(validationState(), itemOf(action, itemKind));
@@ -168,28 +172,6 @@ bool MainViewerViewController::validateItem(QAction* action, int kind)
     if (result.hidden)
         action->setVisible(!*result.hidden);
     if (result.adoptsSubmenu && action->menu())
-        adoptSubmenu(action->menu());
+        m_viewer.m_menus->adoptSubmenu(action->menu());
     return result.enabled;
-}
-
-bool MainViewerViewController::validateMenuItem(QAction* item)
-{
-    return validateItem(item, int(ItemKind::MenuItem));
-}
-
-bool MainViewerViewController::validateToolbarItem(QAction* item)
-{
-    return validateItem(item, int(ItemKind::ToolbarItem));
-}
-
-bool MainViewerViewController::validateUserInterfaceItem(QAction* item)
-{
-    return validateItem(item, int(ItemKind::Other));
-}
-
-void MainViewerViewController::adoptSubmenu(QMenu* menu)
-{
-    // The viewer fills the menu before it opens; its items are routed and validated like the static ones.
-    ActionRouter::shared().attachMenu(menu);
-    ActionRouter::setMenuDelegate(menu, this);
 }

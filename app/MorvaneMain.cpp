@@ -1,0 +1,79 @@
+#include "app/MorvaneMain.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "app/base/DateAdditions.h"
+#include "app/base/MorvaneDefaults.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "resources/MorvaneResources.h"
+#include "viewer/MainWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace {
+
+QStringList schemeURLs(const QStringList& arguments)
+{
+    QStringList urls;
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1String("morvane:"), Qt::CaseInsensitive))
+            urls.append(argument);
+    }
+    return urls;
+}
+
+} // namespace
+
+int runMorvane(int argc, char** argv)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 scales for the screen on its own.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Morvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
+
+    const QStringList urls = schemeURLs(QCoreApplication::arguments());
+    SingleInstance instance;
+    switch (instance.start(urls)) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Failed:
+        return 1;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+
+    MorvaneResources::initialize();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvane.svg")));
+    DateAdditions::rememberLaunchMoment();
+    MorvaneDefaults::initialize(UserDefaults::standard());
+    ActionRouter::shared();
+
+    // Closing the main window quits only when the delegate says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate delegate;
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &delegate, [&delegate] {
+        if (delegate.applicationShouldTerminateAfterLastWindowClosed())
+            delegate.terminate();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
+    QuitSignals quitSignals([&delegate] { delegate.terminate(); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::activate);
+    QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::openURL);
+
+    delegate.applicationWillFinishLaunching();
+    if (delegate.terminationRequested())
+        return 0;
+    delegate.applicationDidFinishLaunching();
+    for (const QString& url : urls)
+        QMetaObject::invokeMethod(&delegate, [&delegate, url] { delegate.openURL(url); }, Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,77 @@
+#include "bench/support/BenchMain.h"
+#include "bench/support/BenchSummary.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One benchmark that measures and checks, one whose own check fails after it measured, and one that rounds too
+// few times: the table must say so of the last two, and the program must end non-zero.
+void BM_Checked(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::addRow({"checked figure", "1 ms (1–1)", "≤ 2 ms", "", "", true});
+}
+BENCHMARK(BM_Checked)->Iterations(1);
+
+void BM_InputMissing(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::fail(state, "the input was not there");
+    benchsummary::addRow({"unchecked figure", "53 M/s (50–60)", "≥ 2 M/s", "", "", true});
+}
+BENCHMARK(BM_InputMissing)->Iterations(1);
+
+void BM_OneRound(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::addTimeRow("one-round figure", benchsummary::spread({0.001}), 0.002);
+}
+BENCHMARK(BM_OneRound)->Iterations(1);
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(BenchSummary, AFailedCheckOrTooFewRoundsMakeERRORRowsAndANonZeroExit)
+{
+    char folder[] = "/tmp/bench-summary-test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    const std::string summary = std::string(folder) + "/summary";
+    setenv("MORVANE_BENCH_SUMMARY", summary.c_str(), 1);
+    char program[] = "bench_summary_test";
+    char* argv[] = {program, nullptr};
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = benchsummary::runBenchmarks(1, argv);
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    unsetenv("MORVANE_BENCH_SUMMARY");
+    EXPECT_NE(status, 0);
+    EXPECT_NE(errors.find("the input was not there"), std::string::npos) << errors;
+
+    const std::string rows = readAll(summary);
+    EXPECT_NE(rows.find("checked figure\t1 ms (1–1)\t≤ 2 ms\t\t\tyes\n"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("unchecked figure\tERROR: the input was not there (measured 53 M/s (50–60))\t≥ 2 M/s\t\t\tERROR\n"),
+              std::string::npos) << rows;
+    EXPECT_NE(rows.find("one-round figure\tERROR: only 1 round(s) timed, too few for a median"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("\tyes\n", rows.find("unchecked")), std::string::npos) << rows;
+    unlink(summary.c_str());
+    rmdir(folder);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "platform/maps/MapView.h"
+#include "platform/testing/MouseDrag.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorder : MapViewDelegate {
+    std::vector<std::pair<AnnotationDragState, AnnotationDragState>> drags;
+    std::vector<QString> events;
+    std::vector<QPointF> clicks;
+    void mapViewDidClick(MapView&, const QPointF& point) override { clicks.push_back(point); }
+    void didChangeDragState(MapView&, AnnotationView&, AnnotationDragState n, AnnotationDragState o) override
+    {
+        drags.emplace_back(n, o);
+    }
+    void regionWillChange(MapView&, bool) override { events.push_back(QStringLiteral("will")); }
+    void regionDidChange(MapView&, bool) override { events.push_back(QStringLiteral("did")); }
+    void didSelectAnnotationView(MapView&, AnnotationView& view) override
+    {
+        events.push_back(QStringLiteral("select ") + view.annotation->title);
+    }
+};
+
+PinAnnotationPtr pin(const QString& title, Coordinate at)
+{
+    auto p = std::make_shared<PinAnnotation>();
+    p->title = title;
+    p->setCoordinate(at);
+    return p;
+}
+
+class MapViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        map.resize(600, 400);
+        map.setDelegate(&recorder);
+        map.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+        map.setCenterCoordinate({48, 2}, false);
+        map.setZoomLevel(6, false);
+        recorder.events.clear();
+    }
+    MapView map;
+    Recorder recorder;
+};
+
+TEST_F(MapViewTest, StartsOfflineInMercatorWithThePlainMap)
+{
+    EXPECT_TRUE(map.worksOffline());
+    EXPECT_EQ(map.mapType(), MapType::Standard);
+    EXPECT_EQ(MapView::themeIdForMapType(MapType::HybridFlyover), QStringLiteral("earth/bluemarble/bluemarble.dgml"));
+}
+
+TEST_F(MapViewTest, PointsAndCoordinatesConvertBothWays)
+{
+    const QPointF center = map.convertCoordinate(map.centerCoordinate());
+    EXPECT_NEAR(center.x(), 300, 1e-6);
+    EXPECT_NEAR(center.y(), 200, 1e-6);
+    for (const QPointF p : {QPointF(10, 10), QPointF(590, 390), QPointF(123.5, 300.25)}) {
+        const QPointF back = map.convertCoordinate(map.convertPoint(p));
+        EXPECT_NEAR(back.x(), p.x(), 1e-6);
+        EXPECT_NEAR(back.y(), p.y(), 1e-6);
+    }
+    // East is right, north is up.
+    EXPECT_GT(map.convertCoordinate({48, 3}).x(), 300);
+    EXPECT_LT(map.convertCoordinate({49, 2}).y(), 200);
+}
+
+TEST_F(MapViewTest, KeepsItsCameraWhenFirstShown)
+{
+    MapView other;
+    other.resize(500, 300);
+    other.show();
+    other.setCenterCoordinate({48, 6.5}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    QTest::qWait(100);
+    EXPECT_NEAR(other.centerCoordinate().latitude, 48, 1e-9);
+    EXPECT_NEAR(other.centerCoordinate().longitude, 6.5, 1e-9);
+}
+
+TEST_F(MapViewTest, ZoomStepsHalveTheDistanceAndKeepTheCentre)
+{
+    const double zoom = map.zoomLevel();
+    EXPECT_NEAR(zoom, 6, 0.01);
+    const double distance = map.cameraDistance();
+    const Coordinate center = map.centerCoordinate();
+    map.setZoomLevel(zoom, false);
+    EXPECT_DOUBLE_EQ(map.cameraDistance(), distance);
+    map.setZoomLevel(zoom + 1, false);
+    EXPECT_NEAR(map.cameraDistance(), distance / 2, distance * 1e-3);
+    map.setZoomLevel(zoom, false);
+    map.setZoomLevel(zoom - 1, false);
+    EXPECT_NEAR(map.cameraDistance(), distance * 2, distance * 1e-3);
+    EXPECT_NEAR(map.centerCoordinate().latitude, center.latitude, 1e-9);
+    EXPECT_NEAR(map.centerCoordinate().longitude, center.longitude, 1e-9);
+}
+
+TEST_F(MapViewTest, ProgrammaticMovesReportWillAndDidChange)
+{
+    map.setCenterCoordinate({40, 10}, true);
+    EXPECT_EQ(recorder.events, (std::vector<QString>{"will", "did"}));
+    recorder.events.clear();
+    map.setCenterCoordinate(map.centerCoordinate(), false);
+    EXPECT_TRUE(recorder.events.empty()) << "no move, no report";
+}
+
+TEST_F(MapViewTest, DraggingTheMapPansAndReportsOnceAtEachEnd)
+{
+    const Coordinate before = map.centerCoordinate();
+    dragMouse(&map, QPoint(300, 200), QPoint(200, 200));
+    EXPECT_EQ(recorder.events, (std::vector<QString>{"will", "did"}));
+    EXPECT_GT(map.centerCoordinate().longitude, before.longitude);
+    EXPECT_TRUE(recorder.clicks.empty());
+}
+
+TEST_F(MapViewTest, PinsAreHitAtTheirHeadsTopmostFirst)
+{
+    const auto low = pin(QStringLiteral("low"), {48, 2});
+    const auto high = pin(QStringLiteral("high"), {48, 2});
+    map.addAnnotations({high, low});
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), low) << "added last, drawn on top";
+    map.viewForAnnotation(high.get())->zPosition = 1000;
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), high);
+    map.viewForAnnotation(high.get())->alpha = 0;
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), low) << "invisible pins take no clicks";
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) + QPointF(30, 30)), nullptr);
+}
+
+TEST_F(MapViewTest, DraggingAPinMovesItAndReportsTheDragStates)
+{
+    const auto p = pin(QStringLiteral("p"), {48, 2});
+    map.addAnnotation(p);
+    const QPoint head = (map.convertCoordinate({48, 2}) - QPointF(0, 20)).toPoint();
+    dragMouse(&map, head, head + QPoint(50, 30));
+    using S = AnnotationDragState;
+    const std::vector<std::pair<S, S>> expected{
+        {S::Starting, S::None}, {S::Dragging, S::Starting}, {S::Ending, S::Dragging}, {S::None, S::Ending}};
+    EXPECT_EQ(recorder.drags, expected);
+    const QPointF moved = map.convertCoordinate(p->coordinate());
+    EXPECT_NEAR(moved.x(), map.convertCoordinate({48, 2}).x() + 50, 1);
+    EXPECT_NEAR(moved.y(), map.convertCoordinate({48, 2}).y() + 30, 1);
+    EXPECT_TRUE(recorder.events.empty()) << "a pin drag leaves the map where it is";
+}
+
+TEST_F(MapViewTest, APinThatIsNotDraggableLetsTheMapPan)
+{
+    const auto p = pin(QStringLiteral("p"), {48, 2});
+    p->isDraggable = false;
+    map.addAnnotation(p);
+    const QPoint head = (map.convertCoordinate({48, 2}) - QPointF(0, 20)).toPoint();
+    dragMouse(&map, head, head + QPoint(50, 0));
+    EXPECT_TRUE(recorder.drags.empty());
+    EXPECT_EQ(p->coordinate(), (Coordinate{48, 2}));
+    EXPECT_EQ(recorder.events, (std::vector<QString>{"will", "did"}));
+}
+
+TEST_F(MapViewTest, ClicksSelectPinsOrReachTheDelegate)
+{
+    const auto p = pin(QStringLiteral("Photo"), {48, 2});
+    p->subtitle = QStringLiteral("48.0000° N, 2.0000° E");
+    p->canShowCallout = true;
+    map.addAnnotation(p);
+    QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, (map.convertCoordinate({48, 2}) - QPointF(0, 20)).toPoint());
+    EXPECT_EQ(map.selectedAnnotations(), std::vector<PinAnnotationPtr>{p});
+    ASSERT_TRUE(map.calloutView());
+    EXPECT_EQ(map.calloutView()->findChild<QLabel*>(QStringLiteral("calloutTitle"))->text(), QStringLiteral("Photo"));
+    EXPECT_TRUE(recorder.clicks.empty());
+
+    QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, QPoint(40, 350));
+    EXPECT_TRUE(map.selectedAnnotations().empty());
+    EXPECT_FALSE(map.calloutView());
+    ASSERT_EQ(recorder.clicks.size(), 1u);
+    EXPECT_EQ(recorder.clicks[0], QPointF(40, 350)) << "the map is its own window here";
+}
+
+TEST_F(MapViewTest, ShowingAnnotationsFitsThemAll)
+{
+    const auto a = pin(QStringLiteral("a"), {40, -5});
+    const auto b = pin(QStringLiteral("b"), {55, 20});
+    map.addAnnotations({a, b});
+    map.showAnnotations({a, b}, false);
+    const MapRect visible = map.visibleMapRect();
+    for (const auto& p : {a, b})
+        EXPECT_TRUE(visible.contains(MapGeometry::mapPointForCoordinate(p->coordinate())));
+    map.showAnnotations({a}, false);
+    EXPECT_LE(map.zoomLevel(), 15.01) << "a single pin is shown at a bounded zoom";
+    EXPECT_NEAR(map.centerCoordinate().longitude, -5, 0.5);
+}
+
+TEST_F(MapViewTest, LinesAreHitWithinThreePoints)
+{
+    auto line = std::make_shared<MapPolyline>(std::vector<Coordinate>{{48, 0}, {48, 4}});
+    map.addOverlay(line);
+    const QPointF onLine = map.convertCoordinate({48, 2});
+    EXPECT_EQ(map.overlayAt(onLine + QPointF(0, 2.9)), line);
+    EXPECT_EQ(map.overlayAt(onLine + QPointF(0, 3.5)), nullptr);
+    map.removeOverlay(line);
+    EXPECT_EQ(map.overlayAt(onLine), nullptr);
+}
+
+TEST_F(MapViewTest, DrawsPinsOverTheMap)
+{
+    const auto p = pin(QStringLiteral("p"), map.centerCoordinate());
+    p->pinTintColor = QColor(Qt::green);
+    map.addAnnotation(p);
+    const QImage frame = map.grab().toImage();
+    const QColor head = frame.pixelColor((map.convertCoordinate(p->coordinate()) - QPointF(0, 22)).toPoint());
+    EXPECT_GT(head.green(), 150);
+    EXPECT_LT(head.red(), 100);
+}
+
+} // namespace
