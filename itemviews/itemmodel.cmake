@@ -2,7 +2,7 @@
 morvane_library(mv_itemviews_model
   SOURCES AssetCollectionItemModel.cpp
   PUBLIC mv_library Qt5::Core
-  PCH <QAbstractListModel> <QString> <QVariant> <memory> <vector>
+  PCH <QAbstractTableModel> <QString> <QVariant> <memory> <vector>
 )
 
 morvane_test(itemviews_model_test

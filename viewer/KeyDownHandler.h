@@ -9,4 +9,11 @@ public:
     virtual ~KeyDownHandler() = default;
     // True when the handler consumed the event.
     virtual bool handleKeyDown(QKeyEvent* event) = 0;
+    // Whether the handler would take this key press, so a view that would use the key itself (type-to-select)
+    // lets it go on to the window instead.
+    virtual bool wouldHandleKeyDown(const QKeyEvent& event) const
+    {
+        (void)event;
+        return false;
+    }
 };

@@ -70,6 +70,11 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
         if (auto* group = qobject_cast<ToolbarViewItemGroup*>(sender))
             showPresentation(group->selectedIndex());
     });
+    // View ▸ as Grid, as List, as Single Photo, as Comparison: the item's tag names the presentation.
+    addActionHandler("switchPresentation:", [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            showPresentation(int(ActionRouter::tag(item)));
+    });
     addActionHandler("switchToCompare:", [this](QObject*) { showComparePresentation(); });
     addActionHandler("showAll:", [this](QObject*) { showMaster(); });
     addActionHandler("selectNext:", [this](QObject*) { selectNext(); });
@@ -172,6 +177,11 @@ void MainViewerViewController::viewDidAppear()
         if (m_hotKeyController)
             window->addKeyDownHandler(m_hotKeyController.get());
     }
+}
+
+bool MainViewerViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    return m_hotKeyController && m_hotKeyController->wouldHandleKeyDown(event);
 }
 
 void MainViewerViewController::viewWillDisappear()

@@ -22,6 +22,7 @@
 #include <optional>
 
 class KeyDownHandler;
+class QKeyEvent;
 class MainViewerCollectionState;
 class MainViewerControlPanes;
 class MainViewerMenus;
@@ -127,6 +128,8 @@ public:
     using HotKeyControllerMaker = std::function<std::shared_ptr<KeyDownHandler>(MainViewerViewController*)>;
     static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
     const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
+    // Whether the hot keys would take this key press (the grid and the list then pass it on).
+    bool isKeywordHotKey(const QKeyEvent& event) const;
 
     // The keyword and location panes until their own controllers exist: plain panes.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;

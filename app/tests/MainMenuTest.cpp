@@ -107,7 +107,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"undo:", false, QStringLiteral("Undo")},
         {"redo:", false, QStringLiteral("Redo")},
         {"showAboutWindow:", false, {}},
-        {"showKeywordWindow:", false, {}},
+        {"showKeywordWindow:", true, {}},
         {"editKeywords:", true, {}},
         {"revealAsset:", false, {}},
         {"deletePhotos:", true, QStringLiteral("Delete Photos")},

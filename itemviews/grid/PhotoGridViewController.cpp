@@ -117,7 +117,12 @@ void PhotoGridViewController::viewDidLoad()
     grid->setGridLayout(m_layout);
     grid->setThumbnails(m_thumbnails);
     grid->setReorderTest([this] { return canReorder(); });
-    grid->setHotKeyTest([this](const QKeyEvent& event) { return m_hooks.isHotKey && m_hooks.isHotKey(event); });
+    grid->setHotKeyTest([this](const QKeyEvent& event) {
+        if (m_hooks.isHotKey)
+            return m_hooks.isHotKey(event);
+        const MainViewerViewController* viewer = mainViewerViewController();
+        return viewer && viewer->isKeywordHotKey(event);
+    });
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_pushingToView)
             pushGridSelectionToAssetCollection();

@@ -1,5 +1,7 @@
 #include "updatehelpers/common/VTCodeSignature.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFolder.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +12,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-using namespace VTFileOperations;
+using namespace VTPathItems;
+using VTPathText::backupPathFor;
+using VTPathText::newUUIDString;
 
 namespace {
 
-TEST(VTFileOperations, BackupNameKeepsTheExtensionBesideTheItem) {
+TEST(VTFileAccess, BackupNameKeepsTheExtensionBesideTheItem) {
     const std::string backup = backupPathFor("/Apps/Example.app");
     EXPECT_TRUE(std::regex_match(backup, std::regex(R"(/Apps/Example \(backup [0-9A-F]{8}\)\.app)"))) << backup;
     EXPECT_TRUE(std::regex_match(backupPathFor("/a/b/NoExtension"),
@@ -23,7 +27,7 @@ TEST(VTFileOperations, BackupNameKeepsTheExtensionBesideTheItem) {
                                  std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")));
 }
 
-TEST(VTFileOperations, ReplaceExchangesAndRemovesTheOldItem) {
+TEST(VTFileAccess, ReplaceExchangesAndRemovesTheOldItem) {
     TempDir dir;
     makeDirectories(dir / "Old.app/Contents");
     writeFile(dir / "Old.app/Contents/v", "old");
@@ -35,7 +39,7 @@ TEST(VTFileOperations, ReplaceExchangesAndRemovesTheOldItem) {
     EXPECT_FALSE(pathExists(dir / "New.app"));
 }
 
-TEST(VTFileOperations, ReplaceFailureLeavesBothItems) {
+TEST(VTFileAccess, ReplaceFailureLeavesBothItems) {
     TempDir dir;
     makeDirectories(dir / "New.app");
     VTError error;
@@ -45,7 +49,7 @@ TEST(VTFileOperations, ReplaceFailureLeavesBothItems) {
     EXPECT_TRUE(pathExists(dir / "New.app"));
 }
 
-TEST(VTFileOperations, CopyKeepsLinksModesAndAttributesWithoutFollowingLinks) {
+TEST(VTFileAccess, CopyKeepsLinksModesAndAttributesWithoutFollowingLinks) {
     TempDir dir;
     TempDir outside;
     writeFile(outside / "secret", "outside");
@@ -69,7 +73,7 @@ TEST(VTFileOperations, CopyKeepsLinksModesAndAttributesWithoutFollowingLinks) {
     EXPECT_EQ(readFile(outside / "secret"), "outside");
 }
 
-TEST(VTFileOperations, FailedCopyLeavesNothingBehind) {
+TEST(VTFileAccess, FailedCopyLeavesNothingBehind) {
     TempDir dir;
     makeDirectories(dir / "A.app/Contents");
     writeFile(dir / "A.app/Contents/first", "1");
@@ -80,7 +84,7 @@ TEST(VTFileOperations, FailedCopyLeavesNothingBehind) {
     EXPECT_FALSE(error.description.empty());
 }
 
-TEST(VTFileOperations, MoveRefusesToOverwrite) {
+TEST(VTFileAccess, MoveRefusesToOverwrite) {
     TempDir dir;
     makeDirectories(dir / "A");
     makeDirectories(dir / "B");
@@ -90,7 +94,27 @@ TEST(VTFileOperations, MoveRefusesToOverwrite) {
     EXPECT_TRUE(pathExists(dir / "A"));
 }
 
-TEST(VTFileOperations, MoveAcrossFileSystemsCopiesThenRemoves) {
+// Across volumes a move copies to a temporary name beside the destination first; an item already at the
+// destination's name is refused and left as it was, and nothing of the copy stays behind.
+TEST(VTFileAccess, MoveAcrossFileSystemsNeverReplacesOrDeletesWhatIsThere) {
+    TempDir here;
+    TempDir shm("/dev/shm");
+    if (volumeIdentity(here.path()) == volumeIdentity(shm.path()))
+        GTEST_SKIP() << "no second file system";
+    makeDirectories(shm / "A.app/Contents");
+    writeFile(shm / "A.app/Contents/v", "new");
+    makeDirectories(here / "A.app/Contents");
+    writeFile(here / "A.app/Contents/v", "existing");
+    const std::string before = treeSnapshot(here / "A.app");
+    VTError error;
+    EXPECT_FALSE(moveItem(shm / "A.app", here / "A.app", &error));
+    EXPECT_EQ(error.code, EEXIST) << error.description;
+    EXPECT_EQ(treeSnapshot(here / "A.app"), before);
+    EXPECT_EQ(readFile(shm / "A.app/Contents/v"), "new");
+    EXPECT_EQ(sortedEntries(here.path()), std::vector<std::string>{"A.app"});
+}
+
+TEST(VTFileAccess, MoveAcrossFileSystemsCopiesThenRemoves) {
     TempDir here;
     TempDir shm("/dev/shm");
     if (volumeIdentity(here.path()) == volumeIdentity(shm.path()))
@@ -103,7 +127,7 @@ TEST(VTFileOperations, MoveAcrossFileSystemsCopiesThenRemoves) {
     EXPECT_FALSE(pathExists(here / "A.app"));
 }
 
-TEST(VTFileOperations, RemoveDoesNotFollowLinks) {
+TEST(VTFileAccess, RemoveDoesNotFollowLinks) {
     TempDir dir;
     TempDir outside;
     writeFile(outside / "keep", "k");
@@ -116,7 +140,7 @@ TEST(VTFileOperations, RemoveDoesNotFollowLinks) {
 
 // A tree far deeper than any descriptor limit or stack allows for one frame per level, with folders that may not be
 // listed or written: counting, sealing and removing it all finish, and removing leaves nothing behind.
-TEST(VTFileOperations, DeepAndLockedTreesAreWalkedWithoutRecursion) {
+TEST(VTFileAccess, DeepAndLockedTreesAreWalkedWithoutRecursion) {
     constexpr int kDepth = 3000;
     TempDir dir;
     const std::string root = dir / "Deep.app";
@@ -141,17 +165,60 @@ TEST(VTFileOperations, DeepAndLockedTreesAreWalkedWithoutRecursion) {
     fchmod(fd, 0);  // the deepest folder may not even be listed
     close(fd);
 
-    EXPECT_EQ(VTFileOperations::countItemsBelow(root), uint64_t(kDepth + files));
+    EXPECT_EQ(VTPathItems::countItemsBelow(root), uint64_t(kDepth + files));
     const auto sealed = VTCodeSignature::makeCodeResources(root);  // a manifest, or none where a folder is locked
     if (geteuid() == 0) {
         EXPECT_TRUE(sealed);
     }
     VTError error;
-    EXPECT_TRUE(VTFileOperations::removeItem(root, &error)) << error.description;
+    EXPECT_TRUE(VTPathItems::removeItem(root, &error)) << error.description;
     EXPECT_FALSE(pathExists(root));
 }
 
-TEST(VTFileOperations, VolumeIdentity) {
+// Items beneath a held folder are reached without any link, "..", or absolute path, and a file is read only when
+// it is a regular file (a fifo never blocks the reader); the same with openat2 and with the walk kept for kernels
+// without it.
+TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
+    TempDir dir;
+    TempDir outside;
+    writeFile(outside / "secret", "outside");
+    makeDirectories(dir / "a/b");
+    writeFile(dir / "a/b/file", "inside");
+    symlink(outside.path().c_str(), (dir / "a/link").c_str());
+    symlink("b", (dir / "a/inside").c_str());  // a link that stays beneath is still a link
+    symlink((outside / "secret").c_str(), (dir / "a/b/filelink").c_str());
+    mkfifo((dir / "a/fifo").c_str(), 0600);
+    for (bool openat2 : {true, false}) {
+        VTFolder::useOpenat2ForTests(openat2);
+        const auto folder = VTFolder::fromPath(dir / "a");
+        ASSERT_TRUE(folder) << openat2;
+        const int fd = folder->openForReading("b/file");
+        ASSERT_GE(fd, 0) << openat2;
+        char text[16] = {};
+        EXPECT_EQ(read(fd, text, sizeof text), 6);
+        EXPECT_STREQ(text, "inside");
+        close(fd);
+        struct Case {
+            const char* relative;
+            int errorNumber;
+        } refused[] = {{"link/secret", 0}, {"inside/file", 0}, {"b/filelink", ELOOP}, {"../a/b/file", EXDEV}, {"fifo", EINVAL},
+                       {"b", EINVAL}, {"missing", ENOENT}};
+        for (const Case& c : refused) {
+            errno = 0;
+            EXPECT_LT(folder->openForReading(c.relative), 0) << c.relative << openat2;
+            if (c.errorNumber) {  // a link on the way: ELOOP, or ENOTDIR from the walk
+                EXPECT_EQ(errno, c.errorNumber) << c.relative << openat2;
+            }
+        }
+        EXPECT_LT(folder->openBeneath((outside / "secret").c_str(), O_RDONLY), 0) << openat2;
+        EXPECT_FALSE(folder->folder("link")) << openat2;
+        EXPECT_FALSE(VTFolder::fromPath(dir / "a/link")) << openat2;  // no link anywhere on the path that enters
+        EXPECT_TRUE(folder->folder("b")) << openat2;
+    }
+    VTFolder::useOpenat2ForTests(true);
+}
+
+TEST(VTFileAccess, VolumeIdentity) {
     TempDir dir;
     makeDirectories(dir / "x");
     EXPECT_TRUE(volumeIdentity(dir.path()).has_value());
