@@ -4,6 +4,7 @@
 #include "keywords/views/window/KeywordWindowController.h"
 
 #include "app/base/MorvaneDefaults.h"
+#include "library/PhotoLibraryTask.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
@@ -157,6 +158,11 @@ TEST_F(KeywordWindowControllerTest, MovingAShortcutIsOneUndoStepOfTheWindow)
     ASSERT_TRUE(pumpUntil([&] { return current(edited)->shortcut() == c; }, kGuardMs));
     EXPECT_EQ(current(holder)->shortcut(), std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return controller.tableView()->item(rowOf(edited), 1)->text() == c; }, kGuardMs));
+
+    // An undo that arrives before the library reported the change done is dropped: wait for that report, which
+    // can come after the change is already visible.
+    ASSERT_TRUE(pumpUntil([] { return !PhotoLibraryTask::tasks().empty() && PhotoLibraryTask::tasks().front()->isReady(); },
+                          kGuardMs));
 
     // Edit > Undo, as the menu item sends it while the keyword window is active.
     QAction undo;
