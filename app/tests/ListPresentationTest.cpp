@@ -86,6 +86,13 @@ TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
     ASSERT_TRUE(viewer->selectedAssets());
     EXPECT_EQ(viewer->selectedAssets()->size(), 2u);
 
+    // The album's own details can arrive after its photos; a drop is offered only once it says it can be reordered.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* shown = dynamic_cast<const CollectionAssetCollection*>(list->assetCollection().get());
+        return shown && shown->acceptsAssetAttributes() && shown->collection()
+               && shown->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+    }));
+
     // Dragged and dropped above row 3: b, a, c, d with rows 1 and 2 selected.
     table->setDraggedRowsForTesting({0, 2});
     std::unique_ptr<QMimeData> data(list->itemModel()->mimeData({list->itemModel()->index(0, 0), list->itemModel()->index(2, 0)}));
