@@ -9,9 +9,9 @@
 #include "app/help/HelpSearcher.h"
 #include "app/help/HelpWindowController.h"
 #include "app/SingleItemBooleanTransformer.h"
-#include "app/base/AppClock.h"
-#include "app/base/DefaultsKeys.h"
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/AppClock.h"
+#include "ui/base/DefaultsKeys.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/views/window/KeywordWindowController.h"
@@ -23,7 +23,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/services/MoveToApplicationsPrompt.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Alert.h"
 #include "platform/actions/Responder.h"
 #include "platform/services/OperatingSystemVersion.h"
 #include "platform/services/VTUpdater.h"
+#include "ui/base/Alert.h"
 
 #include <QObject>
 #include <QPointer>

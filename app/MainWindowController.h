@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/photos/PHAssetCollection.h"
-#include "app/base/WindowNotifier.h"
+#include "ui/base/WindowNotifier.h"
 #include "platform/actions/Responder.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "viewer/MainViewerCollectionState.h"
 
-#include "app/base/TabViewController.h"
+#include "ui/base/TabViewController.h"
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"

@@ -1,15 +1,15 @@
 #include "viewer/MainViewerCommands.h"
 
-#include "app/base/TabViewController.h"
+#include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
-#include "viewer/ActionSelectionProvider.h"
+#include "ui/presentation/ActionSelectionProvider.h"
 #include "viewer/EffectiveFirstResponder.h"
 #include "viewer/MainViewerCollectionCommands.h"
 #include "viewer/MainViewerLocationCommands.h"
 #include "viewer/MainViewerPhotoCommands.h"
 #include "viewer/MainViewerPromptedCommands.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 #include "viewer/MainViewerControlPanes.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
 #include "library/AssetCollection.h"
-#include "viewer/ControlViewController.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 

@@ -1,11 +1,11 @@
 #include "viewer/MainViewerPresentations.h"
 
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
 #include "library/SelectionAssetCollection.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
+#include "ui/presentation/ControlViewController.h"
+#include "ui/presentation/HeaderViewController.h"
 #include "viewer/MainViewerControlPanes.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
@@ -18,7 +18,7 @@ void MainViewerPresentations::makePresentations()
         ViewerPresentationController* presentation = makeViewerPresentation(kind);
         if (presentation->objectName().isEmpty())
             presentation->setObjectName(QString::fromLatin1(name));
-        presentation->setMainViewerViewController(&m_viewer);
+        presentation->setPresentationHost(&m_viewer);
         presentation->setAssetCollection(kind == ViewerPresentation::Grid || kind == ViewerPresentation::List
                                              ? m_viewer.m_assetCollection
                                              : AssetCollectionPtr());

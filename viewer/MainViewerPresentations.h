@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/LibraryTypes.h"
-#include "viewer/AssetCollectionViewer.h"
+#include "ui/presentation/AssetCollectionViewer.h"
 
 #include <optional>
 

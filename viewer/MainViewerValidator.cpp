@@ -1,11 +1,11 @@
 #include "viewer/MainViewerValidator.h"
 
-#include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/FetchedAssetCollection.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/widgets/MenuItemMixedState.h"
+#include "ui/base/TabViewController.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/MainViewerMenus.h"
 #include "viewer/MainViewerPresentations.h"

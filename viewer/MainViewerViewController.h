@@ -1,16 +1,17 @@
 #pragma once
 
-#include "app/base/TabViewController.h"
-#include "app/base/ViewController.h"
 #include "library/AssetCollectionObserver.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
-#include "viewer/AssetCollectionViewer.h"
+#include "ui/base/TabViewController.h"
+#include "ui/base/ViewController.h"
+#include "ui/presentation/AssetCollectionViewer.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "ui/presentation/ViewerPresentationController.h"
+#include "ui/presentation/ViewerPresentationHost.h"
 #include "viewer/CollectionStateStore.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
-#include "viewer/ViewerPresentationController.h"
 #include "viewer/ViewerSplitViewController.h"
 
 #include <QMenu>
@@ -40,7 +41,10 @@ class UserDefaults;
 // side; single photo and compare, the detail side) under a header, with at most one control pane above or below.
 // It remembers per collection what was filtered, selected and presented, also across launches, and publishes the
 // photos it regards as selected to the inspector and the control pane.
-class MainViewerViewController : public ViewController, public AssetCollectionObserver, public AssetCollectionViewer {
+class MainViewerViewController : public ViewController,
+                                 public AssetCollectionObserver,
+                                 public AssetCollectionViewer,
+                                 public ViewerPresentationHost {
     Q_OBJECT
 public:
     // `defaults` null: the standard user defaults.
@@ -66,7 +70,7 @@ public:
 
     // --- the selection the inspector and the control pane follow
     const std::optional<AssetList>& selectedAssets() const { return m_selectedAssets; }
-    void setSelectedAssets(const std::optional<AssetList>& assets);
+    void setSelectedAssets(const std::optional<AssetList>& assets) override;
 
     // --- presentations and their tabs
     ViewerPresentationController* photoGridViewController() const { return m_grid; }
@@ -76,7 +80,7 @@ public:
     TabViewController* mainTabViewController() const { return m_mainTabs; }
     TabViewController* masterTabViewController() const { return m_masterTabs; }
     TabViewController* detailTabViewController() const { return m_detailTabs; }
-    HeaderViewController* headerViewController() const { return m_header; }
+    HeaderViewController* headerViewController() const override { return m_header; }
     ViewerSplitViewController* viewerSplitViewController() const { return m_splitViewController; }
     SplitViewItem* viewerSplitViewItem() const { return m_viewerSplitViewItem; }
     // The presentation shown: 0 grid, 1 list, 2 single photo, 3 compare.
@@ -93,10 +97,10 @@ public:
     // Moves the selection to the next photo (the first when none is selected); never wraps.
     void selectNext();
     void selectAssets(const AssetList& assets);
-    void showSingle(int index);
+    void showSingle(int index) override;
     // A photo was double-clicked (its position, when the view knows it): one selected photo shows alone, several
     // show in the detail presentation shown last, the clicked one in focus.
-    void doubleClickPhoto(std::optional<int> clickedIndex);
+    void doubleClickPhoto(std::optional<int> clickedIndex) override;
 
     // --- control panes
     ControlViewController* keywordControlViewController() const { return m_keywordPane; }
@@ -129,7 +133,7 @@ public:
     static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
     const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
     // Whether the hot keys would take this key press (the grid and the list then pass it on).
-    bool isKeywordHotKey(const QKeyEvent& event) const;
+    bool isKeywordHotKey(const QKeyEvent& event) const override;
 
     // The keyword and location panes until their own controllers exist: plain panes.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;

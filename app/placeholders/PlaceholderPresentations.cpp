@@ -7,7 +7,7 @@
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/list/PhotoListViewController.h"
 #include "library/AssetCollection.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/testing/EventPump.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QMenuBar>
 #include <QTest>

@@ -10,13 +10,13 @@
 #include "library/AssetCollection.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/OperationSupport.h"
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/defaults/UserDefaults.h"
-#include "viewer/KeyDownHandler.h"
+#include "ui/window/KeyDownHandler.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QTest>
 

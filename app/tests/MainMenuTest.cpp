@@ -4,8 +4,8 @@
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 
 #include <QMap>
 #include <QMenu>

@@ -1,11 +1,6 @@
 #include "itemviews/detail/PhotoCompareViewController.h"
 
-#include "app/controls/CartoucheTextField.h"
-#include "app/controls/OverlayButton.h"
-#include "app/controls/ZoomSlider.h"
 #include "itemviews/ActionMenuController.h"
-#include "itemviews/PhotoImageLoader.h"
-#include "itemviews/PhotoImageView.h"
 #include "itemviews/detail/CompareStepping.h"
 #include "itemviews/inspector/InspectorControls.h"
 #include "library/AssetCollection.h"
@@ -13,8 +8,13 @@
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
-#include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/controls/CartoucheTextField.h"
+#include "ui/controls/OverlayButton.h"
+#include "ui/controls/ZoomSlider.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/images/PhotoImageView.h"
+#include "ui/presentation/ViewerPresentationHost.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -439,7 +439,7 @@ void PhotoCompareViewController::pushSelectionTarget()
         target.push_back(m_candidateAsset);
     else if (isValid(Side::Pick))
         target.push_back(m_pickAsset);
-    if (MainViewerViewController* viewer = mainViewerViewController())
+    if (ViewerPresentationHost* viewer = presentationHost())
         viewer->setSelectedAssets(target);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/controls/CartoucheTextField.h"
-#include "app/controls/OverlayButton.h"
-#include "app/controls/ZoomSlider.h"
-#include "itemviews/PhotoImageView.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "library/AssetCollectionObserver.h"
 #include "library/AssetKeywordObserver.h"
-#include "viewer/ViewerPresentationController.h"
+#include "ui/controls/CartoucheTextField.h"
+#include "ui/controls/OverlayButton.h"
+#include "ui/controls/ZoomSlider.h"
+#include "ui/images/PhotoImageView.h"
+#include "ui/presentation/ViewerPresentationController.h"
 
 #include "platform/photos/PHAsset.h"
 

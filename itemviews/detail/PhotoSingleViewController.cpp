@@ -1,17 +1,17 @@
 #include "itemviews/detail/PhotoSingleViewController.h"
 
-#include "app/base/WindowNotifier.h"
-#include "app/controls/OverlayButton.h"
 #include "itemviews/ActionMenuController.h"
-#include "itemviews/PhotoImageLoader.h"
 #include "itemviews/detail/DetailDragging.h"
 #include "itemviews/detail/PhotoSingleKeys.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "library/AssetCollection.h"
 #include "library/AssetPasteboard.h"
 #include "platform/actions/ActionRouter.h"
-#include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/WindowNotifier.h"
+#include "ui/controls/OverlayButton.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/presentation/ViewerPresentationHost.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QDrag>
@@ -261,7 +261,7 @@ void PhotoSingleViewController::pushSelectedAssetsToViewer()
     const AssetCollectionPtr collection = assetCollection();
     if (!isViewLoaded() || !isViewInWindow() || !collection)
         return;
-    if (MainViewerViewController* viewer = mainViewerViewController())
+    if (ViewerPresentationHost* viewer = presentationHost())
         viewer->setSelectedAssets(collection->selectedAssets());
 }
 

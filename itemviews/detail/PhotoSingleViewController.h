@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controls/OverlayButton.h"
-#include "app/controls/PhotoSingleImageView.h"
-#include "app/controls/TrackingView.h"
-#include "viewer/KeyDownHandler.h"
-#include "viewer/ViewerPresentationController.h"
+#include "ui/controls/OverlayButton.h"
+#include "ui/controls/PhotoSingleImageView.h"
+#include "ui/controls/TrackingView.h"
+#include "ui/presentation/ViewerPresentationController.h"
+#include "ui/window/KeyDownHandler.h"
 
 #include <QPointer>
 #include <QTimer>

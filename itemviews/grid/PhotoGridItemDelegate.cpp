@@ -1,9 +1,9 @@
 #include "itemviews/grid/PhotoGridItemDelegate.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/StarShape.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
+#include "ui/drawing/StarShape.h"
 
 #include <QApplication>
 #include <QPainter>

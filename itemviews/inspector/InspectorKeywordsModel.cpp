@@ -3,7 +3,7 @@
 #include "itemviews/inspector/InspectorRatingModel.h"
 #include "itemviews/inspector/InspectorView.h"
 #include "itemviews/inspector/InspectorViewController.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHKeyword.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keywords/tokenfield/KeywordTokenFieldDelegate.h"
+#include "ui/tokenfield/KeywordTokenFieldDelegate.h"
 
 #include <QSet>
 #include <QStringList>

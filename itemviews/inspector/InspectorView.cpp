@@ -4,8 +4,8 @@
 #include "itemviews/inspector/InspectorScrollView.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorViewController.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
-#include "keywords/tokenfield/QVTokenField.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/QVTokenField.h"
 #include "library/PHAssetExtension.h"
 
 #include <QFrame>

@@ -8,13 +8,13 @@
 #include "itemviews/inspector/InspectorRatingModel.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorView.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QEvent>
 #include <QFrame>

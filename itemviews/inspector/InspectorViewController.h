@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/base/ViewController.h"
 #include "itemviews/inspector/InspectorFieldValues.h"
-#include "keywords/tokenfield/KeywordTokenFieldDelegate.h"
-#include "keywords/tokenfield/QVTokenField.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
+#include "ui/base/ViewController.h"
+#include "ui/tokenfield/KeywordTokenFieldDelegate.h"
+#include "ui/tokenfield/QVTokenField.h"
 
 #include <QPointer>
 #include <QStringList>

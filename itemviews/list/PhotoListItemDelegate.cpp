@@ -1,7 +1,7 @@
 #include "itemviews/list/PhotoListItemDelegate.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/StarShape.h"
+#include "ui/drawing/StarShape.h"
 #include "itemviews/list/PhotoListThumbnails.h"
 
 #include <QAbstractItemView>

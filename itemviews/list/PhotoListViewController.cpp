@@ -2,7 +2,7 @@
 
 #include "itemviews/ActionMenuController.h"
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/PhotoImageLoader.h"
+#include "ui/images/PhotoImageLoader.h"
 #include "itemviews/list/PhotoListDrop.h"
 #include "itemviews/list/PhotoListItemDelegate.h"
 #include "itemviews/list/PhotoListTableView.h"
@@ -14,8 +14,7 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
-#include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -96,7 +95,7 @@ void PhotoListViewController::viewDidLoad()
     connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) {
         if (m_hooks.showSingle)
             m_hooks.showSingle(row);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
+        else if (ViewerPresentationHost* viewer = presentationHost())
             viewer->showSingle(row);
     });
     connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] {
@@ -109,7 +108,7 @@ void PhotoListViewController::viewDidLoad()
         const std::optional<int> row = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
         if (m_hooks.doubleClickPhoto)
             m_hooks.doubleClickPhoto(row);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
+        else if (ViewerPresentationHost* viewer = presentationHost())
             viewer->doubleClickPhoto(row);
     });
     // The shared photo menu without the share item; its commands ask actionSelection() for the photos.
@@ -297,7 +296,7 @@ void PhotoListViewController::pushSelectedAssetsToViewer()
         return;
     if (m_hooks.publishSelectedAssets)
         m_hooks.publishSelectedAssets(collection->selectedAssets());
-    else if (MainViewerViewController* viewer = mainViewerViewController())
+    else if (ViewerPresentationHost* viewer = presentationHost())
         viewer->setSelectedAssets(collection->selectedAssets());
 }
 

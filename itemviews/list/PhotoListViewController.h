@@ -1,7 +1,7 @@
 #pragma once
 
 #include "itemviews/MasterViewController.h"
-#include "viewer/ActionSelectionProvider.h"
+#include "ui/presentation/ActionSelectionProvider.h"
 
 #include "library/AssetKeywordObserver.h"
 #include "library/LibraryTypes.h"

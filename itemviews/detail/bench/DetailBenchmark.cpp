@@ -2,8 +2,8 @@
 // first picture and the final one), pan and zoom frames of the single view, and frames of the compare view's two
 // synced sides. Each figure checks what it measured: the right photo at the right size, a frame that shows it.
 #include "bench/support/BenchSummary.h"
-#include "itemviews/PhotoImageLoader.h"
-#include "itemviews/PhotoImageView.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/images/PhotoImageView.h"
 #include "itemviews/detail/PhotoCompareViewController.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
 #include "itemviews/detail/SingleScrollView.h"

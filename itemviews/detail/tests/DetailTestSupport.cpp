@@ -6,7 +6,7 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/testing/EventPump.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
-#include "viewer/ViewerPresentationController.h"
+#include "ui/presentation/ViewerPresentationController.h"
 
 #include <QFile>
 #include <QTest>

@@ -3,12 +3,12 @@
 // The detail presentations inside a real viewer in a main window, over the manager's own library with photos whose
 // originals are real JPEG files (or missing, where a test wants that).
 
-#include "app/base/WindowNotifier.h"
+#include "ui/base/WindowNotifier.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/ManagedLibrary.h"
 #include "platform/defaults/UserDefaults.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QObject>
 #include <QStringList>

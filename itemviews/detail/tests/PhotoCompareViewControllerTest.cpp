@@ -1,8 +1,8 @@
 #include "itemviews/detail/PhotoCompareViewController.h"
 
-#include "app/controls/CartoucheTextField.h"
-#include "app/controls/ZoomSlider.h"
-#include "itemviews/PhotoImageView.h"
+#include "ui/controls/CartoucheTextField.h"
+#include "ui/controls/ZoomSlider.h"
+#include "ui/images/PhotoImageView.h"
 #include "itemviews/detail/tests/DetailInput.h"
 #include "itemviews/detail/tests/DetailTestSupport.h"
 #include "itemviews/inspector/InspectorControls.h"

@@ -1,7 +1,7 @@
 #include "itemviews/detail/PhotoSingleViewController.h"
 
-#include "app/controls/OverlayButton.h"
-#include "itemviews/PhotoImageLoader.h"
+#include "ui/controls/OverlayButton.h"
+#include "ui/images/PhotoImageLoader.h"
 #include "itemviews/detail/DetailDragging.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/detail/tests/DetailInput.h"

@@ -1,6 +1,6 @@
 #include "itemviews/detail/SingleScrollView.h"
 
-#include "itemviews/PhotoImageView.h"
+#include "ui/images/PhotoImageView.h"
 #include "itemviews/detail/tests/DetailInput.h"
 #include "platform/actions/Responder.h"
 #include "platform/testing/EventPump.h"

@@ -3,7 +3,7 @@
 #include "keywords/views/editor/KeywordPaletteListMoves.h"
 #include "keywords/views/editor/KeywordPaletteListWidget.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
-#include "app/controls/KeywordTextField.h"
+#include "ui/controls/KeywordTextField.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keywords/palettes/KeywordPalette.h"
-#include "app/base/ViewController.h"
+#include "ui/base/ViewController.h"
 
 #include <QPointer>
 

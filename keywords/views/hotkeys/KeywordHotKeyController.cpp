@@ -2,8 +2,8 @@
 
 #include "keywords/common/LibraryKeywordsFollower.h"
 
-#include "app/base/DefaultsKeys.h"
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/DefaultsKeys.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHPhotoLibrary.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "keywords/views/hotkeys/KeywordHotKeyMatching.h"
-#include "viewer/KeyDownHandler.h"
+#include "ui/window/KeyDownHandler.h"
 
 #include <QObject>
 

@@ -8,7 +8,7 @@
 #include "keywords/views/pane/KeywordPaletteMenuViewItem.h"
 #include "keywords/views/pane/KeywordPaletteTextFieldViewItem.h"
 
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"

@@ -3,7 +3,7 @@
 #include "keywords/palettes/KeywordPalette.h"
 #include "keywords/views/pane/KeywordPaletteLayout.h"
 #include "keywords/views/pane/KeywordPaletteRules.h"
-#include "viewer/ControlViewController.h"
+#include "ui/presentation/ControlViewController.h"
 
 #include <QHash>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/views/pane/KeywordPaletteRules.h"
-#include "app/controls/ActionButton.h"
+#include "ui/controls/ActionButton.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/views/pane/KeywordPaletteRules.h"
-#include "app/controls/KeywordTextField.h"
+#include "ui/controls/KeywordTextField.h"
 #include "platform/core/Dispatch.h"
 
 #include <QEvent>

@@ -10,7 +10,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/testing/EventPump.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QDialog>

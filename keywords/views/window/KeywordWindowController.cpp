@@ -3,8 +3,8 @@
 #include "keywords/common/LibraryKeywordsFollower.h"
 #include "keywords/views/window/KeywordWindowRules.h"
 
-#include "app/base/DefaultsKeys.h"
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/DefaultsKeys.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"

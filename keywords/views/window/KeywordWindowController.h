@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Alert.h"
+#include "ui/base/Alert.h"
 #include "platform/actions/Responder.h"
 #include "platform/photos/PHKeyword.h"
 

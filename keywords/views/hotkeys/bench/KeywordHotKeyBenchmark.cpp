@@ -16,7 +16,7 @@
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/testing/EventPump.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

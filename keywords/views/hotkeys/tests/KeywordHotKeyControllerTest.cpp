@@ -1,6 +1,6 @@
 #include "keywords/views/hotkeys/KeywordHotKeyController.h"
 
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/defaults/UserDefaults.h"
 

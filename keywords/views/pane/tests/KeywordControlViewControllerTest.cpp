@@ -8,12 +8,12 @@
 #include "keywords/views/pane/KeywordPaletteMenuViewItem.h"
 #include "keywords/views/pane/KeywordPaletteTextFieldViewItem.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/controls/KeywordTextField.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/controls/KeywordTextField.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/core/UndoManager.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
