@@ -9,19 +9,25 @@
 #include "app/help/HelpSearcher.h"
 #include "app/help/HelpWindowController.h"
 #include "app/SingleItemBooleanTransformer.h"
-#include "app/base/AppClock.h"
-#include "app/base/DefaultsKeys.h"
-#include "app/base/MorvaneDefaults.h"
+#include "ui/base/AppClock.h"
+#include "ui/base/DefaultsKeys.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
+#include "keywords/views/window/KeywordWindowController.h"
+#include "library/AssetCollection.h"
 #include "naming/TextTokenFormatTransformer.h"
 #include "naming/ValueTransformer.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/services/MoveToApplicationsPrompt.h"
-#include "viewer/MainWindow.h"
+#include "viewer/MainViewerViewController.h"
+#include "ui/window/MainWindow.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -78,6 +84,13 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         m_services.terminate = [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); };
     addActionHandler("quit:", [this](QObject*) { terminate(); });
     addActionHandler("showHelp:", [this](QObject*) { showHelp(std::nullopt); });
+    m_keywordWindowController = std::make_unique<KeywordWindowController>();
+    m_keywordWindowController->setAlertRunner(m_services.runAlert);
+    addActionHandler("showKeywordWindow:", [this](QObject*) { m_keywordWindowController->showWindow(); });
+    addActionHandler("toggleKeywordHotKeys:", [this](QObject*) {
+        m_keywordWindowController->setKeywordHotKeysEnabled(!m_keywordWindowController->keywordHotKeysEnabled());
+    });
+    addActionHandler("manageKeywordPalettes:", [this](QObject*) { manageKeywordPalettes(); });
     ActionRouter::shared().setApplicationDelegate(this);
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
         if (self)
@@ -94,6 +107,44 @@ AppDelegate::~AppDelegate()
         ApplicationDelegateHook::setIncrementDaysActivelyUsed(nullptr);
     }
     delete m_mainWindowController.data();
+}
+
+QWidget* AppDelegate::mainWindowForSheet() const
+{
+    QWidget* window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    if (!window)
+        return nullptr;
+    for (const QDialog* dialog : window->findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+            return nullptr;
+    return window;
+}
+
+void AppDelegate::manageKeywordPalettes()
+{
+    QWidget* window = mainWindowForSheet();
+    if (!window)
+        return;
+    auto* editor = new KeywordPalettesViewController(nullptr);
+    editor->presentAsSheet(window, [editor] { editor->deleteLater(); });
+}
+
+bool AppDelegate::validateMenuItem(QAction* item)
+{
+    const QByteArray action = ActionRouter::selector(item);
+    if (action == "toggleKeywordHotKeys:") {
+        item->setChecked(m_keywordWindowController->keywordHotKeysEnabled());
+        const MainViewerViewController* viewer =
+            m_mainWindowController ? m_mainWindowController->viewerViewController() : nullptr;
+        if (viewer && viewer->assetCollection() && !viewer->assetCollection()->acceptsAssetAttributes()) {
+            item->setChecked(false);
+            return false;
+        }
+        return true;
+    }
+    if (action == "manageKeywordPalettes:")
+        return mainWindowForSheet() != nullptr;
+    return Responder::validateMenuItem(item);
 }
 
 void AppDelegate::step(const QString& name) const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/Alert.h"
 #include "platform/actions/Responder.h"
 #include "platform/services/OperatingSystemVersion.h"
 #include "platform/services/VTUpdater.h"
+#include "ui/base/Alert.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class HelpWindowController;
+class KeywordWindowController;
 class LibraryOpening;
 class MainWindowController;
 class QMenuBar;
@@ -52,6 +53,8 @@ public:
     MainWindowController* mainWindowController() const { return m_mainWindowController; }
     VTUpdater* updater() const { return m_updater; }
     HelpWindowController* helpWindowController() const { return m_helpWindowController.get(); }
+    // The one keyword window of the application, made with the delegate.
+    KeywordWindowController* keywordWindowController() const { return m_keywordWindowController.get(); }
     void showHelp(const std::optional<QString>& anchor);
 
     // Shows the main window in front (a later start asked for it).
@@ -70,6 +73,8 @@ public:
 
     // The main menu with every command; its items reach their receivers through the action router.
     QMenuBar* makeMainMenu();
+
+    bool validateMenuItem(QAction* item) override;
 
     void updaterDidFinishCheckingForUpdates(VTUpdater* updater) override;
     void updaterDidFailWithError(VTUpdater* updater, const QString& error, bool userInitiated) override;
@@ -91,6 +96,9 @@ private:
     void registerValueTransformers();
     void runMoveToApplicationsPrompt();
     void continueLaunching();
+    // The main window when it can take a sheet now (it exists and shows none).
+    QWidget* mainWindowForSheet() const;
+    void manageKeywordPalettes();
     // Asks what to do when the chosen library exists but did not open; true when it did ask.
     bool answerLibraryOpenFailure();
 
@@ -102,4 +110,5 @@ private:
     QPointer<MainWindowController> m_mainWindowController;
     QPointer<VTUpdater> m_updater;
     std::unique_ptr<HelpWindowController> m_helpWindowController;
+    std::unique_ptr<KeywordWindowController> m_keywordWindowController;
 };

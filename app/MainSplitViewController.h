@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/SplitViewController.h"
+#include "ui/base/SplitViewController.h"
 
 // The main window's content: a plain split view controller (no forwarding of its own; the window controller
 // searches the columns).

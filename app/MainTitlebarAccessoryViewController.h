@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/PlatformViewController.h"
+#include "ui/base/PlatformViewController.h"
 
 // The bar under the toolbar that the user can show and hide; it holds no controls of its own yet.
 class MainTitlebarAccessoryViewController : public PlatformViewController {

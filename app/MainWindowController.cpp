@@ -1,5 +1,7 @@
 #include "app/MainWindowController.h"
 
+#include "app/KeywordPanes.h"
+
 #include "app/MainMenu.h"
 #include "app/MainSplitViewController.h"
 #include "app/MainTitlebarAccessoryViewController.h"
@@ -8,18 +10,19 @@
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
 #include "app/WindowPlacement.h"
-#include "app/base/ActionForwarding.h"
-#include "app/base/SplitViewItem.h"
-#include "itemviews/inspector/InspectorViewController.h"
 #include "app/placeholders/PlaceholderPresentations.h"
+#include "itemviews/inspector/InspectorViewController.h"
+#include "library/AssetCollection.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "resources/MorvaneResources.h"
-#include "library/AssetCollection.h"
+#include "ui/base/ActionForwarding.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/WindowNotifier.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>
@@ -77,7 +80,7 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController((registerPlaceholderPresentations(), new MainViewerViewController(this)))
+    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)
 {
@@ -145,6 +148,7 @@ MainWindow* MainWindowController::window()
         m_window = new MainWindow;
         m_window->setWindowTitle(QStringLiteral("Morvane"));
         Responder::attachToView(m_window, this);
+        WindowNotifier::registerNotifier(m_window, this, this);
         windowDidLoad();
     }
     return m_window;

@@ -4,12 +4,12 @@
 #include "app/MainWindowController.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
-#include "app/base/DateAdditions.h"
-#include "app/base/MorvaneDefaults.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "resources/MorvaneResources.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/DateAdditions.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>

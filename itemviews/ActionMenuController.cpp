@@ -3,7 +3,7 @@
 #include "itemviews/RatingMenuItemView.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
-#include "viewer/OnDemandMenus.h"
+#include "ui/menus/OnDemandMenuNames.h"
 
 #include <QCoreApplication>
 #include <QMenu>

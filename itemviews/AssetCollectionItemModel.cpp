@@ -40,6 +40,14 @@ std::vector<int> sortedUnique(std::vector<int> values)
     return values;
 }
 
+// Ordered by Unicode code point, as plain string comparison orders them (UTF-16 units would put the characters
+// above U+E000 after those outside the basic plane).
+QStringList sortedByCodePoint(QStringList titles)
+{
+    std::sort(titles.begin(), titles.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+    return titles;
+}
+
 bool allBelow(const std::vector<int>& sorted, int count)
 {
     return sorted.empty() || (sorted.front() >= 0 && sorted.back() < count);
@@ -47,7 +55,7 @@ bool allBelow(const std::vector<int>& sorted, int count)
 
 } // namespace
 
-AssetCollectionItemModel::AssetCollectionItemModel(QObject* parent) : QAbstractListModel(parent) { }
+AssetCollectionItemModel::AssetCollectionItemModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 AssetCollectionItemModel::~AssetCollectionItemModel()
 {
@@ -74,6 +82,25 @@ void AssetCollectionItemModel::setAssetCollection(AssetCollection* collection)
 int AssetCollectionItemModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;
+}
+
+int AssetCollectionItemModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant AssetCollectionItemModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case TitleColumn: return tr("Title");
+    case DateColumn: return tr("Date");
+    case RatingColumn: return tr("Rating");
+    case KeywordsColumn: return tr("Keywords");
+    case PlaceColumn: return tr("Place");
+    default: return {};
+    }
 }
 
 bool AssetCollectionItemModel::isCurrent() const
@@ -152,6 +179,7 @@ const AssetCollectionItemModel::Block& AssetCollectionItemModel::block(int block
     for (int row = first; row < last; ++row)
         indexes.push_back(row);
 
+    ++m_blockReads;
     Block made;
     made.rows.resize(indexes.size());
     // One read for the whole block's keywords; the star rating is the highest rating keyword among them.
@@ -192,14 +220,65 @@ void AssetCollectionItemModel::clearCache()
     m_recency.clear();
 }
 
+void AssetCollectionItemModel::forgetBlocksOf(const std::vector<int>& rows)
+{
+    for (int row : rows) {
+        const auto found = m_blocks.find(row / kBlockRows);
+        if (found == m_blocks.end())
+            continue;
+        m_recency.erase(found->second.recency);
+        m_blocks.erase(found);
+    }
+}
+
+void AssetCollectionItemModel::announceRows(const std::vector<int>& sortedRows)
+{
+    forEachRun(sortedRows, [&](int first, int last) { emit dataChanged(index(first, 0), index(last, ColumnCount - 1)); });
+}
+
+void AssetCollectionItemModel::reloadRows(const std::vector<int>& rows)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (m_transition.active || m_rows != m_result.count())
+        return;
+    std::vector<int> valid;
+    for (int row : rows)
+        if (row >= 0 && row < m_rows)
+            valid.push_back(row);
+    valid = sortedUnique(std::move(valid));
+    for (int row : valid) {
+        const auto found = m_blocks.find(row / kBlockRows);
+        if (found == m_blocks.end())
+            continue; // read when first shown
+        const size_t offset = size_t(row % kBlockRows);
+        if (offset < found->second.rows.size())
+            found->second.rows[offset] = readRow(m_result, row);
+    }
+    announceRows(valid);
+}
+
 QVariant AssetCollectionItemModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.column() != 0)
+    if (!index.isValid() || index.column() < 0 || index.column() >= ColumnCount)
         return {};
     const RowData* row = rowData(index.row());
     if (!row || !row->asset)
         return {};
     const PHAsset& photo = *row->asset;
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case TitleColumn: return optionalString(PHAssetExtension::cachedTitle(photo));
+        case DateColumn: return PHAssetExtension::displayCreationDateString(photo);
+        case KeywordsColumn: return sortedByCodePoint(row->keywords).join(QStringLiteral(", "));
+        case PlaceColumn: {
+            const std::optional<QStringList> names = PHAssetExtension::locationNames(photo);
+            return names ? QVariant(names->join(QLatin1Char('\n'))) : QVariant();
+        }
+        case RatingColumn:
+        case LocationColumn: return {};
+        default: break;
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
     case CachedCleanTitleRole:
@@ -224,6 +303,14 @@ QVariant AssetCollectionItemModel::data(const QModelIndex& index, int role) cons
         return photo.mediaType() == PHAssetMediaType::Video;
     case PixelSizeRole:
         return QSize(photo.pixelWidth(), photo.pixelHeight());
+    case LocationNamesRole: {
+        const std::optional<QStringList> names = PHAssetExtension::locationNames(photo);
+        return names ? QVariant(*names) : QVariant();
+    }
+    case CreationDateTextRole:
+        return PHAssetExtension::displayCreationDateString(photo);
+    case SortedKeywordsRole:
+        return sortedByCodePoint(row->keywords);
     default:
         return {};
     }
@@ -238,7 +325,7 @@ Qt::ItemFlags AssetCollectionItemModel::flags(const QModelIndex& index) const
 
 QHash<int, QByteArray> AssetCollectionItemModel::roleNames() const
 {
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
     names.insert(LocalIdentifierRole, "localIdentifier");
     names.insert(TitleRole, "title");
     names.insert(CachedTitleRole, "cachedTitle");
@@ -250,6 +337,9 @@ QHash<int, QByteArray> AssetCollectionItemModel::roleNames() const
     names.insert(KeywordsRole, "keywords");
     names.insert(IsVideoRole, "isVideo");
     names.insert(PixelSizeRole, "pixelSize");
+    names.insert(LocationNamesRole, "locationNames");
+    names.insert(CreationDateTextRole, "creationDateText");
+    names.insert(SortedKeywordsRole, "sortedKeywords");
     return names;
 }
 
@@ -345,6 +435,19 @@ bool AssetCollectionItemModel::applyIncrementally(const PHFetchResultChangeDetai
         || beforeCount - int(leaving.size()) + int(entering.size()) != afterCount)
         return false;
 
+    if (leaving.empty() && entering.empty()) {
+        // Only photos changed: the other rows keep what was read for them, so a change off screen reads nothing.
+        std::vector<int> changed;
+        for (int row : details.changedIndexes())
+            if (row >= 0 && row < m_rows)
+                changed.push_back(row);
+        changed = sortedUnique(std::move(changed));
+        m_result = after;
+        forgetBlocksOf(changed);
+        announceRows(changed);
+        return true;
+    }
+
     m_transition = {true, false, m_result, {}, entering};
     m_result = after;
     clearCache();
@@ -374,7 +477,6 @@ bool AssetCollectionItemModel::applyIncrementally(const PHFetchResultChangeDetai
     for (int row : details.changedIndexes())
         if (row >= 0 && row < m_rows && !std::binary_search(entering.begin(), entering.end(), row))
             changed.push_back(row);
-    forEachRun(sortedUnique(std::move(changed)),
-               [&](int first, int last) { emit dataChanged(index(first), index(last)); });
+    announceRows(sortedUnique(std::move(changed)));
     return true;
 }

@@ -5,7 +5,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchResult.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
 
@@ -21,8 +21,10 @@ template <class T> class PHFetchResultChangeDetails;
 // the collection's change reports with the matching row insertions, removals and data changes, and resets only
 // when a report does not describe the step from the rows it shows (or the collection replaced its list). What a
 // row needs beyond the photo object (keyword titles, star rating) is read for a block of rows at once and kept
-// for a bounded number of blocks, so data() never reads the library per row. Main thread only.
-class AssetCollectionItemModel : public QAbstractListModel, public AssetCollectionObserver {
+// for a bounded number of blocks, so data() never reads the library per row. A change that only alters photos
+// forgets just the blocks holding them. The grid shows column 0; the list shows every column, each answering all
+// roles of its row and its own text as the display role. Main thread only.
+class AssetCollectionItemModel : public QAbstractTableModel, public AssetCollectionObserver {
     Q_OBJECT
 public:
     enum Role {
@@ -37,7 +39,14 @@ public:
         KeywordsRole,        // the keyword titles, in the library's order
         IsVideoRole,
         PixelSizeRole,       // QSize
+        LocationNamesRole,   // the place names, most specific first; invalid when the place data is missing or stale
+        CreationDateTextRole, // the creation date in the photo's time zone; empty without one
+        SortedKeywordsRole,  // the keyword titles ordered by code point
     };
+
+    // The list's columns; the grid shows the first. Display texts: the photo's title, the date, the keywords
+    // joined by ", ", the place names one per line.
+    enum Column { PhotoColumn, TitleColumn, DateColumn, RatingColumn, KeywordsColumn, PlaceColumn, LocationColumn, ColumnCount };
 
     explicit AssetCollectionItemModel(QObject* parent = nullptr);
     ~AssetCollectionItemModel() override;
@@ -46,7 +55,12 @@ public:
     // Shows another collection (or none): the rows are reset and the model observes the new collection.
     void setAssetCollection(AssetCollection* collection);
 
+    using QAbstractTableModel::index;
+    QModelIndex index(int row) const { return index(row, 0); }
+
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -62,6 +76,11 @@ public:
     int rowForTitlePrefix(const QString& prefix, int start) const;
     // Whether the rows show the collection's list as it is now.
     bool isCurrent() const;
+    // Reads the rows again from the library (their keywords changed) and announces them; rows whose values were
+    // never read cost nothing.
+    void reloadRows(const std::vector<int>& rows);
+    // How many blocks were read from the library so far (benchmarks and tests check what a change costs).
+    int blockReadCount() const { return m_blockReads; }
 
     void assetCollectionDidChange(AssetCollection* collection, const PHFetchResultChangeDetails<PHAsset>* details) override;
 
@@ -98,6 +117,8 @@ private:
     static RowData readRow(const PHFetchResult<PHAsset>& result, int index);
     const Block& block(int blockIndex) const;
     void clearCache();
+    void forgetBlocksOf(const std::vector<int>& rows);
+    void announceRows(const std::vector<int>& sortedRows);
     void resetTo(const PHFetchResult<PHAsset>& result);
     bool applyIncrementally(const PHFetchResultChangeDetails<PHAsset>& details);
 
@@ -108,4 +129,5 @@ private:
     mutable RowData m_transitionRow;
     mutable std::unordered_map<int, Block> m_blocks;
     mutable std::list<int> m_recency; // block indexes, most recently used first
+    mutable int m_blockReads = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/ViewerPresentationController.h"
+#include "ui/presentation/ViewerPresentationController.h"
 
 // The base of the two master presentations, grid and list: the viewer's back reference, the shown collection, and
 // Invert Selection, which both offer. Never made on its own.

@@ -1,6 +1,6 @@
 #include "itemviews/RatingMenuItemView.h"
 
-#include "itemviews/StarShape.h"
+#include "ui/drawing/StarShape.h"
 
 #include <QMouseEvent>
 #include <QPainter>

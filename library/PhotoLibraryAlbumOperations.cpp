@@ -1,9 +1,9 @@
-// PhotoLibraryManager: the shape of the album tree: deleting, renaming, moving among siblings, and moving into
-// another folder.
+#include "library/PhotoLibraryAlbumOperations.h"
 
 #include "library/LibraryLog.h"
 #include "library/LibraryStrings.h"
 #include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryReads.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PHCollectionListChangeRequest.h"
 
@@ -73,12 +73,51 @@ void renameCollection(const QString& title, const std::shared_ptr<const Collecti
 
 } // namespace
 
-void PhotoLibraryManager::deleteAlbum(const PHAssetCollectionPtr& album, UndoManager* undoManager,
-                                      ChangeCompletion completion)
+void PhotoLibraryAlbumOperations::createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
+                                                        const PHCollectionListPtr& folder, UndoManager* undoManager,
+                                                        ChangeCompletion completion)
 {
-    const AssetList photos = PHAsset::fetchAssets(*album, makeFetchOptions()).allObjects();
+    // The new album's local identifier; set by the change.
+    auto created = std::make_shared<QString>();
+    LibraryChange change;
+    change.actionName = S::kCreateAlbum;
+    change.failureLine = S::kFailedToCreateAlbum;
+    change.changes = [assets, title, folder, created] {
+        const auto request = PHAssetCollectionChangeRequest::creationRequestForAssetCollection(
+            title ? *title : S::untitledAlbum());
+        if (!request)
+            return;
+        const PHObjectPlaceholderPtr placeholder = request->placeholderForCreatedAssetCollection();
+        if (placeholder) {
+            *created = placeholder->localIdentifier();
+            const auto arrangement =
+                folder ? PHCollectionListChangeRequest::changeRequest(*folder)
+                       : PHCollectionListChangeRequest::changeRequestForTopLevelCollectionListUserCollections(
+                             PHCollectionList::fetchTopLevelUserCollections(PhotoLibraryManager::makeFetchOptions()));
+            if (arrangement)
+                arrangement->insertChildCollections({placeholder}, {0});
+        }
+        request->addAssets(assets);
+    };
+    // Deletes the album made; nothing when it is gone by then.
+    change.inverse = [created](UndoManager* manager) {
+        if (created->isEmpty())
+            return;
+        if (const PHAssetCollectionPtr album =
+                PHAssetCollection::fetchAssetCollections({*created}, PhotoLibraryManager::makeFetchOptions())
+                    .firstObject())
+            deleteAlbum(album, manager);
+    };
+    performLibraryChange(std::move(change), undoManager, std::move(completion));
+}
+
+void PhotoLibraryAlbumOperations::deleteAlbum(const PHAssetCollectionPtr& album, UndoManager* undoManager,
+                                              ChangeCompletion completion)
+{
+    const AssetList photos = PHAsset::fetchAssets(*album, PhotoLibraryManager::makeFetchOptions()).allObjects();
     const PHCollectionListPtr folder =
-        PHCollectionList::fetchCollectionListsContainingCollection(*album, makeFetchOptions()).firstObject();
+        PHCollectionList::fetchCollectionListsContainingCollection(*album, PhotoLibraryManager::makeFetchOptions())
+            .firstObject();
 
     LibraryChange change;
     change.actionName = S::kDeleteAlbum;
@@ -91,31 +130,32 @@ void PhotoLibraryManager::deleteAlbum(const PHAssetCollectionPtr& album, UndoMan
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::renameAlbum(const QString& title, const PHAssetCollectionPtr& album, UndoManager* undoManager,
-                                      ChangeCompletion completion)
+void PhotoLibraryAlbumOperations::renameAlbum(const QString& title, const PHAssetCollectionPtr& album,
+                                              UndoManager* undoManager, ChangeCompletion completion)
 {
-    const auto refetched = refetchAssetCollections({album});
+    const auto refetched = PhotoLibraryReads::refetchAssetCollections({album});
     const PHAssetCollectionPtr object = refetched.empty() ? nullptr : refetched.front();
     renameCollection<PHAssetCollection, PHAssetCollectionChangeRequest>(
         title, object, S::kRenameAlbum, S::kFailedToSetAlbumTitle, undoManager, std::move(completion), &renameAlbum);
 }
 
-void PhotoLibraryManager::renameFolder(const QString& title, const PHCollectionListPtr& folder,
-                                       UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAlbumOperations::renameFolder(const QString& title, const PHCollectionListPtr& folder,
+                                               UndoManager* undoManager, ChangeCompletion completion)
 {
-    const auto refetched = refetch<PHCollectionList>({folder}, std::nullopt, [](const QStringList& ids, const PHFetchOptions& options) {
-        return PHCollectionList::fetchCollectionLists(ids, options);
-    });
+    const auto refetched = PhotoLibraryReads::refetch<PHCollectionList>(
+        {folder}, std::nullopt, [](const QStringList& ids, const PHFetchOptions& options) {
+            return PHCollectionList::fetchCollectionLists(ids, options);
+        });
     const PHCollectionListPtr object = refetched.empty() ? nullptr : refetched.front();
     renameCollection<PHCollectionList, PHCollectionListChangeRequest>(
         title, object, S::kRenameFolder, S::kFailedToSetFolderTitle, undoManager, std::move(completion), &renameFolder);
 }
 
-void PhotoLibraryManager::moveCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& folder,
-                                         int targetIndex, const std::optional<PHFetchOptions>& options,
-                                         UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAlbumOperations::moveCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& folder,
+                                                 int targetIndex, const std::optional<PHFetchOptions>& options,
+                                                 UndoManager* undoManager, ChangeCompletion completion)
 {
-    const PHFetchOptions siblingOptions = options ? *options : makeFetchOptions();
+    const PHFetchOptions siblingOptions = options ? *options : PhotoLibraryManager::makeFetchOptions();
     // Where the collection was and where the move put it; filled by the change.
     struct Positions {
         int from = PHNotFound;
@@ -151,15 +191,14 @@ void PhotoLibraryManager::moveCollection(const PHCollectionPtr& collection, cons
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::reparentCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& sourceFolder,
-                                             const std::optional<PHFetchOptions>& sourceOptions,
-                                             const PHCollectionListPtr& destinationFolder,
-                                             const PHFetchResult<PHCollection>& destinationChildren,
-                                             const std::optional<PHFetchOptions>& destinationOptions, int targetIndex,
-                                             UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAlbumOperations::reparentCollection(
+    const PHCollectionPtr& collection, const PHCollectionListPtr& sourceFolder,
+    const std::optional<PHFetchOptions>& sourceOptions, const PHCollectionListPtr& destinationFolder,
+    const PHFetchResult<PHCollection>& destinationChildren, const std::optional<PHFetchOptions>& destinationOptions,
+    int targetIndex, UndoManager* undoManager, ChangeCompletion completion)
 {
-    const PHFetchOptions fromOptions = sourceOptions ? *sourceOptions : makeFetchOptions();
-    const PHFetchOptions toOptions = destinationOptions ? *destinationOptions : makeFetchOptions();
+    const PHFetchOptions fromOptions = sourceOptions ? *sourceOptions : PhotoLibraryManager::makeFetchOptions();
+    const PHFetchOptions toOptions = destinationOptions ? *destinationOptions : PhotoLibraryManager::makeFetchOptions();
     int oldPosition = 0;
     if (undoManager) {
         const PHFetchResult<PHCollection> children = childrenOf(sourceFolder, fromOptions);

@@ -1,8 +1,8 @@
-// PhotoLibraryManager: the order of the photos in an album: reordering by drag and drop, replacing the order, and
-// the album's sort key.
+#include "library/PhotoLibraryAlbumOrderOperations.h"
 
 #include "library/LibraryStrings.h"
 #include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryReads.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
@@ -31,7 +31,7 @@ PHFetchResult<PHAsset> albumList(const PHAssetCollection& album)
 // The sort key and direction as the library has them now (the given object's when the album is gone).
 SortOrder currentSortOrder(const PHAssetCollectionPtr& album)
 {
-    const auto refetched = PhotoLibraryManager::refetchAssetCollections({album});
+    const auto refetched = PhotoLibraryReads::refetchAssetCollections({album});
     const PHAssetCollection& now = refetched.empty() ? *album : *refetched.front();
     return {now.customSortKey(), now.customSortAscending()};
 }
@@ -69,8 +69,9 @@ void undoMove(const std::shared_ptr<MoveRecord>& record, UndoManager* undoManage
     if (record->after.isNull())
         return;
     if (sameList(albumList(*record->album), record->after)) {
-        PhotoLibraryManager::replaceAlbumAssets(record->after, record->album, record->before, record->sortOrder.key,
-                                                record->sortOrder.ascending, undoManager);
+        PhotoLibraryAlbumOrderOperations::replaceAlbumAssets(record->after, record->album, record->before,
+                                                             record->sortOrder.key, record->sortOrder.ascending,
+                                                             undoManager);
         return;
     }
     if (!undoManager)
@@ -84,9 +85,11 @@ void undoMove(const std::shared_ptr<MoveRecord>& record, UndoManager* undoManage
 
 } // namespace
 
-void PhotoLibraryManager::replaceAlbumAssets(const PHFetchResult<PHAsset>& present, const PHAssetCollectionPtr& album,
-                                             const PHFetchResult<PHAsset>& reordered, quint32 sortKey, bool ascending,
-                                             UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAlbumOrderOperations::replaceAlbumAssets(const PHFetchResult<PHAsset>& present,
+                                                          const PHAssetCollectionPtr& album,
+                                                          const PHFetchResult<PHAsset>& reordered, quint32 sortKey,
+                                                          bool ascending, UndoManager* undoManager,
+                                                          ChangeCompletion completion)
 {
     const SortOrder old = undoManager ? currentSortOrder(album) : SortOrder{};
     LibraryChange change;
@@ -107,9 +110,9 @@ void PhotoLibraryManager::replaceAlbumAssets(const PHFetchResult<PHAsset>& prese
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::moveAssets(const std::set<int>& indexes, const PHAssetCollectionPtr& album,
-                                     const AssetList& shown, int targetIndex, UndoManager* undoManager,
-                                     ChangeCompletion completion)
+void PhotoLibraryAlbumOrderOperations::moveAssets(const std::set<int>& indexes, const PHAssetCollectionPtr& album,
+                                                  const AssetList& shown, int targetIndex, UndoManager* undoManager,
+                                                  ChangeCompletion completion)
 {
     const PHFetchResult<PHAsset> list = albumList(*album);
     const int shownCount = int(shown.size());
@@ -161,8 +164,9 @@ void PhotoLibraryManager::moveAssets(const std::set<int>& indexes, const PHAsset
     performLibraryChange(std::move(change), undoManager, std::move(done));
 }
 
-void PhotoLibraryManager::setAlbumSortOrder(quint32 sortKey, bool ascending, const PHAssetCollectionPtr& album,
-                                            UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAlbumOrderOperations::setAlbumSortOrder(quint32 sortKey, bool ascending,
+                                                         const PHAssetCollectionPtr& album, UndoManager* undoManager,
+                                                         ChangeCompletion completion)
 {
     const SortOrder old = undoManager ? currentSortOrder(album) : SortOrder{};
     LibraryChange change;

@@ -1,14 +1,13 @@
-// PhotoLibraryManager: adding photos to and removing them from albums, deleting and restoring photos.
+#include "library/PhotoLibraryAssetOperations.h"
 
 #include "library/LibraryStrings.h"
-#include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 
 namespace S = LibraryStrings;
 
-void PhotoLibraryManager::addAssetsToAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
-                                           UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAssetOperations::addAssetsToAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
+                                                   UndoManager* undoManager, ChangeCompletion completion)
 {
     LibraryChange change;
     change.actionName = S::kAddPhotosToAlbum;
@@ -22,8 +21,8 @@ void PhotoLibraryManager::addAssetsToAlbum(const AssetList& assets, const PHAsse
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::removeAssetsFromAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
-                                                UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAssetOperations::removeAssetsFromAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
+                                                        UndoManager* undoManager, ChangeCompletion completion)
 {
     LibraryChange change;
     change.actionName = S::kRemovePhotosFromAlbum;
@@ -36,7 +35,8 @@ void PhotoLibraryManager::removeAssetsFromAlbum(const AssetList& assets, const P
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::deleteAssets(const AssetList& assets, UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAssetOperations::deleteAssets(const AssetList& assets, UndoManager* undoManager,
+                                               ChangeCompletion completion)
 {
     LibraryChange change;
     change.actionName = S::kDeletePhotos;
@@ -46,7 +46,8 @@ void PhotoLibraryManager::deleteAssets(const AssetList& assets, UndoManager* und
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::restoreAssets(const AssetList& assets, UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryAssetOperations::restoreAssets(const AssetList& assets, UndoManager* undoManager,
+                                                ChangeCompletion completion)
 {
     LibraryChange change;
     change.actionName = S::kRestorePhotos;

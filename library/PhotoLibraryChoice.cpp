@@ -1,6 +1,4 @@
-// PhotoLibraryManager: which library to open.
-
-#include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryChoice.h"
 
 #include "library/LibraryLog.h"
 #include "library/LibraryStrings.h"
@@ -66,21 +64,21 @@ bool settingsAreUnreliable(const OperatingSystemVersion& version)
 
 } // namespace
 
-void PhotoLibraryManager::setPhotosSettingsAlertPresenter(std::function<void()> presenter)
+void PhotoLibraryChoice::setPhotosSettingsAlertPresenter(std::function<void()> presenter)
 {
     Seams& s = seams();
     std::lock_guard lock(s.mutex);
     s.alertPresenter = std::move(presenter);
 }
 
-void PhotoLibraryManager::setPreferencesReader(std::function<std::optional<QByteArray>(const QString&)> reader)
+void PhotoLibraryChoice::setPreferencesReader(std::function<std::optional<QByteArray>(const QString&)> reader)
 {
     Seams& s = seams();
     std::lock_guard lock(s.mutex);
     s.preferencesReader = std::move(reader);
 }
 
-void PhotoLibraryManager::showPhotosSettingsAlert()
+void PhotoLibraryChoice::showPhotosSettingsAlert()
 {
     Q_ASSERT(Dispatch::isMainThread());
     std::function<void()> presenter;
@@ -95,7 +93,7 @@ void PhotoLibraryManager::showPhotosSettingsAlert()
         runDefaultSettingsAlert();
 }
 
-std::optional<QUrl> PhotoLibraryManager::readPhotosLibraryURL()
+std::optional<QUrl> PhotoLibraryChoice::readPhotosLibraryURL()
 {
     const QString path = PHPhotosPreferences::path();
     const QFileInfo info(path);
@@ -129,7 +127,7 @@ namespace {
 
 struct OpenFailureState {
     std::mutex mutex;
-    std::optional<PhotoLibraryManager::LibraryOpenFailure> failure;
+    std::optional<PhotoLibraryChoice::LibraryOpenFailure> failure;
     bool systemLibraryChosen = false;
 };
 
@@ -141,14 +139,14 @@ OpenFailureState& openFailureState()
 
 } // namespace
 
-std::optional<PhotoLibraryManager::LibraryOpenFailure> PhotoLibraryManager::libraryOpenFailure()
+std::optional<PhotoLibraryChoice::LibraryOpenFailure> PhotoLibraryChoice::libraryOpenFailure()
 {
     OpenFailureState& state = openFailureState();
     std::lock_guard lock(state.mutex);
     return state.failure;
 }
 
-void PhotoLibraryManager::chooseSystemLibraryInstead()
+void PhotoLibraryChoice::chooseSystemLibraryInstead()
 {
     OpenFailureState& state = openFailureState();
     std::lock_guard lock(state.mutex);
@@ -156,7 +154,7 @@ void PhotoLibraryManager::chooseSystemLibraryInstead()
     state.failure.reset();
 }
 
-PHPhotoLibraryPtr PhotoLibraryManager::choosePhotoLibrary()
+PHPhotoLibraryPtr PhotoLibraryChoice::choosePhotoLibrary()
 {
     OpenFailureState& state = openFailureState();
     bool systemLibraryChosen = false;
@@ -176,7 +174,8 @@ PHPhotoLibraryPtr PhotoLibraryManager::choosePhotoLibrary()
                     return library;
                 }
                 // The user's library is there but cannot be read: never put another one in its place unasked.
-                LibraryLog::writeLine(QString::fromLatin1(LibraryStrings::kCannotOpenLibrary).arg(info.filePath(), error));
+                LibraryLog::writeLine(
+                    QString::fromLatin1(LibraryStrings::kCannotOpenLibrary).arg(info.filePath(), error));
                 std::lock_guard lock(state.mutex);
                 state.failure = LibraryOpenFailure{info.filePath(), error};
                 return nullptr;

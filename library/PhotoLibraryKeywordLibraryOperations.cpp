@@ -1,9 +1,11 @@
-// PhotoLibraryManager: the library's keywords themselves: creating, renaming, shortcuts, deleting.
+#include "library/PhotoLibraryKeywordLibraryOperations.h"
 
 #include "library/KeywordChangeSupport.h"
 #include "library/LibraryLog.h"
 #include "library/LibraryStrings.h"
+#include "library/PhotoLibraryKeywordOperations.h"
 #include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryReads.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
@@ -33,7 +35,7 @@ void createKeywords(const std::vector<KeywordDraft>& drafts, UndoManager* undoMa
                 created->insert(placeholder->localIdentifier());
     };
     change.inverse = [created](UndoManager* manager) {
-        PhotoLibraryManager::deleteKeywordsByLocalIdentifier(*created, manager);
+        PhotoLibraryKeywordLibraryOperations::deleteKeywordsByLocalIdentifier(*created, manager);
     };
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
@@ -41,7 +43,7 @@ void createKeywords(const std::vector<KeywordDraft>& drafts, UndoManager* undoMa
 // The keyword as the library has it now, else the given object.
 PHKeywordPtr currentKeyword(const PHKeywordPtr& keyword)
 {
-    const std::vector<PHKeywordPtr> refetched = PhotoLibraryManager::refetchKeywords({keyword});
+    const std::vector<PHKeywordPtr> refetched = PhotoLibraryReads::refetchKeywords({keyword});
     return refetched.empty() ? keyword : refetched.front();
 }
 
@@ -58,31 +60,35 @@ void ignoreOutcome(bool, const PHError&) { }
 
 } // namespace
 
-void PhotoLibraryManager::createKeyword(const QString& title, UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryKeywordLibraryOperations::createKeyword(const QString& title, UndoManager* undoManager,
+                                                         ChangeCompletion completion)
 {
     // Another keyword with the title is no obstacle; refusing duplicates is the caller's business.
     createKeywords({KeywordDraft{title, std::nullopt}}, undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::deleteKeywordsByLocalIdentifier(const QSet<QString>& localIdentifiers, UndoManager* undoManager)
+void PhotoLibraryKeywordLibraryOperations::deleteKeywordsByLocalIdentifier(const QSet<QString>& localIdentifiers,
+                                                                           UndoManager* undoManager)
 {
     std::vector<PHKeywordPtr> keywords;
     PHKeyword::fetchKeywordsWithLocalIdentifiers(QStringList(localIdentifiers.begin(), localIdentifiers.end()),
-                                                 makeFetchOptions())
+                                                 PhotoLibraryManager::makeFetchOptions())
         .enumerateObjects([&](const PHKeywordPtr& keyword, int, bool&) { keywords.push_back(keyword); });
     deleteKeywords(keywords, undoManager);
 }
 
-void PhotoLibraryManager::deleteKeywords(const std::vector<PHKeywordPtr>& keywords, UndoManager* undoManager)
+void PhotoLibraryKeywordLibraryOperations::deleteKeywords(const std::vector<PHKeywordPtr>& keywords,
+                                                          UndoManager* undoManager)
 {
     AssetMap<std::vector<PHObjectPtr>> keywordsByPhoto;
-    KeywordTitlesByAsset titlesByPhoto;
+    PhotoLibraryKeywordOperations::KeywordTitlesByAsset titlesByPhoto;
     // Keywords no photo carries come back from an undo with their title and shortcut.
     std::vector<KeywordDraft> unused;
     // A keyword whose photos cannot be read stays: deleting it would take it off photos the undo cannot name.
     std::vector<PHKeywordPtr> deletable;
     for (const PHKeywordPtr& keyword : keywords) {
-        const PHFetchResult<PHAsset> carriers = PHAsset::fetchAssetsForKeywords({keyword}, makeFetchOptions());
+        const PHFetchResult<PHAsset> carriers =
+            PHAsset::fetchAssetsForKeywords({keyword}, PhotoLibraryManager::makeFetchOptions());
         if (carriers.isNull() || carriers.isFailed()) {
             LibraryLog::writeLine(QLatin1String(S::kFailedToDeleteKeywords) + carriers.error().toString());
             continue;
@@ -109,15 +115,16 @@ void PhotoLibraryManager::deleteKeywords(const std::vector<PHKeywordPtr>& keywor
         PHKeywordChangeRequest::deleteKeywords(deletable);
     };
     change.inverse = [titlesByPhoto, unused](UndoManager* manager) {
-        addKeywords(titlesByPhoto, manager);
+        PhotoLibraryKeywordOperations::addKeywords(titlesByPhoto, manager);
         if (!unused.empty())
             createKeywords(unused, manager, {});
     };
     performLibraryChange(std::move(change), undoManager, {});
 }
 
-void PhotoLibraryManager::setKeywordTitle(const std::optional<QString>& title, const PHKeywordPtr& keyword,
-                                          UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryKeywordLibraryOperations::setKeywordTitle(const std::optional<QString>& title,
+                                                           const PHKeywordPtr& keyword, UndoManager* undoManager,
+                                                           ChangeCompletion completion)
 {
     const std::optional<QString> oldTitle = currentKeyword(keyword)->title();
     LibraryChange change = keywordPropertyChange();
@@ -125,12 +132,15 @@ void PhotoLibraryManager::setKeywordTitle(const std::optional<QString>& title, c
         if (const auto request = PHKeywordChangeRequest::changeRequest(*keyword))
             request->setTitle(title);
     };
-    change.inverse = [oldTitle, keyword](UndoManager* manager) { setKeywordTitle(oldTitle, keyword, manager, ignoreOutcome); };
+    change.inverse = [oldTitle, keyword](UndoManager* manager) {
+        setKeywordTitle(oldTitle, keyword, manager, ignoreOutcome);
+    };
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::setKeywordShortcut(const std::optional<QString>& shortcut, const PHKeywordPtr& keyword,
-                                             UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryKeywordLibraryOperations::setKeywordShortcut(const std::optional<QString>& shortcut,
+                                                              const PHKeywordPtr& keyword, UndoManager* undoManager,
+                                                              ChangeCompletion completion)
 {
     const std::optional<QString> oldShortcut = currentKeyword(keyword)->shortcut();
     LibraryChange change = keywordPropertyChange();
@@ -144,11 +154,11 @@ void PhotoLibraryManager::setKeywordShortcut(const std::optional<QString>& short
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::setKeywordShortcuts(const std::vector<PHKeywordPtr>& keywords,
-                                              const ShortcutsByKeyword& shortcuts, UndoManager* undoManager,
-                                              ChangeCompletion completion)
+void PhotoLibraryKeywordLibraryOperations::setKeywordShortcuts(const std::vector<PHKeywordPtr>& keywords,
+                                                               const ShortcutsByKeyword& shortcuts,
+                                                               UndoManager* undoManager, ChangeCompletion completion)
 {
-    const std::vector<PHKeywordPtr> refetched = refetchKeywords(keywords);
+    const std::vector<PHKeywordPtr> refetched = PhotoLibraryReads::refetchKeywords(keywords);
     auto oldShortcuts = std::make_shared<ShortcutsByKeyword>();
     LibraryChange change = keywordPropertyChange();
     change.changes = [refetched, shortcuts, oldShortcuts] {

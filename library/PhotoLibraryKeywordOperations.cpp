@@ -1,8 +1,8 @@
-// PhotoLibraryManager: keywords on photos, several titles at a time.
+#include "library/PhotoLibraryKeywordOperations.h"
 
 #include "library/KeywordChangeSupport.h"
+#include "library/LibraryChange.h"
 #include "library/LibraryStrings.h"
-#include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 
@@ -13,7 +13,7 @@ using namespace KeywordChangeSupport;
 
 namespace {
 
-using TitlesByAsset = PhotoLibraryManager::KeywordTitlesByAsset;
+using TitlesByAsset = PhotoLibraryKeywordOperations::KeywordTitlesByAsset;
 
 // Filled by a change block, read by its inverse once the change is done.
 struct KeywordRecords {
@@ -51,8 +51,8 @@ QStringList unionOfTitles(const TitlesByAsset& titles)
 
 } // namespace
 
-void PhotoLibraryManager::editKeywords(const AssetList& assets, const QStringList& titlesToAdd,
-                                       const QStringList& titlesToRemove, UndoManager* undoManager)
+void PhotoLibraryKeywordOperations::editKeywords(const AssetList& assets, const QStringList& titlesToAdd,
+                                                 const QStringList& titlesToRemove, UndoManager* undoManager)
 {
     const KeywordMap found = keywordsByTitle(titlesToAdd + titlesToRemove);
     auto records = std::make_shared<KeywordRecords>();
@@ -94,7 +94,7 @@ void PhotoLibraryManager::editKeywords(const AssetList& assets, const QStringLis
     performLibraryChange(std::move(change), undoManager, {});
 }
 
-void PhotoLibraryManager::addKeywords(const KeywordTitlesByAsset& titles, UndoManager* undoManager)
+void PhotoLibraryKeywordOperations::addKeywords(const KeywordTitlesByAsset& titles, UndoManager* undoManager)
 {
     const QStringList all = unionOfTitles(titles);
     const KeywordMap found = keywordsByTitle(all);
@@ -125,8 +125,8 @@ void PhotoLibraryManager::addKeywords(const KeywordTitlesByAsset& titles, UndoMa
     performLibraryChange(std::move(change), undoManager, {});
 }
 
-void PhotoLibraryManager::removeKeywords(const KeywordTitlesByAsset& titles, const QStringList& titlesToDelete,
-                                         UndoManager* undoManager)
+void PhotoLibraryKeywordOperations::removeKeywords(const KeywordTitlesByAsset& titles,
+                                                   const QStringList& titlesToDelete, UndoManager* undoManager)
 {
     const KeywordMap found = keywordsByTitle(unionOfTitles(titles));
 
@@ -165,8 +165,8 @@ void PhotoLibraryManager::removeKeywords(const KeywordTitlesByAsset& titles, con
     performLibraryChange(std::move(change), undoManager, {});
 }
 
-void PhotoLibraryManager::removeKeywordTitles(const QStringList& titles, const AssetList& assets,
-                                              UndoManager* undoManager)
+void PhotoLibraryKeywordOperations::removeKeywordTitles(const QStringList& titles, const AssetList& assets,
+                                                        UndoManager* undoManager)
 {
     const QSet<QString> set(titles.begin(), titles.end());
     KeywordTitlesByAsset byPhoto;

@@ -2,6 +2,11 @@
 
 #include "library/LibraryChange.h"
 #include "library/LibraryTypes.h"
+#include "library/PhotoLibraryChoice.h"
+#include "library/PhotoLibraryKeywordLibraryOperations.h"
+#include "library/PhotoLibraryKeywordOperations.h"
+#include "library/PhotoLibraryOneKeywordOperations.h"
+#include "library/PhotoLibraryReads.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHFetchOptions.h"
@@ -25,7 +30,9 @@ class UndoManager;
 // The one gateway to the photo library: which library to open (the one the photo application uses, else the
 // system's), opening it once on the manager queue, fetch options bound to it, the reads several views share, and
 // every change (the operations, each an undoable change frame). All members are static; the change operations and
-// their completions belong to the main thread.
+// their completions belong to the main thread. The manager keeps the library and its queue; the choice of library,
+// the reads and each domain's operations are collaborators of their own (PhotoLibraryChoice, PhotoLibraryReads,
+// PhotoLibrary…Operations), to which it delegates.
 class PhotoLibraryManager {
 public:
     PhotoLibraryManager() = delete;
@@ -50,10 +57,7 @@ public:
     // not open (see libraryOpenFailure); else the system library.
     static PHPhotoLibraryPtr choosePhotoLibrary();
     // Why the settings' library could not be opened at the last choice; none when it was not tried or opened.
-    struct LibraryOpenFailure {
-        QString path;
-        QString reason;
-    };
+    using LibraryOpenFailure = PhotoLibraryChoice::LibraryOpenFailure;
     static std::optional<LibraryOpenFailure> libraryOpenFailure();
     // From now on the system library is chosen, whatever the settings name (the user's answer to a failure).
     static void chooseSystemLibraryInstead();
@@ -71,9 +75,11 @@ public:
     template <class T, class Fetch>
     static std::vector<std::shared_ptr<const T>> refetch(const std::vector<std::shared_ptr<const T>>& objects,
                                                          const std::optional<PHFetchOptions>& options, Fetch fetch);
-    static AssetList refetchAssets(const AssetList& assets, const std::optional<PHFetchOptions>& options = std::nullopt);
-    static std::vector<PHAssetCollectionPtr> refetchAssetCollections(
-        const std::vector<PHAssetCollectionPtr>& collections, const std::optional<PHFetchOptions>& options = std::nullopt);
+    static AssetList refetchAssets(const AssetList& assets,
+                                   const std::optional<PHFetchOptions>& options = std::nullopt);
+    static std::vector<PHAssetCollectionPtr>
+    refetchAssetCollections(const std::vector<PHAssetCollectionPtr>& collections,
+                            const std::optional<PHFetchOptions>& options = std::nullopt);
     static std::vector<PHKeywordPtr> refetchKeywords(const std::vector<PHKeywordPtr>& keywords,
                                                      const std::optional<PHFetchOptions>& options = std::nullopt);
     // For each index in ascending order: where the source's object at it sits in the target (PHNotFound when not).
@@ -91,24 +97,26 @@ public:
                                  UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     static void removeAssetsFromAlbum(const AssetList& assets, const PHAssetCollectionPtr& album,
                                       UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
-    static void deleteAssets(const AssetList& assets, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
-    static void restoreAssets(const AssetList& assets, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void deleteAssets(const AssetList& assets, UndoManager* undoManager = nullptr,
+                             ChangeCompletion completion = {});
+    static void restoreAssets(const AssetList& assets, UndoManager* undoManager = nullptr,
+                              ChangeCompletion completion = {});
     // A value per photo; a listed photo without an entry gets false, no location or no title.
-    static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites, UndoManager* undoManager = nullptr,
-                             ChangeCompletion completion = {});
-    static void setLocations(const AssetList& assets, const LocationsByAsset& locations, UndoManager* undoManager = nullptr,
-                             ChangeCompletion completion = {});
+    static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
+                             UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setLocations(const AssetList& assets, const LocationsByAsset& locations,
+                             UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     // After a success the caller's photo objects carry their new titles (modifiedTitle) before the completion runs.
     static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,
                           ChangeCompletion completion = {});
 
     // Keywords and star ratings on photos, the library's own keywords, and the order and shape of albums and
     // folders. Each is undoable as the changes above; the exceptions are told where they are declared.
-    using KeywordTitlesByAsset = AssetMap<QSet<QString>>;
-    using ShortcutsByKeyword = std::unordered_map<PHKeywordPtr, std::optional<QString>, PHObjectHash, PHObjectEqual>;
+    using KeywordTitlesByAsset = PhotoLibraryKeywordOperations::KeywordTitlesByAsset;
+    using ShortcutsByKeyword = PhotoLibraryKeywordLibraryOperations::ShortcutsByKeyword;
     // Told on the engine's completion thread, and only after a success that changed photos: whether the keyword
     // was added (else removed), its title and the photos that changed.
-    using KeywordChangeCompletion = std::function<void(bool added, const QString& title, const AssetList& changed)>;
+    using KeywordChangeCompletion = PhotoLibraryOneKeywordOperations::KeywordChangeCompletion;
     // Keywords are found by exact title; a title no keyword has gets a new keyword in the same change.
     static void editKeywords(const AssetList& assets, const QStringList& titlesToAdd, const QStringList& titlesToRemove,
                              UndoManager* undoManager = nullptr);
@@ -116,7 +124,8 @@ public:
     // A keyword of `titlesToDelete` is deleted when every photo that carries it loses it in this change.
     static void removeKeywords(const KeywordTitlesByAsset& titles, const QStringList& titlesToDelete = {},
                                UndoManager* undoManager = nullptr);
-    static void removeKeywordTitles(const QStringList& titles, const AssetList& assets, UndoManager* undoManager = nullptr);
+    static void removeKeywordTitles(const QStringList& titles, const AssetList& assets,
+                                    UndoManager* undoManager = nullptr);
     // 1 to 5 stars, 0 for none: one undo step that replaces the photos' other rating keywords.
     static void setStarRating(int rating, const AssetList& assets, UndoManager* undoManager = nullptr);
     // One keyword on or off; `deleteUnused` also deletes the keyword when only these photos carried it.
@@ -125,7 +134,8 @@ public:
     static void removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
                                         UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
     // The library's keywords. Renames and shortcut changes register their undo unnamed and outside the task list.
-    static void createKeyword(const QString& title, UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void createKeyword(const QString& title, UndoManager* undoManager = nullptr,
+                              ChangeCompletion completion = {});
     static void setKeywordTitle(const std::optional<QString>& title, const PHKeywordPtr& keyword,
                                 UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     static void setKeywordShortcut(const std::optional<QString>& shortcut, const PHKeywordPtr& keyword,
@@ -135,7 +145,8 @@ public:
                                     UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     // Takes the keywords off every photo, then deletes them.
     static void deleteKeywords(const std::vector<PHKeywordPtr>& keywords, UndoManager* undoManager = nullptr);
-    static void deleteKeywordsByLocalIdentifier(const QSet<QString>& localIdentifiers, UndoManager* undoManager = nullptr);
+    static void deleteKeywordsByLocalIdentifier(const QSet<QString>& localIdentifiers,
+                                                UndoManager* undoManager = nullptr);
     // An album's photos in a new order (`present` is the album's list now), with its sort key and direction.
     static void replaceAlbumAssets(const PHFetchResult<PHAsset>& present, const PHAssetCollectionPtr& album,
                                    const PHFetchResult<PHAsset>& reordered, quint32 sortKey, bool ascending,
@@ -151,8 +162,8 @@ public:
                             ChangeCompletion completion = {});
     static void renameAlbum(const QString& title, const PHAssetCollectionPtr& album, UndoManager* undoManager = nullptr,
                             ChangeCompletion completion = {});
-    static void renameFolder(const QString& title, const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
-                             ChangeCompletion completion = {});
+    static void renameFolder(const QString& title, const PHCollectionListPtr& folder,
+                             UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     // Among its siblings in `folder` (null: the top level), before the sibling now at `targetIndex`.
     static void moveCollection(const PHCollectionPtr& collection, const PHCollectionListPtr& folder, int targetIndex,
                                const std::optional<PHFetchOptions>& options = std::nullopt,
@@ -172,13 +183,10 @@ public:
                                       ChangeCompletion completion = {});
 };
 
-template <class T> QStringList PhotoLibraryManager::localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects)
+template <class T>
+QStringList PhotoLibraryManager::localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects)
 {
-    QStringList identifiers;
-    identifiers.reserve(qsizetype(objects.size()));
-    for (const auto& object : objects)
-        identifiers.append(object->localIdentifier());
-    return identifiers;
+    return PhotoLibraryReads::localIdentifiers(objects);
 }
 
 template <class T, class Fetch>
@@ -186,21 +194,12 @@ std::vector<std::shared_ptr<const T>> PhotoLibraryManager::refetch(const std::ve
                                                                    const std::optional<PHFetchOptions>& options,
                                                                    Fetch fetch)
 {
-    const PHFetchResult<T> result = fetch(localIdentifiers(objects), options ? *options : makeFetchOptions());
-    if (result.isNull())
-        return {};
-    return result.allObjects();
+    return PhotoLibraryReads::refetch<T>(objects, options, std::move(fetch));
 }
 
 template <class T>
 std::vector<int> PhotoLibraryManager::translateIndexes(const std::set<int>& indexes, const PHFetchResult<T>& source,
                                                        const PHFetchResult<T>& target)
 {
-    std::vector<int> translated;
-    translated.reserve(indexes.size());
-    for (int index : indexes) {
-        const auto object = index >= 0 && index < source.count() ? source.objectAt(index) : nullptr;
-        translated.push_back(object ? target.indexOf(*object) : PHNotFound);
-    }
-    return translated;
+    return PhotoLibraryReads::translateIndexes(indexes, source, target);
 }

@@ -1,9 +1,8 @@
-// PhotoLibraryManager: one keyword on or off for some photos, as the viewer's keyword keys and the keyword pane
-// use it. The caller hears of photos that changed, on the engine's completion thread, and only after a success.
+#include "library/PhotoLibraryOneKeywordOperations.h"
 
 #include "library/KeywordChangeSupport.h"
+#include "library/LibraryChange.h"
 #include "library/LibraryStrings.h"
-#include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 
@@ -21,7 +20,7 @@ struct OneKeywordRecords {
 };
 
 std::function<void()> tellChanged(const std::shared_ptr<OneKeywordRecords>& records, bool added, const QString& title,
-                                  const PhotoLibraryManager::KeywordChangeCompletion& completion)
+                                  const PhotoLibraryOneKeywordOperations::KeywordChangeCompletion& completion)
 {
     if (!completion)
         return {};
@@ -33,8 +32,8 @@ std::function<void()> tellChanged(const std::shared_ptr<OneKeywordRecords>& reco
 
 } // namespace
 
-void PhotoLibraryManager::addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager,
-                                             KeywordChangeCompletion completion)
+void PhotoLibraryOneKeywordOperations::addKeywordToAssets(const QString& title, const AssetList& assets,
+                                                          UndoManager* undoManager, KeywordChangeCompletion completion)
 {
     const PHKeywordPtr existing = firstKeywordTitled(title);
     auto records = std::make_shared<OneKeywordRecords>();
@@ -66,8 +65,9 @@ void PhotoLibraryManager::addKeywordToAssets(const QString& title, const AssetLi
     performLibraryChange(std::move(change), undoManager, {});
 }
 
-void PhotoLibraryManager::removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
-                                                  UndoManager* undoManager, KeywordChangeCompletion completion)
+void PhotoLibraryOneKeywordOperations::removeKeywordFromAssets(const QString& title, const AssetList& assets,
+                                                               bool deleteUnused, UndoManager* undoManager,
+                                                               KeywordChangeCompletion completion)
 {
     const PHKeywordPtr keyword = firstKeywordTitled(title);
     PHKeywordPtr toDelete;

@@ -1,11 +1,11 @@
-// PhotoLibraryManager: star ratings, kept as the rating keywords "1 Star" to "5 Star".
+#include "library/PhotoLibraryRatingOperations.h"
 
 #include "library/LibraryStrings.h"
 #include "library/PHAssetExtension.h"
-#include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryKeywordOperations.h"
 #include "platform/core/UndoManager.h"
 
-void PhotoLibraryManager::setStarRating(int rating, const AssetList& assets, UndoManager* undoManager)
+void PhotoLibraryRatingOperations::setStarRating(int rating, const AssetList& assets, UndoManager* undoManager)
 {
     const QMap<int, QString>& byRating = PHAssetExtension::starRatingKeywordTitles();
     const std::optional<QString> chosen =
@@ -19,9 +19,10 @@ void PhotoLibraryManager::setStarRating(int rating, const AssetList& assets, Und
     // One undo step: the keyword edit, renamed after the rating.
     if (undoManager)
         undoManager->beginUndoGrouping();
-    editKeywords(assets, toAdd, toRemove, undoManager);
+    PhotoLibraryKeywordOperations::editKeywords(assets, toAdd, toRemove, undoManager);
     if (undoManager && !undoManager->isUndoing() && !undoManager->isRedoing())
-        undoManager->setActionName(LibraryStrings::undoableActionName(QString::fromUtf8(LibraryStrings::kSetStarRating)));
+        undoManager->setActionName(
+            LibraryStrings::undoableActionName(QString::fromUtf8(LibraryStrings::kSetStarRating)));
     if (undoManager)
         undoManager->endUndoGrouping();
 }

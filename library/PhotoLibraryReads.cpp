@@ -1,13 +1,18 @@
-// PhotoLibraryManager: the reads that several views share.
+#include "library/PhotoLibraryReads.h"
 
 #include "library/PhotoLibraryManager.h"
 
 #include <QHash>
 
-AssetList PhotoLibraryManager::fetchAssetsByLocalIdentifier(const QStringList& localIdentifiers,
-                                                           const std::optional<PHFetchOptions>& options)
+PHFetchOptions PhotoLibraryReads::optionsOrDefault(const std::optional<PHFetchOptions>& options)
 {
-    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(localIdentifiers, options ? *options : makeFetchOptions());
+    return options ? *options : PhotoLibraryManager::makeFetchOptions();
+}
+
+AssetList PhotoLibraryReads::fetchAssetsByLocalIdentifier(const QStringList& localIdentifiers,
+                                                         const std::optional<PHFetchOptions>& options)
+{
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(localIdentifiers, optionsOrDefault(options));
     QHash<QString, PHAssetPtr> byIdentifier;
     for (const PHAssetPtr& asset : result)
         byIdentifier.insert(asset->localIdentifier(), asset);
@@ -20,15 +25,15 @@ AssetList PhotoLibraryManager::fetchAssetsByLocalIdentifier(const QStringList& l
     return assets;
 }
 
-AssetList PhotoLibraryManager::refetchAssets(const AssetList& assets, const std::optional<PHFetchOptions>& options)
+AssetList PhotoLibraryReads::refetchAssets(const AssetList& assets, const std::optional<PHFetchOptions>& options)
 {
     return refetch<PHAsset>(assets, options, [](const QStringList& identifiers, const PHFetchOptions& fetchOptions) {
         return PHAsset::fetchAssets(identifiers, fetchOptions);
     });
 }
 
-std::vector<PHAssetCollectionPtr> PhotoLibraryManager::refetchAssetCollections(
-    const std::vector<PHAssetCollectionPtr>& collections, const std::optional<PHFetchOptions>& options)
+std::vector<PHAssetCollectionPtr> PhotoLibraryReads::refetchAssetCollections(
+  const std::vector<PHAssetCollectionPtr>& collections, const std::optional<PHFetchOptions>& options)
 {
     return refetch<PHAssetCollection>(
         collections, options, [](const QStringList& identifiers, const PHFetchOptions& fetchOptions) {
@@ -36,17 +41,17 @@ std::vector<PHAssetCollectionPtr> PhotoLibraryManager::refetchAssetCollections(
         });
 }
 
-std::vector<PHKeywordPtr> PhotoLibraryManager::refetchKeywords(const std::vector<PHKeywordPtr>& keywords,
-                                                               const std::optional<PHFetchOptions>& options)
+std::vector<PHKeywordPtr> PhotoLibraryReads::refetchKeywords(const std::vector<PHKeywordPtr>& keywords,
+                                                             const std::optional<PHFetchOptions>& options)
 {
     return refetch<PHKeyword>(keywords, options, &PHKeyword::fetchKeywordsWithLocalIdentifiers);
 }
 
-bool PhotoLibraryManager::collectionContainsAllAssets(const AssetList& assets, const PHAssetCollection& collection)
+bool PhotoLibraryReads::collectionContainsAllAssets(const AssetList& assets, const PHAssetCollection& collection)
 {
     if (assets.empty())
         return false;
-    PHFetchOptions options = makeFetchOptions();
+    PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
     options.setPredicate(PHPredicate::localIdentifierIn(localIdentifiers(assets)));
     return PHAsset::fetchAssets(collection, options).count() == int(assets.size());
 }

@@ -1,15 +1,14 @@
-// PhotoLibraryManager: favourites, locations and titles, a value per photo.
+#include "library/PhotoLibraryValueOperations.h"
 
 #include "library/LibraryStrings.h"
 #include "library/PHAssetExtension.h"
-#include "library/PhotoLibraryManager.h"
 #include "library/PhotoValueChange.h"
 #include "platform/core/Dispatch.h"
 
 namespace S = LibraryStrings;
 
-void PhotoLibraryManager::setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
-                                       UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryValueOperations::setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
+                                               UndoManager* undoManager, ChangeCompletion completion)
 {
     PhotoValueChange<bool> how;
     how.actionName = S::kSetFavorite;
@@ -22,8 +21,8 @@ void PhotoLibraryManager::setFavorites(const AssetList& assets, const FavoritesB
     changeEachPhoto(std::move(how), assets, favorites, undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::setLocations(const AssetList& assets, const LocationsByAsset& locations,
-                                       UndoManager* undoManager, ChangeCompletion completion)
+void PhotoLibraryValueOperations::setLocations(const AssetList& assets, const LocationsByAsset& locations,
+                                               UndoManager* undoManager, ChangeCompletion completion)
 {
     PhotoValueChange<PHLocation> how;
     how.actionName = locations.empty() ? S::kClearLocation : S::kSetLocation;
@@ -38,8 +37,8 @@ void PhotoLibraryManager::setLocations(const AssetList& assets, const LocationsB
     changeEachPhoto(std::move(how), assets, locations, undoManager, std::move(completion));
 }
 
-void PhotoLibraryManager::setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager,
-                                    ChangeCompletion completion)
+void PhotoLibraryValueOperations::setTitles(const AssetList& assets, const TitlesByAsset& titles,
+                                            UndoManager* undoManager, ChangeCompletion completion)
 {
     PhotoValueChange<std::optional<QString>> how;
     how.actionName = S::kRename;

@@ -1,7 +1,7 @@
 #include "viewer/CoordinatesPasteboard.h"
 
-#include "itemviews/CoordinateText.h"
 #include "platform/plist/PropertyList.h"
+#include "ui/drawing/CoordinateText.h"
 #include "viewer/MainViewerStrings.h"
 
 #include <QMimeData>

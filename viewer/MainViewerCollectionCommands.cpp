@@ -1,11 +1,9 @@
-// The viewer's commands on the shown collection: the album's own sort order, and the filter options of a fetched
-// collection, which are changed in place and take effect by a reload (remembered for the collection at the next
-// switch or at quit).
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerCollectionCommands.h"
 
 #include "library/CollectionAssetCollection.h"
 #include "library/PhotoLibraryManager.h"
 #include "viewer/CommandSender.h"
+#include "viewer/MainViewerViewController.h"
 
 #include <limits>
 
@@ -33,34 +31,34 @@ void toggleThreeState(std::optional<bool>& option, qint64 tag)
 
 } // namespace
 
-void MainViewerViewController::registerCollectionCommands()
+void MainViewerCollectionCommands::registerCommands(MainViewerViewController& viewer)
 {
-    addActionHandler("sortCollection:", [this](QObject* sender) {
+    viewer.addActionHandler("sortCollection:", [&viewer](QObject* sender) {
         const std::optional<qint64> key = CommandSender::tag(sender);
-        const PHAssetCollectionPtr album = presentAlbum(m_assetCollection);
+        const PHAssetCollectionPtr album = presentAlbum(viewer.m_assetCollection);
         if (!key || *key < 0 || *key > qint64(std::numeric_limits<quint32>::max()) || !album)
             return;
         const bool ascending = album->customSortKey() != 0 ? album->customSortAscending() : false;
-        PhotoLibraryManager::setAlbumSortOrder(quint32(*key), ascending, album, windowUndoManager());
+        PhotoLibraryManager::setAlbumSortOrder(quint32(*key), ascending, album, viewer.windowUndoManager());
     });
-    const auto flipSortDirection = [this](QObject*) {
-        if (const PHAssetCollectionPtr album = presentAlbum(m_assetCollection))
+    const auto flipSortDirection = [&viewer](QObject*) {
+        if (const PHAssetCollectionPtr album = presentAlbum(viewer.m_assetCollection))
             PhotoLibraryManager::setAlbumSortOrder(album->customSortKey(), !album->customSortAscending(), album,
-                                                   windowUndoManager());
+                                                   viewer.windowUndoManager());
     };
-    addActionHandler("toggleSortAscending:", flipSortDirection);
-    addActionHandler("toggleSortDescending:", flipSortDirection);
+    viewer.addActionHandler("toggleSortAscending:", flipSortDirection);
+    viewer.addActionHandler("toggleSortDescending:", flipSortDirection);
 
     // Filter commands: change the options of a fetched collection, then reload it.
-    const auto filter = [this](auto change) {
-        return [this, change](QObject* sender) {
-            auto* fetched = dynamic_cast<FetchedAssetCollection*>(m_assetCollection.get());
+    const auto filter = [&viewer](auto change) {
+        return [&viewer, change](QObject* sender) {
+            auto* fetched = dynamic_cast<FetchedAssetCollection*>(viewer.m_assetCollection.get());
             if (!fetched || !change(fetched->filterOptions(), sender))
                 return;
             fetched->reload();
         };
     };
-    addActionHandler("clearBaseFilters:", filter([](CollectionFilterOptions& options, QObject*) {
+    viewer.addActionHandler("clearBaseFilters:", filter([](CollectionFilterOptions& options, QObject*) {
         options.mediaTypes.clear();
         options.isFavorite.reset();
         options.isEdited.reset();
@@ -78,10 +76,10 @@ void MainViewerViewController::registerCollectionCommands()
             return tag.has_value();
         });
     };
-    addActionHandler("filterWithFavorite:", threeState(&CollectionFilterOptions::isFavorite));
-    addActionHandler("filterWithEdited:", threeState(&CollectionFilterOptions::isEdited));
-    addActionHandler("filterWithGeocoded:", threeState(&CollectionFilterOptions::isGeocoded));
-    addActionHandler("filterWithMediaType:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    viewer.addActionHandler("filterWithFavorite:", threeState(&CollectionFilterOptions::isFavorite));
+    viewer.addActionHandler("filterWithEdited:", threeState(&CollectionFilterOptions::isEdited));
+    viewer.addActionHandler("filterWithGeocoded:", threeState(&CollectionFilterOptions::isGeocoded));
+    viewer.addActionHandler("filterWithMediaType:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (!tag)
             return false;
@@ -92,14 +90,14 @@ void MainViewerViewController::registerCollectionCommands()
             options.mediaTypes.append(type);
         return true;
     }));
-    addActionHandler("filterWithStarRating:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    viewer.addActionHandler("filterWithStarRating:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (!tag)
             return false;
         options.starRating = *tag >= 1 && *tag <= 5 ? std::optional<int>(int(*tag)) : std::nullopt;
         return true;
     }));
-    addActionHandler("filterWithKeyword:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    viewer.addActionHandler("filterWithKeyword:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<QString> title = CommandSender::representedString(sender);
         if (!title)
             return false;

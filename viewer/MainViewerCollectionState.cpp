@@ -1,17 +1,22 @@
-// The viewer's memory of each collection it has shown: switching collections, and remembering and restoring their
-// filter options, selections and presentations.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerCollectionState.h"
 
-#include "app/base/TabViewController.h"
+#include "ui/base/TabViewController.h"
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/SelectionAssetCollection.h"
 #include "platform/photos/PHFetchResult.h"
+#include "viewer/MainViewerPresentations.h"
+#include "viewer/MainViewerViewController.h"
 
-void MainViewerViewController::saveCollectionState()
+MainViewerCollectionState::MainViewerCollectionState(MainViewerViewController& viewer, UserDefaults& defaults)
+    : m_viewer(viewer), m_states(defaults)
 {
-    const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(m_assetCollection.get());
+}
+
+void MainViewerCollectionState::saveCollectionState()
+{
+    const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(m_viewer.m_assetCollection.get());
     if (!fetched || !fetched->identifier())
         return;
     const QString& key = *fetched->identifier();
@@ -25,18 +30,20 @@ void MainViewerViewController::saveCollectionState()
         return identifiers;
     };
     m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.insert(key, identifiersOf(fetched->selectedAssets()));
-    if (m_single && m_single->assetCollection())
+    if (m_viewer.m_single && m_viewer.m_single->assetCollection())
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.insert(
-            key, identifiersOf(m_single->assetCollection()->selectedAssets()));
+            key, identifiersOf(m_viewer.m_single->assetCollection()->selectedAssets()));
     else
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
-    if (m_mainTabs && m_masterTabs && m_detailTabs)
+    if (m_viewer.m_mainTabs && m_viewer.m_masterTabs && m_viewer.m_detailTabs)
         m_states.viewerStateByCollectionIdentifier.insert(
-            key, ViewerState{m_mainTabs->selectedTabViewItemIndex(), m_masterTabs->selectedTabViewItemIndex(),
-                             m_detailTabs->selectedTabViewItemIndex()});
+            key,
+            ViewerState {m_viewer.m_mainTabs->selectedTabViewItemIndex(),
+                         m_viewer.m_masterTabs->selectedTabViewItemIndex(),
+                         m_viewer.m_detailTabs->selectedTabViewItemIndex()});
 }
 
-PHFetchResult<PHAsset> MainViewerViewController::fetchRememberedAssets(const QStringList& localIdentifiers) const
+PHFetchResult<PHAsset> MainViewerCollectionState::fetchRememberedAssets(const QStringList& localIdentifiers) const
 {
     // Photos that no longer exist are simply not found. Nothing remembered: no photos, and no fetch.
     if (localIdentifiers.isEmpty())
@@ -44,7 +51,7 @@ PHFetchResult<PHAsset> MainViewerViewController::fetchRememberedAssets(const QSt
     return PHAsset::fetchAssets(localIdentifiers, AssetCollectionSupport::makeFetchOptions());
 }
 
-std::optional<AssetList> MainViewerViewController::fetchAssets(const QStringList& localIdentifiers) const
+std::optional<AssetList> MainViewerCollectionState::fetchAssets(const QStringList& localIdentifiers) const
 {
     AssetList assets;
     const PHFetchResult<PHAsset> fetched = fetchRememberedAssets(localIdentifiers);
@@ -55,10 +62,10 @@ std::optional<AssetList> MainViewerViewController::fetchAssets(const QStringList
     return assets;
 }
 
-void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collection)
+void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& collection)
 {
     saveCollectionState();
-    const AssetCollectionPtr old = m_assetCollection;
+    const AssetCollectionPtr old = m_viewer.m_assetCollection;
 
     CollectionFilterOptions options = CollectionFilterOptions::defaultOptions();
     // The remembered photos stay a fetch result: the new list finds them by row, without making their objects.
@@ -81,7 +88,7 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
     }
 
     auto shown = std::make_shared<CollectionAssetCollection>(collection, options);
-    setAssetCollection(shown);
+    m_viewer.setAssetCollection(shown);
 
     // Showing the same album again keeps what is selected now.
     if (const auto* previous = dynamic_cast<const CollectionAssetCollection*>(old.get())) {
@@ -96,13 +103,13 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
             shown->setSelectedAssets(*selection);
         else
             shown->setSelectedAssetsOf(*rememberedPhotos);
-        setSelectedAssets(shown->selectedAssets());
+        m_viewer.setSelectedAssets(shown->selectedAssets());
     }
 
     if (state) {
-        if (m_mainTabs && m_masterTabs && m_detailTabs) {
-            m_detailTabs->setSelectedTabViewItemIndex(state->detailTabViewSelectedItem);
-            m_masterTabs->setSelectedTabViewItemIndex(state->masterTabViewSelectedItem);
+        if (m_viewer.m_mainTabs && m_viewer.m_masterTabs && m_viewer.m_detailTabs) {
+            m_viewer.m_detailTabs->setSelectedTabViewItemIndex(state->detailTabViewSelectedItem);
+            m_viewer.m_masterTabs->setSelectedTabViewItemIndex(state->masterTabViewSelectedItem);
             const auto& indexes = shown->selectionIndexes();
             if (state->mainTabViewSelectedItem == 1 && collection && (!indexes || !indexes->isEmpty())) {
                 auto snapshot = std::make_shared<SelectionAssetCollection>(shown.get(), std::nullopt);
@@ -110,14 +117,10 @@ void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collec
                     found != m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.cend())
                     if (const std::optional<AssetList> detailSelection = fetchAssets(*found))
                         snapshot->setSelectedAssets(*detailSelection);
-                giveDetailCollection(snapshot);
-                m_mainTabs->setSelectedTabViewItemIndex(1);
+                m_viewer.m_presentations->giveDetailCollection(snapshot);
+                m_viewer.m_mainTabs->setSelectedTabViewItemIndex(1);
             }
         }
-        updateViewModeControls();
+        m_viewer.updateViewModeControls();
     }
 }
-
-void MainViewerViewController::loadCollectionStates() { m_states.loadCollectionStates(); }
-
-void MainViewerViewController::writeCollectionStates() { m_states.writeCollectionStates(); }

@@ -1,66 +1,121 @@
-// The control pane above or below the viewer's photos: which one shows, its place in the stacked panes, and the
-// toggles that remember the choice under "controlView".
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerControlPanes.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
 #include "library/AssetCollection.h"
-#include "viewer/ControlViewController.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/presentation/ControlViewController.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 
-void MainViewerViewController::setControlViewController(ControlViewController* pane)
+namespace {
+
+MainViewerControlPanes::ControlPaneMaker& keywordPaneMaker()
 {
-    if (m_controlPane && m_controlPane == pane) {
+    static MainViewerControlPanes::ControlPaneMaker maker;
+    return maker;
+}
+
+MainViewerControlPanes::ControlPaneMaker& locationPaneMaker()
+{
+    static MainViewerControlPanes::ControlPaneMaker maker;
+    return maker;
+}
+
+// A registered pane, else a plain one that only carries the pane's state.
+ControlViewController* makePane(const MainViewerControlPanes::ControlPaneMaker& maker, MainViewerViewController* viewer,
+                                const char* name)
+{
+    ControlViewController* pane = maker ? maker(viewer) : nullptr;
+    if (!pane)
+        pane = new ControlViewController;
+    if (pane->objectName().isEmpty())
+        pane->setObjectName(QString::fromLatin1(name));
+    return pane;
+}
+
+} // namespace
+
+void MainViewerControlPanes::setKeywordPaneMaker(ControlPaneMaker maker) { keywordPaneMaker() = std::move(maker); }
+
+void MainViewerControlPanes::setLocationPaneMaker(ControlPaneMaker maker) { locationPaneMaker() = std::move(maker); }
+
+MainViewerControlPanes::MainViewerControlPanes(MainViewerViewController& viewer) : m_viewer(viewer) { }
+
+void MainViewerControlPanes::makePanes()
+{
+    m_viewer.m_keywordPane = makePane(keywordPaneMaker(), &m_viewer, "KeywordControlViewController");
+    m_viewer.m_keywordPane->setParent(&m_viewer);
+    m_viewer.m_keywordPane->setPosition(ControlViewPosition::Bottom);
+    m_viewer.m_locationPane = makePane(locationPaneMaker(), &m_viewer, "LocationControlViewController");
+    m_viewer.m_locationPane->setParent(&m_viewer);
+
+    switch (MorvaneDefaults(*m_viewer.m_defaults).controlView()) {
+    case 1:
+        setControlViewController(m_viewer.m_keywordPane);
+        break;
+    case 2:
+        setControlViewController(m_viewer.m_locationPane);
+        break;
+    default:
+        setControlViewController(nullptr);
+    }
+}
+
+void MainViewerControlPanes::setControlViewController(ControlViewController* pane)
+{
+    if (m_viewer.m_controlPane && m_viewer.m_controlPane == pane) {
         insertControlViewItem();
         return;
     }
-    if (m_controlPane && m_splitViewController)
-        if (SplitViewItem* item = m_splitViewController->splitViewItemForViewController(m_controlPane))
-            m_splitViewController->removeSplitViewItem(item);
-    if (m_controlPane)
-        m_controlPane->setParent(this); // the split view let go of it; the viewer keeps it for the next toggle
-    m_controlPane = pane;
+    if (m_viewer.m_controlPane && m_viewer.m_splitViewController)
+        if (SplitViewItem* item =
+                m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_controlPane))
+            m_viewer.m_splitViewController->removeSplitViewItem(item);
+    if (m_viewer.m_controlPane)
+        m_viewer.m_controlPane->setParent(
+            &m_viewer); // the split view let go of it; the viewer keeps it for the next toggle
+    m_viewer.m_controlPane = pane;
     insertControlViewItem();
 }
 
-void MainViewerViewController::insertControlViewItem()
+void MainViewerControlPanes::insertControlViewItem()
 {
-    if (!m_controlPane || !m_splitViewController)
+    if (!m_viewer.m_controlPane || !m_viewer.m_splitViewController)
         return;
-    if (!m_splitViewController->splitViewItemForViewController(m_controlPane)) {
-        auto item = SplitViewItem::make(m_controlPane);
+    if (!m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_controlPane)) {
+        auto item = SplitViewItem::make(m_viewer.m_controlPane);
         item->setHoldingPriority(300);
         item->setCanCollapse(true);
-        const bool top = m_controlPane->position() == ControlViewPosition::Top;
-        m_splitViewController->insertSplitViewItem(std::move(item),
-                                                   top ? 0 : int(m_splitViewController->splitViewItems().size()));
+        const bool top = m_viewer.m_controlPane->position() == ControlViewPosition::Top;
+        m_viewer.m_splitViewController->insertSplitViewItem(
+            std::move(item), top ? 0 : int(m_viewer.m_splitViewController->splitViewItems().size()));
     }
-    m_controlPane->setAcceptsAssetAttributes(acceptsAssetAttributes());
+    m_viewer.m_controlPane->setAcceptsAssetAttributes(m_viewer.acceptsAssetAttributes());
 }
 
-void MainViewerViewController::toggleControlPane(ControlViewController* pane, int controlViewValue)
+void MainViewerControlPanes::toggleControlPane(ControlViewController* pane, int controlViewValue)
 {
-    MorvaneDefaults defaults(*m_defaults);
-    if (m_controlPane == pane || (!m_controlPane && !pane)) {
+    MorvaneDefaults defaults(*m_viewer.m_defaults);
+    if (m_viewer.m_controlPane == pane || (!m_viewer.m_controlPane && !pane)) {
         setControlViewController(nullptr);
         defaults.setControlView(0);
         return;
     }
     if (!pane)
         return;
-    pane->setAssets(m_selectedAssets);
+    pane->setAssets(m_viewer.m_selectedAssets);
     setControlViewController(pane);
     defaults.setControlView(controlViewValue);
 }
 
-void MainViewerViewController::editKeywords() { toggleControlPane(m_keywordPane, 1); }
+void MainViewerControlPanes::editKeywords() { toggleControlPane(m_viewer.m_keywordPane, 1); }
 
-void MainViewerViewController::editLocations() { toggleControlPane(m_locationPane, 2); }
+void MainViewerControlPanes::editLocations() { toggleControlPane(m_viewer.m_locationPane, 2); }
 
-void MainViewerViewController::updateKeywordPaneCollapse()
+void MainViewerControlPanes::updateKeywordPaneCollapse()
 {
-    if (!m_assetCollection || !m_keywordPane || !m_splitViewController)
+    if (!m_viewer.m_assetCollection || !m_viewer.m_keywordPane || !m_viewer.m_splitViewController)
         return;
-    if (SplitViewItem* item = m_splitViewController->splitViewItemForViewController(m_keywordPane))
-        item->setCollapsed(!m_assetCollection->acceptsAssetAttributes());
+    if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_keywordPane))
+        item->setCollapsed(!m_viewer.m_assetCollection->acceptsAssetAttributes());
 }

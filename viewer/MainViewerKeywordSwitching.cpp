@@ -1,19 +1,19 @@
-// Switching one keyword on the action photos (the keyword hot keys): off when every photo carries it, else on.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerKeywordSwitching.h"
 
 #include "library/AssetCollection.h"
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
+#include "viewer/MainViewerViewController.h"
 
 #include <algorithm>
 
-bool MainViewerViewController::applyKeyword(const std::optional<QString>& title)
+bool MainViewerKeywordSwitching::applyKeyword(MainViewerViewController& viewer, const std::optional<QString>& title)
 {
-    if (m_assetCollection && !m_assetCollection->acceptsAssetAttributes())
+    if (viewer.m_assetCollection && !viewer.m_assetCollection->acceptsAssetAttributes())
         return false;
-    UndoManager* undoManager = windowUndoManager();
-    const std::optional<AssetList> photos = actionAssets();
+    UndoManager* undoManager = viewer.windowUndoManager();
+    const std::optional<AssetList> photos = viewer.actionAssets();
     if (!photos || !title)
         return false;
 
@@ -21,7 +21,7 @@ bool MainViewerViewController::applyKeyword(const std::optional<QString>& title)
         return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>()).contains(*title);
     });
     // Told on the library's completion thread; the viewer is looked at on the main queue only.
-    QPointer<MainViewerViewController> weakSelf = this;
+    QPointer<MainViewerViewController> weakSelf = &viewer;
     auto completion = [weakSelf](bool added, const QString& changedTitle, const AssetList& changed) {
         Dispatch::runOnMain([weakSelf, added, changedTitle, changed] {
             if (weakSelf)
@@ -33,4 +33,21 @@ bool MainViewerViewController::applyKeyword(const std::optional<QString>& title)
     else
         PhotoLibraryManager::addKeywordToAssets(*title, *photos, undoManager, completion);
     return true;
+}
+
+QString MainViewerKeywordSwitching::keywordChangeNoticeSubtitle(bool added, qsizetype count)
+{
+    return (added ? MainViewerViewController::tr("✓ Added to ") : MainViewerViewController::tr("⤬ Removed from "))
+        + QString::number(count) + MainViewerViewController::tr(" Photos");
+}
+
+void MainViewerKeywordSwitching::showKeywordChangeNotice(MainViewerViewController& viewer, const QString& keywordTitle,
+                                                         bool added, const AssetList& assets)
+{
+    QPointer<MainViewerViewController> weakSelf = &viewer;
+    const QString subtitle = keywordChangeNoticeSubtitle(added, qsizetype(assets.size()));
+    Dispatch::runOnMain([weakSelf, keywordTitle, subtitle] {
+        if (weakSelf && weakSelf->m_noticePresenter && weakSelf->isViewLoaded() && weakSelf->view()->window())
+            weakSelf->m_noticePresenter(keywordTitle, subtitle);
+    });
 }

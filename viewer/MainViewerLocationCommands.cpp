@@ -1,28 +1,28 @@
-// The viewer's location commands: copying the first action photo's location to the clipboard, pasting a copied
-// location onto the action photos, and clearing their locations.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerLocationCommands.h"
 
 #include "library/AssetCollection.h"
 #include "library/PhotoLibraryManager.h"
 #include "viewer/CoordinatesPasteboard.h"
+#include "viewer/MainViewerViewController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-void MainViewerViewController::registerLocationCommands()
+void MainViewerLocationCommands::registerCommands(MainViewerViewController& viewer)
 {
-    addActionHandler("copyLocation:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
+    viewer.addActionHandler("copyLocation:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
         if (!photos || photos->empty() || !photos->front()->location())
             return;
         const PHLocation location = *photos->front()->location();
         QGuiApplication::clipboard()->setMimeData(
             CoordinatesPasteboard::mimeData({location.latitude, location.longitude}).release());
     });
-    addActionHandler("pasteLocation:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
-        if (!m_assetCollection || !m_assetCollection->acceptsAssetAttributes() || !photos || photos->empty())
+    viewer.addActionHandler("pasteLocation:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
+        if (!viewer.m_assetCollection || !viewer.m_assetCollection->acceptsAssetAttributes() || !photos ||
+            photos->empty())
             return;
         const auto coordinate = CoordinatesPasteboard::coordinate(QGuiApplication::clipboard()->mimeData());
         if (!coordinate)
@@ -31,11 +31,12 @@ void MainViewerViewController::registerLocationCommands()
         LocationsByAsset locations;
         for (const PHAssetPtr& photo : *photos)
             locations[photo] = location;
-        PhotoLibraryManager::setLocations(*photos, locations, windowUndoManager());
+        PhotoLibraryManager::setLocations(*photos, locations, viewer.windowUndoManager());
     });
-    addActionHandler("clearLocation:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
-        if (m_assetCollection && m_assetCollection->acceptsAssetAttributes() && photos && !photos->empty())
-            PhotoLibraryManager::setLocations(*photos, {}, windowUndoManager());
+    viewer.addActionHandler("clearLocation:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
+        if (viewer.m_assetCollection && viewer.m_assetCollection->acceptsAssetAttributes() && photos &&
+            !photos->empty())
+            PhotoLibraryManager::setLocations(*photos, {}, viewer.windowUndoManager());
     });
 }

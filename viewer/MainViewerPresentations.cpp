@@ -1,31 +1,71 @@
-// The viewer's switching between its four presentations, the header pane that follows the master side, and the
-// commands item views send to change presentation or selection.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerPresentations.h"
 
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
 #include "library/SelectionAssetCollection.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
-#include "viewer/ToolbarViewItemGroup.h"
+#include "ui/presentation/ControlViewController.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "viewer/MainViewerControlPanes.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 
-#include <QWidgetAction>
+MainViewerPresentations::MainViewerPresentations(MainViewerViewController& viewer) : m_viewer(viewer) { }
 
-int MainViewerViewController::shownPresentation() const
+void MainViewerPresentations::makePresentations()
+{
+    const auto make = [this](ViewerPresentation kind, const char* name) {
+        ViewerPresentationController* presentation = makeViewerPresentation(kind);
+        if (presentation->objectName().isEmpty())
+            presentation->setObjectName(QString::fromLatin1(name));
+        presentation->setPresentationHost(&m_viewer);
+        presentation->setAssetCollection(kind == ViewerPresentation::Grid || kind == ViewerPresentation::List
+                                             ? m_viewer.m_assetCollection
+                                             : AssetCollectionPtr());
+        return presentation;
+    };
+    m_viewer.m_grid = make(ViewerPresentation::Grid, "PhotoGridViewController");
+    m_viewer.m_list = make(ViewerPresentation::List, "PhotoListViewController");
+    m_viewer.m_single = make(ViewerPresentation::Single, "PhotoSingleViewController");
+    m_viewer.m_compare = make(ViewerPresentation::Compare, "PhotoCompareViewController");
+
+    m_viewer.m_mainTabs = new TabViewController;
+    m_viewer.m_mainTabs->setObjectName(QStringLiteral("mainTabViewController"));
+    m_viewer.m_masterTabs = new TabViewController;
+    m_viewer.m_masterTabs->setObjectName(QStringLiteral("masterTabViewController"));
+    m_viewer.m_detailTabs = new TabViewController;
+    m_viewer.m_detailTabs->setObjectName(QStringLiteral("detailTabViewController"));
+    m_viewer.m_masterTabs->addTabViewItem(m_viewer.m_grid, MainViewerViewController::tr("Grid", "Grid view tab"));
+    m_viewer.m_masterTabs->addTabViewItem(m_viewer.m_list, MainViewerViewController::tr("List", "List view tab"));
+    m_viewer.m_detailTabs->addTabViewItem(m_viewer.m_single,
+                                          MainViewerViewController::tr("Photo", "Single photo view tab"));
+    m_viewer.m_detailTabs->addTabViewItem(m_viewer.m_compare,
+                                          MainViewerViewController::tr("Compare", "Compare photos view tab"));
+    m_viewer.m_mainTabs->addTabViewItem(m_viewer.m_masterTabs);
+    m_viewer.m_mainTabs->addTabViewItem(m_viewer.m_detailTabs);
+}
+
+void MainViewerPresentations::giveDetailCollection(const AssetCollectionPtr& collection)
+{
+    if (m_viewer.m_single)
+        m_viewer.m_single->setAssetCollection(collection);
+    if (m_viewer.m_compare)
+        m_viewer.m_compare->setAssetCollection(collection);
+}
+
+int MainViewerPresentations::shownPresentation() const
 {
     if (masterShown())
-        return m_masterTabs && m_masterTabs->selectedTabViewItemIndex() == 0 ? 0 : 1;
-    return m_detailTabs && m_detailTabs->selectedTabViewItemIndex() == 0 ? 2 : 3;
+        return m_viewer.m_masterTabs && m_viewer.m_masterTabs->selectedTabViewItemIndex() == 0 ? 0 : 1;
+    return m_viewer.m_detailTabs && m_viewer.m_detailTabs->selectedTabViewItemIndex() == 0 ? 2 : 3;
 }
 
-bool MainViewerViewController::masterShown() const
+bool MainViewerPresentations::masterShown() const
 {
-    return m_mainTabs && m_mainTabs->selectedTabViewItemIndex() == 0;
+    return m_viewer.m_mainTabs && m_viewer.m_mainTabs->selectedTabViewItemIndex() == 0;
 }
 
-void MainViewerViewController::showPresentation(int index)
+void MainViewerPresentations::showPresentation(int index)
 {
     switch (index) {
     case 0:
@@ -43,120 +83,109 @@ void MainViewerViewController::showPresentation(int index)
     }
 }
 
-void MainViewerViewController::showMasterTab(int index)
+void MainViewerPresentations::showMasterTab(int index)
 {
-    if (m_masterTabs)
-        m_masterTabs->setSelectedTabViewItemIndex(index == 0 ? 0 : 1);
+    if (m_viewer.m_masterTabs)
+        m_viewer.m_masterTabs->setSelectedTabViewItemIndex(index == 0 ? 0 : 1);
     showMaster();
 }
 
-void MainViewerViewController::showSinglePresentation()
+void MainViewerPresentations::showSinglePresentation()
 {
-    if (m_detailTabs)
-        m_detailTabs->setSelectedTabViewItemIndex(0);
+    if (m_viewer.m_detailTabs)
+        m_viewer.m_detailTabs->setSelectedTabViewItemIndex(0);
     showDetail(std::nullopt, true);
 }
 
-void MainViewerViewController::showComparePresentation()
+void MainViewerPresentations::showComparePresentation()
 {
-    if (m_detailTabs && m_detailTabs->tabViewItemCount() > 1) {
-        m_detailTabs->setSelectedTabViewItemIndex(1);
+    if (m_viewer.m_detailTabs && m_viewer.m_detailTabs->tabViewItemCount() > 1) {
+        m_viewer.m_detailTabs->setSelectedTabViewItemIndex(1);
         // The map has no place beside two photos; the stored choice stays.
-        if (m_controlPane && m_controlPane == m_locationPane)
-            setControlViewController(nullptr);
+        if (m_viewer.m_controlPane && m_viewer.m_controlPane == m_viewer.m_locationPane)
+            m_viewer.m_controlPanes->setControlViewController(nullptr);
     }
     showDetail(std::nullopt, true);
 }
 
-void MainViewerViewController::showMaster()
+void MainViewerPresentations::showMaster()
 {
-    if (m_mainTabs)
-        m_mainTabs->setSelectedTabViewItemIndex(0);
-    updateViewModeControls();
-    if (!m_splitViewController || !m_header)
+    if (m_viewer.m_mainTabs)
+        m_viewer.m_mainTabs->setSelectedTabViewItemIndex(0);
+    m_viewer.updateViewModeControls();
+    if (!m_viewer.m_splitViewController || !m_viewer.m_header)
         return;
-    if (SplitViewItem* item = m_splitViewController->splitViewItemForViewController(m_header))
+    if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header))
         item->setCollapsed(false);
     else
         insertHeaderPane();
 }
 
-void MainViewerViewController::insertHeaderPane()
+void MainViewerPresentations::insertHeaderPane()
 {
-    if (!m_splitViewController || !m_header || !m_viewerSplitViewItem)
+    if (!m_viewer.m_splitViewController || !m_viewer.m_header || !m_viewer.m_viewerSplitViewItem)
         return;
-    const int tabsIndex = m_splitViewController->indexOfSplitViewItem(m_viewerSplitViewItem);
-    if (tabsIndex < 0 || m_splitViewController->splitViewItemForViewController(m_header))
+    const int tabsIndex = m_viewer.m_splitViewController->indexOfSplitViewItem(m_viewer.m_viewerSplitViewItem);
+    if (tabsIndex < 0 || m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header))
         return;
-    auto header = SplitViewItem::contentList(m_header);
+    auto header = SplitViewItem::contentList(m_viewer.m_header);
     header->setMinimumThickness(38);
     header->setHoldingPriority(900);
     header->setCanCollapse(false);
-    m_splitViewController->insertSplitViewItem(std::move(header), tabsIndex);
+    m_viewer.m_splitViewController->insertSplitViewItem(std::move(header), tabsIndex);
 }
 
-void MainViewerViewController::showDetail(std::optional<int> focusIndex, bool noFocus)
+void MainViewerPresentations::showDetail(std::optional<int> focusIndex, bool noFocus)
 {
-    if (selectionCount() > 1) {
-        giveDetailCollection(std::make_shared<SelectionAssetCollection>(m_assetCollection.get(),
+    if (m_viewer.selectionCount() > 1) {
+        giveDetailCollection(std::make_shared<SelectionAssetCollection>(m_viewer.m_assetCollection.get(),
                                                                         noFocus ? std::nullopt : focusIndex));
     } else {
-        giveDetailCollection(m_assetCollection);
+        giveDetailCollection(m_viewer.m_assetCollection);
     }
-    if (m_mainTabs)
-        m_mainTabs->setSelectedTabViewItemIndex(1);
-    updateViewModeControls();
-    if (m_splitViewController && m_header) {
-        if (SplitViewItem* item = m_splitViewController->splitViewItemForViewController(m_header)) {
+    if (m_viewer.m_mainTabs)
+        m_viewer.m_mainTabs->setSelectedTabViewItemIndex(1);
+    m_viewer.updateViewModeControls();
+    if (m_viewer.m_splitViewController && m_viewer.m_header) {
+        if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header)) {
             item->setCollapsed(true);
-            m_splitViewController->removeSplitViewItem(item);
-            m_header->setParent(this);
+            m_viewer.m_splitViewController->removeSplitViewItem(item);
+            m_viewer.m_header->setParent(&m_viewer);
         }
     }
 }
 
-void MainViewerViewController::updateViewModeControls()
+void MainViewerPresentations::selectNext()
 {
-    const bool master = masterShown();
-    if (m_toolbarViewItemGroup)
-        m_toolbarViewItemGroup->setSelectedIndex(shownPresentation());
-    if (m_toolbarSortMenuItem)
-        m_toolbarSortMenuItem->setEnabled(master);
-    if (m_toolbarFilterMenuItem)
-        m_toolbarFilterMenuItem->setEnabled(master);
-}
-
-void MainViewerViewController::selectNext()
-{
-    if (!m_assetCollection)
+    if (!m_viewer.m_assetCollection)
         return;
-    const auto& selection = m_assetCollection->selectionIndexes();
+    const auto& selection = m_viewer.m_assetCollection->selectionIndexes();
     if (selection && !selection->isEmpty()) {
         const int next = selection->last() + 1;
-        if (next < m_assetCollection->count())
-            m_assetCollection->setSelectionIndexes(IndexSet::range(next, 1));
-    } else if (m_assetCollection->count() > 0) {
-        m_assetCollection->setSelectionIndexes(IndexSet::range(0, 1));
+        if (next < m_viewer.m_assetCollection->count())
+            m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(next, 1));
+    } else if (m_viewer.m_assetCollection->count() > 0) {
+        m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(0, 1));
     }
 }
 
-void MainViewerViewController::selectAssets(const AssetList& assets)
+void MainViewerPresentations::selectAssets(const AssetList& assets)
 {
-    if (m_assetCollection)
-        m_assetCollection->setSelectedAssets(assets);
+    if (m_viewer.m_assetCollection)
+        m_viewer.m_assetCollection->setSelectedAssets(assets);
     showMaster();
 }
 
-void MainViewerViewController::showSingle(int index)
+void MainViewerPresentations::showSingle(int index)
 {
-    if (m_assetCollection)
-        m_assetCollection->setSelectionIndexes(IndexSet::range(index, 1));
+    if (m_viewer.m_assetCollection)
+        m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(index, 1));
     showSinglePresentation();
 }
 
-void MainViewerViewController::doubleClickPhoto(std::optional<int> clickedIndex)
+void MainViewerPresentations::doubleClickPhoto(std::optional<int> clickedIndex)
 {
-    const int selected = selectionCount();
+    const int selected = m_viewer.selectionCount();
     if (selected == 0)
         return;
     if (selected == 1)

@@ -1,6 +1,4 @@
-// The viewer's commands that ask the user first or open a sheet: a new album from the action photos, the albums
-// of one photo, showing one photo in the photo application, the batch title sheet and loading GPX track logs.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerPromptedCommands.h"
 
 #include "library/CollectionAssetCollection.h"
 #include "library/PHAssetExtension.h"
@@ -9,6 +7,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/services/PhotosApplication.h"
 #include "viewer/MainViewerStrings.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerCommandPrompts.h"
 
 #include <QFileInfo>
@@ -30,18 +29,18 @@ QString albumListText(const PHFetchResult<PHAssetCollection>& albums)
 
 } // namespace
 
-void MainViewerViewController::registerPromptedCommands()
+void MainViewerPromptedCommands::registerCommands(MainViewerViewController& viewer)
 {
-    addActionHandler("createAlbum:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
+    viewer.addActionHandler("createAlbum:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
         if (!photos || photos->empty())
             return;
-        UndoManager* undoManager = windowUndoManager();
-        if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(view()))
+        UndoManager* undoManager = viewer.windowUndoManager();
+        if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(viewer.view()))
             PhotoLibraryManager::createAlbumWithAssets(*photos, *title, nullptr, undoManager);
     });
-    addActionHandler("listAssetAlbums:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
+    viewer.addActionHandler("listAssetAlbums:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
         if (!photos || photos->size() != 1)
             return;
         const PHAsset& photo = *photos->front();
@@ -49,15 +48,15 @@ void MainViewerViewController::registerPromptedCommands()
             photo, PHAssetCollectionType::Album, PhotoLibraryManager::makeFetchOptions());
         const QString message =
             PHAssetExtension::morvaneTitle(photo).value_or(photo.originalFilename().value_or(QString()));
-        ViewerCommandPrompts::informationAlert()(view(), message, albumListText(albums));
+        ViewerCommandPrompts::informationAlert()(viewer.view(), message, albumListText(albums));
     });
 
-    addActionHandler("revealAsset:", [this](QObject*) {
-        const std::optional<AssetList> photos = actionAssets();
+    viewer.addActionHandler("revealAsset:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
         if (!photos || photos->size() != 1)
             return;
         const QString identifier = photos->front()->localIdentifier();
-        PhotosApplication::withAutomationPermission(PhotosApplication::bundleIdentifier(), this, [identifier] {
+        PhotosApplication::withAutomationPermission(PhotosApplication::bundleIdentifier(), &viewer, [identifier] {
             const QString& photosApplication = PhotosApplication::bundleIdentifier();
             const std::unique_ptr<PhotosApplication> application = PhotosApplication::make(photosApplication);
             if (!application)
@@ -71,24 +70,25 @@ void MainViewerViewController::registerPromptedCommands()
 
     // The sheets of other panes: available once those panes have registered them.
     if (ViewerCommandPrompts::renamePresenter()) {
-        addActionHandler("renameAssets:", [this](QObject*) {
-            const std::optional<AssetList> photos = actionAssets();
+        viewer.addActionHandler("renameAssets:", [&viewer](QObject*) {
+            const std::optional<AssetList> photos = viewer.actionAssets();
             if (!photos)
                 return;
             ViewerCommandPrompts::renamePresenter()(
-                this, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(m_assetCollection));
+                &viewer, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(viewer.m_assetCollection));
         });
     }
     if (ViewerCommandPrompts::trackLogPresenter()) {
-        addActionHandler("loadTrackLog:", [this](QObject*) {
-            QWidget* window = isViewLoaded() ? view()->window() : nullptr;
-            if (!m_selectedAssets || m_selectedAssets->empty() || !window || window == view())
+        viewer.addActionHandler("loadTrackLog:", [&viewer](QObject*) {
+            QWidget* window = viewer.isViewLoaded() ? viewer.view()->window() : nullptr;
+            if (!viewer.m_selectedAssets || viewer.m_selectedAssets->empty() || !window || window == viewer.view())
                 return;
-            const AssetList photos = *m_selectedAssets;
-            const QVariant folder = m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+            const AssetList photos = *viewer.m_selectedAssets;
+            const QVariant folder =
+                viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
             const std::optional<QString> start =
                 folder.userType() == QMetaType::QString ? std::optional<QString>(folder.toString()) : std::nullopt;
-            QPointer<MainViewerViewController> weakSelf = this;
+            QPointer<MainViewerViewController> weakSelf = &viewer;
             ViewerCommandPrompts::trackLogPanel()(window, start, [weakSelf, photos](const QList<QUrl>& files) {
                 if (!weakSelf || files.isEmpty())
                     return;

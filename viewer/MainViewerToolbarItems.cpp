@@ -1,10 +1,9 @@
-// The toolbar items the viewer supplies to the main window (sort, filter, presentation group), their enabling
-// rules, and the keyword change notice.
-#include "viewer/MainViewerViewController.h"
+#include "viewer/MainViewerToolbarItems.h"
 
 #include "library/AssetCollection.h"
-#include "platform/actions/ActionRouter.h"
-#include "platform/core/Dispatch.h"
+#include "viewer/MainViewerMenus.h"
+#include "viewer/MainViewerPresentations.h"
+#include "viewer/MainViewerViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 
 #include <QIcon>
@@ -52,40 +51,49 @@ private:
 
 } // namespace
 
-QWidgetAction* MainViewerViewController::toolbarSortMenuItem()
+MainViewerToolbarItems::MainViewerToolbarItems(MainViewerViewController& viewer) : m_viewer(viewer) { }
+
+MainViewerToolbarItems::~MainViewerToolbarItems()
+{
+    delete m_toolbarSortMenuItem.data();
+    delete m_toolbarFilterMenuItem.data();
+    delete m_toolbarViewItemGroup.data();
+}
+
+QWidgetAction* MainViewerToolbarItems::toolbarSortMenuItem()
 {
     if (!m_toolbarSortMenuItem) {
-        m_toolbarSortMenuItem =
-            new ToolbarMenuItem(QStringLiteral("sortAssets"), m_sortMenu, QStringLiteral("arrow.up.arrow.down.circle"),
-                                nullptr);
-        m_toolbarSortMenuItem->setText(tr("Sort", "Sort toolbar item label"));
-        m_toolbarSortMenuItem->setIconText(tr("Sort", "Sort toolbar item palettelabel"));
-        m_toolbarSortMenuItem->setToolTip(tr("Sort", "Sort toolbar item tool tip"));
+        m_toolbarSortMenuItem = new ToolbarMenuItem(QStringLiteral("sortAssets"), m_viewer.m_menus->sortMenu(),
+                                                    QStringLiteral("arrow.up.arrow.down.circle"), nullptr);
+        m_toolbarSortMenuItem->setText(MainViewerViewController::tr("Sort", "Sort toolbar item label"));
+        m_toolbarSortMenuItem->setIconText(MainViewerViewController::tr("Sort", "Sort toolbar item palettelabel"));
+        m_toolbarSortMenuItem->setToolTip(MainViewerViewController::tr("Sort", "Sort toolbar item tool tip"));
         updateViewModeControls();
     }
     return m_toolbarSortMenuItem;
 }
 
-QWidgetAction* MainViewerViewController::toolbarFilterMenuItem()
+QWidgetAction* MainViewerToolbarItems::toolbarFilterMenuItem()
 {
     if (!m_toolbarFilterMenuItem) {
-        m_toolbarFilterMenuItem = new ToolbarMenuItem(QStringLiteral("filterAssets"), m_filterMenu,
+        m_toolbarFilterMenuItem = new ToolbarMenuItem(QStringLiteral("filterAssets"), m_viewer.m_menus->filterMenu(),
                                                       QStringLiteral("line.horizontal.3.decrease.circle"), nullptr);
-        m_toolbarFilterMenuItem->setText(tr("Filter", "Filter toolbar item label"));
-        m_toolbarFilterMenuItem->setIconText(tr("Filter", "Filter toolbar item palettelabel"));
-        m_toolbarFilterMenuItem->setToolTip(tr("Filter", "Filter toolbar item tool tip"));
+        m_toolbarFilterMenuItem->setText(MainViewerViewController::tr("Filter", "Filter toolbar item label"));
+        m_toolbarFilterMenuItem->setIconText(
+            MainViewerViewController::tr("Filter", "Filter toolbar item palettelabel"));
+        m_toolbarFilterMenuItem->setToolTip(MainViewerViewController::tr("Filter", "Filter toolbar item tool tip"));
         updateViewModeControls();
         applyFilterHighlight();
     }
     return m_toolbarFilterMenuItem;
 }
 
-ToolbarViewItemGroup* MainViewerViewController::toolbarViewItemGroup()
+ToolbarViewItemGroup* MainViewerToolbarItems::toolbarViewItemGroup()
 {
     if (!m_toolbarViewItemGroup) {
         m_toolbarViewItemGroup = new ToolbarViewItemGroup;
-        connect(m_toolbarViewItemGroup, &ToolbarViewItemGroup::itemChosen, this, [this] {
-            performAction("toolbarViewModeDidSelectItem:", m_toolbarViewItemGroup);
+        QObject::connect(m_toolbarViewItemGroup, &ToolbarViewItemGroup::itemChosen, &m_viewer, [this] {
+            m_viewer.performAction("toolbarViewModeDidSelectItem:", m_toolbarViewItemGroup);
         });
         updateViewModeControls();
         updateViewModeEnabling();
@@ -93,17 +101,30 @@ ToolbarViewItemGroup* MainViewerViewController::toolbarViewItemGroup()
     return m_toolbarViewItemGroup;
 }
 
-QString MainViewerViewController::keywordChangeNoticeSubtitle(bool added, qsizetype count)
+void MainViewerToolbarItems::updateViewModeControls()
 {
-    return (added ? tr("✓ Added to ") : tr("⤬ Removed from ")) + QString::number(count) + tr(" Photos");
+    const bool master = m_viewer.m_presentations->masterShown();
+    if (m_toolbarViewItemGroup)
+        m_toolbarViewItemGroup->setSelectedIndex(m_viewer.m_presentations->shownPresentation());
+    if (m_toolbarSortMenuItem)
+        m_toolbarSortMenuItem->setEnabled(master);
+    if (m_toolbarFilterMenuItem)
+        m_toolbarFilterMenuItem->setEnabled(master);
 }
 
-void MainViewerViewController::showKeywordChangeNotice(const QString& keywordTitle, bool added, const AssetList& assets)
+void MainViewerToolbarItems::updateViewModeEnabling()
 {
-    QPointer<MainViewerViewController> weakSelf = this;
-    const QString subtitle = keywordChangeNoticeSubtitle(added, qsizetype(assets.size()));
-    Dispatch::runOnMain([weakSelf, keywordTitle, subtitle] {
-        if (weakSelf && weakSelf->m_noticePresenter && weakSelf->isViewLoaded() && weakSelf->view()->window())
-            weakSelf->m_noticePresenter(keywordTitle, subtitle);
-    });
+    if (!m_toolbarViewItemGroup)
+        return;
+    const int count = m_viewer.m_assetCollection ? m_viewer.m_assetCollection->count() : 0;
+    m_toolbarViewItemGroup->setItemEnabled(0, count > 0);
+    m_toolbarViewItemGroup->setItemEnabled(1, count > 0);
+    m_toolbarViewItemGroup->setItemEnabled(2, m_viewer.selectionCount() > 0);
+    m_toolbarViewItemGroup->setItemEnabled(3, count > 1);
+}
+
+void MainViewerToolbarItems::applyFilterHighlight()
+{
+    if (m_toolbarFilterMenuItem)
+        m_toolbarFilterMenuItem->setChecked(m_viewer.isFiltering());
 }

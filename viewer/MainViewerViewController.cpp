@@ -1,19 +1,30 @@
 #include "viewer/MainViewerViewController.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
 #include "library/FetchedAssetCollection.h"
+#include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
-#include "viewer/KeyDownHandler.h"
-#include "viewer/MainWindow.h"
+#include "ui/presentation/ControlViewController.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "ui/window/KeyDownHandler.h"
+#include "viewer/MainViewerCollectionState.h"
+#include "viewer/MainViewerCommands.h"
+#include "viewer/MainViewerControlPanes.h"
+#include "viewer/MainViewerKeywordSwitching.h"
+#include "viewer/MainViewerMenus.h"
+#include "viewer/MainViewerPresentations.h"
+#include "viewer/MainViewerToolbarItems.h"
+#include "viewer/MainViewerValidation.h"
+#include "viewer/MainViewerValidator.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
@@ -27,30 +38,6 @@ MainViewerViewController::HotKeyControllerMaker& hotKeyControllerMaker()
     return maker;
 }
 
-MainViewerViewController::ControlPaneMaker& keywordPaneMaker()
-{
-    static MainViewerViewController::ControlPaneMaker maker;
-    return maker;
-}
-
-MainViewerViewController::ControlPaneMaker& locationPaneMaker()
-{
-    static MainViewerViewController::ControlPaneMaker maker;
-    return maker;
-}
-
-// A registered pane, else a plain one that only carries the pane's state.
-ControlViewController* makePane(const MainViewerViewController::ControlPaneMaker& maker,
-                                MainViewerViewController* viewer, const char* name)
-{
-    ControlViewController* pane = maker ? maker(viewer) : nullptr;
-    if (!pane)
-        pane = new ControlViewController;
-    if (pane->objectName().isEmpty())
-        pane->setObjectName(QString::fromLatin1(name));
-    return pane;
-}
-
 } // namespace
 
 void MainViewerViewController::setHotKeyControllerMaker(HotKeyControllerMaker maker)
@@ -58,31 +45,48 @@ void MainViewerViewController::setHotKeyControllerMaker(HotKeyControllerMaker ma
     hotKeyControllerMaker() = std::move(maker);
 }
 
-void MainViewerViewController::setKeywordPaneMaker(ControlPaneMaker maker) { keywordPaneMaker() = std::move(maker); }
+void MainViewerViewController::setKeywordPaneMaker(ControlPaneMaker maker)
+{
+    MainViewerControlPanes::setKeywordPaneMaker(std::move(maker));
+}
 
-void MainViewerViewController::setLocationPaneMaker(ControlPaneMaker maker) { locationPaneMaker() = std::move(maker); }
+void MainViewerViewController::setLocationPaneMaker(ControlPaneMaker maker)
+{
+    MainViewerControlPanes::setLocationPaneMaker(std::move(maker));
+}
 
 MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults* defaults)
-    : ViewController(parent), m_defaults(defaults ? defaults : &UserDefaults::standard()), m_states(*m_defaults)
+    : ViewController(parent), m_defaults(defaults ? defaults : &UserDefaults::standard()),
+      m_toolbarItems(std::make_unique<MainViewerToolbarItems>(*this)),
+      m_menus(std::make_unique<MainViewerMenus>(*this)),
+      m_collectionState(std::make_unique<MainViewerCollectionState>(*this, *m_defaults)),
+      m_presentations(std::make_unique<MainViewerPresentations>(*this)),
+      m_controlPanes(std::make_unique<MainViewerControlPanes>(*this)),
+      m_validator(std::make_unique<MainViewerValidator>(*this))
 {
     setObjectName(QStringLiteral("MainViewerViewController"));
-    // The menus the sort and filter controls open; the application fills their static items.
-    m_sortMenu = new QMenu;
-    m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
-    m_filterMenu = new QMenu;
-    m_filterMenu->setObjectName(QStringLiteral("filterMenu"));
 
     addActionHandler("toolbarViewModeDidSelectItem:", [this](QObject* sender) {
         if (auto* group = qobject_cast<ToolbarViewItemGroup*>(sender))
             showPresentation(group->selectedIndex());
     });
+    // View ▸ as Grid, as List, as Single Photo, as Comparison: the item's tag names the presentation.
+    addActionHandler("switchPresentation:", [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            showPresentation(int(ActionRouter::tag(item)));
+    });
     addActionHandler("switchToCompare:", [this](QObject*) { showComparePresentation(); });
     addActionHandler("showAll:", [this](QObject*) { showMaster(); });
     addActionHandler("selectNext:", [this](QObject*) { selectNext(); });
+    // The compare view commits its pick with the photos' local identifiers as the sender's represented object.
+    addActionHandler("selectAssetsAction:", [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            selectAssets(PhotoLibraryManager::fetchAssetsByLocalIdentifier(item->data().toStringList()));
+    });
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
-    registerCommands();
-    installValidation();
+    MainViewerCommands::registerCommands(*this);
+    m_validator->install();
 }
 
 MainViewerViewController::~MainViewerViewController()
@@ -90,11 +94,9 @@ MainViewerViewController::~MainViewerViewController()
     disconnect(m_willTerminate);
     if (m_assetCollection)
         m_assetCollection->assetCollectionObservers().removeObject(this);
-    delete m_sortMenu.data();
-    delete m_filterMenu.data();
-    delete m_toolbarSortMenuItem.data();
-    delete m_toolbarFilterMenuItem.data();
-    delete m_toolbarViewItemGroup.data();
+    // The menus go before the toolbar items that open them.
+    m_menus.reset();
+    m_toolbarItems.reset();
 }
 
 QWidget* MainViewerViewController::loadView()
@@ -116,40 +118,14 @@ void MainViewerViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
 
-    const auto make = [this](ViewerPresentation kind, const char* name) {
-        ViewerPresentationController* presentation = makeViewerPresentation(kind);
-        if (presentation->objectName().isEmpty())
-            presentation->setObjectName(QString::fromLatin1(name));
-        presentation->setMainViewerViewController(this);
-        presentation->setAssetCollection(kind == ViewerPresentation::Grid || kind == ViewerPresentation::List
-                                             ? m_assetCollection
-                                             : AssetCollectionPtr());
-        return presentation;
-    };
-    m_grid = make(ViewerPresentation::Grid, "PhotoGridViewController");
-    m_list = make(ViewerPresentation::List, "PhotoListViewController");
-    m_single = make(ViewerPresentation::Single, "PhotoSingleViewController");
-    m_compare = make(ViewerPresentation::Compare, "PhotoCompareViewController");
+    m_presentations->makePresentations();
 
     m_splitViewController = new ViewerSplitViewController;
     addChildViewController(m_splitViewController);
     m_containerView->layout()->addWidget(m_splitViewController->view());
 
-    m_mainTabs = new TabViewController;
-    m_mainTabs->setObjectName(QStringLiteral("mainTabViewController"));
-    m_masterTabs = new TabViewController;
-    m_masterTabs->setObjectName(QStringLiteral("masterTabViewController"));
-    m_detailTabs = new TabViewController;
-    m_detailTabs->setObjectName(QStringLiteral("detailTabViewController"));
-    m_masterTabs->addTabViewItem(m_grid, tr("Grid", "Grid view tab"));
-    m_masterTabs->addTabViewItem(m_list, tr("List", "List view tab"));
-    m_detailTabs->addTabViewItem(m_single, tr("Photo", "Single photo view tab"));
-    m_detailTabs->addTabViewItem(m_compare, tr("Compare", "Compare photos view tab"));
-    m_mainTabs->addTabViewItem(m_masterTabs);
-    m_mainTabs->addTabViewItem(m_detailTabs);
-
     m_header = new HeaderViewController(this);
-    m_header->setMenus(m_sortMenu, m_filterMenu);
+    m_header->setMenus(m_menus->sortMenu(), m_menus->filterMenu());
     m_header->setAssetCollection(m_assetCollection);
 
     auto tabs = SplitViewItem::contentList(m_mainTabs);
@@ -158,25 +134,10 @@ void MainViewerViewController::viewDidLoad()
     m_viewerSplitViewItem = m_splitViewController->addSplitViewItem(std::move(tabs));
     insertHeaderPane();
 
-    m_keywordPane = makePane(keywordPaneMaker(), this, "KeywordControlViewController");
-    m_keywordPane->setParent(this);
-    m_keywordPane->setPosition(ControlViewPosition::Bottom);
-    m_locationPane = makePane(locationPaneMaker(), this, "LocationControlViewController");
-    m_locationPane->setParent(this);
-
-    switch (MorvaneDefaults(*m_defaults).controlView()) {
-    case 1:
-        setControlViewController(m_keywordPane);
-        break;
-    case 2:
-        setControlViewController(m_locationPane);
-        break;
-    default:
-        setControlViewController(nullptr);
-    }
+    m_controlPanes->makePanes();
 
     showMasterTab(0);
-    applyFilterHighlight();
+    m_toolbarItems->applyFilterHighlight();
     loadCollectionStates();
 
     QPointer<MainViewerViewController> weakSelf = this;
@@ -203,7 +164,7 @@ void MainViewerViewController::viewDidAppear()
 {
     m_appeared = true;
     updateViewModeControls();
-    applyFilterHighlight();
+    m_toolbarItems->applyFilterHighlight();
     auto* window = qobject_cast<MainWindow*>(view()->window());
     if (!window)
         return;
@@ -216,6 +177,11 @@ void MainViewerViewController::viewDidAppear()
         if (m_hotKeyController)
             window->addKeyDownHandler(m_hotKeyController.get());
     }
+}
+
+bool MainViewerViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    return m_hotKeyController && m_hotKeyController->wouldHandleKeyDown(event);
 }
 
 void MainViewerViewController::viewWillDisappear()
@@ -240,30 +206,22 @@ void MainViewerViewController::setAssetCollection(const AssetCollectionPtr& coll
         m_grid->setAssetCollection(collection);
     if (m_list)
         m_list->setAssetCollection(collection);
-    giveDetailCollection(nullptr);
+    m_presentations->giveDetailCollection(nullptr);
     if (m_header)
         m_header->setAssetCollection(collection);
     if (dynamic_cast<FetchedAssetCollection*>(collection.get()))
         collection->assetCollectionObservers().addObject(this);
     if (collection)
         showMaster();
-    applyFilterHighlight();
+    m_toolbarItems->applyFilterHighlight();
     updateKeywordPaneCollapse();
     emit assetCollectionChanged();
 }
 
-void MainViewerViewController::giveDetailCollection(const AssetCollectionPtr& collection)
-{
-    if (m_single)
-        m_single->setAssetCollection(collection);
-    if (m_compare)
-        m_compare->setAssetCollection(collection);
-}
-
 void MainViewerViewController::assetCollectionDidChange(AssetCollection*, const PHFetchResultChangeDetails<PHAsset>*)
 {
-    applyFilterHighlight();
-    updateViewModeEnabling();
+    m_toolbarItems->applyFilterHighlight();
+    m_toolbarItems->updateViewModeEnabling();
 }
 
 int MainViewerViewController::selectionCount() const
@@ -284,12 +242,6 @@ bool MainViewerViewController::acceptsAssetAttributes() const
     return m_assetCollection && m_assetCollection->acceptsAssetAttributes();
 }
 
-void MainViewerViewController::applyFilterHighlight()
-{
-    if (m_toolbarFilterMenuItem)
-        m_toolbarFilterMenuItem->setChecked(isFiltering());
-}
-
 // --- the selection
 
 void MainViewerViewController::setSelectedAssets(const std::optional<AssetList>& assets)
@@ -299,18 +251,132 @@ void MainViewerViewController::setSelectedAssets(const std::optional<AssetList>&
         m_controlPane->setAssets(assets);
         m_controlPane->setAcceptsAssetAttributes(acceptsAssetAttributes());
     }
-    updateViewModeEnabling();
+    m_toolbarItems->updateViewModeEnabling();
     ActionRouter::shared().setNeedsToolbarValidation();
     emit selectedAssetsChanged();
 }
 
-void MainViewerViewController::updateViewModeEnabling()
+CollectionStateStore& MainViewerViewController::collectionStates() { return m_collectionState->store(); }
+
+void MainViewerViewController::showCollection(const PHAssetCollectionPtr& collection)
 {
-    if (!m_toolbarViewItemGroup)
-        return;
-    const int count = m_assetCollection ? m_assetCollection->count() : 0;
-    m_toolbarViewItemGroup->setItemEnabled(0, count > 0);
-    m_toolbarViewItemGroup->setItemEnabled(1, count > 0);
-    m_toolbarViewItemGroup->setItemEnabled(2, selectionCount() > 0);
-    m_toolbarViewItemGroup->setItemEnabled(3, count > 1);
+    m_collectionState->showCollection(collection);
+}
+
+void MainViewerViewController::saveCollectionState() { m_collectionState->saveCollectionState(); }
+
+void MainViewerViewController::loadCollectionStates() { m_collectionState->loadCollectionStates(); }
+
+void MainViewerViewController::writeCollectionStates() { m_collectionState->writeCollectionStates(); }
+
+// --- presentations
+
+int MainViewerViewController::shownPresentation() const { return m_presentations->shownPresentation(); }
+
+void MainViewerViewController::showPresentation(int index) { m_presentations->showPresentation(index); }
+
+void MainViewerViewController::showMasterTab(int index) { m_presentations->showMasterTab(index); }
+
+void MainViewerViewController::showSinglePresentation() { m_presentations->showSinglePresentation(); }
+
+void MainViewerViewController::showComparePresentation() { m_presentations->showComparePresentation(); }
+
+void MainViewerViewController::showMaster() { m_presentations->showMaster(); }
+
+void MainViewerViewController::showDetail(std::optional<int> focusIndex, bool noFocus)
+{
+    m_presentations->showDetail(focusIndex, noFocus);
+}
+
+void MainViewerViewController::insertHeaderPane() { m_presentations->insertHeaderPane(); }
+
+void MainViewerViewController::updateViewModeControls() { m_toolbarItems->updateViewModeControls(); }
+
+void MainViewerViewController::selectNext() { m_presentations->selectNext(); }
+
+void MainViewerViewController::selectAssets(const AssetList& assets) { m_presentations->selectAssets(assets); }
+
+void MainViewerViewController::showSingle(int index) { m_presentations->showSingle(index); }
+
+void MainViewerViewController::doubleClickPhoto(std::optional<int> clickedIndex)
+{
+    m_presentations->doubleClickPhoto(clickedIndex);
+}
+
+// --- control panes
+
+void MainViewerViewController::setControlViewController(ControlViewController* pane)
+{
+    m_controlPanes->setControlViewController(pane);
+}
+
+void MainViewerViewController::editKeywords() { m_controlPanes->editKeywords(); }
+
+void MainViewerViewController::editLocations() { m_controlPanes->editLocations(); }
+
+void MainViewerViewController::updateKeywordPaneCollapse() { m_controlPanes->updateKeywordPaneCollapse(); }
+
+// --- toolbar items and menus
+
+QMenu* MainViewerViewController::sortMenu() const { return m_menus->sortMenu(); }
+
+QMenu* MainViewerViewController::filterMenu() const { return m_menus->filterMenu(); }
+
+QWidgetAction* MainViewerViewController::toolbarSortMenuItem() { return m_toolbarItems->toolbarSortMenuItem(); }
+
+QWidgetAction* MainViewerViewController::toolbarFilterMenuItem() { return m_toolbarItems->toolbarFilterMenuItem(); }
+
+ToolbarViewItemGroup* MainViewerViewController::toolbarViewItemGroup()
+{
+    return m_toolbarItems->toolbarViewItemGroup();
+}
+
+void MainViewerViewController::menuNeedsUpdate(QMenu* menu) { m_menus->menuNeedsUpdate(menu); }
+
+// --- keyword notices
+
+void MainViewerViewController::showKeywordChangeNotice(const QString& keywordTitle, bool added, const AssetList& assets)
+{
+    MainViewerKeywordSwitching::showKeywordChangeNotice(*this, keywordTitle, added, assets);
+}
+
+QString MainViewerViewController::keywordChangeNoticeSubtitle(bool added, qsizetype count)
+{
+    return MainViewerKeywordSwitching::keywordChangeNoticeSubtitle(added, count);
+}
+
+// --- validation
+
+bool MainViewerViewController::validateMenuItem(QAction* item)
+{
+    return m_validator->validateItem(item, int(MainViewerValidation::ItemKind::MenuItem));
+}
+
+bool MainViewerViewController::validateToolbarItem(QAction* item)
+{
+    return m_validator->validateItem(item, int(MainViewerValidation::ItemKind::ToolbarItem));
+}
+
+bool MainViewerViewController::validateUserInterfaceItem(QAction* item)
+{
+    return m_validator->validateItem(item, int(MainViewerValidation::ItemKind::Other));
+}
+
+MainViewerValidation::State MainViewerViewController::validationState() { return m_validator->validationState(); }
+
+// --- commands
+
+std::optional<AssetList> MainViewerViewController::actionAssets() const
+{
+    return MainViewerCommands::actionAssets(*this);
+}
+
+UndoManager* MainViewerViewController::windowUndoManager() const
+{
+    return MainViewerCommands::windowUndoManager(*this);
+}
+
+bool MainViewerViewController::applyKeyword(const std::optional<QString>& title)
+{
+    return MainViewerKeywordSwitching::applyKeyword(*this, title);
 }

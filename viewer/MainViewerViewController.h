@@ -1,16 +1,17 @@
 #pragma once
 
-#include "app/base/TabViewController.h"
-#include "app/base/ViewController.h"
 #include "library/AssetCollectionObserver.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
-#include "viewer/AssetCollectionViewer.h"
+#include "ui/base/TabViewController.h"
+#include "ui/base/ViewController.h"
+#include "ui/presentation/AssetCollectionViewer.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "ui/presentation/ViewerPresentationController.h"
+#include "ui/presentation/ViewerPresentationHost.h"
 #include "viewer/CollectionStateStore.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
-#include "viewer/ViewerPresentationController.h"
 #include "viewer/ViewerSplitViewController.h"
 
 #include <QMenu>
@@ -22,6 +23,13 @@
 #include <optional>
 
 class KeyDownHandler;
+class QKeyEvent;
+class MainViewerCollectionState;
+class MainViewerControlPanes;
+class MainViewerMenus;
+class MainViewerPresentations;
+class MainViewerToolbarItems;
+class MainViewerValidator;
 namespace MainViewerValidation {
 struct State;
 }
@@ -33,7 +41,10 @@ class UserDefaults;
 // side; single photo and compare, the detail side) under a header, with at most one control pane above or below.
 // It remembers per collection what was filtered, selected and presented, also across launches, and publishes the
 // photos it regards as selected to the inspector and the control pane.
-class MainViewerViewController : public ViewController, public AssetCollectionObserver, public AssetCollectionViewer {
+class MainViewerViewController : public ViewController,
+                                 public AssetCollectionObserver,
+                                 public AssetCollectionViewer,
+                                 public ViewerPresentationHost {
     Q_OBJECT
 public:
     // `defaults` null: the standard user defaults.
@@ -53,13 +64,13 @@ public:
     void saveCollectionState();
     void loadCollectionStates();
     void writeCollectionStates();
-    CollectionStateStore& collectionStates() { return m_states; }
+    CollectionStateStore& collectionStates();
     // The shown collection is filterable and a filter is set.
     bool isFiltering() const;
 
     // --- the selection the inspector and the control pane follow
     const std::optional<AssetList>& selectedAssets() const { return m_selectedAssets; }
-    void setSelectedAssets(const std::optional<AssetList>& assets);
+    void setSelectedAssets(const std::optional<AssetList>& assets) override;
 
     // --- presentations and their tabs
     ViewerPresentationController* photoGridViewController() const { return m_grid; }
@@ -69,7 +80,7 @@ public:
     TabViewController* mainTabViewController() const { return m_mainTabs; }
     TabViewController* masterTabViewController() const { return m_masterTabs; }
     TabViewController* detailTabViewController() const { return m_detailTabs; }
-    HeaderViewController* headerViewController() const { return m_header; }
+    HeaderViewController* headerViewController() const override { return m_header; }
     ViewerSplitViewController* viewerSplitViewController() const { return m_splitViewController; }
     SplitViewItem* viewerSplitViewItem() const { return m_viewerSplitViewItem; }
     // The presentation shown: 0 grid, 1 list, 2 single photo, 3 compare.
@@ -86,10 +97,10 @@ public:
     // Moves the selection to the next photo (the first when none is selected); never wraps.
     void selectNext();
     void selectAssets(const AssetList& assets);
-    void showSingle(int index);
+    void showSingle(int index) override;
     // A photo was double-clicked (its position, when the view knows it): one selected photo shows alone, several
     // show in the detail presentation shown last, the clicked one in focus.
-    void doubleClickPhoto(std::optional<int> clickedIndex);
+    void doubleClickPhoto(std::optional<int> clickedIndex) override;
 
     // --- control panes
     ControlViewController* keywordControlViewController() const { return m_keywordPane; }
@@ -101,8 +112,8 @@ public:
     void updateKeywordPaneCollapse();
 
     // --- toolbar items and menus
-    QMenu* sortMenu() const { return m_sortMenu; }
-    QMenu* filterMenu() const { return m_filterMenu; }
+    QMenu* sortMenu() const;
+    QMenu* filterMenu() const;
     QWidgetAction* toolbarSortMenuItem();
     QWidgetAction* toolbarFilterMenuItem();
     ToolbarViewItemGroup* toolbarViewItemGroup();
@@ -121,21 +132,23 @@ public:
     using HotKeyControllerMaker = std::function<std::shared_ptr<KeyDownHandler>(MainViewerViewController*)>;
     static void setHotKeyControllerMaker(HotKeyControllerMaker maker);
     const std::shared_ptr<KeyDownHandler>& keywordHotKeyController() const { return m_hotKeyController; }
+    // Whether the hot keys would take this key press (the grid and the list then pass it on).
+    bool isKeywordHotKey(const QKeyEvent& event) const override;
 
     // The keyword and location panes until their own controllers exist: plain panes.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
 
-    // --- what menu, toolbar and other items show (MainViewerViewControllerValidation.cpp)
+    // --- what menu, toolbar and other items show (MainViewerValidator)
     bool validateMenuItem(QAction* item) override;
     bool validateToolbarItem(QAction* item) override;
     bool validateUserInterfaceItem(QAction* item) override;
     // The state the validation rules read, as it is now.
     MainViewerValidation::State validationState();
-    // The filter menu and the keyword and album submenus are filled as they open (MainViewerOnDemandMenus.cpp).
+    // The filter menu and the keyword and album submenus are filled as they open (MainViewerMenus).
     void menuNeedsUpdate(QMenu* menu) override;
-    // --- commands (MainViewerCommands*.cpp)
+    // --- commands (MainViewerCommands and the command classes it registers)
     // The photos a command applies to: what the shown presentation offers as its action selection, else the
     // selected photos; none when neither exists.
     std::optional<AssetList> actionAssets() const;
@@ -155,39 +168,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void installValidation();
-    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
-    bool validateItem(QAction* item, int kind);
-    void adoptSubmenu(QMenu* menu);
-    void registerCommands();
-    void registerPhotoCommands();
-    void registerCollectionCommands();
-    void registerLocationCommands();
-    void registerPromptedCommands();
-    void moveSelectionKeepingFocus(const std::function<void(AssetCollection&)>& move);
+    // The collaborators below do the viewer's work, one job each, on the state kept here.
+    friend class MainViewerCollectionState;
+    friend class MainViewerPresentations;
+    friend class MainViewerControlPanes;
+    friend class MainViewerToolbarItems;
+    friend class MainViewerMenus;
+    friend class MainViewerValidator;
+    friend class MainViewerCommands;
+    friend class MainViewerPhotoCommands;
+    friend class MainViewerCollectionCommands;
+    friend class MainViewerLocationCommands;
+    friend class MainViewerPromptedCommands;
+    friend class MainViewerKeywordSwitching;
+
     void viewDidAppear();
     void viewWillDisappear();
-    void giveDetailCollection(const AssetCollectionPtr& collection);
-    void insertControlViewItem();
-    void applyFilterHighlight();
-    void updateViewModeEnabling();
     bool acceptsAssetAttributes() const;
     // The number of selected positions of the shown collection (0 without a collection or a selection).
     int selectionCount() const;
-    bool masterShown() const;
-    void toggleControlPane(ControlViewController* pane, int controlViewValue);
-    PHFetchResult<PHAsset> fetchRememberedAssets(const QStringList& localIdentifiers) const;
-    std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
 
     UserDefaults* m_defaults;
-    CollectionStateStore m_states;
-    QPointer<QMenu> m_sortMenu;
-    QPointer<QMenu> m_filterMenu;
     QMetaObject::Connection m_willTerminate;
     AssetCollectionPtr m_assetCollection;
-    QPointer<QWidgetAction> m_toolbarSortMenuItem;
-    QPointer<QWidgetAction> m_toolbarFilterMenuItem;
-    QPointer<ToolbarViewItemGroup> m_toolbarViewItemGroup;
     std::optional<AssetList> m_selectedAssets;
     QPointer<QWidget> m_containerView;
     QPointer<ViewerSplitViewController> m_splitViewController;
@@ -206,6 +209,11 @@ private:
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
-    // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
-    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
+
+    std::unique_ptr<MainViewerToolbarItems> m_toolbarItems;
+    std::unique_ptr<MainViewerMenus> m_menus;
+    std::unique_ptr<MainViewerCollectionState> m_collectionState;
+    std::unique_ptr<MainViewerPresentations> m_presentations;
+    std::unique_ptr<MainViewerControlPanes> m_controlPanes;
+    std::unique_ptr<MainViewerValidator> m_validator;
 };

@@ -3,6 +3,7 @@
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHCollectionList.h"
+#include "ui/menus/OnDemandMenuNames.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,13 +22,8 @@ class QMenu;
 // those, so the menus' fixed items stay. Main thread only.
 namespace OnDemandMenus {
 
-inline constexpr qint64 onDemandTag = 1001;
-// The identifiers (object names) of the submenus filled here.
-inline const QString addKeywordMenu = QStringLiteral("addKeyword");
-inline const QString removeKeywordMenu = QStringLiteral("removeKeyword");
-inline const QString addToAlbumMenu = QStringLiteral("addToAlbum");
-inline const QString moveToAlbumMenu = QStringLiteral("moveToAlbum");
-inline const QString removeFromAlbumMenu = QStringLiteral("removeFromAlbum");
+// The tag and the identifiers (object names) of the submenus filled here: ui/menus/OnDemandMenuNames.h.
+
 // The remove-from-album submenu lists common albums only for fewer photos than this (one fetch per photo).
 inline constexpr int removeFromAlbumLimit = 100;
 

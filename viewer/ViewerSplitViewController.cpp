@@ -1,6 +1,6 @@
 #include "viewer/ViewerSplitViewController.h"
 
-#include "app/base/ActionForwarding.h"
+#include "ui/base/ActionForwarding.h"
 
 ViewerSplitViewController::ViewerSplitViewController(QObject* parent) : SplitViewController(Qt::Vertical, parent)
 {

@@ -2,7 +2,7 @@
 #include "app/MainWindowController.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 #include "app/MainWindowController.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 
 #include <QMap>
 #include <QMenu>
@@ -107,7 +107,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"undo:", false, QStringLiteral("Undo")},
         {"redo:", false, QStringLiteral("Redo")},
         {"showAboutWindow:", false, {}},
-        {"showKeywordWindow:", false, {}},
+        {"showKeywordWindow:", true, {}},
         {"editKeywords:", true, {}},
         {"revealAsset:", false, {}},
         {"deletePhotos:", true, QStringLiteral("Delete Photos")},

@@ -2,14 +2,14 @@
 #include "platform/testing/QtPrinters.h"
 #include "app/MainWindowController.h"
 #include "app/MainWindowToolbarIdentifiers.h"
-#include "app/base/SplitViewItem.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/LibraryFixture.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "app/MainWindowController.h"
 #include "platform/testing/QtPrinters.h"
-#include "platform/testing/EventPump.h"
 #include "app/NotifierContentView.h"
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
 #include "app/tests/FakeScheduler.h"
-#include "viewer/MainWindow.h"
+#include "platform/testing/EventPump.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,14 +1,8 @@
 #include "geotagging/views/LocationControlViewController.h"
 
-#include "app/Alert.h"
-#include "app/base/AssetDraggingSource.h"
-#include "app/base/MorvaneDefaults.h"
 #include "geotagging/views/CrosshairsImageView.h"
 #include "geotagging/views/GeotaggingViewStrings.h"
 #include "geotagging/views/MapSearchField.h"
-#include "itemviews/CoordinateText.h"
-#include "itemviews/PhotoImageLoader.h"
-#include "itemviews/PhotoImageView.h"
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
@@ -16,7 +10,13 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHPhotoLibrary.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/Alert.h"
+#include "ui/base/AssetDraggingSource.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/drawing/CoordinateText.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/images/PhotoImageView.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

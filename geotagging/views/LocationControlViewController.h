@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Alert.h"
-#include "app/controls/DragHandle.h"
 #include "geotagging/views/MapContainerView.h"
 #include "geotagging/views/MapSearchWindowController.h"
 #include "platform/maps/MapView.h"
-#include "viewer/ControlViewController.h"
+#include "ui/base/Alert.h"
+#include "ui/controls/DragHandle.h"
+#include "ui/presentation/ControlViewController.h"
 
 #include <QHash>
 #include <QPointer>

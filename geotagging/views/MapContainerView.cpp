@@ -1,12 +1,12 @@
 #include "geotagging/views/MapContainerView.h"
 
-#include "app/base/AssetDraggingSource.h"
 #include "library/AssetPasteboard.h"
 #include "library/LibraryStrings.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "ui/base/AssetDraggingSource.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -4,7 +4,7 @@
 #include "geotagging/views/MapSearchWindow.h"
 #include "platform/core/Dispatch.h"
 #include "platform/maps/MapView.h"
-#include "viewer/ParentWindow.h"
+#include "ui/window/ParentWindow.h"
 
 #include <QApplication>
 #include <QPainter>

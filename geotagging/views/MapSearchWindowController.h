@@ -3,7 +3,7 @@
 #include "geotagging/views/MapSearchField.h"
 #include "platform/maps/PinAnnotation.h"
 #include "platform/maps/places/LocalSearch.h"
-#include "viewer/ChildWindowController.h"
+#include "ui/window/ChildWindowController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/base/ViewController.h"
 #include "platform/maps/PinAnnotation.h"
+#include "ui/base/ViewController.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -3,18 +3,15 @@
 #include "itemviews/AssetCollectionItemModel.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
-#include "itemviews/grid/PhotoGridDrop.h"
+#include "itemviews/grid/PhotoGridDragAndDrop.h"
 #include "itemviews/grid/PhotoGridItemDelegate.h"
-#include "itemviews/grid/PhotoGridKeys.h"
+#include "itemviews/grid/PhotoGridKeyInput.h"
+#include "itemviews/grid/PhotoGridPointerInput.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
-
-#include "library/LibraryStrings.h"
+#include "itemviews/grid/PhotoGridZoom.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -24,13 +21,13 @@
 namespace {
 
 namespace G = PhotoGridCellGeometry;
-constexpr double kWheelZoomStep = 0.05; // per notch of a Ctrl+wheel
-constexpr int kDragScrollMargin = 24;
 
 } // namespace
 
 PhotoGridCollectionView::PhotoGridCollectionView(QWidget* parent)
-    : QAbstractItemView(parent), m_delegate(new PhotoGridItemDelegate(this))
+    : QAbstractItemView(parent), m_delegate(new PhotoGridItemDelegate(this)),
+      m_keys(std::make_unique<PhotoGridKeyInput>(*this)), m_pointer(std::make_unique<PhotoGridPointerInput>(*this)),
+      m_zoom(std::make_unique<PhotoGridZoom>(*this)), m_dragAndDrop(std::make_unique<PhotoGridDragAndDrop>(*this))
 {
     setObjectName(QStringLiteral("collectionView"));
     setItemDelegate(m_delegate);
@@ -51,6 +48,21 @@ PhotoGridCollectionView::PhotoGridCollectionView(QWidget* parent)
 }
 
 PhotoGridCollectionView::~PhotoGridCollectionView() = default;
+
+const std::set<int>& PhotoGridCollectionView::draggedRows() const
+{
+    return m_dragAndDrop->draggedRows();
+}
+
+void PhotoGridCollectionView::setDraggedRowsForTesting(const std::set<int>& rows)
+{
+    m_dragAndDrop->setDraggedRows(rows);
+}
+
+std::optional<int> PhotoGridCollectionView::dropIndexAt(const QPoint& point) const
+{
+    return m_dragAndDrop->validatedDropIndex(point);
+}
 
 PhotoGridCollectionViewLayout* PhotoGridCollectionView::gridLayout() const
 {
@@ -120,10 +132,13 @@ void PhotoGridCollectionView::relayout()
         m_thumbnails->setItemSize(m_layout->itemSize(), devicePixelRatioF());
     // After a zoom the photo that was at the top of the view stays there.
     const bool reshaped = oldSize != m_layout->itemSize() || oldColumns != m_layout->columnCount();
-    const int anchor = reshaped ? int(std::floor(oldOffset / (oldSize.height() + PhotoGridCollectionViewLayout::kLineSpacing))) * oldColumns : -1;
+    const int anchor = reshaped
+        ? int(std::floor(oldOffset / (oldSize.height() + PhotoGridCollectionViewLayout::kLineSpacing))) * oldColumns
+        : -1;
     updateGeometries();
     if (anchor > 0 && anchor < m_layout->itemCount())
-        verticalScrollBar()->setValue(int(m_layout->itemFrame(anchor).top() - PhotoGridCollectionViewLayout::kInsetTop));
+        verticalScrollBar()->setValue(
+            int(m_layout->itemFrame(anchor).top() - PhotoGridCollectionViewLayout::kInsetTop));
     viewport()->update();
 }
 
@@ -158,7 +173,7 @@ int PhotoGridCollectionView::verticalOffset() const
 
 void PhotoGridCollectionView::scrollContentsBy(int, int dy)
 {
-    if (m_rubberBandOrigin)
+    if (m_pointer->isRubberBanding())
         viewport()->update();
     else
         viewport()->scroll(0, dy);
@@ -200,14 +215,17 @@ void PhotoGridCollectionView::scrollTo(const QModelIndex& index, ScrollHint hint
     QScrollBar* bar = verticalScrollBar();
     switch (hint) {
     case PositionAtTop: bar->setValue(int(frame.top() - PhotoGridCollectionViewLayout::kInsetTop)); break;
-    case PositionAtBottom: bar->setValue(int(std::ceil(frame.bottom() + PhotoGridCollectionViewLayout::kInsetBottom - visible.height()))); break;
+    case PositionAtBottom:
+        bar->setValue(int(std::ceil(frame.bottom() + PhotoGridCollectionViewLayout::kInsetBottom - visible.height())));
+        break;
     case PositionAtCenter: bar->setValue(int(frame.center().y() - visible.height() / 2)); break;
     case EnsureVisible:
         // To the nearest edge, and only when the item is not wholly in view.
         if (frame.top() < visible.top())
             bar->setValue(int(frame.top() - PhotoGridCollectionViewLayout::kInsetTop));
         else if (frame.bottom() > visible.bottom())
-            bar->setValue(int(std::ceil(frame.bottom() + PhotoGridCollectionViewLayout::kInsetBottom - visible.height())));
+            bar->setValue(
+                int(std::ceil(frame.bottom() + PhotoGridCollectionViewLayout::kInsetBottom - visible.height())));
         break;
     }
 }
@@ -344,17 +362,17 @@ void PhotoGridCollectionView::paintEvent(QPaintEvent* event)
                 PhotoGridItemDelegate::Cell cell;
                 cell.frame = frame.translated(0, -offset);
                 cell.selected = selection && selection->isSelected(index);
-                cell.hovered = row == m_hoveredRow;
+                cell.hovered = row == m_pointer->hoveredRow();
                 m_delegate->paintCell(painter, cell, index);
             }
         }
     }
-    if (m_rubberBandOrigin && !m_rubberBand.isEmpty()) {
+    if (m_pointer->isRubberBanding() && !m_pointer->rubberBand().isEmpty()) {
         QColor fill = palette().color(QPalette::Highlight);
         fill.setAlpha(40);
         painter.setPen(palette().color(QPalette::Highlight));
         painter.setBrush(fill);
-        painter.drawRect(m_rubberBand.translated(0, -offset));
+        painter.drawRect(m_pointer->rubberBand().translated(0, -offset));
     }
     painter.end();
 
@@ -389,10 +407,11 @@ void PhotoGridCollectionView::rowsInserted(const QModelIndex& parent, int start,
 void PhotoGridCollectionView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    m_hoveredRow = -1;
+    m_pointer->forgetHoveredRow();
 }
 
-void PhotoGridCollectionView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+void PhotoGridCollectionView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                          const QVector<int>& roles)
 {
     // Only rows on screen need painting again; the base class would walk every changed index.
     Q_UNUSED(roles);
@@ -407,209 +426,60 @@ void PhotoGridCollectionView::dataChanged(const QModelIndex& topLeft, const QMod
 void PhotoGridCollectionView::reset()
 {
     QAbstractItemView::reset();
-    m_hoveredRow = -1;
+    m_pointer->forgetHoveredRow();
     relayout();
 }
 
 void PhotoGridCollectionView::keyPressEvent(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers plainMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const bool plain = !(event->modifiers() & (plainMask | Qt::KeypadModifier));
-    const bool hotKey = plain && m_isHotKey && m_isHotKey(*event);
-    switch (classifyGridKey(event->key(), event->modifiers(), hotKey)) {
-    case PhotoGridKeyAction::ShowSingle: {
-        const std::set<int> rows = selectedRows();
-        if (!rows.empty())
-            emit showSingleRequested(*rows.begin());
-        event->accept();
-        return;
-    }
-    case PhotoGridKeyAction::DeletePhotos:
-        emit deletePhotosRequested();
-        event->accept();
-        return;
-    case PhotoGridKeyAction::RemoveAssets:
-        emit removeAssetsRequested();
-        event->accept();
-        return;
-    case PhotoGridKeyAction::HotKey:
-        // Up to the window, whose key-down chain hands it to the keyword hot keys.
-        event->ignore();
-        return;
-    case PhotoGridKeyAction::TypeSelect:
-        if (event->text().isEmpty() || !event->text().at(0).isPrint()) {
-            event->ignore();
-            return;
-        }
-        keyboardSearch(event->text());
-        event->accept();
-        return;
-    case PhotoGridKeyAction::Inherited:
-        break;
-    }
-    switch (event->key()) {
-    case Qt::Key_Home: scrollToBeginningOfDocument(); event->accept(); return;
-    case Qt::Key_End: scrollToEndOfDocument(); event->accept(); return;
-    case Qt::Key_PageUp: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); event->accept(); return;
-    case Qt::Key_PageDown: verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd); event->accept(); return;
-    default: break;
-    }
-    // Shifted characters are not for type-select: they go up like any key the grid does not use.
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !event->text().isEmpty()
-        && event->text().at(0).isPrint()) {
-        event->ignore();
-        return;
-    }
-    QAbstractItemView::keyPressEvent(event);
+    if (!m_keys->keyPress(event))
+        QAbstractItemView::keyPressEvent(event);
 }
 
 void PhotoGridCollectionView::keyboardSearch(const QString& search)
 {
-    // Keys typed in quick succession extend one search.
-    if (!m_sinceTypedKey.isValid() || m_sinceTypedKey.elapsed() > QApplication::keyboardInputInterval())
-        m_typed.clear();
-    m_sinceTypedKey.restart();
-    m_typed += search;
-    if (!m_model || !selectionModel())
-        return;
-    const std::set<int> before = selectedRows();
-    const int start = currentIndex().isValid() ? currentIndex().row() : 0;
-    const int row = m_model->rowForTitlePrefix(m_typed, start);
-    if (row < 0)
-        return;
-    const QModelIndex index = m_model->index(row);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (selectedRows() != before)
-        scrollTo(index, EnsureVisible);
+    m_keys->keyboardSearch(search);
 }
 
 void PhotoGridCollectionView::mousePressEvent(QMouseEvent* event)
 {
-    m_press = Press::None;
-    if (m_layout && m_model && event->button() == Qt::LeftButton) {
-        const QPointF content(event->pos().x(), contentY(event->pos().y()));
-        if (const std::optional<int> row = m_layout->indexAt(content)) {
-            const QModelIndex index = m_model->index(*row);
-            const QRectF frame = m_layout->itemFrame(*row);
-            const G::Parts parts = G::cellParts(frame.size(), index.data(AssetCollectionItemModel::PixelSizeRole).toSize(),
-                                                m_delegate->acceptsAssetAttributes(), false, false);
-            const QPointF local = content - frame.topLeft();
-            switch (G::hitTest(parts, local, false, QImage())) {
-            case G::Hit::FavoriteButton:
-                m_press = Press::Control;
-                emit favoriteClicked(*row);
-                event->accept();
-                return;
-            case G::Hit::RatingIndicator:
-                if (const std::optional<int> star = G::starAt(parts, local.x())) {
-                    m_press = Press::Control;
-                    // Clicking the star of the rating the photo has takes the rating away.
-                    const int rating = index.data(AssetCollectionItemModel::StarRatingRole).toInt();
-                    emit ratingClicked(*row, *star == rating ? 0 : *star);
-                    event->accept();
-                    return;
-                }
-                break;
-            default: break;
-            }
-        }
-    }
-    const QModelIndex pressed = indexAt(event->pos());
-    if (!pressed.isValid() && event->button() == Qt::LeftButton) {
-        m_rubberBandOrigin = QPoint(event->pos().x(), contentY(event->pos().y()));
-        m_rubberBand = QRect();
-    }
-    m_press = pressed.isValid() ? Press::Item : Press::None;
-    QAbstractItemView::mousePressEvent(event);
+    if (m_pointer->press(event))
+        QAbstractItemView::mousePressEvent(event);
 }
 
 void PhotoGridCollectionView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_press == Press::Control)
-        return;
-    if (event->buttons() == Qt::NoButton && m_layout) {
-        const std::optional<int> row = m_layout->indexAt(QPointF(event->pos().x(), contentY(event->pos().y())));
-        const int hovered = row.value_or(-1);
-        if (hovered != m_hoveredRow) {
-            if (m_model && m_hoveredRow >= 0)
-                viewport()->update(visualRect(m_model->index(m_hoveredRow)));
-            m_hoveredRow = hovered;
-            if (m_model && hovered >= 0)
-                viewport()->update(visualRect(m_model->index(hovered)));
-        }
-    }
-    if (m_rubberBandOrigin && (event->buttons() & Qt::LeftButton)) {
-        m_rubberBand = QRect(*m_rubberBandOrigin, QPoint(event->pos().x(), contentY(event->pos().y()))).normalized();
-        viewport()->update();
-    }
-    QAbstractItemView::mouseMoveEvent(event);
+    if (m_pointer->move(event))
+        QAbstractItemView::mouseMoveEvent(event);
 }
 
 void PhotoGridCollectionView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool wasControl = m_press == Press::Control;
-    m_press = Press::None;
-    if (m_rubberBandOrigin) {
-        m_rubberBandOrigin.reset();
-        m_rubberBand = QRect();
-        viewport()->update();
-    }
-    if (wasControl)
-        return;
-    QAbstractItemView::mouseReleaseEvent(event);
+    if (m_pointer->release(event))
+        QAbstractItemView::mouseReleaseEvent(event);
 }
 
 void PhotoGridCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid()) {
-        emit doubleClicked(QModelIndex());
-        emit photoDoubleClicked(-1);
-        return;
-    }
-    if (selectionModel() && !selectionModel()->isSelected(index))
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    emit photoDoubleClicked(index.row());
+    m_pointer->doubleClick(event);
 }
 
 void PhotoGridCollectionView::leaveEvent(QEvent* event)
 {
-    if (m_hoveredRow >= 0 && m_model)
-        viewport()->update(visualRect(m_model->index(m_hoveredRow)));
-    m_hoveredRow = -1;
+    m_pointer->leave();
     QAbstractItemView::leaveEvent(event);
-}
-
-void PhotoGridCollectionView::zoomBy(double delta)
-{
-    if (!m_layout || delta == 0)
-        return;
-    m_layout->setZoomValue(std::clamp(m_layout->zoomValue() + delta, 0.0, 1.0));
-    emit zoomChangedByUser();
 }
 
 void PhotoGridCollectionView::wheelEvent(QWheelEvent* event)
 {
-    if (event->modifiers() & Qt::ControlModifier) {
-        zoomBy(event->angleDelta().y() / 120.0 * kWheelZoomStep);
-        event->accept();
-        return;
-    }
-    QAbstractItemView::wheelEvent(event);
+    if (!m_zoom->wheel(event))
+        QAbstractItemView::wheelEvent(event);
 }
 
 bool PhotoGridCollectionView::viewportEvent(QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture) {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            zoomBy(gesture->value());
-            event->accept();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::NativeGesture && m_zoom->nativeGesture(event))
+        return true;
     return QAbstractItemView::viewportEvent(event);
 }
 
@@ -619,44 +489,12 @@ void PhotoGridCollectionView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void PhotoGridCollectionView::startDrag(Qt::DropActions)
-{
-    if (!m_model)
-        return;
-    const std::set<int> rows = selectedRows();
-    if (rows.empty())
-        return;
-    QModelIndexList indexes;
-    for (int row : rows)
-        indexes.append(m_model->index(row));
-    QMimeData* data = m_model->mimeData(indexes);
-    if (!data)
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    const QModelIndex shown = currentIndex().isValid() && rows.count(currentIndex().row()) ? currentIndex() : indexes.first();
-    if (m_thumbnails) {
-        const QImage image = m_thumbnails->thumbnail(shown.data(AssetCollectionItemModel::LocalIdentifierRole).toString()).image;
-        if (!image.isNull())
-            drag->setPixmap(QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-    m_draggedRows = rows;
-    emit dragStarted(rows);
-    AssetDraggingSource::setCurrentDragView(this);
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
-    AssetDraggingSource::setCurrentDragView(nullptr);
-    m_draggedRows.clear();
-    if (m_layout)
-        m_layout->setDropTargetIndex(std::nullopt);
-    emit dragEnded();
-}
-
 std::optional<AssetList> PhotoGridCollectionView::draggedAssets() const
 {
-    if (m_draggedRows.empty() || !m_model)
+    if (draggedRows().empty() || !m_model)
         return std::nullopt;
     AssetList photos;
-    for (int row : m_draggedRows) {
+    for (int row : draggedRows()) {
         if (PHAssetPtr photo = m_model->asset(row))
             photos.push_back(photo);
     }
@@ -665,94 +503,35 @@ std::optional<AssetList> PhotoGridCollectionView::draggedAssets() const
 
 void PhotoGridCollectionView::selectDraggedAssets()
 {
-    if (m_draggedRows.empty() || !m_model || !selectionModel())
+    if (draggedRows().empty() || !m_model || !selectionModel())
         return;
     QItemSelection selection;
-    for (int row : m_draggedRows)
+    for (int row : draggedRows())
         selection.select(m_model->index(row), m_model->index(row));
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
-bool PhotoGridCollectionView::acceptsDrag(const QDropEvent& event) const
+void PhotoGridCollectionView::startDrag(Qt::DropActions)
 {
-    return !m_draggedRows.empty() && m_canReorder && m_canReorder() && event.mimeData()
-        && event.mimeData()->hasFormat(LibraryStrings::kAssetPasteboardType);
-}
-
-std::optional<int> PhotoGridCollectionView::validatedDropIndex(const QPoint& point) const
-{
-    if (!m_layout || !m_model)
-        return std::nullopt;
-    const int count = m_layout->itemCount();
-    const QPointF content(point.x(), contentY(point.y()));
-    PhotoGridDrop::Proposal proposal;
-    if (const std::optional<int> on = m_layout->indexAt(content)) {
-        proposal = {*on, true};
-    } else if (count > 0 && content.y() > m_layout->itemFrame(count - 1).bottom()) {
-        proposal = {count, false};
-    } else {
-        // Between items: before the first item of the row whose middle lies right of the point.
-        const int columns = m_layout->columnCount();
-        const double pitch = m_layout->itemSize().height() + PhotoGridCollectionViewLayout::kLineSpacing;
-        const int row = std::clamp(int((content.y() - PhotoGridCollectionViewLayout::kInsetTop) / pitch), 0,
-                                   std::max(0, m_layout->rowCount() - 1));
-        int index = row * columns;
-        while (index < std::min(count, (row + 1) * columns) && m_layout->itemFrame(index).center().x() < content.x())
-            ++index;
-        proposal = {std::min(index, count), false};
-    }
-    const QRectF frame = m_layout->itemFrame(proposal.index);
-    return PhotoGridDrop::validate(proposal, count, m_draggedRows, frame.isEmpty() ? std::nullopt : std::optional<QRectF>(frame),
-                                   content);
+    m_dragAndDrop->startDrag();
 }
 
 void PhotoGridCollectionView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!acceptsDrag(*event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    m_dragAndDrop->dragEnter(event);
 }
 
 void PhotoGridCollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!acceptsDrag(*event)) {
-        event->ignore();
-        return;
-    }
-    if (event->pos().y() < kDragScrollMargin)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else if (event->pos().y() > viewport()->height() - kDragScrollMargin)
-        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    const std::optional<int> index = validatedDropIndex(event->pos());
-    m_layout->setDropTargetIndex(index);
-    if (!index) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    m_dragAndDrop->dragMove(event);
 }
 
 void PhotoGridCollectionView::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    if (m_layout)
-        m_layout->setDropTargetIndex(std::nullopt);
-    event->accept();
+    m_dragAndDrop->dragLeave(event);
 }
 
 void PhotoGridCollectionView::dropEvent(QDropEvent* event)
 {
-    const std::optional<int> index = acceptsDrag(*event) ? validatedDropIndex(event->pos()) : std::nullopt;
-    if (m_layout)
-        m_layout->setDropTargetIndex(std::nullopt);
-    if (!index) {
-        event->ignore();
-        return;
-    }
-    emit reorderRequested(m_draggedRows, *index);
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    m_dragAndDrop->drop(event);
 }

@@ -1,22 +1,27 @@
 #pragma once
 
-#include "app/base/AssetDraggingSource.h"
+#include "ui/base/AssetDraggingSource.h"
 
 #include <QAbstractItemView>
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
 class AssetCollectionItemModel;
 class PhotoGridCollectionViewLayout;
+class PhotoGridDragAndDrop;
 class PhotoGridItemDelegate;
+class PhotoGridKeyInput;
+class PhotoGridPointerInput;
 class PhotoGridThumbnails;
+class PhotoGridZoom;
 
 // The thumbnail grid: an item view over the collection's item model whose cells the grid delegate paints (no widget
-// per cell), laid out by the grid layout's arithmetic. It decides what keys do (Space, Delete, navigation, hot keys
+// per cell), laid out by the grid layout's arithmetic. Through its input collaborators (keys, pointer, zoom, drag
+// and drop) it decides what keys do (Space, Delete, navigation, hot keys
 // passed up, type-to-select by title), scrolls by page and to either end without changing the selection, turns a
 // pinch or Ctrl+wheel into the layout's zoom, hands clicks on a cell's favourite button and rating stars to its
 // controller, and drags photos out or, within an album that allows it, reorders them.
@@ -51,14 +56,14 @@ public:
     // The selected rows in ascending order.
     std::set<int> selectedRows() const;
     // The rows being dragged out of this view; empty when no drag runs from here.
-    const std::set<int>& draggedRows() const { return m_draggedRows; }
+    const std::set<int>& draggedRows() const;
     // The photos being dragged out of this view, and making them the selection (a drop target of the same window).
     std::optional<AssetList> draggedAssets() const override;
     void selectDraggedAssets() override;
     // Tests stand in for a running drag without the platform's drag loop.
-    void setDraggedRowsForTesting(const std::set<int>& rows) { m_draggedRows = rows; }
+    void setDraggedRowsForTesting(const std::set<int>& rows);
     // Where a drop at `point` (viewport coordinates) would land; none when it is refused.
-    std::optional<int> dropIndexAt(const QPoint& point) const { return validatedDropIndex(point); }
+    std::optional<int> dropIndexAt(const QPoint& point) const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -115,13 +120,14 @@ protected slots:
     void reset() override;
 
 private:
-    enum class Press { None, Item, Control };
+    // The input the view hands on, one kind each; the view keeps the painting.
+    friend class PhotoGridKeyInput;
+    friend class PhotoGridPointerInput;
+    friend class PhotoGridZoom;
+    friend class PhotoGridDragAndDrop;
+
     void relayout();
-    void zoomBy(double delta);
     void thumbnailArrived(const QString& localIdentifier);
-    // Where a drag over `point` (viewport coordinates) proposes to drop; none outside the rows.
-    std::optional<int> validatedDropIndex(const QPoint& point) const;
-    bool acceptsDrag(const QDropEvent& event) const;
     QRectF contentFrame(int row) const;
     int contentY(int viewportY) const { return viewportY + verticalOffset(); }
 
@@ -131,12 +137,9 @@ private:
     PhotoGridItemDelegate* m_delegate;
     std::function<bool(const QKeyEvent&)> m_isHotKey;
     std::function<bool()> m_canReorder;
-    std::set<int> m_draggedRows;
     QHash<QString, int> m_paintedRows; // local identifier → row, of the last paint
-    std::optional<QPoint> m_rubberBandOrigin; // content coordinates
-    QRect m_rubberBand;                        // content coordinates
-    Press m_press = Press::None;
-    int m_hoveredRow = -1;
-    QElapsedTimer m_sinceTypedKey;
-    QString m_typed;
+    std::unique_ptr<PhotoGridKeyInput> m_keys;
+    std::unique_ptr<PhotoGridPointerInput> m_pointer;
+    std::unique_ptr<PhotoGridZoom> m_zoom;
+    std::unique_ptr<PhotoGridDragAndDrop> m_dragAndDrop;
 };

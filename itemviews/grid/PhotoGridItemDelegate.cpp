@@ -1,9 +1,9 @@
 #include "itemviews/grid/PhotoGridItemDelegate.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/StarShape.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
+#include "ui/drawing/StarShape.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -19,19 +19,6 @@ namespace G = PhotoGridCellGeometry;
 
 constexpr int kCachedLines = 8000;
 
-QPainterPath heartPath(const QRectF& r)
-{
-    QPainterPath path;
-    const double w = r.width();
-    const double h = r.height();
-    path.moveTo(r.left() + w / 2, r.top() + h * 0.95);
-    path.cubicTo(r.left() - w * 0.05, r.top() + h * 0.55, r.left() + w * 0.05, r.top() - h * 0.05, r.left() + w / 2,
-                 r.top() + h * 0.28);
-    path.cubicTo(r.left() + w * 0.95, r.top() - h * 0.05, r.left() + w * 1.05, r.top() + h * 0.55, r.left() + w / 2,
-                 r.top() + h * 0.95);
-    return path;
-}
-
 QPainterPath videoPath(const QRectF& r)
 {
     QPainterPath path;
@@ -44,46 +31,6 @@ QPainterPath videoPath(const QRectF& r)
     path.addPolygon(lens);
     path.closeSubpath();
     return path;
-}
-
-QPainterPath pinPath(const QRectF& r)
-{
-    QPainterPath path;
-    const double w = r.width();
-    const QPointF top(r.center().x(), r.top() + w * 0.36);
-    path.moveTo(r.center().x(), r.bottom());
-    path.arcTo(QRectF(r.left() + w * 0.16, r.top(), w * 0.68, w * 0.68), 215, -250);
-    path.closeSubpath();
-    QPainterPath hole;
-    hole.addEllipse(top, w * 0.12, w * 0.12);
-    return path.subtracted(hole);
-}
-
-// The shape of a photo without an image: a frame with a mountain and a sun.
-void paintPlaceholder(QPainter& painter, const QRectF& area, const QPalette& palette)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette.color(QPalette::Mid);
-    fill.setAlpha(60);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(area, 4, 4);
-    const double side = std::min(area.width(), area.height()) * 0.4;
-    const QRectF symbol(area.center().x() - side / 2, area.center().y() - side * 0.4, side, side * 0.8);
-    QColor ink = palette.color(QPalette::Mid);
-    painter.setPen(QPen(ink, std::max(1.0, side / 16)));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(symbol, side / 10, side / 10);
-    QPolygonF mountain;
-    mountain << QPointF(symbol.left() + side * 0.1, symbol.bottom() - side * 0.1)
-             << QPointF(symbol.left() + side * 0.4, symbol.top() + side * 0.35)
-             << QPointF(symbol.left() + side * 0.6, symbol.top() + side * 0.55)
-             << QPointF(symbol.left() + side * 0.72, symbol.top() + side * 0.45)
-             << QPointF(symbol.right() - side * 0.1, symbol.bottom() - side * 0.1);
-    painter.drawPolyline(mountain);
-    painter.drawEllipse(QPointF(symbol.right() - side * 0.28, symbol.top() + side * 0.22), side * 0.07, side * 0.07);
-    painter.restore();
 }
 
 } // namespace
@@ -206,7 +153,7 @@ void PhotoGridItemDelegate::paintCell(QPainter& painter, const Cell& cell, const
             painter.drawImage(picture, shown.image);
         }
     } else if (shown.failed) {
-        paintPlaceholder(painter, area, palette);
+        paintPhotoPlaceholder(painter, area, palette);
     } else {
         // Still on its way: a quiet tile the size of the photo's shape.
         QColor tile = palette.color(QPalette::Mid);

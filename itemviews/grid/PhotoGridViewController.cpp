@@ -2,23 +2,22 @@
 
 #include "itemviews/ActionMenuController.h"
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/PhotoImageLoader.h"
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
 #include "itemviews/grid/PhotoGridDrop.h"
 #include "itemviews/grid/PhotoGridItemDelegate.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
+#include "ui/images/PhotoImageLoader.h"
 
-#include "app/base/MorvaneDefaults.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
-#include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/window/MainWindow.h"
 
 #include <QMenu>
 #include <QEvent>
@@ -77,8 +76,8 @@ PhotoGridViewController::PhotoGridViewController(QObject* parent)
         const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
         if (m_hooks.publishSelectedAssets)
             m_hooks.publishSelectedAssets(selected);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
-            viewer->setSelectedAssets(selected);
+        else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
+            viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
     });
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });
@@ -117,7 +116,12 @@ void PhotoGridViewController::viewDidLoad()
     grid->setGridLayout(m_layout);
     grid->setThumbnails(m_thumbnails);
     grid->setReorderTest([this] { return canReorder(); });
-    grid->setHotKeyTest([this](const QKeyEvent& event) { return m_hooks.isHotKey && m_hooks.isHotKey(event); });
+    grid->setHotKeyTest([this](const QKeyEvent& event) {
+        if (m_hooks.isHotKey)
+            return m_hooks.isHotKey(event);
+        const ViewerPresentationHost* viewer = presentationHost();
+        return viewer && viewer->isKeywordHotKey(event);
+    });
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_pushingToView)
             pushGridSelectionToAssetCollection();
@@ -125,7 +129,7 @@ void PhotoGridViewController::viewDidLoad()
     connect(grid, &PhotoGridCollectionView::showSingleRequested, this, [this](int row) {
         if (m_hooks.showSingle)
             m_hooks.showSingle(row);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
+        else if (ViewerPresentationHost* viewer = presentationHost())
             viewer->showSingle(row);
     });
     // Removing and deleting are the viewer's commands, found along the responder chain from the grid.
@@ -146,7 +150,7 @@ void PhotoGridViewController::viewDidLoad()
         const std::optional<int> index = row >= 0 ? std::optional<int>(row) : std::nullopt;
         if (m_hooks.doubleClickPhoto)
             m_hooks.doubleClickPhoto(index);
-        else if (MainViewerViewController* viewer = mainViewerViewController())
+        else if (ViewerPresentationHost* viewer = presentationHost())
             viewer->doubleClickPhoto(index);
     });
     // The shared photo menu (share item kept), opened once the collection has the grid's selection.
@@ -342,7 +346,7 @@ void PhotoGridViewController::collectionContentChanged(bool incremental)
 
 HeaderViewController* PhotoGridViewController::header() const
 {
-    MainViewerViewController* viewer = mainViewerViewController();
+    ViewerPresentationHost* viewer = presentationHost();
     return viewer ? viewer->headerViewController() : nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "itemviews/MasterViewController.h"
-#include "viewer/HeaderViewController.h"
+#include "ui/presentation/HeaderViewController.h"
 
 #include "library/IndexSet.h"
 #include "library/LibraryTypes.h"

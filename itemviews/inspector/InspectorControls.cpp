@@ -1,6 +1,6 @@
 #include "itemviews/inspector/InspectorControls.h"
 
-#include "itemviews/StarShape.h"
+#include "ui/drawing/StarShape.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,78 +1,24 @@
 #include "itemviews/inspector/InspectorViewController.h"
 
-#include "itemviews/inspector/InspectorMapController.h"
-
-#include "itemviews/inspector/InspectorControls.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
-#include "keywords/tokenfield/QVTokenField.h"
-#include "library/AssetChangeNotifier.h"
-#include "library/LibraryStrings.h"
-#include "library/PHAssetExtension.h"
+#include "itemviews/inspector/InspectorKeywordsModel.h"
+#include "itemviews/inspector/InspectorLibraryObserver.h"
+#include "itemviews/inspector/InspectorPhotosCommands.h"
+#include "itemviews/inspector/InspectorPlaceModel.h"
+#include "itemviews/inspector/InspectorPopovers.h"
+#include "itemviews/inspector/InspectorRatingModel.h"
+#include "itemviews/inspector/InspectorTitleModel.h"
+#include "itemviews/inspector/InspectorView.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/UndoManager.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
-#include "viewer/MainWindow.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/window/MainWindow.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QSet>
-#include <QTimer>
-
-#include <mutex>
-
-// What the inspector registers with the library (which holds it weakly). On the library's notification thread it
-// works out what the change did to the shown photos and to the library's keywords, then hands the change to the
-// inspector on the main thread while that thread waits.
-class InspectorViewController::LibraryObserver final : public PHPhotoLibraryChangeObserver {
-public:
-    LibraryObserver(InspectorViewController* inspector, PHFetchResult<PHKeyword> keywords)
-        : m_inspector(inspector), m_keywords(std::move(keywords))
-    {
-    }
-
-    void setShown(const PHFetchResult<PHAsset>& shown)
-    {
-        std::lock_guard lock(m_mutex);
-        m_shown = shown;
-    }
-
-    void photoLibraryDidChange(const PHChange& change) override
-    {
-        PHFetchResult<PHAsset> shown;
-        PHFetchResult<PHKeyword> keywords;
-        {
-            std::lock_guard lock(m_mutex);
-            shown = m_shown;
-            keywords = m_keywords;
-        }
-        // The change keeps these details for the inspector's own question on the main thread.
-        change.changeDetails(shown);
-        const auto keywordDetails = change.changeDetails(keywords);
-        if (keywordDetails) {
-            std::lock_guard lock(m_mutex);
-            m_keywords = keywordDetails->fetchResultAfterChanges();
-        }
-        QPointer<InspectorViewController> inspector = m_inspector;
-        const bool keywordsChanged = keywordDetails.has_value();
-        Dispatch::runOnMainSync([inspector, &change, keywordsChanged] {
-            if (!inspector)
-                return;
-            inspector->photoLibraryDidChange(change);
-            if (keywordsChanged)
-                inspector->assetKeywordsDidChange();
-        });
-    }
-
-private:
-    QPointer<InspectorViewController> m_inspector; // read on the main thread only
-    std::mutex m_mutex;
-    PHFetchResult<PHAsset> m_shown;
-    PHFetchResult<PHKeyword> m_keywords;
-};
 
 namespace {
 
@@ -84,13 +30,16 @@ QStringList fetchPropertySets()
 } // namespace
 
 InspectorViewController::InspectorViewController(QObject* parent)
-    : ViewController(parent)
+    : ViewController(parent), m_view(std::make_unique<InspectorView>(*this)),
+      m_popovers(std::make_unique<InspectorPopovers>()), m_title(std::make_unique<InspectorTitleModel>(*this)),
+      m_rating(std::make_unique<InspectorRatingModel>(*this)), m_keywords(std::make_unique<InspectorKeywordsModel>(*this)),
+      m_place(std::make_unique<InspectorPlaceModel>(*this))
 {
 }
 
 InspectorViewController::~InspectorViewController()
 {
-    closePopover();
+    m_popovers->closePopover();
     if (m_didBecomeActiveObserver)
         disconnect(m_didBecomeActiveObserver);
     if (m_libraryObserver) {
@@ -99,27 +48,33 @@ InspectorViewController::~InspectorViewController()
     }
 }
 
+InspectorMapController* InspectorViewController::mapController() const
+{
+    return m_view ? m_view->mapController() : nullptr;
+}
+
 UndoManager* InspectorViewController::undoManager() const
 {
-    const MainWindow* window = isViewLoaded() ? MainWindow::of(const_cast<InspectorViewController*>(this)->view()) : nullptr;
+    const MainWindow* window =
+        isViewLoaded() ? MainWindow::of(const_cast<InspectorViewController*>(this)->view()) : nullptr;
     return window ? window->undoManager() : nullptr;
 }
 
 void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
-    closePopover();
+    m_popovers->closePopover();
     // A title being typed belongs to the photos it was typed for.
-    commitTitleField();
+    m_view->commitTitleField();
     m_assets = assets;
-    ++m_locationDataRefetchGeneration;
+    m_place->nextGeneration();
     if (m_assets && !m_assets->empty()) {
         PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
         options.addFetchPropertySets(fetchPropertySets());
         setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options));
         updateFetchedAssets();
         setHasAssets(m_assetsFetchResult.count() > 0);
-        updateWaitingForLocationData();
+        m_place->updateWaitingForLocationData();
     } else {
         setAssetsFetchResult({});
         updateFetchedAssets();
@@ -146,7 +101,7 @@ void InspectorViewController::updateFetchedAssets()
 void InspectorViewController::setFetchedAssets(const std::optional<AssetList>& fetchedAssets)
 {
     m_fetchedAssets = fetchedAssets;
-    m_fetchedKeywordTitlesCurrent = false;
+    m_keywords->invalidate();
     emit fetchedAssetsChanged();
     refreshInspector(true);
 }
@@ -157,72 +112,22 @@ void InspectorViewController::refreshInspector(bool requireWindow)
         return;
     if (requireWindow && m_fetchedAssets && !m_fetchedAssets->empty() && !isViewInWindow())
         return;
-    reloadAssetProxies();
-    updateIsFavorite();
-    updateStarRating();
-    updateKeywordField();
-    updateMapAnnotations();
-    updateDetails();
-}
-
-void InspectorViewController::reloadAssetProxies()
-{
-    watchTitles();
-    const InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_assets);
-    if (title == m_assetTitle)
-        return;
-    m_assetTitle = title;
-    emit assetTitleChanged();
-}
-
-void InspectorViewController::watchTitles()
-{
-    for (const QMetaObject::Connection& connection : m_titleConnections)
-        disconnect(connection);
-    m_titleConnections.clear();
-    if (!m_assets)
-        return;
-    m_titleConnections.reserve(m_assets->size());
-    // A title this program sets shows on the viewer's own objects before the library refetches.
-    for (const PHAssetPtr& photo : *m_assets) {
-        m_titleConnections.push_back(connect(PHAssetExtension::changeNotifier(*photo), &AssetChangeNotifier::valueChanged,
-                                             this, [this](const QString& key) {
-                                                 if (key == LibraryStrings::Keys::cachedTitle)
-                                                     scheduleTitleUpdate();
-                                             }));
-    }
-}
-
-void InspectorViewController::scheduleTitleUpdate()
-{
-    // A rename of many photos announces each of them: one update per turn of the main loop.
-    if (m_titleUpdatePending)
-        return;
-    m_titleUpdatePending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_titleUpdatePending = false;
-        const InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_assets);
-        if (title == m_assetTitle)
-            return;
-        m_assetTitle = title;
-        emit assetTitleChanged();
-    });
+    m_title->reload();
+    m_rating->updateIsFavorite();
+    m_rating->updateStarRating();
+    m_keywords->updateKeywordField();
+    m_view->updateMapAnnotations();
+    m_view->updateDetails();
 }
 
 InspectorFieldValues::Title InspectorViewController::assetTitle() const
 {
-    return m_assetTitle;
+    return m_title->title();
 }
 
 void InspectorViewController::setAssetTitle(const std::optional<QString>& title)
 {
-    if (!m_assets || m_assets->empty())
-        return;
-    TitlesByAsset titles;
-    titles.reserve(m_assets->size());
-    for (const PHAssetPtr& photo : *m_assets)
-        titles.emplace(photo, title);
-    PhotoLibraryManager::setTitles(*m_assets, titles, undoManager());
+    m_title->setTitle(title);
 }
 
 void InspectorViewController::setHasAssets(bool hasAssets)
@@ -233,28 +138,42 @@ void InspectorViewController::setHasAssets(bool hasAssets)
     emit hasAssetsChanged();
 }
 
+bool InspectorViewController::waitingForLocationData() const
+{
+    return m_place->waitingForLocationData();
+}
+
 void InspectorViewController::setWaitingForLocationData(bool waiting)
 {
-    if (m_waitingForLocationData == waiting)
-        return;
-    m_waitingForLocationData = waiting;
-    emit waitingForLocationDataChanged();
+    if (m_place->setWaitingForLocationData(waiting))
+        emit waitingForLocationDataChanged();
+}
+
+int InspectorViewController::locationDataRefetchGeneration() const
+{
+    return m_place->generation();
+}
+
+std::optional<bool> InspectorViewController::isFavorite() const
+{
+    return m_rating->isFavorite();
 }
 
 void InspectorViewController::setIsFavorite(std::optional<bool> favorite)
 {
-    if (m_isFavorite == favorite)
-        return;
-    m_isFavorite = favorite;
-    emit isFavoriteChanged();
+    if (m_rating->setIsFavorite(favorite))
+        emit isFavoriteChanged();
+}
+
+std::optional<int> InspectorViewController::starRating() const
+{
+    return m_rating->starRating();
 }
 
 void InspectorViewController::setStarRating(std::optional<int> rating)
 {
-    if (m_starRating == rating)
-        return;
-    m_starRating = rating;
-    emit starRatingChanged();
+    if (m_rating->setStarRating(rating))
+        emit starRatingChanged();
 }
 
 void InspectorViewController::setAcceptsAssetAttributes(bool accepts)
@@ -265,54 +184,61 @@ void InspectorViewController::setAcceptsAssetAttributes(bool accepts)
     emit acceptsAssetAttributesChanged();
 }
 
-void InspectorViewController::updateIsFavorite()
-{
-    setIsFavorite(InspectorFieldValues::favoriteState(m_fetchedAssets));
-}
-
 void InspectorViewController::setIsFavoriteAction(QObject*)
 {
-    if (!m_fetchedAssets || m_fetchedAssets->empty())
-        return;
-    const bool favorite = m_isFavorite.value_or(true);
-    FavoritesByAsset favorites;
-    favorites.reserve(m_fetchedAssets->size());
-    for (const PHAssetPtr& photo : *m_fetchedAssets)
-        favorites.emplace(photo, favorite);
-    PhotoLibraryManager::setFavorites(*m_fetchedAssets, favorites, undoManager());
-}
-
-void InspectorViewController::readKeywordTitles()
-{
-    m_fetchedKeywordTitles.clear();
-    m_fetchedKeywordTitlesFailed = false;
-    m_fetchedKeywordTitlesCurrent = true;
-    if (!m_fetchedAssets || m_fetchedAssets->empty())
-        return;
-    // One read for every shown photo's keywords, shared by the rating and the keyword field.
-    std::vector<int> indexes(size_t(m_assetsFetchResult.count()));
-    for (int i = 0; i < int(indexes.size()); ++i)
-        indexes[size_t(i)] = i;
-    PHError error;
-    m_fetchedKeywordTitles = PHKeyword::fetchKeywordTitlesForAssets(m_assetsFetchResult, indexes,
-                                                                    PhotoLibraryManager::makeFetchOptions(), &error);
-    m_fetchedKeywordTitlesFailed = !error.isNull();
-}
-
-void InspectorViewController::updateStarRating()
-{
-    if (!isViewLoaded() || !isViewInWindow())
-        return;
-    if (!m_fetchedKeywordTitlesCurrent)
-        readKeywordTitles();
-    setStarRating(InspectorFieldValues::commonStarRating(m_fetchedKeywordTitles));
+    m_rating->applyFavorite();
 }
 
 void InspectorViewController::setStarRatingAction(QObject*)
 {
-    if (!m_fetchedAssets || m_fetchedAssets->empty())
-        return;
-    PhotoLibraryManager::setStarRating(m_starRating.value_or(0), *m_fetchedAssets, undoManager());
+    m_rating->applyStarRating();
+}
+
+void InspectorViewController::showSharedAlbumPopover(QObject* sender)
+{
+    m_popovers->showSharedAlbumPopover(sender);
+}
+
+void InspectorViewController::showLocationDataPopover(QObject* sender)
+{
+    m_popovers->showLocationDataPopover(sender);
+}
+
+QWidget* InspectorViewController::popover() const
+{
+    return m_popovers->popover();
+}
+
+void InspectorViewController::openPhotosApplication(QObject*)
+{
+    InspectorPhotosCommands::openPhotosApplication(*this);
+}
+
+void InspectorViewController::pokePhotosApplication(QObject*)
+{
+    InspectorPhotosCommands::pokePhotosApplication(*this);
+}
+
+void InspectorViewController::pokePhotosInBackground(const AssetList& assets, const QString& bundleIdentifier)
+{
+    InspectorPhotosCommands::pokePhotosInBackground(assets, bundleIdentifier);
+}
+
+void InspectorViewController::pokePhotosPermissionCompletion(bool granted,
+                                                             const QPointer<InspectorViewController>& inspector,
+                                                             const AssetList& assets)
+{
+    InspectorPhotosCommands::pokePhotosPermissionCompletion(granted, inspector, assets);
+}
+
+void InspectorViewController::pushLocationsToPhotos(const QString& bundleIdentifier, const AssetList& assets)
+{
+    InspectorPhotosCommands::pushLocationsToPhotos(bundleIdentifier, assets);
+}
+
+const std::vector<QStringList>& InspectorViewController::fetchedKeywordTitles() const
+{
+    return m_keywords->fetchedKeywordTitles();
 }
 
 KeywordTokenFieldDelegate::Changes
@@ -320,70 +246,17 @@ InspectorViewController::keywordTokenFieldDidChangeKeywords(KeywordTokenFieldCon
                                                             const QStringList& titles, const QSet<QString>& existing,
                                                             const QSet<QString>& modified)
 {
-    const std::optional<AssetList> items = controller ? controller->assets() : std::nullopt;
-    if (!items)
-        return {};
-    QStringList added;
-    for (const QString& title : titles) {
-        if ((!existing.contains(title) || modified.contains(title)) && !added.contains(title))
-            added.append(title);
-    }
-    const QSet<QString> inField(titles.begin(), titles.end());
-    QStringList removed;
-    for (const QString& title : existing) {
-        if (!inField.contains(title))
-            removed.append(title);
-    }
-    removed.sort();
-    PhotoLibraryManager::editKeywords(*items, added, removed, undoManager());
-    return {QSet<QString>(added.begin(), added.end()), QSet<QString>(removed.begin(), removed.end())};
-}
-
-void InspectorViewController::updateKeywordField()
-{
-    if (!m_keywordTokenFieldController)
-        return;
-    if (!m_fetchedKeywordTitlesCurrent)
-        readKeywordTitles();
-    std::vector<std::optional<QSet<QString>>> titles;
-    titles.reserve(m_fetchedKeywordTitles.size());
-    for (const QStringList& photoTitles : m_fetchedKeywordTitles) {
-        if (m_fetchedKeywordTitlesFailed)
-            titles.emplace_back(std::nullopt);
-        else
-            titles.emplace_back(QSet<QString>(photoTitles.begin(), photoTitles.end()));
-    }
-    m_keywordTokenFieldController->setAssets(m_fetchedAssets, titles);
-    updateEnabledStates();
+    return m_keywords->applyFieldEdit(controller, titles, existing, modified);
 }
 
 void InspectorViewController::assetKeywordsDidChange()
 {
-    // A burst of notices gives one reload.
-    if (m_keywordReloadPending)
-        return;
-    m_keywordReloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_keywordReloadPending = false;
-        reloadKeywords();
-    });
+    m_keywords->assetKeywordsDidChange();
 }
 
 void InspectorViewController::reloadKeywords()
 {
-    QPointer<InspectorViewController> self(this);
-    Dispatch::runOnMain([self] {
-        if (!self || !self->isViewLoaded() || !self->isViewInWindow())
-            return;
-        self->m_fetchedKeywordTitlesCurrent = false;
-        self->updateKeywordField();
-        self->updateStarRating();
-    });
-}
-
-void InspectorViewController::updateWaitingForLocationData()
-{
-    setWaitingForLocationData(InspectorFieldValues::waitingForLocationData(m_fetchedAssets.value_or(AssetList())));
+    m_keywords->reloadKeywords();
 }
 
 void InspectorViewController::photoLibraryDidChange(const PHChange& change)
@@ -392,43 +265,15 @@ void InspectorViewController::photoLibraryDidChange(const PHChange& change)
     if (m_assetsFetchResult.isNull())
         return;
     if (const auto details = change.changeDetails(m_assetsFetchResult)) {
-        ++m_locationDataRefetchGeneration;
+        m_place->nextGeneration();
         setAssetsFetchResult(details->fetchResultAfterChanges());
         updateFetchedAssets();
-        updateWaitingForLocationData();
+        m_place->updateWaitingForLocationData();
         return;
     }
     // The photo application records new place names without a change this fetch result reports.
-    if (m_waitingForLocationData)
-        recheckLocationData();
-}
-
-void InspectorViewController::recheckLocationData()
-{
-    const QStringList identifiers = PhotoLibraryManager::localIdentifiers(m_assetsFetchResult.allObjects());
-    const int generation = ++m_locationDataRefetchGeneration;
-    QPointer<InspectorViewController> self(this);
-    Dispatch::runOnGlobal(
-        [self, identifiers, generation] {
-            PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
-            options.addFetchPropertySets({PHPropertySet::PhotosOneUp});
-            const bool waiting = InspectorFieldValues::waitingForLocationData(
-                PhotoLibraryManager::fetchAssetsByLocalIdentifier(identifiers, options));
-            Dispatch::runOnMain([self, generation, waiting] {
-                if (self && self->m_locationDataRefetchGeneration == generation)
-                    self->setWaitingForLocationData(waiting);
-            });
-        },
-        Dispatch::Priority::Utility);
-}
-
-void InspectorViewController::updateMapAnnotations()
-{
-    if (!m_mapViewBox)
-        return;
-    if (!m_mapController)
-        m_mapController = new InspectorMapController(m_mapViewBox, [this] { return undoManager(); }, this);
-    m_mapController->updateMapAnnotations(m_fetchedAssets ? *m_fetchedAssets : AssetList());
+    if (m_place->waitingForLocationData())
+        m_place->recheckLocationData();
 }
 
 void InspectorViewController::registerLibraryObserver()
@@ -437,36 +282,43 @@ void InspectorViewController::registerLibraryObserver()
     if (!library)
         return;
     if (!m_libraryObserver) {
-        m_libraryObserver = std::make_shared<LibraryObserver>(this, PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()));
+        m_libraryObserver = std::make_shared<InspectorLibraryObserver>(
+            this, PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()));
         m_libraryObserver->setShown(m_assetsFetchResult);
     }
     library->registerChangeObserver(m_libraryObserver);
     m_observingLibrary = true;
 }
 
+QWidget* InspectorViewController::loadView()
+{
+    return m_view->loadView();
+}
+
 void InspectorViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    m_mapViewBox->hide();
+    m_view->mapViewBox()->hide();
     refreshInspector(false);
-    m_keywordTokenFieldController = std::make_unique<KeywordTokenFieldController>(m_keywordTokenField);
+    m_keywordTokenFieldController = std::make_unique<KeywordTokenFieldController>(m_view->keywordTokenField());
     m_keywordTokenFieldController->setDelegate(this);
-    connectFields();
+    m_view->connectFields();
     view()->installEventFilter(this);
     if (PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite) == PHAuthorizationStatus::Authorized) {
         registerLibraryObserver();
         return;
     }
     // Changes are followed once access is granted; the question is asked again at each activation.
-    m_didBecomeActiveObserver = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
-            return;
-        if (PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite) != PHAuthorizationStatus::Authorized)
-            return;
-        registerLibraryObserver();
-        disconnect(m_didBecomeActiveObserver);
-        m_didBecomeActiveObserver = {};
-    });
+    m_didBecomeActiveObserver =
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                return;
+            if (PHPhotoLibrary::authorizationStatus(PHAccessLevel::ReadWrite) != PHAuthorizationStatus::Authorized)
+                return;
+            registerLibraryObserver();
+            disconnect(m_didBecomeActiveObserver);
+            m_didBecomeActiveObserver = {};
+        });
 }
 
 bool InspectorViewController::eventFilter(QObject* watched, QEvent* event)
@@ -477,7 +329,7 @@ bool InspectorViewController::eventFilter(QObject* watched, QEvent* event)
             viewDidAppear();
         } else if (event->type() == QEvent::Hide) {
             m_appeared = false;
-            closePopover();
+            m_popovers->closePopover();
         }
     }
     return ViewController::eventFilter(watched, event);
@@ -491,5 +343,5 @@ void InspectorViewController::viewWillAppear()
 void InspectorViewController::viewDidAppear()
 {
     m_appeared = true;
-    updateMapAnnotations();
+    m_view->updateMapAnnotations();
 }

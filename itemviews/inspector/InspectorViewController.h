@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/base/ViewController.h"
 #include "itemviews/inspector/InspectorFieldValues.h"
-#include "keywords/tokenfield/KeywordTokenFieldDelegate.h"
-#include "keywords/tokenfield/QVTokenField.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
+#include "ui/base/ViewController.h"
+#include "ui/tokenfield/KeywordTokenFieldDelegate.h"
+#include "ui/tokenfield/QVTokenField.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -14,18 +14,16 @@
 #include <optional>
 #include <vector>
 
-class InspectorFavoriteButton;
+class InspectorKeywordsModel;
 class InspectorMapController;
-class InspectorPopover;
-class InspectorRatingControl;
-class InspectorScrollView;
+class InspectorLibraryObserver;
+class InspectorPlaceModel;
+class InspectorPopovers;
+class InspectorRatingModel;
+class InspectorTitleModel;
+class InspectorView;
 class KeywordTokenFieldController;
 class PHChange;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 class UndoManager;
 
 // The right-hand column of the main window: the title, keywords, favourite flag, star rating, place names, dates
@@ -60,12 +58,12 @@ public:
 
     bool hasAssets() const { return m_hasAssets; }
     void setHasAssets(bool hasAssets);
-    bool waitingForLocationData() const { return m_waitingForLocationData; }
+    bool waitingForLocationData() const;
     void setWaitingForLocationData(bool waiting);
-    int locationDataRefetchGeneration() const { return m_locationDataRefetchGeneration; }
-    std::optional<bool> isFavorite() const { return m_isFavorite; }
+    int locationDataRefetchGeneration() const;
+    std::optional<bool> isFavorite() const;
     void setIsFavorite(std::optional<bool> favorite);
-    std::optional<int> starRating() const { return m_starRating; }
+    std::optional<int> starRating() const;
     void setStarRating(std::optional<int> rating);
     bool acceptsAssetAttributes() const { return m_acceptsAssetAttributes; }
     void setAcceptsAssetAttributes(bool accepts);
@@ -101,10 +99,10 @@ public:
     // The popover shown last, while it is open.
     QWidget* popover() const;
     // The keyword titles of the fetched photos, one list per photo, as last read.
-    const std::vector<QStringList>& fetchedKeywordTitles() const { return m_fetchedKeywordTitles; }
+    const std::vector<QStringList>& fetchedKeywordTitles() const;
     bool isObservingLibrary() const { return m_observingLibrary; }
     // The map of the shown photos' locations, once one was shown.
-    InspectorMapController* mapController() const { return m_mapController; }
+    InspectorMapController* mapController() const;
 
 signals:
     void hasAssetsChanged();
@@ -121,70 +119,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class LibraryObserver;
+    // The collaborators below do the inspector's work, one field group or job each, on the state kept here.
+    friend class InspectorTitleModel;
+    friend class InspectorRatingModel;
+    friend class InspectorKeywordsModel;
+    friend class InspectorPlaceModel;
+    friend class InspectorView;
+    friend class InspectorPhotosCommands;
 
     UndoManager* undoManager() const;
     void updateFetchedAssets();
     void refreshInspector(bool requireWindow);
-    void reloadAssetProxies();
-    void updateIsFavorite();
-    void updateStarRating();
-    void updateKeywordField();
-    void updateWaitingForLocationData();
-    void recheckLocationData();
-    void updateMapAnnotations();
-    void updateDetails();
-    void readKeywordTitles();
-    void closePopover();
-    void showPopover(QObject* sender, const QString& text, const QString& objectName);
     void registerLibraryObserver();
     void setAssetsFetchResult(const PHFetchResult<PHAsset>& result);
-    void watchTitles();
-    void scheduleTitleUpdate();
     void viewWillAppear();
     void viewDidAppear();
 
-    // The fields (the interface file's outlets).
-    void buildView(QWidget* view);
-    void connectFields();
-    void updateTitleField();
-    void commitTitleField();
-    void updateEnabledStates();
-
-    QPointer<QLineEdit> m_titleField;
-    QPointer<InspectorFavoriteButton> m_favoriteButton;
-    QPointer<InspectorRatingControl> m_ratingControl;
-    QPointer<QVTokenField> m_keywordTokenField;
     std::unique_ptr<KeywordTokenFieldController> m_keywordTokenFieldController;
-    QPointer<QFrame> m_mapViewBox;
-    InspectorMapController* m_mapController = nullptr; // a child of the inspector
-    QPointer<QLabel> m_placeLabel;
-    QPointer<QLabel> m_dateLabel;
-    QPointer<QLabel> m_technicalLabel;
-    QPointer<QToolButton> m_sharedAlbumButton;
-    QPointer<QToolButton> m_locationDataButton;
-    QPointer<QPushButton> m_pokeButton;
-    QPointer<InspectorScrollView> m_scrollView;
-    QPointer<InspectorPopover> m_popover;
-
-    std::shared_ptr<LibraryObserver> m_libraryObserver;
+    std::shared_ptr<InspectorLibraryObserver> m_libraryObserver;
     QMetaObject::Connection m_didBecomeActiveObserver;
     bool m_observingLibrary = false;
     bool m_hasAssets = false;
-    bool m_waitingForLocationData = false;
-    int m_locationDataRefetchGeneration = 0;
-    std::optional<bool> m_isFavorite;
-    std::optional<int> m_starRating;
     bool m_acceptsAssetAttributes = false;
     std::optional<AssetList> m_assets;
     PHFetchResult<PHAsset> m_assetsFetchResult;
     std::optional<AssetList> m_fetchedAssets;
-    std::vector<QStringList> m_fetchedKeywordTitles;
-    bool m_fetchedKeywordTitlesCurrent = false;
-    bool m_fetchedKeywordTitlesFailed = false;
-    InspectorFieldValues::Title m_assetTitle;
-    std::vector<QMetaObject::Connection> m_titleConnections;
-    bool m_titleUpdatePending = false;
-    bool m_keywordReloadPending = false;
     bool m_appeared = false;
+
+    std::unique_ptr<InspectorView> m_view;
+    std::unique_ptr<InspectorPopovers> m_popovers;
+    std::unique_ptr<InspectorTitleModel> m_title;
+    std::unique_ptr<InspectorRatingModel> m_rating;
+    std::unique_ptr<InspectorKeywordsModel> m_keywords;
+    std::unique_ptr<InspectorPlaceModel> m_place;
 };

@@ -1,12 +1,12 @@
 #include "platform/services/PhotosApplication.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetChangeRequest.h"
-#include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
-#include "platform/core/Dispatch.h"
 #include "platform/services/Gatewise.h"
 
 #include <QCoreApplication>

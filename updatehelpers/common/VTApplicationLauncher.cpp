@@ -2,7 +2,9 @@
 
 #include "updatehelpers/common/VTBundleInfo.h"
 #include "updatehelpers/common/VTError.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFileData.h"
+#include "updatehelpers/common/VTPathText.h"
+#include "updatehelpers/common/VTPinnedItem.h"
 #include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/Sha512.h"
 
@@ -43,11 +45,14 @@ std::vector<std::string> environmentFor(const passwd& user) {
         if (const char* value = getenv(name))
             env.push_back(std::string(name) + "=" + value);
     }
-    const std::string runtime = "/run/user/" + std::to_string(user.pw_uid);
-    struct stat st;
-    if (stat(runtime.c_str(), &st) == 0 && st.st_uid == user.pw_uid) {
+    // The user's runtime folder is the user's own: looked at beneath /run/user, never through a link.
+    const std::string uid = std::to_string(user.pw_uid);
+    const std::string runtime = "/run/user/" + uid;
+    const auto runUser = VTFolder::fromPath("/run/user");
+    const auto folder = runUser ? runUser->statBeneath(uid) : std::nullopt;
+    if (folder && S_ISDIR(folder->st_mode) && folder->st_uid == user.pw_uid) {
         env.push_back("XDG_RUNTIME_DIR=" + runtime);
-        if (stat((runtime + "/bus").c_str(), &st) == 0)
+        if (runUser->statBeneath(uid + "/bus"))
             env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus");
     }
     return env;
@@ -60,28 +65,6 @@ VTLaunchResult failure(bool spawned, int status, int errorNumber, std::string de
     result.errorNumber = errorNumber;
     result.description = std::move(description);
     return result;
-}
-
-// The executable named by the Info.plist, opened beneath the bundle's folder without following any link.
-int openExecutable(const std::string& bundlePath, const std::string& executable) {
-    const std::string relative = executable.substr(bundlePath.size() + (bundlePath.ends_with('/') ? 0 : 1));
-    const int bundle = open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (bundle < 0)
-        return -1;
-    open_how how{};
-    how.flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const int fd = int(syscall(SYS_openat2, bundle, relative.c_str(), &how, sizeof how));
-    const int error = errno;
-    close(bundle);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    errno = error;
-    return fd;
 }
 
 std::optional<std::string> digestOf(int fd) {
@@ -109,7 +92,7 @@ std::optional<std::string> digestOf(int fd) {
 int sealedCopy(int fd) {
     const int copy = int(syscall(SYS_memfd_create, "application", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     int errorNumber = 0;
-    if (copy < 0 || !VTFileOperations::copyFileData(fd, copy, UINT64_MAX, &errorNumber)
+    if (copy < 0 || !vtCopyFileData(fd, copy, UINT64_MAX, &errorNumber)
         || fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         if (copy >= 0)
             close(copy);
@@ -125,9 +108,9 @@ void writeErrno(int fd, int errorNumber) {
 
 } // namespace
 
-std::optional<std::string> vtExecutableDigest(const std::string& bundlePath) {
-    const std::optional<std::string> executable = VTBundleInfo::executablePath(bundlePath);
-    const int fd = executable ? openExecutable(bundlePath, *executable) : -1;
+std::optional<std::string> vtExecutableDigest(const VTFolder& bundle) {
+    const std::optional<std::string> executable = VTBundleInfo::executableRelativePath(bundle);
+    const int fd = executable ? bundle.openForReading(*executable) : -1;
     if (fd < 0)
         return std::nullopt;
     const auto digest = digestOf(fd);
@@ -137,23 +120,34 @@ std::optional<std::string> vtExecutableDigest(const std::string& bundlePath) {
 
 VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<uid_t> asUser,
                                  const std::optional<std::string>& expectedDigest) {
-    const std::string name = VTFileOperations::lastPathComponent(bundlePath);
-    const std::optional<std::string> executable = VTBundleInfo::executablePath(bundlePath);
+    const auto item = VTPinnedItem::pin(bundlePath);
+    const auto bundle = item ? item->openFolder() : std::nullopt;
+    if (!bundle) {
+        const int error = errno;
+        return failure(true, 1, error, "The application \"" + VTPathText::lastPathComponent(bundlePath)
+                                           + "\" could not be launched: " + vtErrnoText(error));
+    }
+    return launchApplication(*bundle, bundlePath, asUser, expectedDigest);
+}
+
+VTLaunchResult launchApplication(const VTFolder& bundle, const std::string& bundlePath, std::optional<uid_t> asUser,
+                                 const std::optional<std::string>& expectedDigest) {
+    const std::string name = VTPathText::lastPathComponent(bundlePath);
+    const std::optional<std::string> executable = VTBundleInfo::executableRelativePath(bundle);
     if (!executable)
         return failure(true, 1, ENOENT, "The application \"" + name + "\" names no executable in its Info.plist");
 
-    // What will run is opened now; with a digest it is checked, and started from this descriptor (or a sealed
-    // copy of it) after the user switch, so no step between check and start goes through a path.
-    int executableFD = -1;
+    // What will run is opened now, beneath the bundle's folder, and started from this descriptor (or a sealed copy
+    // of it) after the user switch, so no step between opening and start goes through a path. With a digest it is
+    // checked first.
+    struct stat st;
+    const int opened = bundle.openForReading(*executable, &st);
+    if (opened < 0) {
+        const int error = errno;
+        return failure(true, 1, error, "The application \"" + name + "\" could not be launched: " + vtErrnoText(error));
+    }
+    int executableFD = opened;
     if (expectedDigest) {
-        const int opened = openExecutable(bundlePath, *executable);
-        if (opened < 0) {
-            const int error = errno;
-            return failure(true, 1, error, "The application \"" + name + "\" could not be launched: "
-                                               + vtErrnoText(error));
-        }
-        struct stat st;
-        fstat(opened, &st);
         const uid_t runner = asUser.value_or(geteuid());
         const bool othersMayWrite = (st.st_uid != 0 && st.st_uid != runner) || (st.st_mode & 022);
         executableFD = othersMayWrite ? sealedCopy(opened) : opened;
@@ -201,7 +195,7 @@ VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<ui
     environment.push_back(nullptr);
     char* const* envp = userSwitch ? environment.data() : environ;
 
-    std::string program = *executable;
+    std::string program = VTPathText::joinPath(bundlePath, *executable);
     char* argv[] = {program.data(), nullptr};
 
     int channel[2];
@@ -209,7 +203,10 @@ VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<ui
         const int error = errno;
         return failure(false, 0, error, "Could not start the application: " + vtErrnoText(error));
     }
-    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const auto root = VTFolder::fromPath("/");
+    const int rootFolder = root ? root->fd() : -1;
+    const auto dev = VTFolder::fromPath("/dev");
+    const int devNull = dev ? dev->openBeneath("null", O_RDWR) : -1;
 
     const pid_t opener = fork();
     if (opener < 0) {
@@ -242,14 +239,13 @@ VTLaunchResult launchApplication(const std::string& bundlePath, std::optional<ui
                 dup2(devNull, 2);
             }
             close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-            if (chdir("/") != 0) {
+            if (rootFolder < 0 || fchdir(rootFolder) != 0) {
                 writeErrno(channel[1], errno);
                 _exit(127);
             }
-            if (executableFD >= 0)
-                execveat(executableFD, "", argv, envp, AT_EMPTY_PATH);
-            else
-                execve(argv[0], argv, envp);
+            // A script's interpreter reads the script through this descriptor, so it stays open across the start.
+            fcntl(executableFD, F_SETFD, 0);
+            execveat(executableFD, "", argv, envp, AT_EMPTY_PATH);
             writeErrno(channel[1], errno);
             _exit(127);
         }

@@ -4,11 +4,13 @@
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
 #include "updatehelpers/common/Sha512.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFolder.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPinnedItem.h"
+#include "updatehelpers/common/VTTreeWalker.h"
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <set>
@@ -41,12 +43,18 @@ bool readWhole(int fd, uint64_t offset, uint64_t length, std::string* out) {
     return true;
 }
 
-bool readSmallFile(const std::string& path, std::string* out) {
-    const Descriptor file{open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+bool readSmallFile(const VTFolder& bundle, const char* relative, std::string* out) {
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > (16u << 20))
+    const Descriptor file{bundle.openForReading(relative, &st)};
+    if (file.fd < 0 || uint64_t(st.st_size) > (16u << 20))
         return false;
     return readWhole(file.fd, 0, uint64_t(st.st_size), out);
+}
+
+// The bundle at a path as a folder held open; none when it is no real folder.
+std::optional<VTFolder> bundleFolder(const std::string& bundlePath) {
+    const auto item = VTPinnedItem::pin(bundlePath);
+    return item ? item->openFolder() : std::nullopt;
 }
 
 // SHA-512 of the first length bytes of an open file, hashed from a mapping.
@@ -68,6 +76,16 @@ struct Trailer {
     uint64_t contentLength = 0;
     std::string payload;
 };
+
+// A trailer holds the signature data and nothing else: its payload is exactly what our writer makes of what it
+// holds, so no other bytes can ride along in the unsigned part of a file.
+std::optional<VTSignatureData> signatureOf(const Trailer& trailer) {
+    const VTPlistPtr node = VTPlist::fromMemory(trailer.payload);
+    auto data = VTSignatureData::fromPlist(node.get());
+    if (!data || VTPlist::toBinary(data->toPlist().get()) != trailer.payload)
+        return std::nullopt;
+    return data;
+}
 
 std::optional<Trailer> readTrailer(int fd) {
     struct stat st;
@@ -141,7 +159,7 @@ struct Manifest {
 bool writableByOthers(const struct stat& st) { return !S_ISLNK(st.st_mode) && (st.st_mode & 022); }
 
 bool hashFileAt(int dirFd, const char* name, std::vector<uint8_t>* digest) {
-    const Descriptor file{openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    const Descriptor file{openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
     if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -154,7 +172,7 @@ bool hashFileAt(int dirFd, const char* name, std::vector<uint8_t>* digest) {
 bool collect(int rootFd, Manifest* manifest) {
     std::vector<std::string> folders{std::string()};
     const std::string signatureFolder = kVTCodeSignatureFolder;
-    VTFileOperations::TreeWalk walk;
+    VTTreeWalk walk;
     walk.sortNames = true;
     walk.enter = [&](int dirFd, const std::string& name, const struct stat& st) {
         const std::string relative = folders.back().empty() ? name : folders.back() + "/" + name;
@@ -189,15 +207,12 @@ bool collect(int rootFd, Manifest* manifest) {
         return true;
     };
     int errorNumber = 0;
-    return VTFileOperations::walkTree(rootFd, walk, &errorNumber);
+    return vtWalkTree(rootFd, walk, &errorNumber);
 }
 
-std::optional<Manifest> manifestOnDisk(const std::string& bundlePath) {
-    const Descriptor root{open(bundlePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (root.fd < 0)
-        return std::nullopt;
+std::optional<Manifest> manifestOnDisk(const VTFolder& bundle) {
     Manifest manifest;
-    if (!collect(root.fd, &manifest))
+    if (!collect(bundle.fd(), &manifest))
         return std::nullopt;
     return manifest;
 }
@@ -406,51 +421,65 @@ std::vector<uint8_t> fileSigningMessage(const uint8_t* content, size_t length) {
     return prefixedDigest("morvane-file-signature-v1\n", digest);
 }
 
-std::optional<std::string> makeCodeResources(const std::string& bundlePath) {
-    const auto manifest = manifestOnDisk(bundlePath);
+std::optional<std::string> makeCodeResources(const VTFolder& bundle) {
+    const auto manifest = manifestOnDisk(bundle);
     if (!manifest)
         return std::nullopt;
     return VTPlist::toBinary(manifestToPlist(*manifest).get());
 }
 
-std::optional<VTSignatureData> bundleSignature(const std::string& bundlePath) {
+std::optional<std::string> makeCodeResources(const std::string& bundlePath) {
+    const auto bundle = bundleFolder(bundlePath);
+    return bundle ? makeCodeResources(*bundle) : std::nullopt;
+}
+
+std::optional<VTSignatureData> bundleSignature(const VTFolder& bundle) {
     std::string bytes;
-    if (!readSmallFile(VTFileOperations::joinPath(bundlePath, kVTSignaturePath), &bytes))
+    if (!readSmallFile(bundle, kVTSignaturePath, &bytes))
         return std::nullopt;
     const VTPlistPtr node = VTPlist::fromMemory(bytes);
     return VTSignatureData::fromPlist(node.get());
 }
 
+std::optional<VTSignatureData> bundleSignature(const std::string& bundlePath) {
+    const auto bundle = bundleFolder(bundlePath);
+    return bundle ? bundleSignature(*bundle) : std::nullopt;
+}
+
+std::optional<VTSignatureData> fileSignature(int fd) {
+    const auto trailer = readTrailer(fd);
+    return trailer ? signatureOf(*trailer) : std::nullopt;
+}
+
 std::optional<VTSignatureData> fileSignature(const std::string& filePath) {
-    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
+    const Descriptor file{VTPathItems::openForReading(filePath)};
+    return file.fd < 0 ? std::nullopt : fileSignature(file.fd);
+}
+
+std::optional<uint64_t> signedContentLength(int fd) {
+    const auto trailer = readTrailer(fd);
+    if (!trailer || !signatureOf(*trailer))
         return std::nullopt;
-    const auto trailer = readTrailer(file.fd);
-    if (!trailer)
-        return std::nullopt;
-    const VTPlistPtr node = VTPlist::fromMemory(trailer->payload);
-    return VTSignatureData::fromPlist(node.get());
+    return trailer->contentLength;
 }
 
 std::optional<uint64_t> fileContentLength(const std::string& filePath) {
-    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0)
+    const Descriptor file{VTPathItems::openForReading(filePath, &st)};
+    if (file.fd < 0)
         return std::nullopt;
     const auto trailer = readTrailer(file.fd);
     return trailer ? trailer->contentLength : uint64_t(st.st_size);
 }
 
-int validateBundle(const std::string& bundlePath, const std::optional<VTRequirement>& requirement,
+int validateBundle(const VTFolder& bundle, const std::optional<VTRequirement>& requirement,
                    const std::vector<std::vector<uint8_t>>& anchors) {
     using namespace VTCodeSignatureStatus;
-    if (!VTFileOperations::isRealDirectory(bundlePath))
-        return kStaticCodeNotFound;
-    if (!VTFileOperations::itemExists(VTFileOperations::joinPath(bundlePath, kVTSignaturePath)))
+    if (!bundle.statBeneath(kVTSignaturePath))
         return kUnsigned;
-    const auto data = bundleSignature(bundlePath);
+    const auto data = bundleSignature(bundle);
     std::string resources;
-    if (!data || !readSmallFile(VTFileOperations::joinPath(bundlePath, kVTCodeResourcesPath), &resources))
+    if (!data || !readSmallFile(bundle, kVTCodeResourcesPath, &resources))
         return kSignatureFailed;
     const VTPlistPtr sealedNode = VTPlist::fromMemory(resources);
     const auto sealed = manifestFromPlist(sealedNode.get());
@@ -460,25 +489,28 @@ int validateBundle(const std::string& bundlePath, const std::optional<VTRequirem
     if (status != kOK)
         return status;
     // The signature folder holds the two sealing files and nothing else.
-    const Descriptor folder{open(VTFileOperations::joinPath(bundlePath, kVTCodeSignatureFolder).c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (folder.fd < 0)
+    const auto folder = bundle.folder(kVTCodeSignatureFolder);
+    if (!folder)
         return kBadResource;
-    if (DIR* dir = fdopendir(dup(folder.fd))) {
-        bool extra = false;
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            extra = extra || !(name == "." || name == ".." || name == "CodeResources" || name == "Signature");
-        }
-        closedir(dir);
-        if (extra)
+    int listError = 0;
+    for (const std::string& name : folder->names(&listError))
+        if (name != "CodeResources" && name != "Signature")
             return kBadResource;
-    }
-    const auto onDisk = manifestOnDisk(bundlePath);
+    if (listError)
+        return kBadResource;
+    const auto onDisk = manifestOnDisk(bundle);
     if (!onDisk || onDisk->files != sealed->files || onDisk->symlinks != sealed->symlinks
         || onDisk->directories != sealed->directories || onDisk->executables != sealed->executables)
         return kBadResource;
     return checkSignature(*data, bundleSigningMessage(resources), requirement, anchors);
+}
+
+int validateBundle(const std::string& bundlePath, const std::optional<VTRequirement>& requirement,
+                   const std::vector<std::vector<uint8_t>>& anchors) {
+    const auto bundle = bundleFolder(bundlePath);
+    if (!bundle)
+        return VTCodeSignatureStatus::kStaticCodeNotFound;
+    return validateBundle(*bundle, requirement, anchors);
 }
 
 int validateOpenFile(int fd, const std::optional<VTRequirement>& requirement,
@@ -487,8 +519,7 @@ int validateOpenFile(int fd, const std::optional<VTRequirement>& requirement,
     const auto trailer = readTrailer(fd);
     if (!trailer)
         return kUnsigned;
-    const VTPlistPtr node = VTPlist::fromMemory(trailer->payload);
-    const auto data = VTSignatureData::fromPlist(node.get());
+    const auto data = signatureOf(*trailer);
     if (!data)
         return kSignatureFailed;
     uint8_t digest[64];
@@ -499,9 +530,8 @@ int validateOpenFile(int fd, const std::optional<VTRequirement>& requirement,
 
 int validateFile(const std::string& filePath, const std::optional<VTRequirement>& requirement,
                  const std::vector<std::vector<uint8_t>>& anchors) {
-    const Descriptor file{open(filePath.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    const Descriptor file{VTPathItems::openForReading(filePath)};
+    if (file.fd < 0)
         return VTCodeSignatureStatus::kStaticCodeNotFound;
     return validateOpenFile(file.fd, requirement, anchors);
 }

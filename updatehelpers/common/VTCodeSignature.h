@@ -13,6 +13,7 @@
 // holding a file or folder that its group or others may write cannot be sealed and never validates. A single file (an executable, a disk image) carries the same
 // signature data after its own bytes, in a trailer that loaders and image readers ignore.
 
+#include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/common/VTPlist.h"
 
 #include <cstdint>
@@ -76,15 +77,24 @@ std::vector<uint8_t> fileSigningMessage(const uint8_t* content, size_t length);
 
 // The manifest of a bundle as it is on disk (the signature folder left out); none when the bundle holds something
 // that cannot be sealed (a device, pipe or socket) or cannot be read.
+// Bundles are read beneath their folder held open; the path forms pin the bundle first.
+std::optional<std::string> makeCodeResources(const VTFolder& bundle);
 std::optional<std::string> makeCodeResources(const std::string& bundlePath);
 
-// Signature data of a bundle or a file, read without any check; none when unsigned or unreadable.
+// Signature data of a bundle or a file, read without any check of the signature; none when unsigned, unreadable
+// or, for a file, when its trailer holds anything but the signature data.
+std::optional<VTSignatureData> bundleSignature(const VTFolder& bundle);
 std::optional<VTSignatureData> bundleSignature(const std::string& bundlePath);
+std::optional<VTSignatureData> fileSignature(int fd);
 std::optional<VTSignatureData> fileSignature(const std::string& filePath);
+// The bytes of an open file that its signature covers (those before a well-formed trailer); none when unsigned.
+std::optional<uint64_t> signedContentLength(int fd);
 // The bytes of a file before its signature trailer (all of it when there is none).
 std::optional<uint64_t> fileContentLength(const std::string& filePath);
 
 // Full checks against the trust anchors; VTCodeSignatureStatus values.
+int validateBundle(const VTFolder& bundle, const std::optional<VTRequirement>& requirement,
+                   const std::vector<std::vector<uint8_t>>& anchors);
 int validateBundle(const std::string& bundlePath, const std::optional<VTRequirement>& requirement,
                    const std::vector<std::vector<uint8_t>>& anchors);
 int validateFile(const std::string& filePath, const std::optional<VTRequirement>& requirement,

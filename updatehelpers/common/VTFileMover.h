@@ -1,20 +1,38 @@
 #pragma once
 
 #include "updatehelpers/common/VTError.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTItemRef.h"
 
 #include <string>
 
-// The three file operations a bundle swap is made of, behind an interface so that tests can make any of them fail.
-// Items are named relative to folders held open, and refused when they are no longer the file they were taken for.
+// The file operations a bundle swap is made of, behind an interface so that tests can make any of them fail. Items
+// are named relative to folders held open, and refused when they are no longer the file they were taken for.
+//
+// Across volumes nothing is ever copied straight onto a name that matters: the copy goes to a new temporary name
+// beside the destination (".vt_incoming_<UUID>", on the destination's volume) and is exchanged or renamed into
+// place in one step, so a crash at any moment leaves the destination's name holding what it held before or the
+// complete new item. A failed copy removes only what it created.
 class VTFileMover {
 public:
+    using ItemRef = VTItemRef;
     virtual ~VTFileMover() = default;
-    using ItemRef = VTFileOperations::ItemRef;
+
+    // Puts the replacement in place of the target in one step and removes the old item and the replacement's name;
+    // on failure both are as they were. With identities, the target must be its file before the exchange, and
+    // what the exchange moved aside must be that file too before it is removed (else the exchange is undone).
     virtual bool replaceItem(const ItemRef& target, const ItemRef& replacement, VTError* error);
+    // Moves an item to a name where nothing is (EEXIST otherwise, and the existing item is left alone).
     virtual bool moveItem(const ItemRef& source, const ItemRef& destination, VTError* error);
     virtual bool removeItem(const ItemRef& item, VTError* error);
+
+    // What the last successful replace or move put at the destination's name.
+    std::optional<VTFileIdentity> placedIdentity;
+
+    // Exchanges two items in one step (both on one file system). Sets errno on failure.
+    static bool exchangeItems(const ItemRef& first, const ItemRef& second);
 };
 
-// The real operations (VTFileOperations).
+// The real operations.
 VTFileMover& vtSystemFileMover();
+
+inline constexpr const char* kVTIncomingPrefix = ".vt_incoming_";

@@ -1,37 +1,30 @@
 #include "updatehelpers/common/VTPinnedItem.h"
 
+#include "updatehelpers/common/VTPathText.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-int openFolderWithoutLinks(const std::string& path) {
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    return int(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
-}
-
 // Whether the item is the folder held by fd or any folder above it.
-bool isAtOrAbove(int fd, const VTFileOperations::FileIdentity& item) {
+bool isAtOrAbove(int fd, const VTFileIdentity& item) {
     int current = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     bool found = false;
     while (current >= 0) {
         struct stat st;
         if (fstat(current, &st) != 0)
             break;
-        if (st.st_dev == item.device && st.st_ino == item.inode) {
+        if (VTFileIdentity::of(st) == item) {
             found = true;
             break;
         }
         const int parent = openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         struct stat parentStat;
         const bool atRoot = parent < 0 || fstat(parent, &parentStat) != 0
-                            || (parentStat.st_dev == st.st_dev && parentStat.st_ino == st.st_ino);
+                            || VTFileIdentity::of(parentStat) == VTFileIdentity::of(st);
         close(current);
         current = parent;
         if (atRoot)
@@ -42,55 +35,63 @@ bool isAtOrAbove(int fd, const VTFileOperations::FileIdentity& item) {
     return found;
 }
 
+bool validName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 } // namespace
 
 std::optional<VTPinnedItem> VTPinnedItem::pin(const std::string& path) {
-    const std::string name = VTFileOperations::lastPathComponent(path);
-    if (name.empty() || name == "." || name == ".." || name == "/") {
+    const std::string name = VTPathText::lastPathComponent(path);
+    if (!validName(name)) {
         errno = EINVAL;
         return std::nullopt;
     }
-    VTPinnedItem item;
-    item.folderFD_ = openFolderWithoutLinks(VTFileOperations::parentPath(path));
-    if (item.folderFD_ < 0)
+    auto folder = VTFolder::fromPath(VTPathText::parentPath(path));
+    if (!folder)
+        return std::nullopt;
+    auto item = pinIn(*folder, name);
+    if (item)
+        item->path_ = path;
+    return item;
+}
+
+std::optional<VTPinnedItem> VTPinnedItem::pinIn(const VTFolder& folder, const std::string& name) {
+    if (!validName(name)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    auto held = folder.duplicate();
+    if (!held)
         return std::nullopt;
     struct stat st;
-    if (fstatat(item.folderFD_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(held->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
+    VTPinnedItem item(std::move(*held));
     item.name_ = name;
-    item.path_ = path;
-    item.identity_ = {st.st_dev, st.st_ino};
+    item.path_ = folder.pathOf(name);
+    item.identity_ = VTFileIdentity::of(st);
     item.directory_ = S_ISDIR(st.st_mode);
     return item;
 }
 
-VTPinnedItem::VTPinnedItem(VTPinnedItem&& other) noexcept { *this = std::move(other); }
+bool VTPinnedItem::stillSame() const { return vtIdentityAt(folder_.fd(), name_) == identity_; }
 
-VTPinnedItem& VTPinnedItem::operator=(VTPinnedItem&& other) noexcept {
-    if (this != &other) {
-        if (folderFD_ >= 0)
-            close(folderFD_);
-        folderFD_ = other.folderFD_;
-        other.folderFD_ = -1;
-        name_ = std::move(other.name_);
-        path_ = std::move(other.path_);
-        identity_ = other.identity_;
-        directory_ = other.directory_;
+std::optional<VTFolder> VTPinnedItem::openFolder() const {
+    auto opened = folder_.folder(name_);
+    const auto st = opened ? opened->statSelf() : std::nullopt;
+    if (!st || VTFileIdentity::of(*st) != identity_) {
+        if (opened)
+            errno = ESTALE;
+        return std::nullopt;
     }
-    return *this;
+    return opened;
 }
 
-VTPinnedItem::~VTPinnedItem() {
-    if (folderFD_ >= 0)
-        close(folderFD_);
-}
+VTItemRef VTPinnedItem::ref() const { return {folder_.fd(), name_, path_, identity_}; }
 
-bool VTPinnedItem::stillSame() const { return VTFileOperations::identityOf(folderFD_, name_) == identity_; }
-
-VTFileOperations::ItemRef VTPinnedItem::ref() const { return {folderFD_, name_, path_, identity_}; }
-
-VTFileOperations::ItemRef VTPinnedItem::sibling(const std::string& name, const std::string& path) const {
-    return {folderFD_, name, path, std::nullopt};
+VTItemRef VTPinnedItem::sibling(const std::string& name, const std::string& path) const {
+    return {folder_.fd(), name, path, std::nullopt};
 }
 
 bool vtItemsOverlap(const VTPinnedItem& first, const VTPinnedItem& second) {

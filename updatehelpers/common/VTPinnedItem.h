@@ -1,6 +1,7 @@
 #pragma once
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFolder.h"
+#include "updatehelpers/common/VTItemRef.h"
 
 #include <optional>
 #include <string>
@@ -13,28 +14,29 @@ public:
     // Sets errno and answers none when the path ends in "." or "..", its folder cannot be opened that way, or the
     // item is missing.
     static std::optional<VTPinnedItem> pin(const std::string& path);
+    // An item in a folder already held (the folder is duplicated).
+    static std::optional<VTPinnedItem> pinIn(const VTFolder& folder, const std::string& name);
 
-    VTPinnedItem(VTPinnedItem&& other) noexcept;
-    VTPinnedItem& operator=(VTPinnedItem&& other) noexcept;
-    ~VTPinnedItem();
-
-    int folderFD() const { return folderFD_; }
+    int folderFD() const { return folder_.fd(); }
+    const VTFolder& folder() const { return folder_; }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
-    const VTFileOperations::FileIdentity& identity() const { return identity_; }
+    const VTFileIdentity& identity() const { return identity_; }
     bool isDirectory() const { return directory_; }
     bool stillSame() const;
+    // The item itself as a folder, checked to be the pinned one (none otherwise, or when it is no folder).
+    std::optional<VTFolder> openFolder() const;
 
     // The item itself, checked against its identity by every operation; and another name in its folder.
-    VTFileOperations::ItemRef ref() const;
-    VTFileOperations::ItemRef sibling(const std::string& name, const std::string& path) const;
+    VTItemRef ref() const;
+    VTItemRef sibling(const std::string& name, const std::string& path) const;
 
 private:
-    VTPinnedItem() = default;
-    int folderFD_ = -1;
+    VTPinnedItem(VTFolder folder) : folder_(std::move(folder)) {}
+    VTFolder folder_;
     std::string name_;
     std::string path_;
-    VTFileOperations::FileIdentity identity_;
+    VTFileIdentity identity_;
     bool directory_ = false;
 };
 

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace VTPlist {
@@ -16,10 +14,7 @@ VTPlistPtr fromMemory(const std::string& bytes) {
     return VTPlistPtr(node);
 }
 
-VTPlistPtr readFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return nullptr;
+VTPlistPtr readOpenFile(int fd) {
     std::string bytes;
     char buffer[8192];
     for (;;) {
@@ -30,7 +25,6 @@ VTPlistPtr readFile(const std::string& path) {
         if (bytes.size() > (16u << 20))  // an information list is small; refuse anything absurd
             break;
     }
-    close(fd);
     if (bytes.size() > (16u << 20))
         return nullptr;
     return fromMemory(bytes);
@@ -54,20 +48,6 @@ std::string serialized(plist_t node, Write write, Release release) {
 std::string toBinary(plist_t node) { return serialized(node, plist_to_bin, plist_to_bin_free); }
 
 std::string toXml(plist_t node) { return serialized(node, plist_to_xml, plist_to_xml_free); }
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
-}
 
 bool isDictionary(plist_t node) { return node && plist_get_node_type(node) == PLIST_DICT; }
 

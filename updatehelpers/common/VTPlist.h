@@ -19,10 +19,9 @@ using VTPlistPtr = std::unique_ptr<void, VTPlistDeleter>;
 namespace VTPlist {
 
 VTPlistPtr fromMemory(const std::string& bytes);  // XML or binary; none when unreadable
-VTPlistPtr readFile(const std::string& path);
+VTPlistPtr readOpenFile(int fd);  // from its current offset; the descriptor stays open
 std::string toBinary(plist_t node);
 std::string toXml(plist_t node);
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
 
 bool isDictionary(plist_t node);
 plist_t item(plist_t dictionary, const char* key);  // borrowed; none when absent or not a dictionary

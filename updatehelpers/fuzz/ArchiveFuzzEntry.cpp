@@ -59,12 +59,15 @@ void unpack(const std::uint8_t* data, std::size_t size, VTArchiveKind kind)
     const fs::path folder = scratch / "unpacked";
     if (kind == VTArchiveKind::Zip) {
         fs::create_directory(folder);
-        vtExtractArchive(fd, folder.string(), kind, limits());
+        if (const auto held = VTFolder::fromPath(folder.string()))
+            vtExtractArchive(fd, *held, kind, limits());
         checkUnpacked(folder);
         checkNothingEscaped(scratch, input, folder);
         fs::remove_all(folder);
     } else {
-        const VTAttachResult attached = vtAttachDiskImage(fd, folder.string(), limits());
+        const auto base = VTFolder::fromPath(scratch.string());
+        require(base.has_value(), "the scratch folder can be opened");
+        const VTAttachResult attached = vtAttachDiskImage(fd, *base, folder.filename().string(), limits());
         if (attached.status == 0) {
             chmod(folder.c_str(), 0700);
             checkUnpacked(folder);

@@ -1,10 +1,12 @@
 #include "updatehelpers/installer/VTArchiveExtractor.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPinnedItem.h"
+#include "updatehelpers/common/VTTreeRemover.h"
 #include "updatehelpers/installer/VTZipInspection.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include <archive.h>
@@ -56,7 +58,15 @@ std::string nameProblem(const std::string& name, const VTArchiveLimits& limits) 
     return {};
 }
 
-VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchiveLimits& limits) {
+std::string pathnameOf(archive_entry* entry) {
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (!name)
+        name = archive_entry_pathname(entry);
+    return name ? name : "";
+}
+
+VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchiveLimits& limits,
+                               const std::vector<std::string>* listed) {
     uint64_t entries = 0;
     uint64_t unpacked = 0;
     const std::string tooLarge = "more than " + std::to_string(limits.unpackedBytes) + " bytes when unpacked";
@@ -68,8 +78,12 @@ VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchive
         if (header != ARCHIVE_OK)
             return {false, archiveError(reader, "unreadable entry")};
         const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
-        if (name == "." || name == "./")
+        if (listed && (entries >= listed->size() || pathnameOf(entry) != (*listed)[entries]))
+            return {false, "entry " + name + " is not the one listed before unpacking"};
+        if (name == "." || name == "./") {
+            ++entries;
             continue;
+        }
         if (++entries > limits.entries)
             return {false, "more than " + std::to_string(limits.entries) + " entries"};
         std::string problem = nameProblem(name, limits);
@@ -148,14 +162,7 @@ la_int64_t skipSource(archive*, void* data, la_int64_t request) {
     return skipped;
 }
 
-VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiveLimits& limits) {
-    struct stat st;
-    if (fstat(archiveFd, &st) != 0 || !S_ISREG(st.st_mode))
-        return {false, "cannot read archive"};
-    if (kind == VTArchiveKind::Zip) {
-        if (const auto problem = vtInspectZip(archiveFd, limits))
-            return {false, *problem};
-    }
+ArchivePtr openReader(Source* source, VTArchiveKind kind) {
     ArchivePtr reader(archive_read_new(), archive_read_free);
     // Only the central directory's entries are read, the ones the inspection has seen.
     if (kind == VTArchiveKind::Zip)
@@ -163,16 +170,64 @@ VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiv
     else
         archive_read_support_format_iso9660(reader.get());
     archive_read_support_filter_none(reader.get());
-    Source source{archiveFd, int64_t(st.st_size)};
-    archive_read_set_callback_data(reader.get(), &source);
+    archive_read_set_callback_data(reader.get(), source);
     archive_read_set_read_callback(reader.get(), readSource);
     archive_read_set_seek_callback(reader.get(), seekSource);
     archive_read_set_skip_callback(reader.get(), skipSource);
     if (archive_read_open1(reader.get()) != ARCHIVE_OK)
-        return {false, archiveError(reader.get(), "cannot open archive")};
+        return ArchivePtr(nullptr, archive_read_free);
+    return reader;
+}
+
+// The entries as libarchive lists them, read before anything is written; none when the listing fails.
+std::optional<std::vector<std::string>> listEntries(int archiveFd, int64_t size, VTArchiveKind kind, std::string* problem) {
+    Source source{archiveFd, size};
+    const ArchivePtr reader = openReader(&source, kind);
+    if (!reader) {
+        *problem = "cannot open archive";
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int header = archive_read_next_header(reader.get(), &entry);
+        if (header == ARCHIVE_EOF)
+            return names;
+        if (header != ARCHIVE_OK) {
+            *problem = archiveError(reader.get(), "unreadable entry");
+            return std::nullopt;
+        }
+        names.push_back(pathnameOf(entry));
+    }
+}
+
+VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiveLimits& limits) {
+    struct stat st;
+    if (fstat(archiveFd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {false, "cannot read archive"};
+    std::optional<std::vector<std::string>> listed;
+    if (kind == VTArchiveKind::Zip) {
+        std::vector<std::string> inspected;
+        if (const auto problem = vtInspectZip(archiveFd, limits, &inspected))
+            return {false, *problem};
+        // libarchive must see exactly the entries the inspection saw, before it writes the first one.
+        std::string problem;
+        listed = listEntries(archiveFd, int64_t(st.st_size), kind, &problem);
+        if (!listed)
+            return {false, problem};
+        std::vector<std::string> a = inspected, b = *listed;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        if (a != b)
+            return {false, "the entries to unpack are not the ones inspected"};
+    }
+    Source source{archiveFd, int64_t(st.st_size)};
+    const ArchivePtr reader = openReader(&source, kind);
+    if (!reader)
+        return {false, "cannot open archive"};
     ArchivePtr writer(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(writer.get(), kSecureFlags);
-    VTExtractionResult result = copyEntries(reader.get(), writer.get(), limits);
+    VTExtractionResult result = copyEntries(reader.get(), writer.get(), limits, listed ? &*listed : nullptr);
     if (archive_write_close(writer.get()) != ARCHIVE_OK && result.succeeded)
         result = {false, archiveError(writer.get(), "cannot finish extraction")};
     return result;
@@ -180,43 +235,48 @@ VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiv
 
 } // namespace
 
-VTExtractionResult vtExtractArchive(int archiveFd, const std::string& folder, VTArchiveKind kind,
+VTExtractionResult vtExtractArchive(int archiveFd, const VTFolder& folder, VTArchiveKind kind,
                                     const VTArchiveLimits& limits) {
     // libarchive's secure flags work on paths relative to the working folder; a thread of our own with its own
-    // file-system context changes into the target folder without moving the rest of the process.
+    // file-system context changes into the held folder without moving the rest of the process.
     VTExtractionResult result{false, "extraction did not run"};
     std::thread worker([&] {
         if (unshare(CLONE_FS) != 0) {
             result = {false, "cannot separate the working folder"};
             return;
         }
-        const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || fchdir(fd) != 0) {
-            if (fd >= 0)
-                close(fd);
-            result = {false, "cannot enter " + folder};
+        if (fchdir(folder.fd()) != 0) {
+            result = {false, "cannot enter " + folder.path()};
             return;
         }
-        close(fd);
         result = extractHere(archiveFd, kind, limits);
     });
     worker.join();
     return result;
 }
 
-VTAttachResult vtAttachDiskImage(int imageFd, const std::string& mountPoint, const VTArchiveLimits& limits) {
-    if (mkdir(mountPoint.c_str(), 0700) != 0)
+VTAttachResult vtAttachDiskImage(int imageFd, const VTFolder& base, const std::string& mountName,
+                                 const VTArchiveLimits& limits) {
+    const std::string mountPoint = base.pathOf(mountName);
+    if (mkdirat(base.fd(), mountName.c_str(), 0700) != 0)
         return {1, "cannot create mount point " + mountPoint + ": " + vtErrnoText(errno)};
-    const VTExtractionResult extraction = vtExtractArchive(imageFd, mountPoint, VTArchiveKind::DiskImage, limits);
+    const auto mount = base.folder(mountName);
+    const VTExtractionResult extraction = mount ? vtExtractArchive(imageFd, *mount, VTArchiveKind::DiskImage, limits)
+                                                : VTExtractionResult{false, vtErrnoText(errno)};
     if (!extraction.succeeded) {
-        VTFileOperations::removeItem(mountPoint, nullptr);
+        int ignored = 0;
+        vtRemoveTree(base.fd(), mountName, &ignored);
         return {1, "attach failed: " + extraction.message};
     }
-    chmod(mountPoint.c_str(), 0500);
+    vtChangeModeOfHandle(mount->fd(), 0500);
     return {0, {}};
 }
 
 void vtDetachDiskImage(const std::string& mountPoint) {
-    chmod(mountPoint.c_str(), 0700);
-    VTFileOperations::removeItem(mountPoint, nullptr);
+    const auto item = VTPinnedItem::pin(mountPoint);
+    const auto mount = item ? item->openFolder() : std::nullopt;
+    if (!mount)
+        return;
+    vtChangeModeOfHandle(mount->fd(), 0700);
+    vtRemoveItem(item->ref(), nullptr);
 }

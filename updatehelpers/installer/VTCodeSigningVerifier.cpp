@@ -2,7 +2,8 @@
 
 #include "updatehelpers/common/VTBundleInfo.h"
 #include "updatehelpers/common/VTCodeSignature.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
 
@@ -27,7 +28,7 @@ std::shared_ptr<const VTError> statusError(int status) {
 }
 
 std::optional<VTSignatureData> signatureAt(const std::string& path) {
-    return VTFileOperations::isRealDirectory(path) ? VTCodeSignature::bundleSignature(path)
+    return VTPathItems::isRealDirectory(path) ? VTCodeSignature::bundleSignature(path)
                                                    : VTCodeSignature::fileSignature(path);
 }
 
@@ -36,12 +37,12 @@ std::optional<VTSignatureData> signatureAt(const std::string& path) {
 bool VTCodeSigningVerifier::codeSignatureIsValidAtBundleURL(const Path& newBundle, const Path& installedBundle,
                                                             VTError* error) {
     const std::string installed = installedBundle.value_or(std::string());
-    if (!installedBundle || !VTFileOperations::isRealDirectory(installed)) {
+    if (!installedBundle || !VTPathItems::isRealDirectory(installed)) {
         if (error)
             *error = VTInstallerErrors::installedAppSignature(kStaticCodeNotFound, installed);
         return false;
     }
-    if (!VTFileOperations::itemExists(VTFileOperations::joinPath(installed, kVTSignaturePath))) {
+    if (!VTPathItems::itemExists(VTPathText::joinPath(installed, kVTSignaturePath))) {
         if (error)
             *error = VTInstallerErrors::installedAppSignature(kUnsigned, installed);
         return false;
@@ -57,7 +58,7 @@ bool VTCodeSigningVerifier::codeSignatureIsValidAtBundleURL(const Path& newBundl
     VTRequirement designated;
     designated.team = *installedSignature->team();
 
-    if (!newBundle || !VTFileOperations::isRealDirectory(*newBundle)) {
+    if (!newBundle || !VTPathItems::isRealDirectory(*newBundle)) {
         vtLog("VTCodeSigningVerifier: Failed to get code signature from new bundle (OSStatus %d)", kStaticCodeNotFound);
         if (error)
             *error = VTInstallerErrors::updateSignatureUnreadable(kStaticCodeNotFound);
@@ -96,7 +97,7 @@ bool VTCodeSigningVerifier::codeSignatureIsValidAtDownloadURL(const Path& archiv
     if (!team) {
         result = VTInstallerErrors::archiveNoTeam(installedBundle.value_or(std::string()));
     } else if (!archive || !VTCodeSignature::fileSignature(archivePath)) {
-        const bool exists = archive && VTFileOperations::itemExists(archivePath);
+        const bool exists = archive && VTPathItems::itemExists(archivePath);
         result = VTInstallerErrors::archiveNotSigned(exists ? kUnsigned : kStaticCodeNotFound, archivePath);
     } else {
         VTRequirement release;
@@ -118,12 +119,13 @@ bool VTCodeSigningVerifier::codeSignatureIsValidAtDownloadURL(const Path& archiv
 }
 
 std::optional<std::string> VTCodeSigningVerifier::teamIdentifierFromMainExecutable() {
+    // Our own executable through the kernel's link to it: the very file this process was started from.
     const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         vtLog("VTCodeSigningVerifier: Failed to get main executable code reference (OSStatus %d)", kStaticCodeNotFound);
         return std::nullopt;
     }
-    const auto data = VTCodeSignature::fileSignature("/proc/self/exe");
+    const auto data = VTCodeSignature::fileSignature(fd);
     std::optional<std::string> team = data ? data->team() : std::nullopt;
     if (team) {
         // Our own team counts only when our own signature is intact and anchored.
@@ -142,7 +144,7 @@ std::optional<std::string> VTCodeSigningVerifier::teamIdentifierFromMainExecutab
 std::optional<std::string> VTCodeSigningVerifier::teamIdentifierAtURL(const Path& path) {
     if (!path)
         return std::nullopt;
-    if (!VTFileOperations::itemExists(*path)) {
+    if (!VTPathItems::itemExists(*path)) {
         vtLog("VTCodeSigningVerifier: Failed to create static code for %s (OSStatus %d)", path->c_str(),
               kStaticCodeNotFound);
         return std::nullopt;

@@ -1,7 +1,9 @@
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 
 #include "updatehelpers/common/VTFileMover.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFileData.h"
+#include "updatehelpers/common/VTPathText.h"
+#include "updatehelpers/common/VTTreeRemover.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
@@ -19,28 +21,20 @@ VTError stagingError(const std::string& source, int errorNumber, const std::stri
     return vtPosixError(errorNumber, "Could not copy \"" + source + "\": " + why);
 }
 
-// The archive opened once, for reading: a regular file (never a link, fifo or device, which are not even opened
-// for reading), not sparse and not above the size cap. Everything after reads this descriptor only.
+// The archive opened once, for reading, beneath its folder: a regular file (never a link, fifo or device, which are
+// not even opened for reading), not sparse and not above the size cap. Everything after reads this descriptor only.
 int openArchive(const std::string& source, uint64_t limit, struct stat* st, VTError* error) {
-    const int handle = open(source.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0) {
-        const int errorNumber = errno;
-        if (error)
-            *error = stagingError(source, errorNumber, vtErrnoText(errorNumber));
-        return -1;
-    }
-    struct stat linkStat;
-    int fd = -1;
-    if (fstat(handle, &linkStat) == 0 && S_ISREG(linkStat.st_mode)) {
-        // Reopening through the handle opens the very file just checked, whatever the path names by now.
-        const std::string self = "/proc/self/fd/" + std::to_string(handle);
-        fd = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }
-    close(handle);
+    const auto folder = VTFolder::fromPath(VTPathText::parentPath(source));
+    const int fd = folder ? folder->openForReading(VTPathText::lastPathComponent(source), st) : -1;
+    const int openError = errno;
     const char* why = nullptr;
     int errorNumber = EINVAL;
-    if (fd < 0 || fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_ino != linkStat.st_ino
-        || st->st_dev != linkStat.st_dev) {
+    if (fd < 0 && (openError == ENOENT || openError == EACCES || openError == ENOTDIR)) {
+        if (error)
+            *error = stagingError(source, openError, vtErrnoText(openError));
+        return -1;
+    }
+    if (fd < 0) {
         why = "it is not a regular file";
     } else if (uint64_t(st->st_size) > limit) {
         why = "it is larger than the installer accepts";
@@ -56,7 +50,6 @@ int openArchive(const std::string& source, uint64_t limit, struct stat* st, VTEr
             *error = stagingError(source, errorNumber, why);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -111,46 +104,63 @@ void VTInstallationPipeline::installWithRequest(const VTInstallationRequest& req
 std::optional<std::string> VTInstallationPipeline::createSecureWorkingDirectoryWithPrefix(const std::string& prefix,
                                                                                            VTError* error) {
     const std::string base = temporaryBase();
-    struct stat st;
-    const bool baseValid = lstat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                           && (st.st_uid == 0 || st.st_uid == geteuid())
-                           && (!(st.st_mode & S_IWOTH) || (st.st_mode & S_ISVTX));
+    const auto baseFolder = VTFolder::fromPath(base);
+    const auto st = baseFolder ? baseFolder->statSelf() : std::nullopt;
+    const bool baseValid = st && S_ISDIR(st->st_mode) && (st->st_uid == 0 || st->st_uid == geteuid())
+                           && (!(st->st_mode & S_IWOTH) || (st->st_mode & S_ISVTX));
     if (!baseValid) {
         if (error)
             *error = VTInstallerErrors::temporaryBaseInvalid(base);
         return std::nullopt;
     }
-    const std::string folder = VTFileOperations::joinPath(base, prefix + "_" + VTFileOperations::newUUIDString());
-    if (mkdir(folder.c_str(), 0700) != 0) {
+    const std::string name = prefix + "_" + VTPathText::newUUIDString();
+    const std::string folder = VTPathText::joinPath(base, name);
+    if (mkdirat(baseFolder->fd(), name.c_str(), 0700) != 0) {
         if (error)
             *error = VTInstallerErrors::workingDirectoryNotCreated(errno);
         return std::nullopt;
     }
-    const bool folderValid = lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0
-                             && st.st_uid == geteuid();
+    auto made = VTPinnedItem::pinIn(*baseFolder, name);
+    const auto madeStat = made ? baseFolder->statBeneath(name) : std::nullopt;
+    const bool folderValid = madeStat && S_ISDIR(madeStat->st_mode) && (madeStat->st_mode & 077) == 0
+                             && madeStat->st_uid == geteuid();
     if (!folderValid) {
-        VTFileOperations::removeItem(folder, nullptr);
+        int ignored = 0;
+        vtRemoveTree(baseFolder->fd(), name, &ignored);
         if (error)
             *error = VTInstallerErrors::workingDirectoryInvalid();
         return std::nullopt;
     }
     workingDirectories_.push_back(folder);
+    workingFolders_.push_back(std::move(*made));
     return folder;
+}
+
+std::optional<VTFolder> VTInstallationPipeline::workingFolder(const std::string& path) const {
+    for (size_t i = 0; i < workingDirectories_.size(); ++i)
+        if (workingDirectories_[i] == path)
+            return workingFolders_[i].openFolder();
+    errno = ENOENT;
+    return std::nullopt;
 }
 
 void VTInstallationPipeline::cleanupWorkingDirectoriesKeepingItem(const std::optional<std::string>& keep) {
     std::vector<std::string> kept;
-    for (const std::string& folder : workingDirectories_) {
+    std::vector<VTPinnedItem> keptFolders;
+    for (size_t i = 0; i < workingDirectories_.size(); ++i) {
+        const std::string& folder = workingDirectories_[i];
         if (keep && keep->starts_with(folder + "/")) {
             kept.push_back(folder);
+            keptFolders.push_back(std::move(workingFolders_[i]));
             continue;
         }
         VTError error;
-        if (!VTFileOperations::removeItem(folder, &error))
+        if (!vtRemoveItem(workingFolders_[i].ref(), &error))
             vtLog("VTInstallationPipeline: Warning - could not remove working directory %s: %s", folder.c_str(),
                   error.description.c_str());
     }
     workingDirectories_ = kept;
+    workingFolders_ = std::move(keptFolders);
 }
 
 std::optional<std::string> VTInstallationPipeline::stageArchiveAtPath(const std::string& archivePath, VTError* error) {
@@ -163,17 +173,14 @@ std::optional<std::string> VTInstallationPipeline::stageArchiveAtPath(const std:
     if (source < 0)
         return std::nullopt;
     vtPausePoint(VTPausePoints::kArchiveOpened);
-    const std::string name = VTFileOperations::lastPathComponent(archivePath);
-    const std::string staged = VTFileOperations::joinPath(*folder, name);
-    const int folderFd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int copy = folderFd < 0 ? -1
-                                  : openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                           0600);
+    const std::string name = VTPathText::lastPathComponent(archivePath);
+    const std::string staged = VTPathText::joinPath(*folder, name);
+    const auto held = workingFolder(*folder);
+    const int copy = held ? openat(held->fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                          : -1;
     int errorNumber = copy < 0 ? errno : 0;
-    if (folderFd >= 0)
-        close(folderFd);
     // The copy takes no more than the size checked at opening; a file that grows meanwhile is refused.
-    const bool copied = copy >= 0 && VTFileOperations::copyFileData(source, copy, uint64_t(st.st_size), &errorNumber);
+    const bool copied = copy >= 0 && vtCopyFileData(source, copy, uint64_t(st.st_size), &errorNumber);
     close(source);
     if (!copied) {
         if (copy >= 0)
@@ -201,7 +208,7 @@ void VTInstallationPipeline::reportProgress(int64_t phase, double value) {
 
 void VTInstallationPipeline::installUpdateFromPath(const std::string& stagedArchive, const std::string& target,
                                                    Completion completion) {
-    const std::string name = VTFileOperations::lastPathComponent(stagedArchive);
+    const std::string name = VTPathText::lastPathComponent(stagedArchive);
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     if (extension == "zip") {

@@ -66,6 +66,11 @@ public:
     static bool installationRequiresAuthorizationForBundleAtPath(const std::string& bundle);
 
     const std::vector<std::string>& workingDirectories() const { return workingDirectories_; }
+    // A working folder of this pipeline, held open (checked to be the folder it made).
+    std::optional<VTFolder> workingFolder(const std::string& path) const;
+    // After a swap: the installed application's name in its pinned folder, checked to hold what the swap put there;
+    // none (errno ESTALE) when anything else is there now.
+    std::optional<VTFolder> openSwappedBundle() const;
     const std::optional<std::string>& stagedArchivePath() const { return stagedArchivePath_; }
     bool eddsaSignatureVerified() const { return eddsaSignatureVerified_; }
     // SHA-512 of the prepared bundle's executable, taken at the end of preparation while it is still private.
@@ -75,6 +80,7 @@ private:
     std::string temporaryBase() const;
     void closeStagedArchive();
     bool pinForSwap(const std::string& prepared, const std::string& target, VTError* error);
+    bool cutToSignedLength();
     VTFileMover& mover();
 
     VTMainQueue* mainQueue_;
@@ -87,6 +93,8 @@ private:
     std::optional<std::string> preparedExecutableDigest_;
     int stagedArchiveFD_ = -1;  // the staged copy, open; extraction reads it through this descriptor
     std::vector<std::string> workingDirectories_;
+    std::vector<VTPinnedItem> workingFolders_;  // the same folders, pinned in the temporary folder
+    std::optional<VTFileIdentity> swappedIdentity_;  // what the swap put at the installed application's name
     ProgressHandler phaseProgressHandler_;
     double currentExtractionProgress_ = 0;
     double fileProgressIncrement_ = 0;

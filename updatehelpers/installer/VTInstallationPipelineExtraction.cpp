@@ -1,34 +1,30 @@
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathText.h"
+#include "updatehelpers/common/VTTreeCopier.h"
+#include "updatehelpers/common/VTTreeRemover.h"
+#include "updatehelpers/common/VTTreeWalker.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/installer/VTArchiveExtractor.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
 
 #include <algorithm>
-#include <dirent.h>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
-// The first entry at the folder's top level (in the file system's order) that is a real folder named "*.app";
-// a link named like a bundle is never taken.
-std::optional<std::string> firstBundleIn(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
+// The name of the first entry at the folder's top level (in the file system's order) that is a real folder named
+// "*.app"; a link named like a bundle is never taken.
+std::optional<std::string> firstBundleIn(const VTFolder& folder) {
+    for (const std::string& name : folder.names()) {
         if (name.size() <= 4 || !name.ends_with(".app"))
             continue;
-        const std::string path = VTFileOperations::joinPath(folder, name);
-        if (VTFileOperations::isRealDirectory(path)) {
-            found = path;
-            break;
-        }
+        const auto st = folder.statBeneath(name);
+        if (st && S_ISDIR(st->st_mode))
+            return name;
     }
-    closedir(dir);
-    return found;
+    return std::nullopt;
 }
 
 } // namespace
@@ -44,9 +40,10 @@ void VTInstallationPipeline::installFromZip(const std::string& stagedArchive, co
     }
     reportProgress(VTInstallationPhaseExtract, 0.05);
     // Only the archive staged by this pipeline is unpacked, through the descriptor it was copied into.
+    const auto extractFolder = workingFolder(*folder);
     const VTExtractionResult extraction =
-        stagedArchivePath_ == stagedArchive
-            ? vtExtractArchive(stagedArchiveFD_, *folder, VTArchiveKind::Zip, limits)
+        stagedArchivePath_ == stagedArchive && extractFolder
+            ? vtExtractArchive(stagedArchiveFD_, *extractFolder, VTArchiveKind::Zip, limits)
             : VTExtractionResult{false, "not the staged archive: " + stagedArchive};
     if (!extraction.succeeded) {
         vtLog("VTInstallationPipeline: zip extraction refused: %s", extraction.message.c_str());
@@ -54,26 +51,30 @@ void VTInstallationPipeline::installFromZip(const std::string& stagedArchive, co
         return;
     }
     reportProgress(VTInstallationPhaseExtract, 0.6);
-    const auto bundle = firstBundleIn(*folder);
+    const auto bundle = firstBundleIn(*extractFolder);
     if (!bundle) {
         completion(false, std::nullopt, VTInstallerErrors::noAppInZip());
         return;
     }
-    verifyAndInstall(*bundle, target, completion);
+    verifyAndInstall(VTPathText::joinPath(*folder, *bundle), target, completion);
 }
 
 void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, const std::string& target,
                                             Completion completion) {
     reportProgress(VTInstallationPhaseExtract, 0.0);
-    std::string mountPoint;
+    const std::string base = temporaryBase();
+    const auto baseFolder = VTFolder::fromPath(base);
+    std::string mountName;
     do {
-        mountPoint = VTFileOperations::joinPath(temporaryBase(), VTFileOperations::newUUIDString());
-    } while (VTFileOperations::itemExists(mountPoint));
+        mountName = VTPathText::newUUIDString();
+    } while (baseFolder && baseFolder->statBeneath(mountName));
+    const std::string mountPoint = VTPathText::joinPath(base, mountName);
     vtLog("VTInstallationPipeline: Using mount point: %s", mountPoint.c_str());
     reportProgress(VTInstallationPhaseExtract, 0.02);
 
-    const VTAttachResult attached = stagedArchivePath_ == stagedArchive
-                                        ? vtAttachDiskImage(stagedArchiveFD_, mountPoint, limits)
+    const VTAttachResult attached = !baseFolder ? VTAttachResult{1, "cannot open " + base + ": " + vtErrnoText(errno)}
+                                    : stagedArchivePath_ == stagedArchive
+                                        ? vtAttachDiskImage(stagedArchiveFD_, *baseFolder, mountName, limits)
                                         : VTAttachResult{1, "not the staged archive: " + stagedArchive};
     if (attached.status != 0) {
         vtLog("VTInstallationPipeline: hdiutil failed with status %d, output: %s", attached.status,
@@ -84,18 +85,20 @@ void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, co
     vtLog("VTInstallationPipeline: DMG mounted successfully at %s (license agreement auto-accepted if present)",
           mountPoint.c_str());
     reportProgress(VTInstallationPhaseExtract, 0.06);
-    if (!VTFileOperations::isRealDirectory(mountPoint)) {
+    const auto mount = baseFolder->folder(mountName);
+    if (!mount) {
         vtLog("VTInstallationPipeline: ERROR - Mount point does not exist after successful hdiutil");
         completion(false, std::nullopt, VTInstallerErrors::mountPointMissing(mountPoint));
         return;
     }
-    const auto source = firstBundleIn(mountPoint);
-    if (!source) {
+    const auto source = firstBundleIn(*mount);
+    const auto sourceFolder = source ? mount->folder(*source) : std::nullopt;
+    if (!sourceFolder) {
         unmountDMG(mountPoint);
         completion(false, std::nullopt, VTInstallerErrors::noAppInDiskImage());
         return;
     }
-    uint64_t count = VTFileOperations::countItemsBelow(*source);
+    uint64_t count = vtCountItemsBelow(sourceFolder->fd());
     if (count == 0) {
         vtLog("VTInstallationPipeline: Warning - no files found to count, falling back to single progress increment");
         count = 1;
@@ -106,13 +109,15 @@ void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, co
 
     VTError error;
     const auto folder = createSecureWorkingDirectoryWithPrefix("Vantry_DMGApp", &error);
-    if (!folder) {
+    const auto copyFolder = folder ? workingFolder(*folder) : std::nullopt;
+    if (!copyFolder) {
         unmountDMG(mountPoint);
-        completion(false, std::nullopt, error);
+        completion(false, std::nullopt, folder ? vtPosixError(errno, "Could not open " + *folder) : error);
         return;
     }
-    const std::string copy = VTFileOperations::joinPath(*folder, VTFileOperations::lastPathComponent(*source));
-    const bool copied = VTFileOperations::copyItem(*source, copy, &error, [this] {
+    const std::string copy = VTPathText::joinPath(*folder, *source);
+    int errorNumber = 0;
+    const bool copied = vtCopyTree(mount->fd(), *source, copyFolder->fd(), *source, &errorNumber, [this] {
         currentExtractionProgress_ += fileProgressIncrement_;
         reportProgress(VTInstallationPhaseExtract, currentExtractionProgress_);
     });
@@ -120,7 +125,7 @@ void VTInstallationPipeline::installFromDMG(const std::string& stagedArchive, co
     unmountDMG(mountPoint);
     reportProgress(VTInstallationPhaseExtract, 0.6);
     if (!copied) {
-        completion(false, std::nullopt, error);
+        completion(false, std::nullopt, vtOperationError("copy", VTPathText::joinPath(mountPoint, *source), copy, errorNumber));
         return;
     }
     verifyAndInstall(copy, target, completion);

@@ -2,7 +2,9 @@
 
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathText.h"
+#include "updatehelpers/common/VTPausePoints.h"
+#include "updatehelpers/common/VTTreeWalker.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/installer/VTCodeSigningVerifier.h"
 #include "updatehelpers/installer/VTFileManager.h"
@@ -16,54 +18,132 @@
 
 namespace {
 
-bool writableForUs(const std::string& path) { return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0; }
+// Whether the process may write the item (the pinned item, or its folder when name is empty).
+bool writableForUs(int folderFD, const std::string& name) {
+    return faccessat(folderFD, name.c_str(), W_OK, AT_EACCESS | (name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW)) == 0;
+}
 
-// Writes the text through a temporary file moved into place.
-bool writeAtomically(const std::string& path, const std::string& text, VTError* error) {
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
-    int errorNumber = ok ? 0 : errno;
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        ok = false;
-        errorNumber = errno;
+// A probe file written into the folder atomically: a new temporary file, written, then renamed to the probe's name
+// where nothing is. The descriptor of the file created stays open for the caller; every later step acts on it, or on
+// the name only while the name is still that file.
+struct Probe {
+    int fd = -1;
+    std::string name;
+    std::string path;
+    ~Probe() {
+        if (fd >= 0)
+            close(fd);
     }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    // Removes the probe's name if it still names the file created.
+    void removeIfOurs(int folderFD) const {
+        struct stat own, named;
+        if (fd >= 0 && fstat(fd, &own) == 0 && fstatat(folderFD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && VTFileIdentity::of(own) == VTFileIdentity::of(named))
+            unlinkat(folderFD, name.c_str(), 0);
+    }
+};
+
+bool writeProbe(const VTPinnedItem& target, const std::string& prefix, const std::string& text, Probe* probe,
+                VTError* error) {
+    const int folder = target.folderFD();
+    probe->name = prefix + VTPathText::newUUIDString();
+    probe->path = VTPathText::joinPath(VTPathText::parentPath(target.path()), probe->name);
+    const std::string temporary = probe->name + ".tmp";
+    probe->fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = probe->fd >= 0 && write(probe->fd, text.data(), text.size()) == ssize_t(text.size());
+    int errorNumber = ok ? 0 : errno;
+    if (ok && renameat2(folder, temporary.c_str(), folder, probe->name.c_str(), RENAME_NOREPLACE) != 0) {
         ok = false;
         errorNumber = errno;
     }
     if (!ok) {
-        unlink(temporary.c_str());
+        struct stat own, named;
+        if (probe->fd >= 0 && fstat(probe->fd, &own) == 0
+            && fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && VTFileIdentity::of(own) == VTFileIdentity::of(named))
+            unlinkat(folder, temporary.c_str(), 0);
         if (error)
-            *error = vtPosixError(errorNumber, "You can't save the file \"" + VTFileOperations::lastPathComponent(path)
-                                                   + "\": " + vtErrnoText(errorNumber));
+            *error = vtPosixError(errorNumber, "You can't save the file \"" + probe->name + "\": " + vtErrnoText(errorNumber));
     }
     return ok;
 }
 
-// Modes are set, not inherited from the archive or the umask: folders and executables 0755, other files 0644.
-void setBundleModes(const std::string& bundle) {
-    const int fd = open(bundle.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+// Gives the probe the target's owner and group through the descriptor of the file created, never by its name.
+bool giveProbeTheTargetsOwner(const VTPinnedItem& target, const Probe& probe) {
+    vtPausePoint(VTPausePoints::kWriteProbeCreated);
+    const auto st = target.folder().statBeneath(target.name());
+    if (!st || VTFileIdentity::of(*st) != target.identity()) {
+        vtLog("Warning: Could not get attributes from %s: %s", target.path().c_str(),
+              vtErrnoText(st ? ESTALE : errno).c_str());
+        return true;
+    }
+    VTFileManager files;
+    return files.changeOwnerOfOpenItem(probe.fd, st->st_uid, st->st_gid, probe.path);
+}
+
+// Modes are set, not inherited from the archive or the umask: folders and executables 0755, other files 0644. Each
+// item is changed through a handle of the very item examined.
+void setModeAt(int folderFD, const std::string& name, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
         return;
-    fchmod(fd, 0755);
-    VTFileOperations::TreeWalk walk;
-    walk.enter = [](int folder, const std::string& name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
-            fchmodat(folder, name.c_str(), S_ISDIR(st.st_mode) || (st.st_mode & 0111) ? 0755 : 0644, 0);
+    const int handle = openat(folderFD, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now;
+    if (handle >= 0 && fstat(handle, &now) == 0 && VTFileIdentity::of(now) == VTFileIdentity::of(st))
+        vtChangeModeOfHandle(handle, S_ISDIR(st.st_mode) || (st.st_mode & 0111) ? 0755 : 0644);
+    if (handle >= 0)
+        close(handle);
+}
+
+void setBundleModes(const std::string& bundle) {
+    const auto item = VTPinnedItem::pin(bundle);
+    const auto folder = item ? item->openFolder() : std::nullopt;
+    if (!folder)
+        return;
+    vtChangeModeOfHandle(folder->fd(), 0755);
+    VTTreeWalk walk;
+    walk.enter = [](int folderFD, const std::string& name, const struct stat& st) {
+        setModeAt(folderFD, name, st);
         return true;
     };
     int ignored = 0;
-    VTFileOperations::walkTree(fd, walk, &ignored);
-    close(fd);
+    vtWalkTree(folder->fd(), walk, &ignored);
+}
+
+// The desktop's tags of an item, read and written through a descriptor of the pinned folder item.
+int openPinnedForAttributes(const VTPinnedItem& item) {
+    const int fd = openat(item.folderFD(), item.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || VTFileIdentity::of(st) != item.identity())) {
+        close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
 }
 
 std::optional<std::string> tagsOf(const std::string& path) {
+    const auto item = VTPinnedItem::pin(path);
+    const int fd = item ? openPinnedForAttributes(*item) : -1;
+    if (fd < 0)
+        return std::nullopt;
     char value[4096];
-    const ssize_t length = lgetxattr(path.c_str(), kVTTagsAttribute, value, sizeof value);
+    const ssize_t length = fgetxattr(fd, kVTTagsAttribute, value, sizeof value);
+    close(fd);
     if (length <= 0)
         return std::nullopt;
     return std::string(value, size_t(length));
+}
+
+bool setTags(const std::string& path, const std::string& tags) {
+    const auto item = VTPinnedItem::pin(path);
+    const int fd = item ? openPinnedForAttributes(*item) : -1;
+    if (fd < 0)
+        return false;
+    const bool ok = fsetxattr(fd, kVTTagsAttribute, tags.data(), tags.size(), 0) == 0;
+    const int errorNumber = errno;
+    close(fd);
+    errno = errorNumber;
+    return ok;
 }
 
 } // namespace
@@ -87,7 +167,7 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
 
     reportProgress(VTInstallationPhasePrepare, 0.84);
     if (const auto tags = tagsOf(target)) {
-        if (lsetxattr(newBundle.c_str(), kVTTagsAttribute, tags->data(), tags->size(), 0) == 0)
+        if (setTags(newBundle, *tags))
             vtLog("VTInstallationPipeline: Finder tags preserved: %s", tags->c_str());
         else
             vtLog("VTInstallationPipeline: Warning - Could not preserve Finder tags: %s", vtErrnoText(errno).c_str());
@@ -121,7 +201,8 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
         completion(false, std::nullopt, error);
         return;
     }
-    preparedExecutableDigest_ = vtExecutableDigest(newBundle);
+    const auto preparedFolder = pinnedPrepared_->openFolder();
+    preparedExecutableDigest_ = preparedFolder ? vtExecutableDigest(*preparedFolder) : std::nullopt;
     reportProgress(VTInstallationPhasePrepare, 0.94);
     vtLog("VTInstallationPipeline: Bundle prepared and ready for replacement");
     completion(true, newBundle, std::nullopt);
@@ -129,23 +210,23 @@ void VTInstallationPipeline::prepareBundleForReplacement(const std::string& newB
 }
 
 bool VTInstallationPipeline::verifyWritePermissionsForBundleAtURL(const std::string& target, VTError* error) {
-    const std::string folder = VTFileOperations::parentPath(target);
-    const bool bundleWritable = writableForUs(target);
-    const bool parentWritable = writableForUs(folder);
+    // The installed application and its folder are pinned; the probe is made, given away and removed in that folder
+    // through descriptors only, so nothing can turn it into a path somewhere else.
+    const auto pinned = VTPinnedItem::pin(target);
+    const bool bundleWritable = pinned && writableForUs(pinned->folderFD(), pinned->name());
+    const bool parentWritable = pinned && writableForUs(pinned->folderFD(), std::string());
     if (bundleWritable && parentWritable) {
-        const std::string probe =
-            VTFileOperations::joinPath(folder, ".vt_write_test_" + VTFileOperations::newUUIDString());
+        Probe probe;
         VTError writeError;
-        if (!writeAtomically(probe, "test", &writeError)) {
+        if (!writeProbe(*pinned, ".vt_write_test_", "test", &probe, &writeError)) {
             vtLog("VTInstallationPipeline: Write test failed in parent directory: %s",
                   vtErrorLogDescription(writeError).c_str());
             if (error)
                 *error = VTInstallerErrors::folderWriteTestFailed(writeError);
             return false;
         }
-        VTFileManager files;
-        const bool owned = files.changeOwnerAndGroupOfItemAtRootURL(probe, target, nullptr);
-        unlink(probe.c_str());
+        const bool owned = giveProbeTheTargetsOwner(*pinned, probe);
+        probe.removeIfOurs(pinned->folderFD());
         if (!owned)
             vtLog("VTInstallationPipeline: Warning - Cannot preserve owner/group, but proceeding (may need elevated "
                   "privileges)");
@@ -155,7 +236,7 @@ bool VTInstallationPipeline::verifyWritePermissionsForBundleAtURL(const std::str
     vtLog("VTInstallationPipeline: Write permission check failed - bundleWritable=%d, parentWritable=%d",
           bundleWritable ? 1 : 0, parentWritable ? 1 : 0);
     if (error)
-        *error = VTInstallerErrors::targetNotWritable(VTFileOperations::lastPathComponent(target), parentWritable);
+        *error = VTInstallerErrors::targetNotWritable(VTPathText::lastPathComponent(target), parentWritable);
     return false;
 }
 
@@ -220,18 +301,18 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
         return false;
     }
     const VTPinnedItem& pinnedTarget = *pinnedTarget_;
-    const VTFileOperations::ItemRef installed = pinnedTarget.ref();
+    const VTItemRef installed = pinnedTarget.ref();
     VTError replaceError;
     if (mover().replaceItem(installed, pinnedPrepared_->ref(), &replaceError)) {
+        swappedIdentity_ = mover().placedIdentity;
         vtLog("VTInstallationPipeline: File replacement successful (atomic)");
         cleanupWorkingDirectoriesKeepingItem(std::nullopt);
         return true;
     }
     vtLog("VTInstallationPipeline: Atomic replacement failed (%s), using move fallback", replaceError.description.c_str());
-    const std::string backupPath = VTFileOperations::backupPathFor(target);
-    VTFileOperations::ItemRef backup =
-        pinnedTarget.sibling(VTFileOperations::lastPathComponent(backupPath), backupPath);
-    const VTFileOperations::ItemRef targetName = pinnedTarget.sibling(pinnedTarget.name(), target);
+    const std::string backupPath = VTPathText::backupPathFor(target);
+    VTItemRef backup = pinnedTarget.sibling(VTPathText::lastPathComponent(backupPath), backupPath);
+    const VTItemRef targetName = pinnedTarget.sibling(pinnedTarget.name(), target);
     VTError moveError;
     if (!mover().moveItem(installed, backup, &moveError)) {
         vtLog("VTInstallationPipeline: FATAL - Failed to move old app: %s", vtErrorLogDescription(moveError).c_str());
@@ -241,6 +322,7 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
     }
     backup.identity = pinnedTarget.identity();
     if (mover().moveItem(pinnedPrepared_->ref(), targetName, &moveError)) {
+        swappedIdentity_ = mover().placedIdentity;
         VTError removeError;
         if (!mover().removeItem(backup, &removeError))
             vtLog("VTInstallationPipeline: Warning - could not remove backup of old app: %s",
@@ -263,15 +345,27 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
     return false;
 }
 
+std::optional<VTFolder> VTInstallationPipeline::openSwappedBundle() const {
+    if (!pinnedTarget_ || !swappedIdentity_) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    auto item = VTPinnedItem::pinIn(pinnedTarget_->folder(), pinnedTarget_->name());
+    if (!item || item->identity() != *swappedIdentity_) {
+        errno = ESTALE;
+        return std::nullopt;
+    }
+    return item->openFolder();
+}
+
 bool VTInstallationPipeline::installationRequiresAuthorizationForBundleAtPath(const std::string& bundle) {
-    const std::string folder = VTFileOperations::parentPath(bundle);
-    if (!writableForUs(bundle) || !writableForUs(folder))
+    const auto pinned = VTPinnedItem::pin(bundle);
+    if (!pinned || !writableForUs(pinned->folderFD(), pinned->name()) || !writableForUs(pinned->folderFD(), std::string()))
         return true;
-    const std::string probe = VTFileOperations::joinPath(folder, ".vt_auth_probe_" + VTFileOperations::newUUIDString());
-    if (!writeAtomically(probe, "probe", nullptr))
+    Probe probe;
+    if (!writeProbe(*pinned, ".vt_auth_probe_", "probe", &probe, nullptr))
         return true;
-    VTFileManager files;
-    const bool owned = files.changeOwnerAndGroupOfItemAtRootURL(probe, bundle, nullptr);
-    unlink(probe.c_str());
+    const bool owned = giveProbeTheTargetsOwner(*pinned, probe);
+    probe.removeIfOurs(pinned->folderFD());
     return !owned;
 }

@@ -6,6 +6,10 @@
 #include "updatehelpers/installer/VTInstallerErrors.h"
 #include "updatehelpers/installer/VTSignatureVerifier.h"
 
+#include "updatehelpers/common/VTCodeSignature.h"
+
+#include <unistd.h>
+
 bool VTInstallationPipeline::runPreExtractionGate(const std::string& target, VTError* error) {
     eddsaSignatureVerified_ = false;
     if (publicKey_ && signature_ && !signature_->empty()) {
@@ -17,7 +21,9 @@ bool VTInstallationPipeline::runPreExtractionGate(const std::string& target, VTE
         return true;
     if (publicKey_) {
         VTError developerIDError;
-        if (VTCodeSigningVerifier::codeSignatureIsValidAtDownloadURL(stagedArchivePath_, target, &developerIDError)) {
+        // What passes on its code signature is unpacked exactly as far as that signature covers.
+        if (VTCodeSigningVerifier::codeSignatureIsValidAtDownloadURL(stagedArchivePath_, target, &developerIDError)
+            && cutToSignedLength()) {
             vtLog("VTInstallationPipeline: archive EdDSA signature failed, but the archive is Developer ID signed with "
                   "the installed app's team (EdDSA-key rotation path); allowing extraction");
             return true;
@@ -33,6 +39,11 @@ bool VTInstallationPipeline::runPreExtractionGate(const std::string& target, VTE
     if (error)
         *error = VTInstallerErrors::publicKeyRequired();
     return false;
+}
+
+bool VTInstallationPipeline::cutToSignedLength() {
+    const auto length = stagedArchiveFD_ >= 0 ? VTCodeSignature::signedContentLength(stagedArchiveFD_) : std::nullopt;
+    return length && ftruncate(stagedArchiveFD_, off_t(*length)) == 0;
 }
 
 bool VTInstallationPipeline::verifyExtractedBundle(const std::string& newBundle, const std::string& target,

@@ -6,6 +6,7 @@
 #include "updatehelpers/installer/VTInstallerStrings.h"
 #include "updatehelpers/installer/VTMainQueue.h"
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -59,6 +60,8 @@ int runInstallMode(const std::vector<std::string>& args) {
 } // namespace
 
 int vtInstallerMain(int argc, const char* const* argv) {
+    // Names in archives are UTF-8; messages stay in the untranslated English of the C locale.
+    setlocale(LC_CTYPE, "C.UTF-8");
     vtSetLogProcessName("VTInstaller");
     const std::vector<std::string> args(argv + 1, argv + argc);
     const std::string mode = args.empty() ? std::string() : args[0];

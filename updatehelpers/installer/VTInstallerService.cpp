@@ -1,7 +1,8 @@
 #include "updatehelpers/installer/VTInstallerService.h"
 
 #include "updatehelpers/common/VTApplicationLauncher.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTFolder.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTProcessTerminationWatcher.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -27,7 +29,7 @@
 namespace {
 
 constexpr int kRelaunchAttempts = 5;
-constexpr int kMaximumAdmissions = 4;
+constexpr int kMaximumPendingPerUser = 4;
 
 // The one-time secret whoever started the service handed it on an inherited descriptor; the descriptor is closed
 // and its name forgotten, so nothing the service starts inherits either.
@@ -135,7 +137,8 @@ bool VTInstallerService::shouldAcceptNewConnection(const std::shared_ptr<VTConne
         logRefusedFurtherHost(connection.get());
         return false;
     }
-    if (!connectionHasValidTeamIdentifier(connection.get()) || !connectionPresentsHostToken(connection.get()))
+    // The secret first, within a short time: a connection without it costs no peer check and holds nothing long.
+    if (!connectionPresentsHostToken(connection.get()) || !connectionHasValidTeamIdentifier(connection.get()))
         return false;
     {
         // Exactly one host for the life of the service: the first that passed every check.
@@ -245,6 +248,7 @@ void VTInstallerService::startInstallationFromHostProcess(int32_t reportedProces
         std::lock_guard<std::mutex> lock(mutex_);
         installStarted_ = true;
         hostPidFD_ = fcntl(via->peer().pidfd, F_DUPFD_CLOEXEC, 0);
+        hostUserID_ = via->peer().uid;
     }
     vtLog("VTInstaller: startInstallation (uid=%d euid=%d) hostPID=%d target=%s", int(getuid()), int(geteuid()),
           int(audited), targetBundlePath.c_str());
@@ -313,11 +317,8 @@ void VTInstallerService::waitForHostExitThenSwap(pid_t hostProcessID) {
         } else {
             vtLog("VTInstaller: host PID %d did not terminate within timeout; aborting swap", int(hostProcessID));
             self->mainQueue_.post([weakSelf] {
-                if (auto service = weakSelf.lock()) {
-                    // No swap will follow: the prepared bundle goes with its working folder.
-                    service->pipeline.cleanupWorkingDirectoriesKeepingItem(std::nullopt);
-                    service->finish(false, VTInstallerErrors::hostDidNotQuit());
-                }
+                if (auto service = weakSelf.lock())
+                    service->endAfterFailure(VTInstallerErrors::hostDidNotQuit());
             });
         }
     }).detach();
@@ -337,7 +338,7 @@ void VTInstallerService::performSwapAndRelaunch() {
     }
     VTError error;
     if (!pipeline.performSwapFromPreparedBundle(*prepared, targetBundlePath, &error)) {
-        finish(false, error);
+        endAfterFailure(error);
         return;
     }
     vtPausePoint(VTPausePoints::kSwappedBeforeRelaunch);
@@ -352,6 +353,19 @@ void VTInstallerService::performSwapAndRelaunch() {
     });
 }
 
+void VTInstallerService::endAfterFailure(const VTError& error) {
+    // Nothing more can come of this installation: what it prepared goes, the host hears why, and the service ends.
+    pipeline.cleanupWorkingDirectoriesKeepingItem(std::nullopt);
+    finish(false, error);
+    const std::weak_ptr<VTInstallerService> weakSelf = weak_from_this();
+    mainQueue_.postAfter(std::chrono::milliseconds(500), [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->exitCode_ = VTInstallerExitFailed;
+        }
+    });
+}
+
 uint32_t VTInstallerService::consoleUserID() {
     uid_t uid = 0;
     if (sd_seat_get_active("seat0", nullptr, &uid) < 0)
@@ -359,38 +373,36 @@ uint32_t VTInstallerService::consoleUserID() {
     return uint32_t(uid);
 }
 
-std::optional<uid_t> VTInstallerService::relaunchUser(uint32_t consoleUser, const std::string& path) {
-    if (consoleUser != 0)
-        return uid_t(consoleUser);
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && st.st_uid != 0)
-        return st.st_uid;
-    return std::nullopt;
-}
-
 void VTInstallerService::relaunchAppAtPath(const std::string& path) {
-    // The executable must still be the one verified and prepared; whoever owns the bundle now cannot swap it.
+    const std::string name = VTPathText::lastPathComponent(path);
+    // What starts is what the swap put at the application's name, reached through the folder pinned at preparation,
+    // and its executable must still be the one verified and prepared.
+    const auto bundle = pipeline.openSwappedBundle();
+    if (!bundle) {
+        vtLog("VTInstaller: not relaunching %s: its name no longer holds the bundle that was swapped in", name.c_str());
+        return;
+    }
     const std::optional<std::string> digest = pipeline.preparedExecutableDigest();
+    std::optional<uid_t> hostUser;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hostUser = hostUserID_;
+    }
+    // Run as root, the application is started as the host's user, and never as root.
+    const uid_t user = hostUser.value_or(geteuid());
+    if (geteuid() == 0 && (!hostUser || *hostUser == 0)) {
+        vtLog("VTInstaller: not relaunching %s: the host runs as root; the application is never started as root",
+              name.c_str());
+        return;
+    }
+    const std::optional<uid_t> asUser = geteuid() == 0 ? std::optional<uid_t>(user) : std::nullopt;
     for (int attempt = 1; attempt <= kRelaunchAttempts; ++attempt) {
-        const uint32_t user = consoleUserOverride ? *consoleUserOverride : consoleUserID();
-        // Run as root, the application is never started as root: as the console user, else as the bundle's owner.
-        std::optional<uid_t> asUser;
-        if (geteuid() == 0) {
-            asUser = relaunchUser(user, path);
-            if (!asUser) {
-                vtLog("VTInstaller: not relaunching %s: no user is logged in at the console and the bundle belongs to "
-                      "root; the application is never started as root",
-                      VTFileOperations::lastPathComponent(path).c_str());
-                return;
-            }
-        }
-        const VTLaunchResult result = launchApplication(path, asUser, digest);
+        const VTLaunchResult result = launchApplication(*bundle, path, asUser, digest);
         if (!result.spawned) {
             vtLog("VTInstaller: Warning - could not spawn relaunch (attempt %d/%d): %s", attempt, kRelaunchAttempts,
                   result.description.c_str());
         } else if (result.openExitStatus == 0) {
-            vtLog("VTInstaller: Relaunched %s (console uid=%u, attempt %d)",
-                  VTFileOperations::lastPathComponent(path).c_str(), user, attempt);
+            vtLog("VTInstaller: Relaunched %s (console uid=%u, attempt %d)", name.c_str(), unsigned(user), attempt);
             return;
         } else {
             if (!result.description.empty())
@@ -426,14 +438,18 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
     const int listener = path ? socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0) : -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path) {
-        struct stat st;
-        if (lstat(path->c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-            unlink(path->c_str());  // a socket left in our private folder by an earlier run
+    const auto socketFolder = path ? VTFolder::fromPath(VTPathText::parentPath(*path)) : std::nullopt;
+    const std::string socketName = path ? VTPathText::lastPathComponent(*path) : std::string();
+    if (socketFolder) {
+        const auto st = socketFolder->statBeneath(socketName);
+        if (st && S_ISSOCK(st->st_mode))
+            unlinkat(socketFolder->fd(), socketName.c_str(), 0);  // a socket left in our private folder by an earlier run
         std::copy(path->begin(), path->end(), address.sun_path);
     }
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || chmod(path->c_str(), geteuid() == 0 ? 0666 : 0600) != 0 || ::listen(listener, 8) != 0) {
+    // A socket is bound by its path; the folder is root's own (/run/vantry) or the user's private runtime folder.
+    if (listener < 0 || !socketFolder || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || fchmodat(socketFolder->fd(), socketName.c_str(), geteuid() == 0 ? 0666 : 0600, 0) != 0
+        || ::listen(listener, 8) != 0) {
         vtLog("VTInstaller: could not listen for %s: %s", serviceName.c_str(),
               path ? vtErrnoText(errno).c_str() : problem.c_str());
         if (listener >= 0)
@@ -444,7 +460,12 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
           int(geteuid()), service->requireTeamIdentifierPinning ? 1 : 0);
 
     service->hostToken = readStartToken();
-    std::atomic<int> admitting{0};
+    // Connections being admitted, per user: one user's connections never take another's room.
+    struct Pending {
+        std::mutex mutex;
+        std::map<uid_t, int> byUser;
+    };
+    auto pending = std::make_shared<Pending>();
     while (!service->exitCode()) {
         pollfd entries[2] = {{listener, POLLIN, 0}, {mainQueue.wakeFD(), POLLIN, 0}};
         const int wait = mainQueue.millisecondsUntilNextTask();
@@ -455,17 +476,29 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
             if (fd >= 0) {
                 const auto peer = vtCapturePeer(fd);
                 auto connection = std::make_shared<VTConnection>(fd, peer.value_or(VTPeer{}));
+                const uid_t user = connection->peer().uid;
+                bool room = false;
+                {
+                    std::lock_guard<std::mutex> lock(pending->mutex);
+                    room = pending->byUser[user] < kMaximumPendingPerUser;
+                    if (room)
+                        ++pending->byUser[user];
+                }
                 if (service->hostClaimed()) {
                     service->logRefusedFurtherHost(connection.get());
-                } else if (admitting.load() >= kMaximumAdmissions) {
+                    if (room) {
+                        std::lock_guard<std::mutex> lock(pending->mutex);
+                        --pending->byUser[user];
+                    }
+                } else if (!room) {
                     vtLog("VTInstaller: refusing connection from PID %d; too many connections are being checked",
                           int(connection->peer().pid));
                 } else {
-                    // Peer checks hash the peer's executable: they run beside the main loop, never on it.
-                    ++admitting;
-                    std::thread([service, connection, &admitting] {
+                    // The secret and the peer check run beside the main loop, never on it.
+                    std::thread([service, connection, pending, user] {
                         service->admitConnection(connection);
-                        --admitting;
+                        std::lock_guard<std::mutex> lock(pending->mutex);
+                        --pending->byUser[user];
                     }).detach();
                 }
             }
@@ -473,7 +506,7 @@ int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration) 
         mainQueue.runPending();
     }
     close(listener);
-    unlink(path->c_str());
+    unlinkat(socketFolder->fd(), socketName.c_str(), 0);
     const std::optional<int> code = service->exitCode();
     fflush(stderr);
     // Connection threads may still wait on their sockets; the process ends without unwinding them.

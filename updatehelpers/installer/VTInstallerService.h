@@ -20,7 +20,8 @@ struct VTInstallerServiceConfiguration {
     std::optional<std::string> signature;
 };
 
-// Runs the service until it exits: 0 after a successful swap, 3 when the listener could not run or its loop ended.
+// Runs the service until it exits: 0 after a successful swap, 2 after a failed swap or a host that did not quit
+// (error 601), 3 when the listener could not run or its loop ended.
 int vtRunInstallerService(const VTInstallerServiceConfiguration& configuration);
 
 // One accepted host connection: its socket and the peer as the kernel saw it.
@@ -55,7 +56,7 @@ public:
 
     // The one-time secret the host must present first; none: no host is accepted.
     std::optional<std::string> hostToken;
-    double tokenTimeout = 5.0;  // seconds a new connection has to present it
+    double tokenTimeout = 2.0;  // seconds a new connection has to present it, before any other check
 
     // Listener delegate: accepts the first connection that passes every check (team signature, host token) and
     // no other for the life of the service. Runs on the connection's own thread, never on the main loop.
@@ -76,10 +77,6 @@ public:
     void performSwapAndRelaunch();
     static uint32_t consoleUserID();
     void relaunchAppAtPath(const std::string& path);
-    // Whom a root service starts the application as: the console user, else the bundle's owner unless that is
-    // root; none: not at all.
-    static std::optional<uid_t> relaunchUser(uint32_t consoleUser, const std::string& path);
-    std::optional<uint32_t> consoleUserOverride;  // tests stand in for logind's answer
 
     // Messages to the host through the current connection; errors are only logged.
     void sendToHost(const std::string& packet);
@@ -88,6 +85,8 @@ public:
 
 private:
     void finish(bool success, const std::optional<VTError>& error);
+    // After a failed swap or a host that did not quit: removes what was prepared, reports, and ends the service.
+    void endAfterFailure(const VTError& error);
 
     VTMainQueue& mainQueue_;
     mutable std::mutex mutex_;
@@ -97,5 +96,6 @@ private:
     bool installStarted_ = false;
     bool hostClaimed_ = false;
     int hostPidFD_ = -1;
+    std::optional<uid_t> hostUserID_;  // the host's user, as the kernel saw it connect
     std::optional<int> exitCode_;
 };

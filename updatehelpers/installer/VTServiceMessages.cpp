@@ -1,5 +1,6 @@
 #include "updatehelpers/installer/VTServiceMessages.h"
 
+#include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/installer/VTErrorCoding.h"
 
 #include <cstdlib>
@@ -74,19 +75,22 @@ std::optional<std::string> socketPath(const std::string& serviceName, std::strin
         return std::nullopt;
     }
     std::string folder;
-    struct stat st;
     if (geteuid() == 0) {
         folder = "/run/vantry";
-        mkdir(folder.c_str(), 0755);
-        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0 || (st.st_mode & 022)) {
+        const auto run = VTFolder::fromPath("/run");
+        if (run)
+            mkdirat(run->fd(), "vantry", 0755);
+        const auto st = run ? run->statBeneath("vantry") : std::nullopt;
+        if (!st || !S_ISDIR(st->st_mode) || st->st_uid != 0 || (st->st_mode & 022)) {
             *problem = folder + " is not a folder only root can change";
             return std::nullopt;
         }
     } else {
         const char* runtime = getenv("XDG_RUNTIME_DIR");
         folder = runtime ? runtime : "";
-        if (folder.empty() || lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()
-            || (st.st_mode & 077)) {
+        const auto held = folder.empty() ? std::nullopt : VTFolder::fromPath(folder);
+        const auto st = held ? held->statSelf() : std::nullopt;
+        if (!st || !S_ISDIR(st->st_mode) || st->st_uid != geteuid() || (st->st_mode & 077)) {
             *problem = "no private runtime folder (XDG_RUNTIME_DIR) to listen in";
             return std::nullopt;
         }

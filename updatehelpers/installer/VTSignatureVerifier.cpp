@@ -2,7 +2,8 @@
 
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTLog.h"
 
 #include <fcntl.h>
@@ -44,12 +45,12 @@ bool VTSignatureVerifier::verifyFileAtPath(const std::optional<std::string>& pat
         return false;
     }
 
-    const Descriptor file{open(path->c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st;
+    const Descriptor file{VTPathItems::openForReading(*path, &st)};
     if (file.fd < 0) {
         vtLog("SignatureVerifier: Failed to open file: %s", path->c_str());
         return false;
     }
-    struct stat st;
     if (fstat(file.fd, &st) != 0) {
         vtLog("SignatureVerifier: Failed to stat file: %s", path->c_str());
         return false;
@@ -70,7 +71,7 @@ bool VTSignatureVerifier::verifyFileAtPath(const std::optional<std::string>& pat
                                      keyBytes->data()) == 1;
     munmap(mapping, length);
 
-    const std::string name = VTFileOperations::lastPathComponent(*path);
+    const std::string name = VTPathText::lastPathComponent(*path);
     if (valid)
         vtLog("SignatureVerifier: Signature verification SUCCESS for %s", name.c_str());
     else

@@ -22,6 +22,7 @@ inline constexpr const char* kRelaunching = "VTRelaunchTool: Relaunching app at 
 inline constexpr const char* kRelaunchFailed = "VTRelaunchTool: Relaunch failed: %s\n";
 inline constexpr const char* kUnknownError = "Unknown error";
 inline constexpr const char* kNeverAsRoot = "the application belongs to root and is never started as root";
+inline constexpr const char* kNotSwappedIn = "the application's name no longer holds the bundle that was put there";
 inline constexpr const char* kRelaunched = "VTRelaunchTool: Relaunch successful, exiting\n";
 inline constexpr const char* kComplete = "VTRelaunchTool: Complete, exiting\n";
 

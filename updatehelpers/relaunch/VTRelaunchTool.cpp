@@ -2,7 +2,8 @@
 
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathText.h"
+#include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTPinnedItem.h"
 #include "updatehelpers/common/VTProcessTerminationWatcher.h"
 #include "updatehelpers/relaunch/VTRelaunchStrings.h"
@@ -10,8 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +39,39 @@ ParentID parseParentID(const char* text) {
     return id;
 }
 
+// The real user id of a running process (its "Uid:" line), read beneath /proc; none once it is gone.
+std::optional<uid_t> userOfProcess(int pid) {
+    const auto proc = VTFolder::fromPath("/proc");
+    const int fd = proc ? proc->openForReading(std::to_string(pid) + "/status") : -1;
+    if (fd < 0)
+        return std::nullopt;
+    std::string text(8192, '\0');
+    const ssize_t got = read(fd, text.data(), text.size());
+    close(fd);
+    const size_t at = got > 0 ? text.find("\nUid:") : std::string::npos;
+    if (at == std::string::npos || at >= size_t(got))
+        return std::nullopt;
+    std::istringstream fields(text.substr(at + 5));
+    unsigned long uid = 0;
+    if (!(fields >> uid))
+        return std::nullopt;
+    return uid_t(uid);
+}
+
+// What now bears the installed application's name, when it is the item that was put there.
+std::optional<VTFolder> placedBundle(const VTPinnedItem& installed, const std::optional<VTFileIdentity>& placed) {
+    const auto now = placed ? VTPinnedItem::pinIn(installed.folder(), installed.name()) : std::nullopt;
+    if (!now || now->identity() != *placed) {
+        errno = ESTALE;
+        return std::nullopt;
+    }
+    return now->openFolder();
+}
+
 } // namespace
 
-int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover) {
+int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover,
+                            std::optional<VTFolder>* placed) {
     // Both bundles are pinned by identity first: every step names them relative to their folders and re-checks
     // that the installed one is still the item found here.
     std::optional<VTPinnedItem> pinned[2];
@@ -65,14 +98,16 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
     VTError replaceError;
     if (mover.replaceItem(installed.ref(), incoming.ref(), &replaceError)) {
         fprintf(stderr, "%s", kReplacedAtomic);
+        if (placed)
+            *placed = placedBundle(installed, mover.placedIdentity);
         return VTRelaunchExitSuccess;
     }
     fprintf(stderr, kAtomicFailed, replaceError.description.c_str());
 
     // The backup stays beside the installed application, on its volume, and is named when it cannot be put back.
-    const std::string backupPath = VTFileOperations::backupPathFor(oldPath);
-    VTFileOperations::ItemRef backup = installed.sibling(VTFileOperations::lastPathComponent(backupPath), backupPath);
-    const VTFileOperations::ItemRef oldName = installed.sibling(installed.name(), oldPath);
+    const std::string backupPath = VTPathText::backupPathFor(oldPath);
+    VTItemRef backup = installed.sibling(VTPathText::lastPathComponent(backupPath), backupPath);
+    const VTItemRef oldName = installed.sibling(installed.name(), oldPath);
     VTError error;
     if (!mover.moveItem(installed.ref(), backup, &error)) {
         fprintf(stderr, kMoveOldFailed, error.description.c_str());
@@ -80,6 +115,8 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
     }
     backup.identity = installed.identity();
     if (mover.moveItem(incoming.ref(), oldName, &error)) {
+        if (placed)
+            *placed = placedBundle(installed, mover.placedIdentity);
         mover.removeItem(backup, nullptr);
         fprintf(stderr, "%s", kReplacedMove);
         return VTRelaunchExitSuccess;
@@ -102,7 +139,11 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
     const bool shouldRelaunch = strcmp(argv[4], "1") == 0;
     fprintf(stderr, kStarting, parent.value, oldPath.c_str(), newPath.c_str(), shouldRelaunch ? 1 : 0);
 
-    // Without a usable process identifier there is no telling whether the application still runs.
+    setlocale(LC_CTYPE, "C.UTF-8");
+    // Without a usable process identifier there is no telling whether the application still runs. Whose
+    // application it is, is read while it still runs (it is our parent, so its identifier is not yet reused).
+    const std::optional<uid_t> parentUser =
+        parent.valid && parent.value == int(getppid()) ? userOfProcess(parent.value) : std::nullopt;
     VTProcessTerminationWatcher watcher(parent.value);
     if (!parent.valid || !watcher.waitForTerminationIndefinitely()) {
         fprintf(stderr, "%s", kWaitFailed);
@@ -110,24 +151,32 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
     }
     fprintf(stderr, "%s", kParentTerminated);
 
-    const int replaced = vtRelaunchReplaceBundle(oldPath, newPath, vtSystemFileMover());
+    std::optional<VTFolder> placed;
+    const int replaced = vtRelaunchReplaceBundle(oldPath, newPath, vtSystemFileMover(), &placed);
     if (replaced != VTRelaunchExitSuccess)
         return replaced;
 
     if (shouldRelaunch) {
         usleep(300000);
         fprintf(stderr, kRelaunching, oldPath.c_str());
-        // Run by root, the application is started as its bundle's owner, and never as root.
+        vtPausePoint(VTPausePoints::kSwappedBeforeRelaunch);
+        // What starts is what was just put at the application's name, through the folder pinned before the
+        // replacement. Run by root, it is started as the user whose application started this tool (or, when that
+        // one was gone before it could be asked, as the owner of the bundle put in place), and never as root.
+        if (!placed) {
+            fprintf(stderr, kRelaunchFailed, kNotSwappedIn);
+            return VTRelaunchExitRelaunchFailed;
+        }
         std::optional<uid_t> asUser;
         if (geteuid() == 0) {
-            struct stat st;
-            if (lstat(oldPath.c_str(), &st) != 0 || st.st_uid == 0) {
+            const auto st = placed->statSelf();
+            asUser = parentUser ? parentUser : st ? std::optional<uid_t>(st->st_uid) : std::nullopt;
+            if (!asUser || *asUser == 0) {
                 fprintf(stderr, kRelaunchFailed, kNeverAsRoot);
                 return VTRelaunchExitRelaunchFailed;
             }
-            asUser = st.st_uid;
         }
-        const VTLaunchResult launch = launchApplication(oldPath, asUser);
+        const VTLaunchResult launch = launchApplication(*placed, oldPath, asUser);
         if (!launch.succeeded()) {
             fprintf(stderr, kRelaunchFailed, launch.description.empty() ? kUnknownError : launch.description.c_str());
             return VTRelaunchExitRelaunchFailed;

@@ -13,8 +13,14 @@ enum VTRelaunchExitCode {
 };
 
 class VTFileMover;
+class VTFolder;
+
+#include <optional>
 
 int vtRelaunchToolMain(int argc, const char* const* argv);
 
-// The replacement step alone: one exchange, else two moves with a backup beside the installed application.
-int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover);
+// The replacement step alone: one exchange, else two moves with a backup beside the installed application. On
+// success *placed (when given) holds what now bears the installed application's name, reached through its folder
+// pinned before anything moved.
+int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPath, VTFileMover& mover,
+                            std::optional<VTFolder>* placed = nullptr);

@@ -1,6 +1,7 @@
 #include "updatehelpers/testsupport/TempDir.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,7 +28,7 @@ TempDir::TempDir(const std::string& base) {
 
 TempDir::~TempDir() {
     // Tests may leave read-only folders behind; make them removable first.
-    VTFileOperations::removeItem(path_, nullptr);
+    VTPathItems::removeItem(path_, nullptr);
 }
 
 void writeFile(const std::string& path, const std::string& contents, unsigned mode) {
@@ -46,7 +47,7 @@ std::string readFile(const std::string& path) {
     return out.str();
 }
 
-bool pathExists(const std::string& path) { return VTFileOperations::itemExists(path); }
+bool pathExists(const std::string& path) { return VTPathItems::itemExists(path); }
 
 void makeDirectories(const std::string& path) {
     std::string partial;

@@ -1,6 +1,7 @@
 #include "updatehelpers/testsupport/TestArchives.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/testsupport/TempDir.h"
 
 #include <algorithm>
@@ -70,6 +71,81 @@ void collect(const std::string& path, const std::string& name, std::vector<Archi
 
 std::vector<ArchiveEntry> entriesOf(const std::string& folder) {
     std::vector<ArchiveEntry> entries;
-    collect(folder, VTFileOperations::lastPathComponent(folder), &entries);
+    collect(folder, VTPathText::lastPathComponent(folder), &entries);
     return entries;
+}
+
+namespace {
+
+uint32_t crc32Of(const std::string& data) {
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : data) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(std::string* out, uint32_t v) {
+    out->push_back(char(v & 0xff));
+    out->push_back(char((v >> 8) & 0xff));
+}
+
+void put32(std::string* out, uint32_t v) {
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+} // namespace
+
+HandZip handZip(const std::vector<ArchiveEntry>& items, uint64_t base, uint64_t directoryAt, uint16_t commentLength) {
+    HandZip zip;
+    for (const ArchiveEntry& item : items) {
+        const bool folder = item.type == ArchiveEntry::Folder;
+        const std::string name = folder ? item.path + "/" : item.path;
+        const std::string data = folder ? std::string() : item.content;
+        const uint32_t mode = item.type == ArchiveEntry::Link ? 0120777u : folder ? 040755u : (0100000u | item.mode);
+        const uint32_t crc = crc32Of(data);
+        const uint64_t offset = base + zip.entries.size();
+        std::string& local = zip.entries;
+        put32(&local, 0x04034b50);
+        put16(&local, 20);
+        put16(&local, 0x0800);  // UTF-8 names
+        put16(&local, 0);       // stored
+        put32(&local, 0);
+        put32(&local, crc);
+        put32(&local, uint32_t(data.size()));
+        put32(&local, uint32_t(data.size()));
+        put16(&local, uint32_t(name.size()));
+        put16(&local, 0);
+        local += name + data;
+        std::string& central = zip.directory;
+        put32(&central, 0x02014b50);
+        put16(&central, 0x031e);  // made on Unix
+        put16(&central, 20);
+        put16(&central, 0x0800);
+        put16(&central, 0);
+        put32(&central, 0);
+        put32(&central, crc);
+        put32(&central, uint32_t(data.size()));
+        put32(&central, uint32_t(data.size()));
+        put16(&central, uint32_t(name.size()));
+        put16(&central, 0);
+        put16(&central, 0);
+        put16(&central, 0);
+        put16(&central, 0);
+        put32(&central, mode << 16);
+        put32(&central, uint32_t(offset));
+        central += name;
+    }
+    put32(&zip.end, 0x06054b50);
+    put16(&zip.end, 0);
+    put16(&zip.end, 0);
+    put16(&zip.end, uint32_t(items.size()));
+    put16(&zip.end, uint32_t(items.size()));
+    put32(&zip.end, uint32_t(zip.directory.size()));
+    put32(&zip.end, uint32_t(directoryAt));
+    put16(&zip.end, commentLength);
+    return zip;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,13 @@ struct ArchiveEntry {
 void writeZip(const std::string& archivePath, const std::vector<ArchiveEntry>& entries);
 // Every item of a folder on disk, named relative to the folder's parent (so "<Name>.app/...").
 std::vector<ArchiveEntry> entriesOf(const std::string& folder);
+
+// The parts of a zip archive of stored entries written by hand, for archives no library would write: local entries
+// (at base, the offset they will have in the file) first, then the central directory, then the end record whose
+// comment length is given (it need not match what follows).
+struct HandZip {
+    std::string entries;    // local headers with their data
+    std::string directory;  // the central directory
+    std::string end;        // the end record (22 bytes)
+};
+HandZip handZip(const std::vector<ArchiveEntry>& items, uint64_t base, uint64_t directoryAt, uint16_t commentLength);

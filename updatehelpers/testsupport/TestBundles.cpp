@@ -1,13 +1,14 @@
 #include "updatehelpers/testsupport/TestBundles.h"
 
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTPlist.h"
 #include "updatehelpers/testsupport/TempDir.h"
 
 #include <stdexcept>
 
 std::string makeTestBundle(const std::string& folder, const std::string& name, const TestBundleOptions& options) {
-    const std::string bundle = VTFileOperations::joinPath(folder, name);
+    const std::string bundle = VTPathText::joinPath(folder, name);
     makeDirectories(bundle + "/Contents/MacOS");
     makeDirectories(bundle + "/Contents/Resources");
     writeFile(bundle + "/Contents/Resources/version", options.version);
@@ -23,7 +24,7 @@ std::string makeTestBundle(const std::string& folder, const std::string& name, c
     if (options.withExecutable) {
         VTError error;
         const std::string executable = bundle + "/Contents/MacOS/" + options.executableName;
-        if (!VTFileOperations::copyItem(VT_TEST_FAKE_APP_PATH, executable, &error))
+        if (!VTPathItems::copyItem(VT_TEST_FAKE_APP_PATH, executable, &error))
             throw std::runtime_error(error.description);
     }
     return bundle;
@@ -32,6 +33,6 @@ std::string makeTestBundle(const std::string& folder, const std::string& name, c
 std::string bundleVersion(const std::string& bundlePath) { return readFile(bundlePath + "/Contents/Resources/version"); }
 
 std::string launchMarkerPath(const std::string& bundlePath) {
-    const std::string name = VTFileOperations::lastPathComponent(bundlePath);
-    return VTFileOperations::joinPath(VTFileOperations::parentPath(bundlePath), name + ".launched");
+    const std::string name = VTPathText::lastPathComponent(bundlePath);
+    return VTPathText::joinPath(VTPathText::parentPath(bundlePath), name + ".launched");
 }

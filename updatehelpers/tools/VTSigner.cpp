@@ -2,7 +2,8 @@
 
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTPlist.h"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ bool pack(const std::string& bundlePath, const std::string& archivePath, bool di
         setError(error, failure(std::string("Cannot write ") + archivePath + ": " + archive_error_string(writer.get())));
         return false;
     }
-    const bool ok = addToArchive(writer.get(), bundlePath, VTFileOperations::lastPathComponent(bundlePath), error);
+    const bool ok = addToArchive(writer.get(), bundlePath, VTPathText::lastPathComponent(bundlePath), error);
     if (archive_write_close(writer.get()) != ARCHIVE_OK && ok) {
         setError(error, failure(std::string("Cannot write ") + archivePath + ": " + archive_error_string(writer.get())));
         return false;
@@ -184,7 +185,7 @@ bool signFile(const std::string& path, const VTSigningIdentity& identity, VTErro
 }
 
 bool signBundle(const std::string& bundlePath, const VTSigningIdentity& identity, VTError* error) {
-    const std::string executables = VTFileOperations::joinPath(bundlePath, "Contents/MacOS");
+    const std::string executables = VTPathText::joinPath(bundlePath, "Contents/MacOS");
     if (DIR* dir = opendir(executables.c_str())) {
         std::vector<std::string> names;
         while (dirent* item = readdir(dir))
@@ -197,8 +198,8 @@ bool signBundle(const std::string& bundlePath, const VTSigningIdentity& identity
                 return false;
         }
     }
-    const std::string folder = VTFileOperations::joinPath(bundlePath, kVTCodeSignatureFolder);
-    VTFileOperations::removeItem(folder, nullptr);
+    const std::string folder = VTPathText::joinPath(bundlePath, kVTCodeSignatureFolder);
+    VTPathItems::removeItem(folder, nullptr);
     const auto resources = VTCodeSignature::makeCodeResources(bundlePath);
     if (!resources) {
         setError(error, failure("Cannot seal " + bundlePath + ": it holds an item that cannot be signed"));
@@ -209,8 +210,8 @@ bool signBundle(const std::string& bundlePath, const VTSigningIdentity& identity
     data.signature = sign(identity.secretKey, message.data(), message.size());
     data.chain = identity.chain;
     if (mkdir(folder.c_str(), 0755) != 0
-        || !writeFileBytes(VTFileOperations::joinPath(bundlePath, kVTCodeResourcesPath), *resources, 0644)
-        || !writeFileBytes(VTFileOperations::joinPath(bundlePath, kVTSignaturePath),
+        || !writeFileBytes(VTPathText::joinPath(bundlePath, kVTCodeResourcesPath), *resources, 0644)
+        || !writeFileBytes(VTPathText::joinPath(bundlePath, kVTSignaturePath),
                            VTPlist::toBinary(data.toPlist().get()), 0644)) {
         setError(error, failure("Cannot write the signature of " + bundlePath, errno));
         return false;
@@ -280,7 +281,10 @@ bool writeChain(const std::string& path, const std::vector<VTCertificate>& chain
 }
 
 std::optional<std::vector<VTCertificate>> readChain(const std::string& path, VTError* error) {
-    const VTPlistPtr array = VTPlist::readFile(path);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const VTPlistPtr array = fd >= 0 ? VTPlist::readOpenFile(fd) : nullptr;
+    if (fd >= 0)
+        close(fd);
     if (!array || plist_get_node_type(array.get()) != PLIST_ARRAY) {
         setError(error, failure(path + " holds no certificate chain"));
         return std::nullopt;

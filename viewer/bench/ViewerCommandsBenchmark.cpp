@@ -11,8 +11,8 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/testing/EventPump.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
 #include "viewer/sidebar/MainSidebarKeyPhotos.h"
 
-#include "itemviews/PhotoImageLoader.h"
-#include "itemviews/PhotoImageView.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHAsset.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "ui/images/PhotoImageView.h"
 #include "viewer/sidebar/MainSidebarModel.h"
 #include "viewer/sidebar/MainSidebarTree.h"
 

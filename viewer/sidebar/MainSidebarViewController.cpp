@@ -1,11 +1,11 @@
 #include "viewer/sidebar/MainSidebarViewController.h"
 
-#include "app/base/MorvaneDefaults.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHChange.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/sidebar/MainSidebarKeyPhotos.h"
 #include "viewer/sidebar/MainSidebarModel.h"
 #include "viewer/sidebar/MainSidebarOutlineView.h"

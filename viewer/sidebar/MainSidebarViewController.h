@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/ViewController.h"
+#include "ui/base/ViewController.h"
 #include "viewer/sidebar/MainSidebarItem.h"
 
 #include <QPointer>

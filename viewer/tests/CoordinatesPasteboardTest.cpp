@@ -1,8 +1,8 @@
 #include "viewer/CoordinatesPasteboard.h"
 
-#include "itemviews/CoordinateText.h"
 #include "platform/plist/PropertyList.h"
 #include "platform/testing/ScopedLocale.h"
+#include "ui/drawing/CoordinateText.h"
 
 #include <QMimeData>
 

@@ -3,7 +3,7 @@
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/SelectionAssetCollection.h"
-#include "viewer/HeaderViewController.h"
+#include "ui/presentation/HeaderViewController.h"
 
 #include <QLabel>
 #include <QSlider>

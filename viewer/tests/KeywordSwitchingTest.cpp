@@ -1,9 +1,9 @@
 #include "viewer/tests/ViewerCommandsSupport.h"
 
-#include "app/base/TabViewController.h"
 #include "platform/photos/PHKeyword.h"
-#include "viewer/ActionSelectionProvider.h"
-#include "viewer/ViewerPresentationController.h"
+#include "ui/base/TabViewController.h"
+#include "ui/presentation/ViewerPresentationController.h"
+#include "ui/presentation/ActionSelectionProvider.h"
 
 namespace {
 

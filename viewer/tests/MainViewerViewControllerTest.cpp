@@ -1,16 +1,16 @@
 #include "viewer/tests/ViewerTestSupport.h"
 
-#include "app/base/MorvaneDefaults.h"
-#include "app/base/SplitViewItem.h"
-#include "app/base/TabViewController.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
-#include "viewer/ControlViewController.h"
-#include "viewer/HeaderViewController.h"
+#include "platform/testing/EventPump.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "ui/base/SplitViewItem.h"
+#include "ui/base/TabViewController.h"
+#include "ui/presentation/HeaderViewController.h"
+#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
-#include "platform/testing/EventPump.h"
 
 #include <QJsonDocument>
 

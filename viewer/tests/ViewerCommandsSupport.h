@@ -9,8 +9,8 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/defaults/UserDefaults.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
-#include "viewer/MainWindow.h"
 
 #include <QAction>
 #include <QLocale>

@@ -4,7 +4,7 @@
 
 #include "bench/support/BenchSummary.h"
 #include "platform/photos/PHAsset.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/base/AssetDraggingSource.h"
 #include "geotagging/views/LocationControlViewController.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/ManagedLibrary.h"
 #include "platform/actions/Responder.h"
 #include "platform/core/UndoManager.h"
 #include "platform/testing/EventPump.h"
-#include "viewer/MainWindow.h"
+#include "ui/base/AssetDraggingSource.h"
+#include "ui/window/MainWindow.h"
 
 #include <QLabel>
 #include <QTest>

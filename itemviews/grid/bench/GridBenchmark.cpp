@@ -2,11 +2,11 @@
 // list view over the same model is measured beside it for scale.
 
 #include "itemviews/AssetCollectionItemModel.h"
-#include "itemviews/PhotoImageLoader.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
 #include "itemviews/grid/PhotoGridViewController.h"
+#include "ui/images/PhotoImageLoader.h"
 
 #include "library/CollectionAssetCollection.h"
 #include "library/bench/CollectionBenchLibrary.h"

@@ -6,7 +6,6 @@
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
 
-#include "app/base/MorvaneDefaults.h"
 #include "library/AssetPasteboard.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/ManagedLibrary.h"
@@ -14,6 +13,7 @@
 #include "platform/core/UndoManager.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/testing/EventPump.h"
+#include "ui/base/MorvaneDefaults.h"
 
 #include <QAction>
 #include <QMimeData>

@@ -3,12 +3,12 @@
 
 #include "bench/support/BenchSummary.h"
 #include "itemviews/inspector/InspectorViewController.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotosPreferences.h"
-#include "viewer/MainWindow.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QRandomGenerator>

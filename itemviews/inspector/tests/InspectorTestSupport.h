@@ -4,7 +4,7 @@
 #include "library/PHAssetExtension.h"
 #include "library/tests/ManagedLibrary.h"
 #include "platform/core/UndoManager.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QLineEdit>
 #include <QTest>

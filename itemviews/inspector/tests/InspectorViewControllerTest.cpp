@@ -2,9 +2,9 @@
 
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
-#include "keywords/tokenfield/KeywordTokenFieldController.h"
-#include "keywords/tokenfield/QVTokenField.h"
 #include "platform/services/PhotosApplication.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/QVTokenField.h"
 
 #include <QApplication>
 #include <QClipboard>

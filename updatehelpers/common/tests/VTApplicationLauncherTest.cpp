@@ -1,5 +1,6 @@
 #include "updatehelpers/common/VTApplicationLauncher.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
 #include "updatehelpers/testsupport/TempDir.h"
 #include "updatehelpers/testsupport/TestBundles.h"
@@ -32,7 +33,7 @@ TEST(VTApplicationLauncher, ReportsAnApplicationThatCannotStart) {
         const VTLaunchResult result = launchApplication(bundle);
         EXPECT_FALSE(result.succeeded());
         EXPECT_NE(result.description.find("Broken.app"), std::string::npos) << result.description;
-        ASSERT_TRUE(VTFileOperations::removeItem(bundle, nullptr));
+        ASSERT_TRUE(VTPathItems::removeItem(bundle, nullptr));
     }
 }
 

@@ -1,5 +1,5 @@
 // Stands in for the application in service-mode tests:
-//   vt_test_fake_host <socket> <log-file> <quit|stay> <reported-pid|self> [token-file]
+//   vt_test_fake_host <socket> <log-file> <quit|stay|silent> <reported-pid|self> [token-file]
 // It connects, presents the host token read from the token file (when given), asks the installer to start, and writes every message it receives as a line to the log file. With
 // "quit" the application quits once the update is prepared, while a child it leaves behind keeps listening, so
 // the final result is still recorded.
@@ -42,6 +42,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     record(log, "connected " + std::to_string(getpid()));
+    if (std::string(argv[3]) == "silent") {
+        // Says nothing and holds the connection until the installer closes it.
+        char byte;
+        while (recv(fd, &byte, 1, 0) > 0) {
+        }
+        record(log, "closed");
+        return 0;
+    }
     if (argc == 6) {
         FILE* in = fopen(argv[5], "rb");
         std::string token;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,7 +62,56 @@ TEST(InstallMode, PreparesAndPrintsEveryPhaseBeforeTheResult) {
     EXPECT_NE(prepared.find("/Vantry_Extract_"), std::string::npos);
     EXPECT_EQ(bundleVersion(prepared), "2");
     EXPECT_TRUE(f.installedUnchanged());
-    VTFileOperations::removeItem(VTFileOperations::parentPath(prepared), nullptr);
+    VTPathItems::removeItem(VTPathText::parentPath(prepared), nullptr);
+}
+
+// An installed application whose signature file is a fifo: reading it never blocks the installer (root included);
+// the signature simply does not read, and the update still goes in on its valid archive signature.
+TEST(InstallMode, FifoInTheInstalledApplicationNeverBlocks) {
+    InstallerFixture f;
+    const std::string signature = f.installed + "/Contents/_CodeSignature/Signature";
+    ASSERT_EQ(unlink(signature.c_str()), 0);
+    ASSERT_EQ(mkfifo(signature.c_str(), 0644), 0);
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+    const ProgramResult result =
+        runProgram(kInstaller, {"install", archive, f.installed, TestSigning::archivePublicKey(), f.signatureOf(archive)},
+                   std::chrono::seconds(60));
+    EXPECT_FALSE(result.timedOut) << "the installer blocked on the fifo";
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("EdDSA signature verified (code signing: "), std::string::npos)
+        << result.standardError;
+    const size_t at = result.standardError.find("SUCCESS - prepared bundle staged at ");
+    if (at != std::string::npos) {
+        const std::string line = result.standardError.substr(at + 36);
+        VTPathItems::removeItem(VTPathText::parentPath(line.substr(0, line.find('\n'))), nullptr);
+    }
+}
+
+// Names in the archive are UTF-8; the installer reads them so whatever locale it was started in.
+TEST(InstallMode, UTF8NamesInstallInTheCLocale) {
+    InstallerFixture f;
+    const std::string bundle = f.newBundle("2", std::nullopt);
+    const std::string name = "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93.txt";
+    writeFile(bundle + "/Contents/Resources/" + name, "hello");
+    VTError error;
+    ASSERT_TRUE(VTSigner::signBundle(bundle, TestSigning::identity(), &error)) << error.description;
+    const char* previous = setlocale(LC_CTYPE, nullptr);
+    const std::string saved = previous ? previous : "C";
+    setlocale(LC_CTYPE, "C.UTF-8");  // our own packing tool writes the names as they are
+    const std::string archive = f.zipOf(bundle);
+    setlocale(LC_CTYPE, saved.c_str());
+    setenv("LC_ALL", "C", 1);
+    const ProgramResult result =
+        runProgram(kInstaller, {"install", archive, f.installed, TestSigning::archivePublicKey(), f.signatureOf(archive)});
+    unsetenv("LC_ALL");
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string prefix = "VTInstaller: SUCCESS - prepared bundle staged at ";
+    const size_t at = result.standardError.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rest = result.standardError.substr(at + prefix.size());
+    const std::string prepared = rest.substr(0, rest.find('\n'));
+    EXPECT_EQ(readFile(prepared + "/Contents/Resources/" + name), "hello");
+    VTPathItems::removeItem(VTPathText::parentPath(prepared), nullptr);
 }
 
 TEST(InstallMode, FailureExitsTwoWithTheErrorDescription) {
@@ -161,7 +211,7 @@ TEST(InstallMode, ArchiveMadeBySigningToolInstalls) {
     ASSERT_NE(at, std::string::npos);
     const std::string prepared = trimmed(result.standardError.substr(at + prefix.size()));
     EXPECT_EQ(bundleVersion(prepared), "3");
-    VTFileOperations::removeItem(VTFileOperations::parentPath(prepared), nullptr);
+    VTPathItems::removeItem(VTPathText::parentPath(prepared), nullptr);
 
     // The same archive with one byte changed is refused.
     std::string bytes = readFile(f.dir / "Update.zip");

@@ -79,11 +79,24 @@ struct Service {
     }
 
     std::unique_ptr<BackgroundProgram> hostFrom(const std::string& program, const std::string& mode,
-                                                const std::string& reported = "self", Token token = Token::Right) {
-        std::vector<std::string> arguments{socket, log, mode, reported};
+                                                const std::string& reported = "self", Token token = Token::Right,
+                                                std::optional<uid_t> user = std::nullopt,
+                                                const std::string& logFile = std::string()) {
+        std::vector<std::string> arguments{socket, logFile.empty() ? log : logFile, mode, reported};
         if (token != Token::None)
             arguments.push_back(programs / (token == Token::Right ? "token" : "wrong-token"));
-        return std::make_unique<BackgroundProgram>(program, arguments);
+        if (!user)
+            return std::make_unique<BackgroundProgram>(program, arguments);
+        // Run as root, a host of another user: what it reads and writes here becomes that user's.
+        chmod(programs.path().c_str(), 0755);
+        const std::string owner = std::to_string(*user) + ":" + std::to_string(*user);
+        if (!pathExists(logFile.empty() ? log : logFile))
+            writeFile(logFile.empty() ? log : logFile, "");
+        EXPECT_EQ(runProgram("/bin/chown", {owner, logFile.empty() ? log : logFile, programs / "token", programs / "wrong-token"}).exitCode, 0);
+        std::vector<std::string> wrapped{"--reuid=" + std::to_string(*user), "--regid=" + std::to_string(*user),
+                                         "--clear-groups", program};
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        return std::make_unique<BackgroundProgram>("/usr/bin/setpriv", wrapped);
     }
 
     bool installerLogged(const std::string& text) {
@@ -97,13 +110,15 @@ TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
     if (!socketFolder())
         GTEST_SKIP() << "no private runtime folder";
     Service s;
+    std::optional<uid_t> hostUser;
     if (geteuid() == 0) {
-        // A root service starts the application as the bundle's owner (no one is logged in at a console here).
+        // A root service starts the application as the host's user: the host runs as nobody, who may write the
+        // application's start marker beside it.
+        hostUser = 65534;
         chmod(s.f.dir.path().c_str(), 0755);
         chmod(s.f.applications.c_str(), 0777);
-        ASSERT_EQ(runProgram("/bin/chown", {"-R", "65534:65534", s.f.installed}).exitCode, 0);
     }
-    auto host = s.host(TestSigning::identity(), "quit", "1");
+    auto host = s.hostFrom(s.hostProgram(TestSigning::identity()), "quit", "1", Token::Right, hostUser);
     const ProgramResult hostResult = host->wait(std::chrono::seconds(30));
     EXPECT_EQ(hostResult.exitCode, 0);
     const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
@@ -119,7 +134,9 @@ TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
     EXPECT_NE(err.find("VTInstaller: host PID " + std::to_string(host->pid()) + " terminated; performing swap"),
               std::string::npos);
     EXPECT_NE(err.find("VTInstallationPipeline: File replacement successful (atomic)"), std::string::npos);
-    EXPECT_NE(err.find("VTInstaller: Relaunched Example.app (console uid="), std::string::npos);
+    EXPECT_NE(err.find("VTInstaller: Relaunched Example.app (console uid=" + std::to_string(hostUser.value_or(getuid()))),
+              std::string::npos)
+        << err;
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
     EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(s.f.installed)); }));
     EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
@@ -214,6 +231,33 @@ TEST(ServiceMode, HugeExecutableIsRefusedWithoutHoldingUpTheService) {
     EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
     EXPECT_EQ(s.installer->wait(std::chrono::seconds(30)).exitCode, 0);
     EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+}
+
+// Connections that never present the secret cannot keep the host out: the secret is asked for first, with a short
+// deadline, before any peer check, and the room for connections being checked is counted per user. Here another
+// user holds more silent connections from signed programs than there is room for one user, and the real host is
+// still served at once.
+TEST(ServiceMode, SilentConnectionsOfAnotherUserNeverKeepTheHostOut) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the silent connections come from another user";
+    Service s;
+    std::vector<std::unique_ptr<BackgroundProgram>> silent;
+    const std::string program = s.hostProgram(TestSigning::identity());
+    for (int i = 0; i < 6; ++i) {
+        const std::string log = s.programs / ("silent" + std::to_string(i) + ".log");
+        silent.push_back(s.hostFrom(program, "silent", "self", Token::None, uid_t(65534), log));
+        ASSERT_TRUE(eventually([&] { return readFile(log).find("connected") != std::string::npos; })) << readFile(log);
+    }
+    auto host = s.host(TestSigning::identity(), "quit");
+    EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
+    const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError.find("refusing connection from PID " + std::to_string(host->pid())), std::string::npos)
+        << result.standardError;
+    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_EQ(bundleVersion(s.f.installed), "2");
 }
 
 } // namespace

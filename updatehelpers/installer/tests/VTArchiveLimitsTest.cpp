@@ -104,7 +104,7 @@ TEST(VTArchiveLimits, ArchivesBeyondALimitAreRefused) {
     const int fd = open((f.dir / "limits-lzma entry.zip").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     TempDir into;
-    const VTExtractionResult result = vtExtractArchive(fd, into.path(), VTArchiveKind::Zip, defaults);
+    const VTExtractionResult result = vtExtractArchive(fd, *VTFolder::fromPath(into.path()), VTArchiveKind::Zip, defaults);
     close(fd);
     EXPECT_FALSE(result.succeeded);
     EXPECT_NE(result.message.find("compression method 14"), std::string::npos) << result.message;

@@ -1,5 +1,6 @@
 #include "updatehelpers/common/Base64.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/installer/VTInstallerErrors.h"
 #include "updatehelpers/installer/tests/InstallerFixture.h"
 #include "updatehelpers/testsupport/TestArchives.h"
@@ -45,7 +46,7 @@ TEST(VTInstallationPipeline, DiskImageCopiesItemByItem) {
         writeFile(bundle + "/Contents/Resources/pad" + std::to_string(i), "x");
     VTError error;
     ASSERT_TRUE(VTSigner::signBundle(bundle, TestSigning::identity(), &error));
-    ASSERT_EQ(VTFileOperations::countItemsBelow(bundle), 51u);
+    ASSERT_EQ(VTPathItems::countItemsBelow(bundle), 51u);
     const std::string image = f.imageOf(bundle);
     const auto outcome = runPipeline(f, f.request(image, f.signatureOf(image), TestSigning::archivePublicKey()), true);
     ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->description : "");
@@ -257,7 +258,7 @@ TEST(VTInstallationPipeline, PreparationCarriesTagsAndReportsTheSwapKind) {
 TEST(VTInstallationPipeline, PreparedBundleOnAnotherVolume) {
     InstallerFixture f;
     TempDir shm("/dev/shm");
-    if (VTFileOperations::volumeIdentity(shm.path()) == VTFileOperations::volumeIdentity(f.temporary))
+    if (VTPathItems::volumeIdentity(shm.path()) == VTPathItems::volumeIdentity(f.temporary))
         GTEST_SKIP() << "no second file system";
     const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
     f.temporary = shm.path();
@@ -290,7 +291,7 @@ TEST(VTInstallationPipeline, PreparationSetsModesWhateverTheArchiveAndUmask) {
         ASSERT_EQ(lstat((*outcome.prepared + item).c_str(), &st), 0) << item;
         EXPECT_EQ(st.st_mode & 07777, mode) << item;
     }
-    VTFileOperations::removeItem(VTFileOperations::parentPath(*outcome.prepared), nullptr);
+    VTPathItems::removeItem(VTPathText::parentPath(*outcome.prepared), nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTPidfd.h"
 #include "updatehelpers/installer/VTInstallerService.h"
 #include "updatehelpers/installer/VTErrorCoding.h"
@@ -26,7 +27,7 @@ struct Harness {
     int hostEnd = -1;
     LogCapture log;
 
-    explicit Harness(pid_t hostPid) {
+    explicit Harness(pid_t hostPid, uid_t hostUser = getuid()) {
         const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
         service->archivePath = archive;
         service->targetBundlePath = f.installed;
@@ -39,6 +40,7 @@ struct Harness {
         socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds);
         VTPeer peer;
         peer.pid = hostPid;
+        peer.uid = hostUser;
         peer.pidfd = hostPid > 0 ? vtPidfdOpen(hostPid) : -1;
         connection = std::make_shared<VTConnection>(fds[0], peer);
         hostEnd = fds[1];
@@ -87,11 +89,43 @@ TEST(VTInstallerService, HostThatNeverQuitsGets601AndNothingIsSwapped) {
                                + " did not terminate within timeout; aborting swap"));
     EXPECT_TRUE(h.f.installedUnchanged());
     EXPECT_TRUE(h.f.temporaryEntries().empty());  // the prepared bundle is cleaned up after 601
-    EXPECT_FALSE(h.service->exitCode());
 
-    // A second start is only logged.
+    // A second start is only logged, and the service ends: nothing more can come of it.
     h.service->startInstallationFromHostProcess(host.pid(), h.connection);
     EXPECT_TRUE(h.log.contains("VTInstaller: install already started; ignoring duplicate trigger"));
+    EXPECT_TRUE(eventually([&] {
+        h.queue.runPending();
+        return h.service->exitCode() == 2;
+    }));
+}
+
+// A swap that fails is reported, what was prepared is removed, and the service ends instead of lingering.
+TEST(VTInstallerService, FailedSwapEndsTheServiceAndRemovesWhatItPrepared) {
+    struct RefusingMover : VTFileMover {
+        bool replaceItem(const ItemRef&, const ItemRef&, VTError* error) override {
+            *error = vtPosixError(EXDEV, "Cross-device link");
+            return false;
+        }
+        bool moveItem(const ItemRef&, const ItemRef&, VTError* error) override {
+            *error = vtPosixError(EACCES, "refused");
+            return false;
+        }
+    } mover;
+    ParkedProcess host;
+    Harness h(host.pid());
+    h.service->hostExitTimeout = 10;
+    h.service->pipeline.fileMover = &mover;
+    h.service->startInstallationFromHostProcess(0, h.connection);
+    host.release();
+    const auto received = h.receiveUntilFinished();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 0 13");
+    EXPECT_TRUE(h.f.installedUnchanged());
+    EXPECT_TRUE(h.f.temporaryEntries().empty()) << h.log.joined();
+    EXPECT_TRUE(eventually([&] {
+        h.queue.runPending();
+        return h.service->exitCode() == 2;
+    }));
 }
 
 TEST(VTInstallerService, HostThatQuitsIsSwappedAndTheServiceEnds) {
@@ -130,32 +164,36 @@ TEST(VTInstallerService, SwapBeforePreparationIsRefused) {
     EXPECT_TRUE(h.f.installedUnchanged());
 }
 
-// Run as root the service never starts the application as root: as the console user, else as the bundle's owner,
-// else not at all. What starts is the executable that was verified, even when the bundle's owner swaps or rewrites
-// it between the exchange and the start, or between the check and the start.
-TEST(VTInstallerService, RelaunchNeverStartsTheApplicationAsRoot) {
+// Run as root the service starts the application as the host's user and never as root. What starts is what the
+// swap put at the application's name, reached through the folder pinned at preparation, and its executable is the
+// one that was verified: an executable replaced or rewritten after the swap, or another user's copy of the
+// application put at the name, is not started as that user or anyone.
+TEST(VTInstallerService, RelaunchStartsTheSwappedInBundleAsTheHostsUser) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root: the application is started as another user";
     constexpr uid_t kNobody = 65534, kDaemon = 1;
-    enum Tamper { None, ReplacedBeforeCheck, RewrittenAfterCheck };
+    enum Tamper { None, ReplacedBeforeCheck, RewrittenAfterCheck, OtherUsersCopy };
     struct Case {
         const char* name;
-        std::optional<uint32_t> console;
+        uid_t host;
         uid_t owner;
         Tamper tamper;
         std::optional<uid_t> startedAs;  // none: not started
+        const char* line;
     } cases[] = {
-        {"no console user, bundle of a user", 0, kNobody, None, kNobody},
-        {"no console user, bundle of root", 0, 0, None, std::nullopt},
-        {"console user, bundle of root", kNobody, 0, None, kNobody},
-        {"executable replaced after the swap", kNobody, kDaemon, ReplacedBeforeCheck, std::nullopt},
-        {"executable rewritten after the check", kNobody, kDaemon, RewrittenAfterCheck, kNobody},
+        {"host of a user, bundle of root", kNobody, 0, None, kNobody, nullptr},
+        {"host of a user, bundle of another user", kNobody, kDaemon, None, kNobody, nullptr},
+        {"host of root", 0, kNobody, None, std::nullopt, "the application is never started as root"},
+        {"executable replaced after the swap", kNobody, kDaemon, ReplacedBeforeCheck, std::nullopt,
+         "its executable is not the one that was verified"},
+        {"executable rewritten after the check", kNobody, kDaemon, RewrittenAfterCheck, kNobody, nullptr},
+        {"another user's copy put at the name", kNobody, kNobody, OtherUsersCopy, std::nullopt,
+         "its name no longer holds the bundle that was swapped in"},
     };
     for (const Case& c : cases) {
         ParkedProcess host;
-        Harness h(host.pid());
+        Harness h(host.pid(), c.host);
         h.service->hostExitTimeout = 10;
-        h.service->consoleUserOverride = c.console;
         chmod(h.f.dir.path().c_str(), 0755);
         chmod(h.f.applications.c_str(), 0777);  // the application records its start beside its bundle
         ASSERT_EQ(runProgram("/bin/chown", {"-R", std::to_string(c.owner) + ":" + std::to_string(c.owner), h.f.installed}).exitCode, 0);
@@ -168,6 +206,15 @@ TEST(VTInstallerService, RelaunchNeverStartsTheApplicationAsRoot) {
                 writeFile(executable, script, 0755);
             } else if (c.tamper == RewrittenAfterCheck && point == VTPausePoints::kExecutableChecked) {
                 writeFile(executable, script, 0755);  // the same file, rewritten in place
+            } else if (c.tamper == OtherUsersCopy && point == VTPausePoints::kSwappedBeforeRelaunch) {
+                // The same application, byte for byte, but another user's copy.
+                makeDirectories(h.f.dir / "other");
+                const std::string copy = makeTestBundle(h.f.dir / "other", "Example.app", bundleOptions("other"));
+                VTError signError;
+                ASSERT_TRUE(VTSigner::signBundle(copy, TestSigning::identity(), &signError));  // the same executable
+                ASSERT_EQ(runProgram("/bin/chown", {"-R", std::to_string(kDaemon) + ":" + std::to_string(kDaemon), copy}).exitCode, 0);
+                ASSERT_EQ(rename(h.f.installed.c_str(), (h.f.applications + "/Moved.app").c_str()), 0);
+                ASSERT_EQ(rename(copy.c_str(), h.f.installed.c_str()), 0);
             }
         });
         h.service->startInstallationFromHostProcess(0, h.connection);
@@ -180,10 +227,8 @@ TEST(VTInstallerService, RelaunchNeverStartsTheApplicationAsRoot) {
             EXPECT_NE(readFile(marker).find(" " + std::to_string(*c.startedAs) + "\n"), std::string::npos)
                 << c.name << ": " << readFile(marker);
         } else {
-            EXPECT_FALSE(pathExists(marker)) << c.name;
-            EXPECT_TRUE(h.log.contains(c.tamper == None ? "the application is never started as root"
-                                                        : "its executable is not the one that was verified"))
-                << c.name << h.log.joined();
+            EXPECT_FALSE(pathExists(marker)) << c.name << ": " << readFile(marker);
+            EXPECT_TRUE(h.log.contains(c.line)) << c.name << h.log.joined();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "updatehelpers/common/VTFileMover.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/installer/VTInstallationPipeline.h"
 #include "updatehelpers/installer/VTMainQueue.h"
 #include "updatehelpers/installer/tests/InstallerFixture.h"
@@ -75,7 +76,7 @@ TEST(VTSwap, MoveFallbackLeavesNoBackup) {
     EXPECT_TRUE(log.contains("VTInstallationPipeline: Atomic replacement failed (Cross-device link), using move fallback"));
     EXPECT_TRUE(log.contains("VTInstallationPipeline: File replacement successful (move)"));
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
-    EXPECT_FALSE(pathExists(s.f.applications + "/" + VTFileOperations::lastPathComponent(mover.destinations[0])));
+    EXPECT_FALSE(pathExists(s.f.applications + "/" + VTPathText::lastPathComponent(mover.destinations[0])));
     EXPECT_TRUE(s.f.temporaryEntries().empty());
 }
 
@@ -102,8 +103,8 @@ TEST(VTSwap, RestoreThatFailsReportsTheBackupBesideTheOriginal) {
     EXPECT_EQ(error.code, 302);
     const std::string backup = error.extra.at("backupPath");
     EXPECT_EQ(backup, mover.destinations[0]);
-    EXPECT_EQ(VTFileOperations::parentPath(backup), s.f.applications);
-    EXPECT_TRUE(VTFileOperations::lastPathComponent(backup).starts_with("Example (backup "));
+    EXPECT_EQ(VTPathText::parentPath(backup), s.f.applications);
+    EXPECT_TRUE(VTPathText::lastPathComponent(backup).starts_with("Example (backup "));
     EXPECT_TRUE(backup.ends_with(").app"));
     EXPECT_EQ(bundleVersion(backup), "1");
     ASSERT_TRUE(error.underlying);
@@ -183,7 +184,7 @@ TEST(VTSwap, SameOrNestedBundlesAreRefused) {
         EXPECT_FALSE(pipeline.performSwapFromPreparedBundle(f.installed, prepared, &reverse)) << prepared;
     }
     EXPECT_EQ(treeSnapshot(inside), insideBefore);
-    VTFileOperations::removeItem(f.installed + "/Contents/Example.app", nullptr);
+    VTPathItems::removeItem(f.installed + "/Contents/Example.app", nullptr);
     EXPECT_TRUE(f.installedUnchanged());
 }
 

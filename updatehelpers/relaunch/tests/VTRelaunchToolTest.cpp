@@ -1,8 +1,12 @@
 #include "updatehelpers/common/VTFileMover.h"
-#include "updatehelpers/common/VTFileOperations.h"
+#include "updatehelpers/common/VTPathItems.h"
+#include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/relaunch/VTRelaunchTool.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
 #include "updatehelpers/testsupport/TempDir.h"
+#include "updatehelpers/common/VTPausePoints.h"
+#include "updatehelpers/testsupport/PausePointScope.h"
+#include "updatehelpers/testsupport/TestArchives.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
 #include <gtest/gtest.h>
@@ -200,20 +204,94 @@ TEST(VTRelaunchTool, MissingInstalledApplicationFailsBeforeAnythingMoves) {
     EXPECT_EQ(bundleVersion(newApp), "2");
 }
 
-TEST(VTRelaunchTool, ReplacementAcrossVolumesUsesMovesWithTheBackupBesideTheOriginal) {
+// Across volumes the new bundle is copied beside the installed one and exchanged into place in one step: no backup,
+// nothing left beside it.
+TEST(VTRelaunchTool, ReplacementAcrossVolumesCopiesBesideAndExchanges) {
     TempDir dir;
     TempDir shm("/dev/shm");
-    if (VTFileOperations::volumeIdentity(dir.path()) == VTFileOperations::volumeIdentity(shm.path()))
+    if (VTPathItems::volumeIdentity(dir.path()) == VTPathItems::volumeIdentity(shm.path()))
         GTEST_SKIP() << "no second file system";
     const std::string oldApp = makeTestBundle(dir.path(), "A.app", bundleOptions("1"));
     const std::string newApp = makeTestBundle(shm.path(), "A.app", bundleOptions("2"));
     const ProgramResult result = runProgram(kTool, {std::to_string(goneProcess()), oldApp, newApp, "0"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_NE(result.standardError.find("Atomic replacement failed"), std::string::npos);
-    EXPECT_NE(result.standardError.find("VTRelaunchTool: File replacement successful (move)\n"), std::string::npos);
+    EXPECT_NE(result.standardError.find("VTRelaunchTool: File replacement successful (atomic)\n"), std::string::npos)
+        << result.standardError;
     EXPECT_EQ(bundleVersion(oldApp), "2");
     EXPECT_FALSE(pathExists(newApp));
-    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"A.app"});
+    EXPECT_EQ(sortedEntries(dir.path()), std::vector<std::string>{"A.app"});
+}
+
+// Every item of a bundle with its bytes or link target and mode, by relative path: equal for a complete copy.
+std::string contentOf(const std::string& bundle) {
+    std::string all;
+    for (const ArchiveEntry& entry : entriesOf(bundle))
+        all += std::to_string(int(entry.type)) + " " + entry.path + " " + std::to_string(entry.mode) + " "
+               + std::to_string(entry.content.size()) + ":" + entry.content + "\n";
+    return all;
+}
+
+// Killed at any moment of a replacement across volumes, the installed application's name holds a complete old or a
+// complete new bundle, never a part of one.
+TEST(VTRelaunchTool, KilledDuringAReplacementAcrossVolumesLeavesACompleteBundle) {
+    TempDir dir;
+    TempDir shm("/dev/shm");
+    if (VTPathItems::volumeIdentity(dir.path()) == VTPathItems::volumeIdentity(shm.path()))
+        GTEST_SKIP() << "no second file system";
+    const struct {
+        const char* point;
+        int count;
+    } moments[] = {
+        {VTPausePoints::kIncomingItemCopied, 1}, {VTPausePoints::kIncomingItemCopied, 4},
+        {VTPausePoints::kIncomingCopied, 1},     {VTPausePoints::kIncomingExchanged, 1},
+        {VTPausePoints::kEnteringFolder, 1},     {VTPausePoints::kEnteringFolder, 2},
+    };
+    int run = 0;
+    for (const auto& moment : moments) {
+        const std::string label = std::string(moment.point) + " #" + std::to_string(moment.count);
+        const std::string folder = dir / std::to_string(++run);
+        makeDirectories(folder);
+        makeDirectories(shm / std::to_string(run));
+        const std::string oldApp = makeTestBundle(folder, "A.app", bundleOptions("1"));
+        const std::string newApp = makeTestBundle(shm / std::to_string(run), "A.app", bundleOptions("2"));
+        const std::string oldContent = contentOf(oldApp), newContent = contentOf(newApp);
+        const ProgramResult result = runProgram(VT_SWAP_CRASH_PATH, {moment.point, std::to_string(moment.count), oldApp, newApp});
+        EXPECT_EQ(result.exitCode, -1) << label << ": not killed\n" << result.standardError;
+        const std::string now = contentOf(oldApp);
+        EXPECT_TRUE(now == oldContent || now == newContent) << label << ":\n" << now;
+    }
+}
+
+// Run by root, the tool starts what it put at the application's name, through the folder it pinned before the
+// replacement: another user's copy of the application put at the name afterwards is not started as that user.
+TEST(VTRelaunchTool, RelaunchStartsWhatWasPutInPlaceNotWhatIsThereLater) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: who the application is started as";
+    TempDir dir;
+    const std::string folder = dir / "Apps";
+    makeDirectories(folder);
+    makeDirectories(dir / "n");
+    makeDirectories(dir / "other");
+    const std::string oldApp = makeTestBundle(folder, "A.app", bundleOptions("1"));
+    const std::string newApp = makeTestBundle(dir / "n", "A.app", bundleOptions("2"));
+    ownedByNobodyWhenRoot(dir, folder, newApp);
+    const std::string copy = makeTestBundle(dir / "other", "A.app", bundleOptions("other"));
+    ASSERT_EQ(runProgram("/bin/chown", {"-R", "1:1", copy}).exitCode, 0);
+    PausePointScope pause([&](const std::string& point) {
+        if (point != VTPausePoints::kSwappedBeforeRelaunch)
+            return;
+        ASSERT_EQ(rename(oldApp.c_str(), (folder + "/Moved.app").c_str()), 0);
+        ASSERT_EQ(rename(copy.c_str(), oldApp.c_str()), 0);
+    });
+    const std::string pid = std::to_string(goneProcess());
+    const char* argv[] = {"VTRelaunchTool", pid.c_str(), oldApp.c_str(), newApp.c_str(), "1"};
+    testing::internal::CaptureStderr();
+    const int code = vtRelaunchToolMain(5, argv);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_TRUE(eventually([&] { return readFile(folder + "/Moved.app.launched").find(" 65534\n") != std::string::npos; }))
+        << output;
+    EXPECT_FALSE(pathExists(launchMarkerPath(oldApp))) << readFile(launchMarkerPath(oldApp));
 }
 
 TEST(VTRelaunchTool, UnusableParentIdentifierFailsTheWait) {
@@ -265,7 +343,7 @@ TEST(VTRelaunchTool, RestoreThatFailsNamesTheBackupBesideTheOriginal) {
     const std::string output = testing::internal::GetCapturedStderr();
     ASSERT_EQ(mover.destinations.size(), 3u);
     const std::string backup = mover.destinations[0];
-    EXPECT_EQ(VTFileOperations::parentPath(backup), dir.path());
+    EXPECT_EQ(VTPathText::parentPath(backup), dir.path());
     EXPECT_EQ(bundleVersion(backup), "1");
     EXPECT_NE(output.find("VTRelaunchTool: CRITICAL - could not restore the original app (refused); it was kept at "
                           + backup + "\n"),

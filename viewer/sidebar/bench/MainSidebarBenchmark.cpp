@@ -7,7 +7,7 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/testing/EventPump.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/sidebar/MainSidebarModel.h"
 #include "viewer/sidebar/MainSidebarOutlineView.h"
 #include "viewer/sidebar/MainSidebarTree.h"

@@ -1,9 +1,9 @@
 #include "viewer/sidebar/tests/SidebarTestSupport.h"
 
-#include "app/base/MorvaneDefaults.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/services/Gatewise.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "viewer/sidebar/MainSidebarTree.h"
 
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/testing/EventPump.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
-#include "viewer/MainWindow.h"
+#include "ui/window/MainWindow.h"
 #include "viewer/sidebar/MainSidebarModel.h"
 #include "viewer/sidebar/MainSidebarOutlineView.h"
 #include "viewer/sidebar/MainSidebarStrings.h"

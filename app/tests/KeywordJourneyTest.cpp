@@ -1,0 +1,148 @@
+// Keywording through the main window as a user does it: the viewer with the real grid and the keyword pane the
+// shell registers, keys pressed in the grid and the pane, the library changed and undone through the window.
+
+#include "app/KeywordPanes.h"
+#include "app/placeholders/PlaceholderPresentations.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridViewController.h"
+#include "keywords/palettes/KeywordPaletteManager.h"
+#include "keywords/views/pane/KeywordControlViewController.h"
+#include "library/AssetCollection.h"
+#include "library/PHAssetExtension.h"
+#include "library/tests/OperationSupport.h"
+#include "ui/base/MorvaneDefaults.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/core/UndoManager.h"
+#include "platform/defaults/UserDefaults.h"
+#include "ui/window/KeyDownHandler.h"
+#include "viewer/MainViewerViewController.h"
+#include "ui/window/MainWindow.h"
+
+#include <QTest>
+
+namespace {
+
+bool allChangesComplete()
+{
+    for (const auto& task : PhotoLibraryTask::tasks())
+        if (!task->isReady())
+            return false;
+    return true;
+}
+
+constexpr int kGuardMs = 30000;
+
+QSet<QString> keywordsOf(const PHAssetPtr& photo)
+{
+    return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>());
+}
+
+class KeywordJourneyTest : public ::testing::Test {
+protected:
+    KeywordJourneyTest()
+    {
+        MorvaneDefaults::standard().setKeywordHotKeysEnabled(true);
+        KeywordPaletteManager::shared().setApplicationSupportURLProvider([this] { return std::optional(m_support.path()); });
+        registerPlaceholderPresentations();
+        registerKeywordPanes();
+    }
+    ~KeywordJourneyTest() override
+    {
+        pumpUntil(allChangesComplete, kGuardMs);
+        m_window.takeCentralWidget();
+        m_viewer.reset();
+        KeywordPaletteManager::shared().setApplicationSupportURLProvider({});
+    }
+
+    // The viewer in a shown main window, an album of `photos` with every photo selected.
+    void show(const AssetList& photos)
+    {
+        m_viewer = std::make_unique<MainViewerViewController>(nullptr, &m_defaults);
+        m_viewer->setNoticePresenter([this](const QString& title, const QString& subtitle) { notices << title + QStringLiteral(" | ") + subtitle; });
+        m_window.setCentralWidget(m_viewer->view());
+        m_window.resize(1000, 700);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_viewer->showCollection(ManagedLibrary::instance().addAlbum(QStringLiteral("Journey"), photos));
+        AssetCollection& shown = *m_viewer->assetCollection();
+        shown.setSelectionIndexes(IndexSet::range(0, shown.count()));
+        ASSERT_TRUE(pumpUntil([&] { return m_viewer->selectedAssets() && m_viewer->selectedAssets()->size() == photos.size(); }, kGuardMs));
+        ASSERT_TRUE(m_viewer->keywordHotKeyController()) << "the shell registered the hot keys";
+    }
+    PhotoGridCollectionView* grid() const
+    {
+        return static_cast<PhotoGridViewController*>(m_viewer->photoGridViewController())->collectionView();
+    }
+
+    QTemporaryDir m_support;
+    QTemporaryDir m_dir;
+    UserDefaults m_defaults{m_dir.filePath(QStringLiteral("Defaults.plist"))};
+    MainWindow m_window;
+    std::unique_ptr<MainViewerViewController> m_viewer;
+    QStringList notices;
+};
+
+TEST_F(KeywordJourneyTest, AHotKeyTypedInTheGridSwitchesItsKeywordAsOneUndoStep)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    builder.addKeyword(QStringLiteral("Journey j"), QStringLiteral("j"));
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    const AssetList photos = ManagedLibrary::instance().addPhotos(3);
+    show(photos);
+    ASSERT_TRUE(pumpUntil([&] {
+        QKeyEvent j(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
+        return m_viewer->isKeywordHotKey(j);
+    }, kGuardMs));
+
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_J);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const PHAssetPtr& photo : photos)
+            if (!keywordsOf(photo).contains(QStringLiteral("Journey j")))
+                return false;
+        return true;
+    }, kGuardMs));
+    ASSERT_TRUE(pumpUntil([&] { return !notices.isEmpty(); }, kGuardMs));
+    EXPECT_EQ(notices.first(), QStringLiteral("Journey j | ✓ Added to 3 Photos"));
+    ASSERT_TRUE(waitForNewestTask());
+    EXPECT_EQ(m_window.undoManager()->undoActionName(), QStringLiteral("Add Keyword"));
+
+    // Shift, another modifier, or the hot keys turned off: the key is the grid's (type-to-select), no change.
+    const int tasks = int(PhotoLibraryTask::tasks().size());
+    QTest::keyClick(grid(), Qt::Key_J, Qt::ShiftModifier);
+    MorvaneDefaults::standard().setKeywordHotKeysEnabled(false);
+    QTest::keyClick(grid(), Qt::Key_J);
+    MorvaneDefaults::standard().setKeywordHotKeysEnabled(true);
+    QTest::keyClick(grid(), Qt::Key_Left);
+    pumpEvents(10);
+    EXPECT_EQ(int(PhotoLibraryTask::tasks().size()), tasks);
+
+    // One undo takes it off all three.
+    ASSERT_TRUE(ActionRouter::shared().sendAction("undo:", nullptr, nullptr, grid()));
+    ASSERT_TRUE(pumpUntil([&] { return !keywordsOf(photos[0]).contains(QStringLiteral("Journey j"))
+                                       && !keywordsOf(photos[2]).contains(QStringLiteral("Journey j")); },
+                          kGuardMs));
+}
+
+TEST_F(KeywordJourneyTest, ThePaletteBelowThePhotosAppliesItsKeywordsByKey)
+{
+    auto palette = std::make_shared<KeywordPalette>();
+    palette->setName(QStringLiteral("Journey"));
+    palette->setKeywords(QStringList{QStringLiteral("Journey palette")});
+    ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes({palette}));
+    const AssetList photos = ManagedLibrary::instance().addPhotos(2);
+    show(photos);
+    auto* pane = qobject_cast<KeywordControlViewController*>(m_viewer->controlViewController());
+    ASSERT_TRUE(pane) << "the keyword pane is the registered one, shown below the photos";
+    ASSERT_TRUE(pumpUntil([&] { return pane->appliedCountCount() > 0; }, kGuardMs));
+
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_1, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return keywordsOf(photos[1]).contains(QStringLiteral("Journey palette")); }, kGuardMs));
+    ASSERT_TRUE(pumpUntil([&] { return !notices.isEmpty(); }, kGuardMs));
+    EXPECT_EQ(notices.first(), QStringLiteral("Journey palette | ✓ Added to 2 Photos"));
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "itemviews/grid/PhotoGridKeyInput.h"
+
+#include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridKeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+PhotoGridKeyInput::PhotoGridKeyInput(PhotoGridCollectionView& view) : m_view(view) { }
+
+bool PhotoGridKeyInput::keyPress(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers plainMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+        Qt::MetaModifier;
+    const bool plain = !(event->modifiers() & (plainMask | Qt::KeypadModifier));
+    const bool hotKey = plain && m_view.m_isHotKey && m_view.m_isHotKey(*event);
+    switch (classifyGridKey(event->key(), event->modifiers(), hotKey)) {
+    case PhotoGridKeyAction::ShowSingle: {
+        const std::set<int> rows = m_view.selectedRows();
+        if (!rows.empty())
+            emit m_view.showSingleRequested(*rows.begin());
+        event->accept();
+        return true;
+    }
+    case PhotoGridKeyAction::DeletePhotos:
+        emit m_view.deletePhotosRequested();
+        event->accept();
+        return true;
+    case PhotoGridKeyAction::RemoveAssets:
+        emit m_view.removeAssetsRequested();
+        event->accept();
+        return true;
+    case PhotoGridKeyAction::HotKey:
+        // Up to the window, whose key-down chain hands it to the keyword hot keys.
+        event->ignore();
+        return true;
+    case PhotoGridKeyAction::TypeSelect:
+        if (event->text().isEmpty() || !event->text().at(0).isPrint()) {
+            event->ignore();
+            return true;
+        }
+        m_view.keyboardSearch(event->text());
+        event->accept();
+        return true;
+    case PhotoGridKeyAction::Inherited:
+        break;
+    }
+    switch (event->key()) {
+    case Qt::Key_Home: m_view.scrollToBeginningOfDocument(); event->accept(); return true;
+    case Qt::Key_End: m_view.scrollToEndOfDocument(); event->accept(); return true;
+    case Qt::Key_PageUp:
+        m_view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        event->accept();
+        return true;
+    case Qt::Key_PageDown:
+        m_view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        event->accept();
+        return true;
+    default: break;
+    }
+    // Shifted characters are not for type-select: they go up like any key the grid does not use.
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !event->text().isEmpty()
+        && event->text().at(0).isPrint()) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+void PhotoGridKeyInput::keyboardSearch(const QString& search)
+{
+    // Keys typed in quick succession extend one search.
+    if (!m_sinceTypedKey.isValid() || m_sinceTypedKey.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_sinceTypedKey.restart();
+    m_typed += search;
+    if (!m_view.m_model || !m_view.selectionModel())
+        return;
+    const std::set<int> before = m_view.selectedRows();
+    const int start = m_view.currentIndex().isValid() ? m_view.currentIndex().row() : 0;
+    const int row = m_view.m_model->rowForTitlePrefix(m_typed, start);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_view.m_model->index(row);
+    m_view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (m_view.selectedRows() != before)
+        m_view.scrollTo(index, QAbstractItemView::EnsureVisible);
+}

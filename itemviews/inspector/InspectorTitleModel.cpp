@@ -1,0 +1,76 @@
+#include "itemviews/inspector/InspectorTitleModel.h"
+
+#include "itemviews/inspector/InspectorViewController.h"
+#include "library/AssetChangeNotifier.h"
+#include "library/LibraryStrings.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+
+#include <QTimer>
+
+InspectorTitleModel::InspectorTitleModel(InspectorViewController& inspector) : m_inspector(inspector) { }
+
+InspectorTitleModel::~InspectorTitleModel()
+{
+    for (const QMetaObject::Connection& connection : m_titleConnections)
+        QObject::disconnect(connection);
+}
+
+void InspectorTitleModel::reload()
+{
+    watchTitles();
+    takeCommonTitle();
+}
+
+void InspectorTitleModel::watchTitles()
+{
+    for (const QMetaObject::Connection& connection : m_titleConnections)
+        QObject::disconnect(connection);
+    m_titleConnections.clear();
+    const std::optional<AssetList>& assets = m_inspector.m_assets;
+    if (!assets)
+        return;
+    m_titleConnections.reserve(assets->size());
+    // A title this program sets shows on the viewer's own objects before the library refetches.
+    for (const PHAssetPtr& photo : *assets) {
+        m_titleConnections.push_back(QObject::connect(PHAssetExtension::changeNotifier(*photo),
+                                                      &AssetChangeNotifier::valueChanged, &m_inspector,
+                                                      [this](const QString& key) {
+                                                          if (key == LibraryStrings::Keys::cachedTitle)
+                                                              scheduleTitleUpdate();
+                                                      }));
+    }
+}
+
+void InspectorTitleModel::scheduleTitleUpdate()
+{
+    // A rename of many photos announces each of them: one update per turn of the main loop.
+    if (m_titleUpdatePending)
+        return;
+    m_titleUpdatePending = true;
+    QTimer::singleShot(0, &m_inspector, [this] {
+        m_titleUpdatePending = false;
+        takeCommonTitle();
+    });
+}
+
+void InspectorTitleModel::takeCommonTitle()
+{
+    const InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_inspector.m_assets);
+    if (title == m_title)
+        return;
+    m_title = title;
+    emit m_inspector.assetTitleChanged();
+}
+
+void InspectorTitleModel::setTitle(const std::optional<QString>& title) const
+{
+    const std::optional<AssetList>& assets = m_inspector.m_assets;
+    if (!assets || assets->empty())
+        return;
+    TitlesByAsset titles;
+    titles.reserve(assets->size());
+    for (const PHAssetPtr& photo : *assets)
+        titles.emplace(photo, title);
+    PhotoLibraryManager::setTitles(*assets, titles, m_inspector.undoManager());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+
+class InspectorFavoriteButton;
+class InspectorMapController;
+class InspectorRatingControl;
+class InspectorScrollView;
+class InspectorViewController;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVTokenField;
+class QWidget;
+
+// The inspector's fields (the interface file's outlets): building them, and how they follow and write the
+// inspector's values.
+class InspectorView {
+public:
+    explicit InspectorView(InspectorViewController& inspector);
+
+    // The inspector's view with its fields.
+    QWidget* loadView();
+    void buildView(QWidget* view);
+    void connectFields();
+    void updateTitleField();
+    void commitTitleField();
+    void updateEnabledStates();
+    void updateDetails();
+    // The map of the shown photos' locations; its box shows while some shown photo has a location.
+    void updateMapAnnotations();
+
+    QVTokenField* keywordTokenField() const;
+    QFrame* mapViewBox() const;
+    // The map's controller, once a located photo was shown.
+    InspectorMapController* mapController() const { return m_mapController; }
+
+private:
+    InspectorViewController& m_inspector;
+    QPointer<QLineEdit> m_titleField;
+    QPointer<InspectorFavoriteButton> m_favoriteButton;
+    QPointer<InspectorRatingControl> m_ratingControl;
+    QPointer<QVTokenField> m_keywordTokenField;
+    QPointer<QFrame> m_mapViewBox;
+    InspectorMapController* m_mapController = nullptr; // a child of the inspector
+    QPointer<QLabel> m_placeLabel;
+    QPointer<QLabel> m_dateLabel;
+    QPointer<QLabel> m_technicalLabel;
+    QPointer<QToolButton> m_sharedAlbumButton;
+    QPointer<QToolButton> m_locationDataButton;
+    QPointer<QPushButton> m_pokeButton;
+    QPointer<InspectorScrollView> m_scrollView;
+};

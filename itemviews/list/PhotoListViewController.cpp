@@ -1,0 +1,533 @@
+#include "itemviews/list/PhotoListViewController.h"
+
+#include "itemviews/ActionMenuController.h"
+#include "itemviews/AssetCollectionItemModel.h"
+#include "ui/images/PhotoImageLoader.h"
+#include "itemviews/list/PhotoListDrop.h"
+#include "itemviews/list/PhotoListItemDelegate.h"
+#include "itemviews/list/PhotoListTableView.h"
+#include "itemviews/list/PhotoListThumbnails.h"
+
+#include "library/CollectionAssetCollection.h"
+#include "library/PHCollectionPersistentIdentifier.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/UndoManager.h"
+#include "ui/window/MainWindow.h"
+
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Model = AssetCollectionItemModel;
+
+// Keyword changes found by scanning look this far above and below the rows on screen.
+constexpr int kScanMargin = 30;
+
+} // namespace
+
+PhotoListViewController::PhotoListViewController(QObject* parent)
+    : MasterViewController(parent),
+      m_model(new AssetCollectionItemModel(this)),
+      m_thumbnails(new PhotoListThumbnails(PhotoImageLoader::sharedImageManager(), this))
+{
+    setObjectName(QStringLiteral("PhotoListViewController"));
+    m_visibleRowsTimer.setSingleShot(true);
+    m_visibleRowsTimer.setInterval(0);
+    connect(&m_visibleRowsTimer, &QTimer::timeout, this, &PhotoListViewController::updateVisibleRows);
+    connect(m_model, &Model::collectionChanged, this, &PhotoListViewController::collectionContentChanged);
+    // While the rows themselves change, the table's interim selections are not the user's.
+    auto suspend = [this] { m_suspendSelectionPush = true; };
+    connect(m_model, &Model::rowsAboutToBeInserted, this, suspend);
+    connect(m_model, &Model::rowsAboutToBeRemoved, this, suspend);
+    connect(m_model, &Model::modelAboutToBeReset, this, suspend);
+    connect(m_thumbnails, &PhotoListThumbnails::thumbnailArrived, this, [this](const QString& identifier) {
+        const auto found = m_observed.constFind(identifier);
+        if (m_tableView && found != m_observed.constEnd())
+            m_tableView->viewport()->update(m_tableView->visualRect(m_model->index(found->row, Model::PhotoColumn)));
+    });
+}
+
+PhotoListViewController::~PhotoListViewController()
+{
+    m_visibleRowsTimer.stop();
+    stopObservingAll();
+    if (m_tableView)
+        disconnect(m_tableView, nullptr, this, nullptr);
+}
+
+PhotoListTableView* PhotoListViewController::tableView()
+{
+    view();
+    return m_tableView;
+}
+
+QWidget* PhotoListViewController::loadView()
+{
+    auto* container = new QWidget;
+    container->setObjectName(QStringLiteral("PhotoListView"));
+    auto* box = new QVBoxLayout(container);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_tableView = new PhotoListTableView(container);
+    box->addWidget(m_tableView);
+    return container;
+}
+
+void PhotoListViewController::viewDidLoad()
+{
+    MasterViewController::viewDidLoad();
+    PhotoListTableView* table = m_tableView;
+    table->setItemModel(m_model);
+    table->itemDelegate()->setThumbnails(m_thumbnails);
+    table->setReorderTest([this] { return canReorder(); });
+    table->setHotKeyTest([this](const QKeyEvent& event) { return m_hooks.isHotKey && m_hooks.isHotKey(event); });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PhotoListViewController::pushTableSelectionToAssetCollection);
+    connect(table, &PhotoListTableView::visibleRowsMayHaveChanged, this, &PhotoListViewController::updateVisibleRows);
+    connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) {
+        if (m_hooks.showSingle)
+            m_hooks.showSingle(row);
+        else if (ViewerPresentationHost* viewer = presentationHost())
+            viewer->showSingle(row);
+    });
+    connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] {
+        if (m_hooks.removeAssets)
+            m_hooks.removeAssets();
+        else
+            ActionRouter::shared().sendAction("removeAssets:", nullptr, m_tableView, m_tableView);
+    });
+    connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const std::optional<int> row = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
+        if (m_hooks.doubleClickPhoto)
+            m_hooks.doubleClickPhoto(row);
+        else if (ViewerPresentationHost* viewer = presentationHost())
+            viewer->doubleClickPhoto(row);
+    });
+    // The shared photo menu without the share item; its commands ask actionSelection() for the photos.
+    QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(false, table);
+    actionMenu->setObjectName(QStringLiteral("PhotoListActionMenu"));
+    connect(table, &PhotoListTableView::contextMenuRequested, this, [this, actionMenu](const QPoint& at) {
+        m_menuOpen = true;
+        actionMenu->popup(at);
+    });
+    // A chosen item runs after the menu hid, so the clicked row is let go one turn later.
+    connect(actionMenu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_menuOpen = false;
+            if (m_tableView)
+                m_tableView->forgetClickedRow();
+        });
+    });
+    PhotoListItemDelegate* delegate = table->itemDelegate();
+    connect(delegate, &PhotoListItemDelegate::favoriteClicked, this, &PhotoListViewController::toggleFavorite);
+    connect(delegate, &PhotoListItemDelegate::ratingClicked, this, &PhotoListViewController::setStarRating);
+    connect(table, &PhotoListTableView::reorderRequested, this, &PhotoListViewController::reorder);
+    connect(table, &PhotoListTableView::dragStarted, this, &PhotoListViewController::dragStarted);
+    connect(table, &PhotoListTableView::dragEnded, this, &PhotoListViewController::dragEnded);
+    view()->installEventFilter(this);
+    attachAssetCollection();
+}
+
+void PhotoListViewController::setHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+UndoManager* PhotoListViewController::undoManager() const
+{
+    if (m_undoManagerForTesting)
+        return m_undoManagerForTesting;
+    const MainWindow* window = m_tableView ? MainWindow::of(m_tableView) : nullptr;
+    return window ? window->undoManager() : nullptr;
+}
+
+void PhotoListViewController::setUndoManagerForTesting(UndoManager* manager)
+{
+    m_undoManagerForTesting = manager;
+}
+
+void PhotoListViewController::assetCollectionWillChange()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (assetCollection()) {
+        saveScrollPosition();
+        disconnect(m_selectionWatch);
+    }
+}
+
+void PhotoListViewController::assetCollectionDidChange()
+{
+    attachAssetCollection();
+    pushSelectionToTable();
+}
+
+std::optional<QString> PhotoListViewController::collectionKey() const
+{
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
+    if (!album || !album->collection())
+        return std::nullopt;
+    return ::collectionKey(*album->collection());
+}
+
+void PhotoListViewController::attachAssetCollection()
+{
+    if (!isViewLoaded() || !m_tableView)
+        return;
+    AssetCollection* collection = assetCollection().get();
+    disconnect(m_selectionWatch);
+    if (collection)
+        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
+                                   &PhotoListViewController::collectionSelectionChanged);
+    stopObservingAll();
+    m_thumbnails->clear();
+    m_model->setAssetCollection(collection);
+    m_suspendSelectionPush = false;
+    m_attached = true;
+    m_tableView->itemDelegate()->setAcceptsAssetAttributes(collection && collection->acceptsAssetAttributes());
+    m_tableView->viewport()->update();
+    restoreScrollPosition();
+    scheduleVisibleRowsUpdate();
+}
+
+void PhotoListViewController::detachAssetCollection()
+{
+    if (!m_attached)
+        return;
+    disconnect(m_selectionWatch);
+    stopObservingAll();
+    m_thumbnails->clear();
+    m_model->setAssetCollection(nullptr);
+    m_suspendSelectionPush = false;
+    m_attached = false;
+}
+
+void PhotoListViewController::restoreScrollPosition()
+{
+    if (!m_tableView)
+        return;
+    const std::optional<QString> key = collectionKey();
+    auto scroll = [this, key] {
+        if (!m_tableView)
+            return;
+        if (key && m_scrollPositionByCollectionIdentifier.contains(*key)) {
+            const QPoint at = m_scrollPositionByCollectionIdentifier.value(*key);
+            m_tableView->horizontalScrollBar()->setValue(at.x());
+            m_tableView->verticalScrollBar()->setValue(at.y());
+            return;
+        }
+        const std::set<int> rows = m_tableView->selectedRows();
+        if (rows.empty()) {
+            // The whole library and the recent photos have their newest photos at the bottom.
+            if (key && (*key == QLatin1String("Library") || *key == QLatin1String("Recents")))
+                m_tableView->scrollToBottom();
+            else
+                m_tableView->scrollToTop();
+            return;
+        }
+        const std::optional<std::pair<int, int>> shown = m_tableView->visibleRows();
+        const int first = *rows.begin();
+        if (!shown || first < shown->first || first > shown->second)
+            m_tableView->scrollTo(m_model->index(first, 0), QAbstractItemView::PositionAtTop);
+    };
+    scroll();
+    // Once more after this turn, when the table has its size.
+    QTimer::singleShot(0, this, scroll);
+}
+
+void PhotoListViewController::saveScrollPosition()
+{
+    const std::optional<QString> key = collectionKey();
+    if (key && m_tableView)
+        m_scrollPositionByCollectionIdentifier.insert(
+            *key, QPoint(m_tableView->horizontalScrollBar()->value(), m_tableView->verticalScrollBar()->value()));
+}
+
+void PhotoListViewController::scrollToSelectedRow()
+{
+    if (!m_tableView)
+        return;
+    const std::set<int> rows = m_tableView->selectedRows();
+    if (rows.empty())
+        return;
+    const QRect visible = m_tableView->viewport()->rect();
+    for (int row : rows) {
+        const QRect rect = m_tableView->visualRect(m_model->index(row, 0));
+        if (visible.top() <= rect.top() && rect.bottom() <= visible.bottom())
+            return;
+    }
+    m_tableView->scrollTo(m_model->index(*rows.begin(), 0));
+}
+
+void PhotoListViewController::pushSelectionToTable()
+{
+    if (!m_tableView || !m_model->isCurrent())
+        return;
+    const AssetCollectionPtr collection = assetCollection();
+    const std::optional<IndexSet> wanted = collection ? collection->selectionIndexes() : std::nullopt;
+    const std::set<int> shown = m_tableView->selectedRows();
+    if (wanted && wanted->toStdSet() == shown)
+        return;
+    m_tableView->selectRows(wanted ? wanted->toStdSet() : std::set<int>());
+}
+
+void PhotoListViewController::pushTableSelectionToAssetCollection()
+{
+    const AssetCollectionPtr collection = assetCollection();
+    if (m_suspendSelectionPush || !collection || !m_tableView || !m_model->isCurrent())
+        return;
+    const IndexSet shown = IndexSet(m_tableView->selectedRows());
+    const std::optional<IndexSet>& selection = collection->selectionIndexes();
+    if (!selection || *selection != shown)
+        collection->setSelectionIndexes(shown);
+}
+
+void PhotoListViewController::pushSelectedAssetsToViewer()
+{
+    const AssetCollectionPtr collection = assetCollection();
+    if (!collection || !isViewLoaded() || !view()->isVisible())
+        return;
+    if (m_hooks.publishSelectedAssets)
+        m_hooks.publishSelectedAssets(collection->selectedAssets());
+    else if (ViewerPresentationHost* viewer = presentationHost())
+        viewer->setSelectedAssets(collection->selectedAssets());
+}
+
+void PhotoListViewController::collectionSelectionChanged()
+{
+    pushSelectedAssetsToViewer();
+    pushSelectionToTable();
+}
+
+void PhotoListViewController::collectionContentChanged(bool)
+{
+    m_suspendSelectionPush = false;
+    pushSelectionToTable();
+    pushTableSelectionToAssetCollection();
+    pushSelectedAssetsToViewer();
+    scheduleVisibleRowsUpdate();
+}
+
+void PhotoListViewController::scheduleVisibleRowsUpdate()
+{
+    m_visibleRowsTimer.start();
+}
+
+void PhotoListViewController::updateVisibleRows()
+{
+    m_visibleRowsTimer.stop();
+    if (!m_tableView || !m_attached || !m_tableView->isVisible()) {
+        // Off screen no row is shown, so no photo is watched.
+        stopObservingAll();
+        m_thumbnails->clear();
+        return;
+    }
+    // Rows that are being replaced show nothing new to watch; the change that follows brings the set up to date.
+    if (!m_model->isCurrent())
+        return;
+    QHash<QString, Observed> wanted;
+    std::vector<PHAssetPtr> photos;
+    if (const std::optional<std::pair<int, int>> rows = m_tableView->visibleRows()) {
+        m_model->prefetch(rows->first, rows->second);
+        photos.reserve(size_t(rows->second - rows->first + 1));
+        for (int row = rows->first; row <= rows->second; ++row) {
+            PHAssetPtr photo = m_model->asset(row);
+            if (!photo)
+                continue;
+            wanted.insert(photo->localIdentifier(), {photo, row});
+            photos.push_back(std::move(photo));
+        }
+    }
+    for (auto it = m_observed.begin(); it != m_observed.end();) {
+        const auto now = wanted.constFind(it.key());
+        if (now == wanted.constEnd()) {
+            removeKeywordObserver(*it->asset, this);
+            it = m_observed.erase(it);
+            continue;
+        }
+        it->row = now->row;
+        ++it;
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+        if (m_observed.contains(it.key()))
+            continue;
+        addKeywordObserver(*it->asset, this);
+        m_observed.insert(it.key(), *it);
+    }
+    const QRect cell = PhotoListItemDelegate::thumbnailRect(
+        QRect(0, 0, m_tableView->columnWidth(Model::PhotoColumn), m_tableView->rowHeight(0) > 0 ? m_tableView->rowHeight(0) : PhotoListItemDelegate::kRowHeight));
+    const double ratio = m_tableView->devicePixelRatioF() > 0 ? m_tableView->devicePixelRatioF() : 2;
+    m_thumbnails->setTargetSize(QSize(int(std::lround(cell.width() * ratio)), int(std::lround(cell.height() * ratio))));
+    m_thumbnails->updateVisible(photos);
+}
+
+void PhotoListViewController::stopObservingAll()
+{
+    for (const Observed& observed : std::as_const(m_observed))
+        removeKeywordObserver(*observed.asset, this);
+    m_observed.clear();
+}
+
+std::set<int> PhotoListViewController::observedRows() const
+{
+    std::set<int> rows;
+    for (const Observed& observed : m_observed)
+        rows.insert(observed.row);
+    return rows;
+}
+
+QStringList PhotoListViewController::observedIdentifiers() const
+{
+    return m_observed.keys();
+}
+
+void PhotoListViewController::assetKeywordsDidChange(const PHAssetPtr& asset, const PHFetchResultChangeDetails<PHKeyword>&)
+{
+    if (!asset || !m_tableView || !m_tableView->isVisible())
+        return;
+    const QString identifier = asset->localIdentifier();
+    const auto found = m_observed.constFind(identifier);
+    if (found != m_observed.constEnd()) {
+        const PHAssetPtr shown = m_model->asset(found->row);
+        if (shown && shown->localIdentifier() == identifier) {
+            m_model->reloadRows({found->row});
+            return;
+        }
+    }
+    // The row moved since it was recorded: the rows on screen and a little around them are looked through.
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return;
+    const int height = m_tableView->viewport()->height();
+    int first = m_tableView->rowAt(-kScanMargin);
+    int last = m_tableView->rowAt(height - 1 + kScanMargin);
+    first = first < 0 ? std::max(m_tableView->rowAt(0), 0) : first;
+    last = last < 0 ? count - 1 : last;
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row)
+        if (const PHAssetPtr shown = m_model->asset(row); shown && shown->localIdentifier() == identifier)
+            rows.push_back(row);
+    m_model->reloadRows(rows);
+}
+
+std::optional<AssetList> PhotoListViewController::actionSelection() const
+{
+    if (!m_tableView || !m_menuOpen)
+        return std::nullopt;
+    const std::optional<int> row = m_tableView->clickedRow();
+    if (!row || m_tableView->selectedRows().count(*row))
+        return std::nullopt;
+    const PHAssetPtr photo = m_model->asset(*row);
+    if (!photo)
+        return std::nullopt;
+    return AssetList{photo};
+}
+
+void PhotoListViewController::toggleFavorite(int row)
+{
+    const PHAssetPtr asset = m_model->asset(row);
+    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
+        return;
+    FavoritesByAsset favorites;
+    favorites[asset] = !m_model->index(row, 0).data(Model::FavoriteRole).toBool();
+    PhotoLibraryManager::setFavorites({asset}, favorites, undoManager());
+}
+
+void PhotoListViewController::setStarRating(int row, int rating)
+{
+    const PHAssetPtr asset = m_model->asset(row);
+    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
+        return;
+    PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
+}
+
+bool PhotoListViewController::canReorder() const
+{
+    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
+    return album && album->acceptsAssetAttributes() && album->collection()
+        && album->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+}
+
+void PhotoListViewController::reorder(const std::set<int>& rows, int dropRow)
+{
+    const AssetCollectionPtr shown = assetCollection();
+    auto* album = dynamic_cast<CollectionAssetCollection*>(shown.get());
+    if (rows.empty() || m_draggedAssets.empty() || !album || !album->collection() || album->fetchResult().isNull()
+        || !canReorder() || !m_model->isCurrent())
+        return;
+    // The dragged rows become the selection; the collection carries it over to where the library puts them, so
+    // rows destination … destination + count − 1 end up selected.
+    m_tableView->selectRows(rows);
+    pushTableSelectionToAssetCollection();
+    QPointer<PhotoListViewController> self(this);
+    PhotoLibraryManager::moveAssets(rows, album->collection(), album->fetchResult().allObjects(), dropRow, undoManager(),
+                                    [self, shown](bool success, const PHError&) {
+                                        // A refused move leaves the list as the collection has it.
+                                        if (success || !self || self->assetCollection() != shown || !self->m_attached)
+                                            return;
+                                        self->m_model->setAssetCollection(shown.get());
+                                        self->m_suspendSelectionPush = false;
+                                        self->pushSelectionToTable();
+                                        self->scheduleVisibleRowsUpdate();
+                                    });
+}
+
+void PhotoListViewController::dragStarted(const std::set<int>& rows)
+{
+    m_draggedAssets.clear();
+    for (int row : rows)
+        if (PHAssetPtr asset = m_model->asset(row))
+            m_draggedAssets.push_back(std::move(asset));
+}
+
+void PhotoListViewController::dragEnded()
+{
+    m_draggedAssets.clear();
+}
+
+void PhotoListViewController::draggedAssetsWereDropped()
+{
+    if (!m_draggedAssets.empty() && assetCollection())
+        assetCollection()->setSelectedAssets(m_draggedAssets);
+}
+
+void PhotoListViewController::appeared()
+{
+    if (!m_attached)
+        attachAssetCollection();
+    pushSelectionToTable();
+    pushSelectedAssetsToViewer();
+    scrollToSelectedRow();
+    if (m_tableView) {
+        QWidget* focus = m_tableView->window()->focusWidget();
+        if (!m_didAppearOnce || (focus && focus != m_tableView && !m_tableView->isAncestorOf(focus)))
+            m_tableView->setFocus();
+        m_didAppearOnce = true;
+    }
+    scheduleVisibleRowsUpdate();
+}
+
+void PhotoListViewController::disappeared()
+{
+    // The list left the screen (the viewer shows another presentation, or the window closed).
+    saveScrollPosition();
+    detachAssetCollection();
+}
+
+bool PhotoListViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && !event->spontaneous()) {
+        if (event->type() == QEvent::Show)
+            appeared();
+        else if (event->type() == QEvent::Hide)
+            disappeared();
+    }
+    return MasterViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,353 @@
+#include "itemviews/list/PhotoListViewController.h"
+
+#include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/list/PhotoListItemDelegate.h"
+#include "itemviews/list/PhotoListTableView.h"
+
+#include "library/AssetKeywordObserverRegistry.h"
+#include "library/CollectionAssetCollection.h"
+#include "library/tests/ManagedLibrary.h"
+#include "platform/core/UndoManager.h"
+#include "platform/photos/PHAssetChangeRequest.h"
+#include "platform/photos/PHAssetCollectionChangeRequest.h"
+#include "platform/testing/EventPump.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Model = AssetCollectionItemModel;
+
+int albumCounter = 0;
+
+// A list on screen showing an album of its own photos, with the viewer's side recorded.
+struct List {
+    ManagedLibrary& managed = ManagedLibrary::instance();
+    AssetList photos;
+    PHAssetCollectionPtr album;
+    std::shared_ptr<CollectionAssetCollection> collection;
+    UndoManager undo;
+    PhotoListViewController controller;
+    std::vector<AssetList> published;
+    std::vector<QString> calls;
+
+    explicit List(int count, QSize size = {900, 400}, AssetList extra = {})
+    {
+        photos = managed.addPhotos(count);
+        photos.insert(photos.end(), extra.begin(), extra.end());
+        album = managed.addAlbum(QStringLiteral("List album %1").arg(++albumCounter), photos);
+        collection = std::make_shared<CollectionAssetCollection>(album, CollectionFilterOptions{});
+        QThreadPool::globalInstance()->waitForDone(); // the collection is registered with the library
+        controller.setUndoManagerForTesting(&undo);
+        PhotoListViewController::Hooks hooks;
+        hooks.publishSelectedAssets = [this](const AssetList& assets) { published.push_back(assets); };
+        hooks.showSingle = [this](int index) { calls.push_back(QStringLiteral("showSingle %1").arg(index)); };
+        hooks.removeAssets = [this] { calls.push_back(QStringLiteral("removeAssets")); };
+        hooks.isHotKey = [](const QKeyEvent& event) { return event.key() == Qt::Key_K; };
+        controller.setHooks(hooks);
+        QWidget* view = controller.view();
+        view->resize(size);
+        controller.setAssetCollection(collection);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        pumpEvents();
+    }
+
+    PhotoListTableView* table() { return controller.tableView(); }
+    QWidget* viewport() { return table()->viewport(); }
+    Model* model() { return controller.itemModel(); }
+    QRect cell(int row, int column = Model::TitleColumn) { return table()->visualRect(model()->index(row, column)); }
+    std::set<int> selection() const
+    {
+        const auto indexes = collection->selectionIndexes();
+        return indexes ? indexes->toStdSet() : std::set<int>();
+    }
+    std::set<int> onScreen()
+    {
+        std::set<int> rows;
+        if (const auto shown = table()->visibleRows())
+            for (int row = shown->first; row <= shown->second; ++row)
+                rows.insert(row);
+        return rows;
+    }
+    QStringList order() const
+    {
+        QStringList titles;
+        for (const PHAssetPtr& photo : collection->assets())
+            titles.append(photo->title().value_or(QString()));
+        return titles;
+    }
+    QStringList titles(std::initializer_list<int> indexes) const
+    {
+        QStringList list;
+        for (int i : indexes)
+            list.append(photos[size_t(i)]->title().value_or(QString()));
+        return list;
+    }
+    bool change(const std::function<void()>& block)
+    {
+        QSignalSpy followed(model(), &Model::collectionChanged);
+        PHError error;
+        if (!managed.library()->performChangesAndWait(block, &error))
+            return false;
+        const bool arrived = followed.count() > 0 || followed.wait(5000);
+        pumpEvents();
+        return arrived;
+    }
+};
+
+PHKeywordPtr keyword(const QString& title)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    const PHKeywordPtr existing = PHKeyword::fetchKeywords(QStringList{title}, PhotoLibraryManager::makeFetchOptions()).firstObject();
+    if (existing)
+        return existing;
+    builder.addKeyword(title);
+    QString error;
+    EXPECT_TRUE(builder.commit(&error)) << error.toStdString();
+    return PHKeyword::fetchKeywords(QStringList{title}, PhotoLibraryManager::makeFetchOptions()).firstObject();
+}
+
+TEST(PhotoListViewControllerTest, KeywordsInCodePointOrderAndPlaceNamesOnTwoLines)
+{
+    PHAssetRecord record;
+    record.title = QStringLiteral("With keywords and place");
+    record.location = PHLocation{48.8584, 2.2945};
+    record.reverseLocation.isValid = true;
+    record.reverseLocation.placeNames = QStringList{QStringLiteral("Eiffel Tower"), QStringLiteral("Paris")};
+    const PHAssetPtr photo = ManagedLibrary::instance().addPhoto(
+        record, {QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("alpha")});
+    List l(1, {900, 400}, {photo});
+
+    EXPECT_EQ(l.model()->index(1, Model::KeywordsColumn).data().toString(), QStringLiteral("Alpha, alpha, beta"));
+    EXPECT_EQ(l.model()->index(1, Model::PlaceColumn).data().toString(), QStringLiteral("Eiffel Tower\nParis"));
+    EXPECT_TRUE(l.model()->index(1, Model::LocationColumn).data(Model::HasLocationRole).toBool());
+    EXPECT_FALSE(l.model()->index(0, Model::LocationColumn).data(Model::HasLocationRole).toBool());
+    // The row is tall enough for both names.
+    EXPECT_GE(l.cell(1, Model::PlaceColumn).height(), 2 * QFontMetrics(l.table()->font()).height());
+}
+
+TEST(PhotoListViewControllerTest, LeftAndRightSelectThePreviousAndNextRowOnly)
+{
+    List l(8);
+    struct Case {
+        std::set<int> before;
+        Qt::Key key;
+        std::set<int> after;
+    } const cases[] = {
+        {{3, 5}, Qt::Key_Left, {2}}, {{3, 5}, Qt::Key_Right, {6}}, {{0}, Qt::Key_Left, {0}},
+        {{7}, Qt::Key_Right, {7}},   {{}, Qt::Key_Left, {7}},      {{}, Qt::Key_Right, {0}},
+        {{2}, Qt::Key_Down, {3}},    {{2}, Qt::Key_Up, {1}},
+    };
+    for (const Case& c : cases) {
+        l.collection->setSelectionIndexes(IndexSet(c.before));
+        QTest::keyClick(l.table(), c.key);
+        EXPECT_EQ(l.selection(), c.after) << c.key;
+        EXPECT_EQ(l.table()->selectedRows(), c.after) << c.key;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !l.published.empty() && l.published.back().size() == 1u; }));
+
+    // In an empty list neither does anything.
+    l.controller.setAssetCollection(nullptr);
+    QTest::keyClick(l.table(), Qt::Key_Left);
+    QTest::keyClick(l.table(), Qt::Key_Right);
+    EXPECT_TRUE(l.table()->selectedRows().empty());
+}
+
+TEST(PhotoListViewControllerTest, SpaceDeleteAndHotKeys)
+{
+    List l(5);
+    QTest::keyClick(l.table(), Qt::Key_Space);
+    EXPECT_TRUE(l.calls.empty()); // nothing selected: nothing happens
+    l.collection->setSelectionIndexes(IndexSet{3, 4});
+    QTest::keyClick(l.table(), Qt::Key_Space, Qt::ShiftModifier);
+    QTest::keyClick(l.table(), Qt::Key_Backspace);
+    QTest::keyClick(l.table(), Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(l.table(), Qt::Key_Backspace, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(l.calls, std::vector<QString>({"showSingle 3", "removeAssets", "removeAssets", "removeAssets"}));
+
+    // A plain key the hot keys claim goes up to the window instead of selecting by title.
+    struct Catcher : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            keys += event->type() == QEvent::KeyPress;
+            return false;
+        }
+    } catcher;
+    l.controller.view()->installEventFilter(&catcher);
+    QTest::keyClick(l.table(), Qt::Key_K);
+    EXPECT_EQ(catcher.keys, 1);
+    EXPECT_EQ(l.selection(), std::set<int>({3, 4}));
+}
+
+TEST(PhotoListViewControllerTest, RightClickOnAnUnselectedRowMakesItTheActionSelection)
+{
+    List l(6);
+    l.collection->setSelectionIndexes(IndexSet{0, 1});
+    auto rightClick = [&](int row) {
+        const QPoint at = l.cell(row).center();
+        QTest::mousePress(l.viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, l.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(l.viewport(), &menu);
+        QTest::mouseRelease(l.viewport(), Qt::RightButton, {}, at);
+    };
+    auto* menu = l.table()->findChild<QMenu*>(QStringLiteral("PhotoListActionMenu"));
+    ASSERT_TRUE(menu);
+
+    rightClick(3);
+    const std::optional<AssetList> action = l.controller.actionSelection();
+    ASSERT_TRUE(action);
+    ASSERT_EQ(action->size(), 1u);
+    EXPECT_TRUE((*action)[0]->isEqual(*l.photos[3]));
+    EXPECT_EQ(l.selection(), std::set<int>({0, 1})); // the selection stays
+    menu->hide();
+    pumpEvents();
+    EXPECT_FALSE(l.controller.actionSelection());
+
+    // On a selected row the commands act on the selection.
+    rightClick(1);
+    EXPECT_FALSE(l.controller.actionSelection());
+    menu->hide();
+    pumpEvents();
+}
+
+// Sends a drag of the list's own rows to a point and drops it there.
+bool drop(List& l, const std::set<int>& rows, const QPoint& at)
+{
+    l.table()->setDraggedRowsForTesting(rows);
+    QModelIndexList indexes;
+    for (int row : rows)
+        indexes.append(l.model()->index(row, 0));
+    std::unique_ptr<QMimeData> data(l.model()->mimeData(indexes));
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(l.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(l.viewport(), &move);
+    QDropEvent dropped(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(l.viewport(), &dropped);
+    l.table()->setDraggedRowsForTesting({});
+    return dropped.isAccepted();
+}
+
+TEST(PhotoListViewControllerTest, DroppingRowsAboveARowReordersTheAlbumUndoably)
+{
+    List l(4);
+    const QStringList before = l.order();
+    // Rows 0 and 2 of a, b, c, d dropped above row 3: b, a, c, d, destination 1, rows 1 and 2 selected.
+    ASSERT_TRUE(drop(l, {0, 2}, l.cell(3).topLeft() + QPoint(10, 2)));
+    ASSERT_TRUE(pumpUntil([&] { return l.order() == l.titles({1, 0, 2, 3}); }));
+    ASSERT_TRUE(pumpUntil([&] { return l.model()->index(0, Model::TitleColumn).data().toString() == before[1]; }));
+    pumpEvents();
+    EXPECT_EQ(l.selection(), std::set<int>({1, 2}));
+    EXPECT_EQ(l.table()->selectedRows(), std::set<int>({1, 2}));
+    EXPECT_EQ(l.undo.undoActionName(), QStringLiteral("Reorder Photos"));
+    l.undo.undo();
+    ASSERT_TRUE(pumpUntil([&] { return l.order() == before; }));
+
+    // Onto the middle of a row, or without a drag from this list: refused, nothing changes.
+    EXPECT_FALSE(drop(l, {0}, l.cell(2).center()));
+    std::unique_ptr<QMimeData> foreign(l.model()->mimeData({l.model()->index(0, 0)}));
+    QDragEnterEvent enter(l.cell(3).topLeft() + QPoint(10, 2), Qt::MoveAction, foreign.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(l.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    pumpEvents();
+    EXPECT_EQ(l.order(), before);
+}
+
+TEST(PhotoListViewControllerTest, KeywordChangesReloadOnlyRowsOnScreen)
+{
+    List l(150, {900, 300});
+    ASSERT_TRUE(pumpUntil([&] { return !l.controller.observedRows().empty(); }));
+    pumpEvents(10);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    l.viewport()->installEventFilter(&counter);
+    const int reads = l.model()->blockReadCount();
+
+    // Row 140 is far below the rows on screen: nothing is read again and nothing is painted.
+    ASSERT_EQ(l.onScreen().count(140), 0u);
+    const PHKeywordPtr offScreen = keyword(QStringLiteral("Far away"));
+    ASSERT_TRUE(l.change([&] { PHAssetChangeRequest::changeRequest(*l.photos[140])->addKeywords({offScreen}); }));
+    pumpEvents(5);
+    EXPECT_EQ(l.model()->blockReadCount(), reads);
+    EXPECT_EQ(counter.paints, 0);
+
+    // Row 1 is on screen: it shows the new keyword.
+    const PHKeywordPtr onScreen = keyword(QStringLiteral("Close by"));
+    ASSERT_TRUE(l.change([&] { PHAssetChangeRequest::changeRequest(*l.photos[1])->addKeywords({onScreen}); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return l.model()->index(1, Model::KeywordsColumn).data().toString() == QStringLiteral("Close by");
+    }));
+    EXPECT_GT(counter.paints, 0);
+    l.viewport()->removeEventFilter(&counter);
+}
+
+TEST(PhotoListViewControllerTest, WatchedPhotosAreTheRowsOnScreen)
+{
+    List l(120, {900, 300});
+    ASSERT_TRUE(pumpUntil([&] { return l.controller.observedRows() == l.onScreen(); }));
+    EXPECT_FALSE(l.onScreen().empty());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
+
+    // Scrolled and resized: the rows that left are let go, the rows that came are watched.
+    l.table()->verticalScrollBar()->setValue(l.table()->verticalScrollBar()->maximum() / 2);
+    EXPECT_EQ(l.controller.observedRows(), l.onScreen());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
+    EXPECT_EQ(l.onScreen().count(0), 0u);
+    l.controller.view()->resize(900, 500);
+    pumpEvents();
+    EXPECT_EQ(l.controller.observedRows(), l.onScreen());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
+
+    // Rows taken out above: each watched photo is let go as it was taken, the rest follow their rows.
+    const int first = *l.onScreen().begin();
+    ASSERT_TRUE(l.change([&] {
+        PHAssetCollectionChangeRequest::changeRequest(*l.album)->removeAssets({l.photos[size_t(first)], l.photos[0]});
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return l.controller.observedRows() == l.onScreen(); }));
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), int(l.onScreen().size()));
+    for (int row : l.onScreen())
+        EXPECT_TRUE(l.controller.observedIdentifiers().contains(l.model()->asset(row)->localIdentifier()));
+
+    l.controller.view()->hide();
+    EXPECT_TRUE(l.controller.observedRows().empty());
+    EXPECT_EQ(AssetKeywordObserverRegistry::watcherCount(), 0);
+}
+
+TEST(PhotoListViewControllerTest, HeartAndStarsAreUndoableEdits)
+{
+    List l(2);
+    Model* model = l.model();
+    const QRect rating = l.cell(0, Model::RatingColumn);
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, PhotoListItemDelegate::heartRect(rating).center());
+    ASSERT_TRUE(pumpUntil([&] { return model->index(0, 0).data(Model::FavoriteRole).toBool(); }));
+    EXPECT_EQ(l.undo.undoActionName(), QStringLiteral("Set Favorite"));
+    EXPECT_EQ(l.selection(), std::set<int>()); // a click on the heart selects nothing
+
+    QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, PhotoListItemDelegate::starRect(rating, 3).center());
+    ASSERT_TRUE(pumpUntil([&] { return model->index(0, 0).data(Model::StarRatingRole).toInt() == 3; }));
+    EXPECT_EQ(l.undo.undoActionName(), QStringLiteral("Set Star Rating"));
+
+    l.undo.undo();
+    ASSERT_TRUE(pumpUntil([&] { return model->index(0, 0).data(Model::StarRatingRole).toInt() == 0; }));
+    l.undo.undo();
+    ASSERT_TRUE(pumpUntil([&] { return !model->index(0, 0).data(Model::FavoriteRole).toBool(); }));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "keywords/views/editor/KeywordPaletteListWidget.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+
+KeywordPaletteListWidget::KeywordPaletteListWidget(QWidget* parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+}
+
+std::set<int> KeywordPaletteListWidget::selectedRows() const
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.insert(index.row());
+    return rows;
+}
+
+int KeywordPaletteListWidget::dropRowAt(const QPoint& position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return count();
+    const QRect rect = visualRect(index);
+    return position.y() < rect.center().y() ? index.row() : index.row() + 1;
+}
+
+void KeywordPaletteListWidget::startDrag(Qt::DropActions)
+{
+    m_draggedRows = selectedRows();
+    if (m_draggedRows.empty())
+        return;
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    // Each dragged row by its number; only this table reads it back, and the drop takes the rows it remembered.
+    QStringList rows;
+    for (int row : m_draggedRows)
+        rows.append(QString::number(row));
+    data->setData(QStringLiteral("application/x-morvane-palette-row"), rows.join(QLatin1Char(',')).toUtf8());
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    m_draggedRows.clear();
+}
+
+bool KeywordPaletteListWidget::acceptsDrag(const QDropEvent* event) const
+{
+    return !m_draggedRows.empty() && event->source() == this && event->possibleActions() == Qt::MoveAction
+        && event->proposedAction() == Qt::MoveAction;
+}
+
+void KeywordPaletteListWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void KeywordPaletteListWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    QListWidget::dragMoveEvent(event);
+    event->acceptProposedAction();
+}
+
+void KeywordPaletteListWidget::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    const std::set<int> rows = m_draggedRows;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const int dropRow = dropRowAt(event->position().toPoint());
+#else
+    const int dropRow = dropRowAt(event->pos());
+#endif
+    // The move is the owner's; the view must not move the rows a second time.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    emit rowsDropped(rows, dropRow);
+}

@@ -1,0 +1,6 @@
+#include "keywords/views/pane/KeywordPaletteCollectionView.h"
+
+KeywordPaletteCollectionView::KeywordPaletteCollectionView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("collectionView"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "library/LibraryChange.h"
+#include "library/LibraryTypes.h"
+
+class UndoManager;
+
+// Favourites, locations and titles: a value per photo.
+class PhotoLibraryValueOperations {
+public:
+    PhotoLibraryValueOperations() = delete;
+
+    static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
+                             UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setLocations(const AssetList& assets, const LocationsByAsset& locations,
+                             UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,
+                          ChangeCompletion completion = {});
+};

@@ -1,0 +1,61 @@
+#include "ui/controls/FrozenScrollView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+
+FrozenScrollView::FrozenScrollView(QWidget* parent)
+    : QScrollArea(parent)
+{
+}
+
+QSize FrozenScrollView::sizeHint() const
+{
+    if (!widget())
+        return QScrollArea::sizeHint();
+    QSize size = widget()->sizeHint();
+    if (size.height() >= 0 && frameShape() != QFrame::NoFrame)
+        size.rheight() += 2;
+    return size;
+}
+
+void FrozenScrollView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+FrozenScroller::FrozenScroller(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent)
+{
+    QScrollBar::setVisible(false);
+}
+
+void FrozenScroller::setVisible(bool)
+{
+    QScrollBar::setVisible(false);
+}
+
+MapSearchScroller::MapSearchScroller(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void MapSearchScroller::paintEvent(QPaintEvent*)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRectF knob = QRectF(style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this))
+                            .adjusted(2, 2, -2, -2);
+    if (knob.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal radius = std::min(knob.width(), knob.height()) / 2;
+    path.addRoundedRect(knob, radius, radius);
+    QColor color = palette().color(QPalette::WindowText);
+    color.setAlphaF(0.45);
+    painter.fillPath(path, color);
+}

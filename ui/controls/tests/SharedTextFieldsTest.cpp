@@ -1,0 +1,196 @@
+#include "ui/controls/CartoucheTextField.h"
+#include "ui/controls/EditableTextField.h"
+#include "ui/controls/KeyValueBindingUtility.h"
+#include "ui/controls/KeywordTextField.h"
+
+#include "naming/ValueTransformer.h"
+#include "platform/testing/EventPump.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Window {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    explicit Window(QWidget* field)
+    {
+        layout->addWidget(field);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->setFocus(Qt::OtherFocusReason);
+        pumpUntil([field] { return field->hasFocus(); });
+    }
+};
+
+TEST(EditableTextField, EscapeRestoresTheValueAndLeavesTheField)
+{
+    auto* field = new EditableTextField;
+    field->setText(QStringLiteral("Old title"));
+    Window w(field);
+    QSignalSpy finished(field, &QLineEdit::editingFinished);
+    QString seenAtEnd;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { seenAtEnd = field->text(); });
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("New"));
+    EXPECT_EQ(field->text(), QStringLiteral("New"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QStringLiteral("Old title"));
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    if (finished.count() > 0) {
+        EXPECT_EQ(seenAtEnd, QStringLiteral("Old title"));
+    }
+}
+
+class KeyCatcher : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+TEST(SelectableTextField, KeysGoToTheParent)
+{
+    KeyCatcher parent;
+    auto* field = new SelectableTextField(&parent);
+    field->setText(QStringLiteral("Selectable"));
+    parent.show();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("Selectable"));
+    EXPECT_EQ(parent.keys, 2);
+}
+
+struct KeywordFixture {
+    KeywordTextField* field = new KeywordTextField;
+    Window w{field};
+    QAbstractItemView* popup = field->keywordCompleter()->popup();
+    QSignalSpy returned{field, &QLineEdit::returnPressed};
+    KeywordFixture()
+    {
+        field->setCompletions({QStringLiteral("Beach"), QStringLiteral("Bear"), QStringLiteral("Cat")});
+        QTest::keyClicks(field, QStringLiteral("be"));
+        pumpUntil([this] { return popup->isVisible(); });
+    }
+};
+
+TEST(KeywordTextField, ReturnAcceptsTheCompletionAndEndsEditing)
+{
+    KeywordFixture f;
+    ASSERT_TRUE(f.popup->isVisible());
+    QTest::keyClick(f.popup, Qt::Key_Down);
+    QTest::keyClick(f.popup, Qt::Key_Return);
+    EXPECT_EQ(f.field->text(), QStringLiteral("Beach"));
+    EXPECT_EQ(f.returned.count(), 1);
+    EXPECT_FALSE(f.popup->isVisible());
+}
+
+TEST(KeywordTextField, RightArrowKeepsTheTypedText)
+{
+    KeywordFixture f;
+    ASSERT_TRUE(f.popup->isVisible());
+    QTest::keyClick(f.popup, Qt::Key_Down);
+    QTest::keyClick(f.popup, Qt::Key_Right);
+    EXPECT_EQ(f.field->text(), QStringLiteral("be"));
+    EXPECT_FALSE(f.popup->isVisible());
+    EXPECT_EQ(f.returned.count(), 0);
+}
+
+TEST(KeywordTextField, ClickedCompletionIsInsertedAndEditingGoesOn)
+{
+    KeywordFixture f;
+    ASSERT_TRUE(f.popup->isVisible());
+    const QModelIndex bear = f.popup->model()->index(1, 0);
+    QTest::mouseClick(f.popup->viewport(), Qt::LeftButton, Qt::NoModifier, f.popup->visualRect(bear).center());
+    EXPECT_EQ(f.field->text(), QStringLiteral("Bear"));
+    EXPECT_EQ(f.returned.count(), 0);
+}
+
+TEST(CartoucheTextField, PillThatTurnsBoldWhenSelected)
+{
+    CartoucheTextField field;
+    field.setText(QStringLiteral("Pick"));
+    field.resize(80, 20);
+    EXPECT_EQ(field.cornerRadius(), 10);
+    field.resize(80, 30);
+    EXPECT_EQ(field.cornerRadius(), 15);
+    EXPECT_FALSE(field.font().bold());
+    EXPECT_EQ(field.borderWidth(), 1.0);
+
+    QPalette light = field.palette();
+    light.setColor(QPalette::Window, Qt::white);
+    light.setColor(QPalette::Highlight, QColor(0, 100, 220));
+    field.setPalette(light);
+    field.setSelected(true);
+    EXPECT_TRUE(field.font().bold());
+    EXPECT_EQ(field.borderColor(), QColor(0, 100, 220));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    field.setPalette(dark);
+    EXPECT_EQ(field.borderColor(), QColor(Qt::white));
+
+    field.setSelected(false);
+    EXPECT_FALSE(field.font().bold());
+    EXPECT_NE(field.borderColor(), QColor(Qt::white));
+    EXPECT_EQ(field.sizeHint(), field.QLabel::sizeHint() + QSize(4, 4));
+}
+
+class Upper : public ValueTransformer {
+public:
+    explicit Upper(bool reversible) : m_reversible(reversible) {}
+    QVariant transformedValue(const QVariant& value) const override { return value.toString().toLower(); }
+    QVariant reverseTransformedValue(const QVariant& value) const override { return value.toString().toUpper(); }
+    bool allowsReverseTransformation() const override { return m_reversible; }
+
+private:
+    bool m_reversible;
+};
+
+TEST(KeyValueBindingUtility, PropagatesThroughTheBinding)
+{
+    ValueTransformer::setValueTransformer(std::make_shared<Upper>(true), QStringLiteral("KeyValueBindingTestUpper"));
+    struct Case {
+        const char* name;
+        std::shared_ptr<ValueTransformer> transformer;
+        const char* transformerName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"noTransformer", nullptr, "", "abc"},
+        {"reversible", std::make_shared<Upper>(true), "", "ABC"},
+        {"notReversible", std::make_shared<Upper>(false), "", "abc"},
+        {"byName", nullptr, "KeyValueBindingTestUpper", "ABC"},
+        {"unknownName", nullptr, "KeyValueBindingTestMissing", "abc"},
+    };
+    for (const Case& c : cases) {
+        QObject model;
+        QObject control;
+        KeyValueBinding::bind(&control, QStringLiteral("value"),
+                              KeyValueBinding{&model, QStringLiteral("format"), c.transformer,
+                                              QString::fromLatin1(c.transformerName)});
+        KeyValueBindingUtility::propagateValue(&control, QStringLiteral("abc"), QStringLiteral("value"));
+        EXPECT_EQ(model.property("format").toString().toStdString(), c.expected) << c.name;
+    }
+
+    QObject model;
+    QObject unbound;
+    KeyValueBindingUtility::propagateValue(&unbound, QStringLiteral("abc"), QStringLiteral("value"));
+    KeyValueBinding::bind(&unbound, QStringLiteral("other"), KeyValueBinding{&model, QStringLiteral("format"), {}, {}});
+    KeyValueBindingUtility::propagateValue(&unbound, QStringLiteral("abc"), QStringLiteral("value"));
+    EXPECT_FALSE(model.property("format").isValid());
+    ValueTransformer::setValueTransformer(nullptr, QStringLiteral("KeyValueBindingTestUpper"));
+}
+
+} // namespace

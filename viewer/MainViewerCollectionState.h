@@ -1,0 +1,33 @@
+#pragma once
+
+#include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHFetchResult.h"
+#include "viewer/CollectionStateStore.h"
+
+#include <QStringList>
+
+#include <optional>
+
+class MainViewerViewController;
+class UserDefaults;
+
+// The viewer's memory of each collection it has shown: switching collections, and remembering and restoring their
+// filter options, selections and presentations.
+class MainViewerCollectionState {
+public:
+    MainViewerCollectionState(MainViewerViewController& viewer, UserDefaults& defaults);
+
+    CollectionStateStore& store() { return m_states; }
+    void saveCollectionState();
+    void showCollection(const PHAssetCollectionPtr& collection);
+    void loadCollectionStates() { m_states.loadCollectionStates(); }
+    void writeCollectionStates() { m_states.writeCollectionStates(); }
+
+private:
+    PHFetchResult<PHAsset> fetchRememberedAssets(const QStringList& localIdentifiers) const;
+    std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
+
+    MainViewerViewController& m_viewer;
+    CollectionStateStore m_states;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "library/LibraryTypes.h"
+
+#include <functional>
+#include <optional>
+
+class AssetCollection;
+class MainViewerViewController;
+class UndoManager;
+
+// The viewer's commands: what they apply to (the action photos, the window's undo manager), the commands that move
+// the selection, and the registration of the command groups (photo, collection, location and prompted commands).
+class MainViewerCommands {
+public:
+    MainViewerCommands() = delete;
+
+    static void registerCommands(MainViewerViewController& viewer);
+    static std::optional<AssetList> actionAssets(const MainViewerViewController& viewer);
+    static UndoManager* windowUndoManager(const MainViewerViewController& viewer);
+
+private:
+    static void moveSelectionKeepingFocus(MainViewerViewController& viewer,
+                                          const std::function<void(AssetCollection&)>& move);
+};

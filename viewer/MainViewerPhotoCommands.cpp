@@ -1,0 +1,153 @@
+#include "viewer/MainViewerPhotoCommands.h"
+
+#include "library/CollectionAssetCollection.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/core/UndoManager.h"
+#include "viewer/CommandSender.h"
+#include "viewer/MainViewerStrings.h"
+#include "viewer/MainViewerViewController.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// The shown album when the viewer shows one (type album), else null.
+PHAssetCollectionPtr shownAlbum(const AssetCollectionPtr& collection)
+{
+    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(collection.get());
+    if (!shown || !shown->collection() || shown->collection()->assetCollectionType() != PHAssetCollectionType::Album)
+        return nullptr;
+    return shown->collection();
+}
+
+// Names the open group after the command unless it is being undone or redone.
+void nameUndoGroup(UndoManager* undoManager, const QString& name)
+{
+    if (undoManager && !undoManager->isUndoing() && !undoManager->isRedoing())
+        undoManager->setActionName(name);
+}
+
+// One undo step around several library changes.
+template <class Changes> void inUndoGroup(UndoManager* undoManager, const QString& name, Changes changes)
+{
+    if (undoManager)
+        undoManager->beginUndoGrouping();
+    changes();
+    nameUndoGroup(undoManager, name);
+    if (undoManager)
+        undoManager->endUndoGrouping();
+}
+
+// Every photo one step up or down, within no rating and five stars. Photos that reach the same rating change
+// together, so a large selection makes a handful of library changes, all in one undo step.
+void stepStarRatings(const AssetList& photos, int step, UndoManager* undoManager, const QString& name)
+{
+    std::map<int, AssetList> byNewRating;
+    const std::vector<int> ratings = PHAssetExtension::starRatings(photos);
+    for (size_t i = 0; i < photos.size(); ++i)
+        byNewRating[std::clamp(ratings[i] + step, 0, 5)].push_back(photos[i]);
+    inUndoGroup(undoManager, name, [&] {
+        for (const auto& [rating, group] : byNewRating)
+            PhotoLibraryManager::setStarRating(rating, group, undoManager);
+    });
+}
+
+} // namespace
+
+void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
+{
+    // Photo commands that need at least one action photo.
+    const auto withPhotos = [&viewer](auto command) {
+        return [&viewer, command](QObject* sender) {
+            const std::optional<AssetList> photos = viewer.actionAssets();
+            if (photos && !photos->empty())
+                command(*photos, sender);
+        };
+    };
+    // Those that also run for an empty list (which changes nothing).
+    const auto withPhotoList = [&viewer](auto command) {
+        return [&viewer, command](QObject* sender) {
+            if (const std::optional<AssetList> photos = viewer.actionAssets())
+                command(*photos, sender);
+        };
+    };
+
+    viewer.addActionHandler("removeAssets:", [&viewer](QObject* sender) {
+        const auto* shown = dynamic_cast<const CollectionAssetCollection*>(viewer.m_assetCollection.get());
+        const bool removesFromAlbum = shown && shown->collection() &&
+            shown->collection()->canPerformEditOperation(PHCollectionEditOperation::RemoveContent);
+        viewer.performAction(removesFromAlbum ? "removeFromCurrentAlbum:" : "deletePhotos:", sender);
+    });
+    viewer.addActionHandler("removeFromCurrentAlbum:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+        if (const PHAssetCollectionPtr album = shownAlbum(viewer.m_assetCollection))
+            PhotoLibraryManager::removeAssetsFromAlbum(photos, album, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("deletePhotos:", withPhotos([&viewer](const AssetList& photos, QObject*) {
+        PhotoLibraryManager::deleteAssets(photos, viewer.windowUndoManager());
+    }));
+
+    viewer.addActionHandler("applyStarRating:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        if (const std::optional<qint64> rating = CommandSender::tag(sender))
+            PhotoLibraryManager::setStarRating(int(*rating), photos, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("increaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+        stepStarRatings(photos, +1, viewer.windowUndoManager(), MainViewerStrings::increaseStarRating());
+    }));
+    viewer.addActionHandler("decreaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+        stepStarRatings(photos, -1, viewer.windowUndoManager(), MainViewerStrings::decreaseStarRating());
+    }));
+    viewer.addActionHandler("toggleFavorite:", withPhotoList([&viewer](const AssetList& photos, QObject* sender) {
+        const std::optional<qint64> tag = CommandSender::tag(sender);
+        if (tag != 1 && tag != 2)
+            return;
+        FavoritesByAsset favorites;
+        for (const PHAssetPtr& photo : photos)
+            favorites[photo] = *tag == 2;
+        PhotoLibraryManager::setFavorites(photos, favorites, viewer.windowUndoManager());
+    }));
+
+    viewer.addActionHandler("addKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        const std::optional<QString> title = CommandSender::representedString(sender);
+        if (!title || title->isEmpty())
+            return;
+        PhotoLibraryManager::KeywordTitlesByAsset titles;
+        for (const PHAssetPtr& photo : photos)
+            titles[photo] = {*title};
+        PhotoLibraryManager::addKeywords(titles, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("removeKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        const std::optional<QString> title = CommandSender::representedString(sender);
+        if (title && !title->isEmpty())
+            PhotoLibraryManager::removeKeywordTitles({*title}, photos, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("removeAllKeywords:", withPhotos([&viewer](const AssetList& photos, QObject*) {
+        PhotoLibraryManager::KeywordTitlesByAsset titles;
+        for (const PHAssetPtr& photo : photos) {
+            if (std::optional<QSet<QString>> own = PHAssetExtension::morvaneFetchKeywordTitles(*photo))
+                titles[photo] = std::move(*own);
+        }
+        PhotoLibraryManager::removeKeywords(titles, {}, viewer.windowUndoManager());
+    }));
+
+    viewer.addActionHandler("addToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        if (const PHAssetCollectionPtr album = CommandSender::representedAlbum(sender))
+            PhotoLibraryManager::addAssetsToAlbum(photos, album, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("removeFromAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        if (const PHAssetCollectionPtr album = CommandSender::representedAlbum(sender))
+            PhotoLibraryManager::removeAssetsFromAlbum(photos, album, viewer.windowUndoManager());
+    }));
+    viewer.addActionHandler("moveToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+        const PHAssetCollectionPtr target = CommandSender::representedAlbum(sender);
+        const PHAssetCollectionPtr current = shownAlbum(viewer.m_assetCollection);
+        if (!target || !current)
+            return;
+        UndoManager* undoManager = viewer.windowUndoManager();
+        inUndoGroup(undoManager, MainViewerStrings::movePhotosToAlbum(), [&] {
+            PhotoLibraryManager::removeAssetsFromAlbum(photos, current, undoManager);
+            PhotoLibraryManager::addAssetsToAlbum(photos, target, undoManager);
+        });
+    }));
+}
