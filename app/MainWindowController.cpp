@@ -20,6 +20,7 @@
 #include "resources/MorvaneResources.h"
 #include "ui/base/ActionForwarding.h"
 #include "ui/base/SplitViewItem.h"
+#include "ui/base/WindowNotifier.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
@@ -147,6 +148,7 @@ MainWindow* MainWindowController::window()
         m_window = new MainWindow;
         m_window->setWindowTitle(QStringLiteral("Morvane"));
         Responder::attachToView(m_window, this);
+        WindowNotifier::registerNotifier(m_window, this, this);
         windowDidLoad();
     }
     return m_window;
