@@ -323,8 +323,8 @@ void PhotoGridViewController::publishSelectedAssetsNow()
     const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
     if (m_hooks.publishSelectedAssets)
         m_hooks.publishSelectedAssets(selected);
-    else if (ViewerPresentationHost* viewer = presentationHost())
-        viewer->setSelectedAssets(selected);
+    else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
+        viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)
