@@ -40,9 +40,9 @@ void rightClick(QWidget* viewport, const QPoint& at)
 TEST(GridPresentationTest, TheMenuOfARightClickedUnselectedPhotoIsValidatedForThatPhoto)
 {
     const AssetList photos{addSizedPhoto(true), addSizedPhoto(), addSizedPhoto()};
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Right-clicked"), photos);
+    ManagedLibrary::instance().addAlbum(titled("Right-clicked"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Right-clicked"), 3));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Right-clicked"), 3));
 
     main.clickCell(0); // the favourite
     ASSERT_TRUE(pumpUntil([&] { return main.viewer()->selectedAssets() && main.viewer()->selectedAssets()->size() == 1; }));
@@ -66,9 +66,9 @@ TEST(GridPresentationTest, TheMenuOfARightClickedUnselectedPhotoIsValidatedForTh
 TEST(GridPresentationTest, AClickedHeartTurnsTheFavouriteOnAndOffAgain)
 {
     const AssetList photos{addSizedPhoto()};
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Hearts"), photos);
+    ManagedLibrary::instance().addAlbum(titled("Hearts"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Hearts"), 1));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Hearts"), 1));
 
     // Where a user sees the heart: the cell's favourite button.
     const auto heart = [&] {
@@ -91,10 +91,10 @@ TEST(GridPresentationTest, AClickedHeartTurnsTheFavouriteOnAndOffAgain)
 
 TEST(GridPresentationTest, AnAlbumKeepsItsScrollPositionAcrossTheSingleViewAndAnotherAlbum)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Long roll"), addSizedPhotos(80));
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Short roll"), addSizedPhotos(2));
+    ManagedLibrary::instance().addAlbum(titled("Long roll"), addSizedPhotos(80));
+    ManagedLibrary::instance().addAlbum(titled("Short roll"), addSizedPhotos(2));
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Long roll"), 1));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Long roll"), 1));
 
     main.clickCell(0);
     QTest::keyClick(main.gridView(), Qt::Key_PageDown);
@@ -104,8 +104,8 @@ TEST(GridPresentationTest, AnAlbumKeepsItsScrollPositionAcrossTheSingleViewAndAn
 
     ASSERT_TRUE(main.choose("switchPresentation:", 2)); // View ▸ as Single Photo
     ASSERT_TRUE(pumpUntil([&] { return !main.gridView()->isVisible(); }));
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Short roll")));
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Long roll"))); // it comes back as it was left: a single photo
+    ASSERT_TRUE(main.showAlbum(titled("Short roll")));
+    ASSERT_TRUE(main.showAlbum(titled("Long roll"))); // it comes back as it was left: a single photo
     ASSERT_TRUE(main.choose("switchPresentation:", 0));      // View ▸ as Grid
     ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible(); }));
     pumpEvents(10);
@@ -115,9 +115,9 @@ TEST(GridPresentationTest, AnAlbumKeepsItsScrollPositionAcrossTheSingleViewAndAn
 TEST(GridPresentationTest, TheSinglePhotoShownIsTheSelectionCommandsActOn)
 {
     const AssetList photos = addSizedPhotos(3);
-    ManagedLibrary::instance().addAlbum(QStringLiteral("One by one"), photos);
+    ManagedLibrary::instance().addAlbum(titled("One by one"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("One by one"), 1));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("One by one"), 1));
     main.clickCell(0);
     ASSERT_TRUE(main.choose("switchPresentation:", 2)); // View ▸ as Single Photo
     ASSERT_TRUE(pumpUntil([&] { return main.viewer()->shownPresentation() == 2; }));
@@ -138,9 +138,9 @@ TEST(GridPresentationTest, TheSinglePhotoShownIsTheSelectionCommandsActOn)
 TEST(GridPresentationTest, UndoingARemovalFromTheAlbumPutsEachPhotoBackWhereItWas)
 {
     const AssetList photos = addSizedPhotos(5);
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Gaps"), photos);
+    ManagedLibrary::instance().addAlbum(titled("Gaps"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Gaps"), 5));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Gaps"), 5));
 
     main.clickCell(1);
     main.clickCell(3, Qt::ControlModifier);
@@ -159,12 +159,12 @@ TEST(GridPresentationTest, UndoingARemovalFromTheAlbumPutsEachPhotoBackWhereItWa
 TEST(GridPresentationTest, AShownAlbumDeletedElsewhereLeavesItsRowAndKeepsTheViewerContent)
 {
     const AssetList photos = addSizedPhotos(3);
-    const PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(QStringLiteral("Short-lived"), photos);
+    const PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(titled("Short-lived"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Short-lived"), 3));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Short-lived"), 3));
 
     PhotoLibraryManager::deleteAlbum(album); // as another program would
-    ASSERT_TRUE(pumpUntil([&] { return !main.albumRow(QStringLiteral("Short-lived")).isValid(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !main.albumRow(titled("Short-lived")).isValid(); }));
     pumpEvents(10);
     EXPECT_EQ(main.order(photos), std::vector<int>({0, 1, 2})) << "the viewer keeps its last content";
     main.clickCell(2);

@@ -18,10 +18,10 @@ TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
 {
     ManagedLibrary& managed = ManagedLibrary::instance();
     const AssetList photos = managed.addPhotos(4);
-    managed.addAlbum(QStringLiteral("Journey"), photos);
+    managed.addAlbum(titled("Journey"), photos);
     MainWindowHarness main;
     MainViewerViewController* viewer = main.viewer();
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Journey")));
+    ASSERT_TRUE(main.showAlbum(titled("Journey")));
 
     auto* list = qobject_cast<PhotoListViewController*>(viewer->photoListViewController());
     ASSERT_TRUE(list);

@@ -24,6 +24,24 @@
 
 #include <gtest/gtest.h>
 
+// Counts the tests started, so that a test run again (--gtest_repeat) names its albums anew.
+class TestRunCounter : public ::testing::EmptyTestEventListener {
+public:
+    static int& runs()
+    {
+        static int count = 0;
+        return count;
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { ++runs(); }
+};
+inline const bool kCountingTestRuns = (::testing::UnitTest::GetInstance()->listeners().Append(new TestRunCounter), true);
+
+// An album title of this test run: the library outlives a run, and the sidebar finds albums by title.
+inline QString titled(const char* title)
+{
+    return QStringLiteral("%1 #%2").arg(QString::fromUtf8(title)).arg(TestRunCounter::runs());
+}
+
 // A photo of the test program's library with the size of a camera's picture (so that cells show their badges).
 inline PHAssetPtr addSizedPhoto(bool favorite = false, const QStringList& keywords = {})
 {

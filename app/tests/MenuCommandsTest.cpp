@@ -14,9 +14,9 @@ QWidget* focusOf(MainWindowHarness& main)
 
 TEST(MenuCommandsTest, ThePresentationKeysSwitchOnTheirFirstPress)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Presented"), addSizedPhotos(3));
+    ManagedLibrary::instance().addAlbum(titled("Presented"), addSizedPhotos(3));
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Presented"), 2));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Presented"), 2));
     main.clickCell(0);
     main.clickCell(1, Qt::ControlModifier);
 
@@ -37,11 +37,12 @@ TEST(MenuCommandsTest, ThePresentationKeysSwitchOnTheirFirstPress)
 
 TEST(MenuCommandsTest, ShortcutsTypedWithShiftWorkOnTheirFirstPress)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoom keys"), addSizedPhotos(2));
+    ManagedLibrary::instance().addAlbum(titled("Zoom keys"), addSizedPhotos(2));
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Zoom keys")));
+    ASSERT_TRUE(main.showAlbum(titled("Zoom keys")));
     ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible(); }));
     main.gridView()->setFocus();
+    main.grid()->headerDidChangeZoom(0.25); // room to zoom in, whatever an earlier test left stored
     QAction* zoomIn = main.menuItem("zoomIn:");
     ASSERT_TRUE(zoomIn);
     ASSERT_FALSE(zoomIn->isEnabled()) << "never validated: the View menu was not opened";
@@ -59,9 +60,9 @@ TEST(MenuCommandsTest, ShortcutsTypedWithShiftWorkOnTheirFirstPress)
 TEST(MenuCommandsTest, ChangeTitlesWorksWhenItsSheetRegistersAfterTheViewerWasMade)
 {
     const AssetList photos = addSizedPhotos(2);
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Late sheet"), photos);
+    ManagedLibrary::instance().addAlbum(titled("Late sheet"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Late sheet"), 2));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Late sheet"), 2));
     main.clickCell(1);
 
     const ViewerCommandPrompts::RenamePresenter kept = ViewerCommandPrompts::renamePresenter();

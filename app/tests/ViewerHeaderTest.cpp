@@ -23,14 +23,16 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseBu
 
 TEST(ViewerHeaderTest, TheZoomSliderFollowsADragAndTheGridTakesTheZoom)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Zoomed"), {addSizedPhoto(), addSizedPhoto()});
+    ManagedLibrary::instance().addAlbum(titled("Zoomed"), {addSizedPhoto(), addSizedPhoto()});
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Zoomed")));
+    ASSERT_TRUE(main.showAlbum(titled("Zoomed")));
     HeaderViewController* header = main.viewer()->headerViewController();
     ZoomSlider* slider = header->zoomSlider();
     ASSERT_TRUE(slider);
     ASSERT_TRUE(pumpUntil([&] { return slider->isVisible(); }));
+    main.grid()->headerDidChangeZoom(0.25); // room to drag, whatever an earlier test left stored
     const int before = slider->value();
+    ASSERT_EQ(before, 25);
 
     // The knob dragged a third of the groove to the right.
     QStyleOptionSlider option;
@@ -57,9 +59,9 @@ TEST(ViewerHeaderTest, TheZoomSliderFollowsADragAndTheGridTakesTheZoom)
 TEST(ViewerHeaderTest, TheFilterMenuOffersTheKeywordsOfTheSelectedPhotos)
 {
     const AssetList photos{addSizedPhoto(false, {QStringLiteral("Kestrel")}), addSizedPhoto(false, {QStringLiteral("Heron")})};
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Birds"), photos);
+    ManagedLibrary::instance().addAlbum(titled("Birds"), photos);
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbumInGrid(QStringLiteral("Birds"), 2));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Birds"), 2));
     main.clickCell(0);
 
     // The filter control opens its menu; what it lists is read while it is open, then it closes.
@@ -81,11 +83,11 @@ TEST(ViewerHeaderTest, TheFilterMenuOffersTheKeywordsOfTheSelectedPhotos)
 
 TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
 {
-    ManagedLibrary::instance().addAlbum(QStringLiteral("Before rename"), {addSizedPhoto()});
+    ManagedLibrary::instance().addAlbum(titled("Before rename"), {addSizedPhoto()});
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(QStringLiteral("Before rename")));
+    ASSERT_TRUE(main.showAlbum(titled("Before rename")));
     HeaderViewController* header = main.viewer()->headerViewController();
-    ASSERT_TRUE(pumpUntil([&] { return header->albumTitle() == QStringLiteral("Before rename"); }));
+    ASSERT_TRUE(pumpUntil([&] { return header->albumTitle() == titled("Before rename"); }));
 
     // The row's menu item Rename, a new title typed, Return.
     QAction* rename = main.sidebar()->userAlbumItemMenu()->findChild<QAction*>(QStringLiteral("rename"));
@@ -99,20 +101,20 @@ TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
         return editor != nullptr;
     }));
     editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("After rename"));
+    QTest::keyClicks(editor, titled("After rename"));
     QTest::keyClick(editor, Qt::Key_Return);
     const auto label = [&] {
         auto* shown = header->view()->findChild<QLabel*>(QStringLiteral("albumTitle"));
         return shown ? shown->text() : QString();
     };
-    EXPECT_TRUE(pumpUntil([&] { return label() == QStringLiteral("After rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == titled("After rename"); })) << label().toStdString();
 
     ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
     pumpEvents(10);
     ASSERT_TRUE(main.choose("undo:"));
-    EXPECT_TRUE(pumpUntil([&] { return label() == QStringLiteral("Before rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == titled("Before rename"); })) << label().toStdString();
     ASSERT_TRUE(main.choose("redo:"));
-    EXPECT_TRUE(pumpUntil([&] { return label() == QStringLiteral("After rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == titled("After rename"); })) << label().toStdString();
 }
 
 } // namespace
