@@ -42,8 +42,8 @@ public:
     void setUndoManagerForTesting(UndoManager* manager);
 
 protected:
-    // The widget whose window holds the undo manager.
-    virtual QWidget* contentWidget() const = 0;
+    // The widget whose window holds the undo manager (none before the view is made).
+    virtual QWidget* contentWidget() const { return nullptr; }
 
     // Undoable edits of one row's photo; nothing where the shown collection takes no attributes.
     void setFavorite(const PHAssetPtr& asset, bool favorite);
@@ -64,7 +64,7 @@ protected:
     // is not yet the album's and is not saved.
     void restoreScrolling(const std::function<void()>& scroll);
     std::optional<QPointF> rememberedScrollPosition(const std::optional<QString>& key) const;
-    virtual QPointF currentScrollPosition() const = 0;
+    virtual QPointF currentScrollPosition() const { return {}; }
 
 private:
     QHash<QString, QPointF> m_scrollPositionByCollectionIdentifier;
