@@ -1,3 +1,5 @@
+#include "GPXTestLog.h"
+
 #include "geotagging/TrackLogLoader.h"
 
 #include <QFile>
@@ -17,35 +19,11 @@ GPXPoint at(std::optional<double> seconds, int tag)
     return point;
 }
 
-GPXSegment segment(std::vector<GPXPoint> points)
-{
-    GPXSegment result;
-    for (const GPXPoint& point : points) {
-        if (const auto t = point.timestamp()) {
-            result.beginDate = result.beginDate ? std::min(*result.beginDate, *t) : *t;
-            result.endDate = result.endDate ? std::max(*result.endDate, *t) : *t;
-            result.hasPointsWithTimestamp = true;
-        } else {
-            result.hasPointsWithoutTimestamp = true;
-        }
-        result.times.push_back(point.timestamp().value_or(std::nan("")));
-    }
-    result.points.assign(points.begin(), points.end());
-    return result;
-}
+GPXSegment segment(std::vector<GPXPoint> points) { return segmentOf(points); }
 
 GPXTrack track(const char* name, std::vector<GPXSegment> segments)
 {
-    GPXTrack result;
-    result.name = QString::fromLatin1(name);
-    for (const GPXSegment& s : segments) {
-        if (!s.isDated())
-            continue;
-        result.beginDate = result.beginDate ? std::min(*result.beginDate, *s.beginDate) : *s.beginDate;
-        result.endDate = result.endDate ? std::max(*result.endDate, *s.endDate) : *s.endDate;
-    }
-    result.segments = std::move(segments);
-    return result;
+    return trackOf(QString::fromLatin1(name), std::move(segments));
 }
 
 // Tags of the points (their latitudes), per segment, per track: "name:1,2|3 name2:4".

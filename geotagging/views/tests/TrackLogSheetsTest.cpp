@@ -14,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFile>
+#include <QPixmap>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -162,6 +163,11 @@ TEST(TrackLogSheets, LoadPickATrackPointSetTheOffsetAndGeocodeInOneUndoStep)
                 coordinates->text().startsWith(QStringLiteral("47,0030° N")))
         << coordinates->text().toStdString();
     ASSERT_TRUE(setup->trackDisplay()->annotation());
+    // Looking at the sheet as a user would: MORVANE_SCREENSHOT_DIR names a folder for a picture of it.
+    if (const QByteArray folder = qgetenv("MORVANE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        pumpEvents(20);
+        shown.sheet("TrackLogSetupSheet")->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/TrackLogSetupSheet.png"));
+    }
 
     // Click the sixth fix of the morning track (10:01:00), then the callout's camera button.
     MapView* map = setup->mapView();
