@@ -2,13 +2,13 @@
 
 #include <QPointer>
 
+class AssetPropertyTextField;
 class InspectorFavoriteButton;
 class InspectorRatingControl;
 class InspectorScrollView;
 class InspectorViewController;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVTokenField;
@@ -36,7 +36,7 @@ public:
 
 private:
     InspectorViewController& m_inspector;
-    QPointer<QLineEdit> m_titleField;
+    QPointer<AssetPropertyTextField> m_titleField;
     QPointer<InspectorFavoriteButton> m_favoriteButton;
     QPointer<InspectorRatingControl> m_ratingControl;
     QPointer<QVTokenField> m_keywordTokenField;

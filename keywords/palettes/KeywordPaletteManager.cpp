@@ -118,12 +118,13 @@ std::optional<KeywordPaletteStore> KeywordPaletteManager::readStore(const QStrin
     return store;
 }
 
-bool KeywordPaletteManager::moveAside(const QString& path)
+bool KeywordPaletteManager::moveAside(const QString& path) const
 {
     QString target = path + brokenFileSuffix();
     for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
         target = path + brokenFileSuffix() + QLatin1Char('.') + QString::number(number);
-    if (!QFile::rename(path, target)) {
+    const bool moved = m_locations.renameFile ? m_locations.renameFile(path, target) : QFile::rename(path, target);
+    if (!moved) {
         printLine(QStringLiteral("The keyword palettes file %1 could not be moved aside.").arg(path));
         return false;
     }
