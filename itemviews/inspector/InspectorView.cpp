@@ -1,12 +1,14 @@
 #include "itemviews/inspector/InspectorView.h"
 
+#include "itemviews/inspector/InspectorMapController.h"
+
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorViewController.h"
+#include "library/PHAssetExtension.h"
 #include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/tokenfield/QVTokenField.h"
-#include "library/PHAssetExtension.h"
 #include "resources/MorvaneResources.h"
 #include "ui/controls/EditableTextField.h"
 
@@ -166,10 +168,7 @@ void InspectorView::buildView(QWidget* view)
     m_mapViewBox->setFrameShape(QFrame::StyledPanel);
     m_mapViewBox->setFixedHeight(kMapHeight);
     auto* mapLayout = new QVBoxLayout(m_mapViewBox);
-    auto* mapPlaceholder = new QLabel(InspectorViewController::tr("Map", "Inspector map area"));
-    mapPlaceholder->setAlignment(Qt::AlignCenter);
-    mapPlaceholder->setEnabled(false);
-    mapLayout->addWidget(mapPlaceholder);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mapViewBox);
 
     layout->addSpacing(6);
@@ -312,12 +311,10 @@ void InspectorView::updateDetails()
 
 void InspectorView::updateMapAnnotations()
 {
-    // The map itself comes later; its box shows while some shown photo has a location.
     if (!m_mapViewBox)
         return;
+    if (!m_mapController)
+        m_mapController = new InspectorMapController(m_mapViewBox, [this] { return m_inspector.undoManager(); }, &m_inspector);
     const std::optional<AssetList>& fetched = m_inspector.fetchedAssets();
-    const AssetList& shown = fetched ? *fetched : AssetList();
-    const bool located = std::any_of(shown.begin(), shown.end(),
-                                     [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
-    m_mapViewBox->setVisible(located);
+    m_mapController->updateMapAnnotations(fetched ? *fetched : AssetList());
 }

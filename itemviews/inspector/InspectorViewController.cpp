@@ -8,12 +8,12 @@
 #include "itemviews/inspector/InspectorRatingModel.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorView.h"
-#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/window/MainWindow.h"
 
 #include <QEvent>
@@ -46,6 +46,11 @@ InspectorViewController::~InspectorViewController()
         if (const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary())
             library->unregisterChangeObserver(m_libraryObserver.get());
     }
+}
+
+InspectorMapController* InspectorViewController::mapController() const
+{
+    return m_view ? m_view->mapController() : nullptr;
 }
 
 UndoManager* InspectorViewController::undoManager() const
