@@ -3,6 +3,8 @@
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/SelectionAssetCollection.h"
+#include "ui/controls/ToolbarMenuControl.h"
+#include "ui/controls/ZoomSlider.h"
 #include "ui/presentation/HeaderViewController.h"
 
 #include <QLabel>
