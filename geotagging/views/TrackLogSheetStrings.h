@@ -45,7 +45,6 @@ inline QString columnName() { return tr("Track", "Track-log setup: tracks table 
 inline QString columnBegin() { return tr("Begin", "Track-log setup: tracks table column"); }
 inline QString columnEnd() { return tr("End", "Track-log setup: tracks table column"); }
 inline QString columnSegments() { return tr("Segments", "Track-log setup: tracks table column"); }
-inline QString mapFailedToLoad() { return QStringLiteral("Apple maps failed to load. Error: "); }
 inline QString dateRangeJoiner() { return QStringLiteral(" - "); }
 
 } // namespace TrackLogSheetStrings
