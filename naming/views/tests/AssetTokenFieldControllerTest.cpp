@@ -179,3 +179,18 @@ TEST(AssetTokenFieldControllerTest, theClipboardCarriesTheFieldsOwnFormOrPlainTe
     text.setText(QStringLiteral("plain"));
     EXPECT_EQ(controller.readFromMimeData(&field, &text), (QVariantList{"plain"}));
 }
+
+TEST_F(FieldFixture, returnEndsEditingAndHandsOnTheTypedText)
+{
+    QVariantList edited;
+    int returns = 0;
+    QObject::connect(controller, &AssetTokenFieldController::valueEdited, [&](const QVariantList& v) { edited = v; });
+    QObject::connect(controller, &AssetTokenFieldController::returnPressed, [&] { ++returns; });
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("Trip "));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(edited, (QVariantList{"Trip "}));
+    EXPECT_EQ(field->objectValue(), (QVariantList{"Trip "}));
+}
