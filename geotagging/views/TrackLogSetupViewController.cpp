@@ -293,6 +293,7 @@ void TrackLogSetupViewController::viewDidLoad()
     m_tracksModel = new TrackLogTracksTableModel(
         m_tracks, [this](double instant) { return formatDate(instant); }, this);
     m_tracksTableView->setModel(m_tracksModel);
+    m_tracksTableView->resizeColumnsToContents();
     m_trackDisplay = new TrackLogTrackDisplay(
         m_mapView, this, [this](double instant) { return formatDate(instant); }, this);
 
@@ -554,8 +555,10 @@ void TrackLogSetupViewController::timeZoneDidChange(const std::optional<TimeZone
         showPickerValue(*m_photoDate);
     }
     Q_ASSERT(m_tracksTableView);
-    if (m_tracksModel)
+    if (m_tracksModel) {
         m_tracksModel->reload();
+        m_tracksTableView->resizeColumnsToContents();
+    }
     updateTrackLogFields();
     if (m_trackDisplay)
         m_trackDisplay->deselectAllAnnotations();
