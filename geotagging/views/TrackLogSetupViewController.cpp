@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -170,7 +171,10 @@ QWidget* TrackLogSetupViewController::loadView()
     connect(quickLook, &QToolButton::clicked, this, [this] { toggleQuickLook(); });
     auto* info = new QToolButton(view);
     info->setObjectName(QStringLiteral("infoButton"));
-    info->setText(S::info());
+    // The bundled icon: the info glyph is missing from common fonts; the text stays for screen readers.
+    info->setIcon(QIcon(QStringLiteral(":/icons/info.circle.svg")));
+    info->setToolTip(S::info());
+    info->setAccessibleName(S::info());
     connect(info, &QToolButton::clicked, this, [this, info] { infoAction(info); });
     navigation->addWidget(m_previousSegment);
     navigation->addWidget(m_nextSegment);
