@@ -5,6 +5,9 @@
 #include "library/ApplicationDelegateHook.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
+#include "app/NewsletterPrompt.h"
+#include "app/PreferencesWindowController.h"
+#include "app/QVAboutWindowController.h"
 #include "app/help/HelpMenuSearch.h"
 #include "app/help/HelpSearcher.h"
 #include "app/help/HelpWindowController.h"
@@ -26,14 +29,19 @@
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -50,6 +58,7 @@ const QString updateFeed = QStringLiteral(MORVANE_UPDATE_FEED);
 const QString storePage = QStringLiteral("https://www.quorvel.com/morvane/");
 const QString newsFeed = QStringLiteral("https://www.quorvel.com/morvane/news.xml");
 const QString versionHistory = QStringLiteral("https://www.quorvel.com/morvane/releasenotes/");
+const QString newsletterSignUp = QStringLiteral("https://www.quorvel.com/newsletter/");
 const QString textTokenFormatTransformerName = QStringLiteral("TextTokenFormatTransformer");
 constexpr int crashReportingQuestionDelay = 2000;
 
@@ -91,6 +100,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         m_keywordWindowController->setKeywordHotKeysEnabled(!m_keywordWindowController->keywordHotKeysEnabled());
     });
     addActionHandler("manageKeywordPalettes:", [this](QObject*) { manageKeywordPalettes(); });
+    addMenuActions();
     ActionRouter::shared().setApplicationDelegate(this);
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
         if (self)
@@ -98,6 +108,94 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     });
     // The palettes file lives in the application's own folder.
     KeywordPaletteManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
+}
+
+void AppDelegate::addMenuActions()
+{
+    m_newsletterPrompt = std::make_unique<NewsletterPrompt>(UserDefaults::standard(), m_services.runAlert, [this] {
+        if (const std::optional<QUrl> page = NewsletterPrompt::newsletterPage(newsletterSignUp, applicationDisplayName()))
+            openExternalURL(*page);
+    });
+    addActionHandler("showAboutWindow:", [this](QObject*) { aboutWindowController()->showWindow(); });
+    addActionHandler("showPreferences:", [this](QObject*) { preferencesWindowController()->showWindow(); });
+    addActionHandler("showReleaseNotes:", [this](QObject*) {
+        if (const std::optional<QUrl> page = urlOrNone(versionHistory))
+            openExternalURL(*page);
+    });
+    addActionHandler("signUpForNews:", [this](QObject*) {
+        if (const std::optional<QUrl> page = NewsletterPrompt::newsletterPage(newsletterSignUp, applicationDisplayName()))
+            openExternalURL(*page);
+    });
+    addActionHandler("showURL:", [this](QObject* sender) {
+        // Only a menu item carries the address to open.
+        const auto* item = qobject_cast<const QAction*>(sender);
+        if (!item || item->data().userType() != QMetaType::QString)
+            return;
+        if (const std::optional<QUrl> url = urlOrNone(item->data().toString()))
+            openExternalURL(*url);
+    });
+    addActionHandler("checkForUpdates:", [this](QObject* sender) {
+        if (m_updater)
+            m_updater->checkForUpdates(sender);
+    });
+    addActionHandler("checkForNews:", [this](QObject* sender) {
+        if (m_updater)
+            m_updater->checkForNews(sender);
+    });
+    addActionHandler("logFirstResponder:", [this](QObject*) { logFirstResponder(); });
+}
+
+bool AppDelegate::openExternalURL(const QUrl& url) const
+{
+    return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
+}
+
+void AppDelegate::logFirstResponder() const
+{
+    const auto describe = [](const QObject* object) {
+        if (!object)
+            return QStringLiteral("nil");
+        const QString name = object->objectName();
+        return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                              : QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(object->metaObject()->className()), name);
+    };
+    QWidget* morvaneWindow = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    printLine(QStringLiteral("key window: ") + describe(QApplication::activeWindow()));
+    QWidget* active = QApplication::activeWindow();
+    printLine(QStringLiteral("main window: ") + describe(qobject_cast<QMainWindow*>(active)));
+    printLine(QStringLiteral("morvane window: ") + describe(morvaneWindow));
+    printLine(QStringLiteral("first responder: ") + describe(morvaneWindow ? morvaneWindow->focusWidget() : nullptr));
+}
+
+void AppDelegate::promptForNewsletterIfNeeded()
+{
+    m_newsletterPrompt->promptIfNeeded();
+}
+
+bool AppDelegate::canPromptForNewsletter() const
+{
+    return m_newsletterPrompt->canPrompt();
+}
+
+QVAboutWindowController* AppDelegate::aboutWindowController()
+{
+    if (!m_aboutWindowController) {
+        m_aboutWindowController = std::make_unique<QVAboutWindowController>();
+        m_aboutWindowController->setDelegate(this);
+    }
+    return m_aboutWindowController.get();
+}
+
+PreferencesWindowController* AppDelegate::preferencesWindowController()
+{
+    if (!m_preferencesWindowController)
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>();
+    return m_preferencesWindowController.get();
+}
+
+void AppDelegate::noteLicenseAgreementDisplay()
+{
+    UserDefaults::standard().setInteger(currentLicenseAgreementVersion, DefaultsKeys::licenseAgreementVersion);
 }
 
 AppDelegate::~AppDelegate()
@@ -311,9 +409,80 @@ void AppDelegate::activate()
 
 void AppDelegate::openURL(const QString& url)
 {
+    const URLEventReply reply = handleGetURLEvent(url);
+    if (reply.failed())
+        printLine(reply.line());
+}
+
+URLEventReply AppDelegate::handleGetURLEvent(const std::optional<QString>& directObject)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    const std::optional<QUrl> url = directObject && directObject->size() <= SettingsURL::maximumLength
+        ? urlOrNone(*directObject)
+        : std::nullopt;
+    if (!url)
+        return URLEventReply::failure(SettingsURL::unableToExtractURL,
+                                      QStringLiteral("Unable to extract url from key direct object"));
+    if (url->host().toLower() == QLatin1String("settings") && handleSettingsURL(*url))
+        return {};
+    return URLEventReply::failure(SettingsURL::failedToHandle,
+                                  QStringLiteral("Failed to handle %1").arg(url->toString(QUrl::FullyEncoded)));
+}
+
+bool AppDelegate::handleSettingsURL(const QUrl& url)
+{
+    const std::optional<SettingsURL::Request> request = SettingsURL::parse(url);
+    if (!request)
+        return false;
+    QPointer<AppDelegate> self(this);
+    Dispatch::runOnMain([self, request = *request] {
+        if (self)
+            self->confirmSettingsChange(request);
+    });
+    return true;
+}
+
+void AppDelegate::confirmSettingsChange(const SettingsURL::Request& request)
+{
     activate();
-    // No host of the scheme is handled in this version.
-    printLine(QStringLiteral("Failed to handle %1").arg(url));
+    Alert confirmation;
+    confirmation.style = Alert::Style::Warning;
+    confirmation.messageText = tr("Change the “%1” preference?", "Settings URL question: message").arg(request.key);
+    confirmation.informativeText = request.value
+        ? tr("A link asks to set it to “%1”.", "Settings URL question: informative")
+              .arg(SettingsURL::describe(*request.value))
+        : tr("A link asks to remove it, so that its default applies.", "Settings URL question: informative, removal");
+    confirmation.buttons = QStringList{tr("Change", "Settings URL question: confirm"),
+                                       tr("Cancel", "Settings URL question: cancel")};
+    if (m_services.runAlert(confirmation) != 0)
+        return;
+    UserDefaults& defaults = UserDefaults::standard();
+    if (request.value)
+        defaults.setObject(*request.value, request.key);
+    else
+        defaults.removeObject(request.key);
+    Alert result;
+    result.style = Alert::Style::Informational;
+    result.messageText = tr("Preferences", "Settings URL confirmation: message");
+    result.informativeText = tr("The “%1” preference is now set to “%2”. You may have to quit and relaunch %3 for this "
+                                "change to take effect.",
+                                "Settings URL confirmation: informative")
+                                 .arg(request.key,
+                                      request.value ? SettingsURL::describe(*request.value) : QStringLiteral("<null>"),
+                                      applicationDisplayName().value_or(QStringLiteral("Morvane")));
+    result.buttons = QStringList{QStringLiteral("OK")};
+    m_services.runAlert(result);
+}
+
+std::optional<QString> AppDelegate::applicationDisplayName()
+{
+    const QVariant displayName = BundleInfo::dictionary().value(QStringLiteral("CFBundleDisplayName"));
+    if (displayName.userType() == QMetaType::QString)
+        return displayName.toString();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty())
+        return name;
+    return std::nullopt;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
@@ -420,6 +589,11 @@ void AppDelegate::updaterDidFailWithError(VTUpdater*, const QString& error, bool
 void AppDelegate::showLicenseAgreementIfNeeded()
 {
     step(QStringLiteral("showLicenseAgreementIfNeeded"));
+    UserDefaults& defaults = UserDefaults::standard();
+    const QVariant stored = defaults.objectForKey(DefaultsKeys::licenseAgreementVersion);
+    if (stored.isValid() && defaults.integerForKey(DefaultsKeys::licenseAgreementVersion) >= currentLicenseAgreementVersion)
+        return;
+    aboutWindowController()->showLicenseAgreementWindow();
 }
 
 void AppDelegate::showHelpWindow()
@@ -455,6 +629,16 @@ void AppDelegate::registerHelpSearch()
 void AppDelegate::fixDefaultHandlerForURLScheme()
 {
     step(QStringLiteral("fixDefaultHandlerForURLScheme"));
+    // The desktop's own tool records the default; a desktop without it has no default to fix.
+    const QStringList arguments{QStringLiteral("default"), QStringLiteral("morvane.desktop"),
+                                QStringLiteral("x-scheme-handler/morvane")};
+    if (m_services.startProgram) {
+        m_services.startProgram(QStringLiteral("xdg-mime"), arguments);
+        return;
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!program.isEmpty())
+        QProcess::startDetached(program, arguments);
 }
 
 void AppDelegate::incrementDaysActivelyUsed()
@@ -492,6 +676,12 @@ QMenuBar* AppDelegate::makeMainMenu()
 {
     QMenuBar* menuBar = MainMenu::build();
     ActionRouter::shared().attachMenuBar(menuBar);
+    // The web item carries its address as its represented object.
+    for (QAction* entry : menuBar->actions())
+        if (QMenu* menu = entry->menu())
+            for (QAction* item : menu->actions())
+                if (ActionRouter::selector(item) == "showURL:")
+                    item->setData(storePage);
     // The Help menu's own search field sits at the top of the menu that holds the help command.
     for (QAction* entry : menuBar->actions()) {
         QMenu* menu = entry->menu();
