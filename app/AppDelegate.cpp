@@ -6,6 +6,8 @@
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "app/NewsletterPrompt.h"
+#include "app/QVCrashReportingCoordinator.h"
+#include "platform/services/SundeskIO.h"
 #include "app/PreferencesWindowController.h"
 #include "app/QVAboutWindowController.h"
 #include "app/help/HelpMenuSearch.h"
@@ -59,6 +61,8 @@ const QString storePage = QStringLiteral("https://www.quorvel.com/morvane/");
 const QString newsFeed = QStringLiteral("https://www.quorvel.com/morvane/news.xml");
 const QString versionHistory = QStringLiteral("https://www.quorvel.com/morvane/releasenotes/");
 const QString newsletterSignUp = QStringLiteral("https://www.quorvel.com/newsletter/");
+const QString supportHost = QStringLiteral("support.quorvel.com");
+const QString supportFormIdentifier = QStringLiteral("m0rvane7q2x5k8c1d4f6h9j3lp");
 const QString textTokenFormatTransformerName = QStringLiteral("TextTokenFormatTransformer");
 constexpr int crashReportingQuestionDelay = 2000;
 
@@ -106,6 +110,10 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         if (self)
             self->incrementDaysActivelyUsed();
     });
+    ApplicationDelegateHook::setPromptForNewsletterIfNeeded([self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->promptForNewsletterIfNeeded();
+    });
     // The palettes file lives in the application's own folder.
     KeywordPaletteManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
 }
@@ -143,6 +151,45 @@ void AppDelegate::addMenuActions()
             m_updater->checkForNews(sender);
     });
     addActionHandler("logFirstResponder:", [this](QObject*) { logFirstResponder(); });
+    addActionHandler("openSupportAndFeedbackWindow:", [this](QObject*) {
+        sharedSundesk().presentWindow(m_mainWindowController ? m_mainWindowController->window() : nullptr);
+    });
+    addActionHandler("attachPreferences:", [this](QObject*) {
+        if (!BundleInfo::bundleIdentifier().isEmpty())
+            sharedSundesk().addAttachment(
+                SundeskIOAttachment::attachmentWithPreferencesForIdentifier(BundleInfo::bundleIdentifier()));
+    });
+    addActionHandler("attachConsoleLog:", [this](QObject*) {
+        sharedSundesk().addAttachment(SundeskIOAttachment::attachmentWithApplicationLog());
+    });
+}
+
+SundeskIO& AppDelegate::sharedSundesk()
+{
+    SundeskIO& sundesk = SundeskIO::sharedSundesk();
+    if (m_sundeskConfigured)
+        return sundesk;
+    m_sundeskConfigured = true;
+    sundesk.setApiHost(supportHost);
+    sundesk.setFormIdentifier(supportFormIdentifier);
+    sundesk.setProductName(QStringLiteral("Morvane"));
+    sundesk.setSubjectTypes({SundeskIOSubjectQuestion, SundeskIOSubjectProblem, SundeskIOSubjectFeatureRequest,
+                             SundeskIOSubjectOther});
+    sundesk.setSupportedLanguages({QStringLiteral("en"), QStringLiteral("de")});
+    sundesk.setMetadata({});
+    if (const std::optional<QString> support = applicationSupportURL())
+        sundesk.setOutboxFolder(*support + QStringLiteral("/SupportOutbox"));
+    // The attachment items reach the delegate through the action router.
+    m_sundeskMenu = new QMenu;
+    const std::pair<QString, QByteArray> items[] = {{tr("Preferences"), "attachPreferences:"},
+                                                    {tr("Console Log"), "attachConsoleLog:"}};
+    for (const auto& [title, action] : items) {
+        QAction* item = m_sundeskMenu->addAction(title);
+        ActionRouter::setSelector(item, action);
+    }
+    ActionRouter::shared().attachMenu(m_sundeskMenu);
+    sundesk.setMenu(m_sundeskMenu);
+    return sundesk;
 }
 
 bool AppDelegate::openExternalURL(const QUrl& url) const
@@ -203,8 +250,14 @@ AppDelegate::~AppDelegate()
     if (ActionRouter::shared().applicationDelegate() == this) {
         ActionRouter::shared().setApplicationDelegate(nullptr);
         ApplicationDelegateHook::setIncrementDaysActivelyUsed(nullptr);
+        ApplicationDelegateHook::setPromptForNewsletterIfNeeded(nullptr);
     }
     delete m_mainWindowController.data();
+    if (m_sundeskConfigured && SundeskIO::sharedSundesk().menu() == m_sundeskMenu)
+        SundeskIO::sharedSundesk().setMenu(nullptr);
+    if (m_telvorCoordinator && SundeskIO::sharedSundesk().delegate() == m_telvorCoordinator.get())
+        SundeskIO::sharedSundesk().setDelegate(nullptr);
+    delete m_sundeskMenu;
 }
 
 QWidget* AppDelegate::mainWindowForSheet() const
@@ -513,21 +566,61 @@ void AppDelegate::setUpCrashReporting()
     }
     if (MorvaneDefaults(defaults).daysActivelyUsed() > 0) {
         QPointer<AppDelegate> self(this);
-        Dispatch::runAfter(crashReportingQuestionDelay, [self] {
+        auto ask = [self] {
             if (self)
                 self->askForCrashReportingConsent();
-        });
+        };
+        if (m_services.runAfter)
+            m_services.runAfter(crashReportingQuestionDelay, ask);
+        else
+            Dispatch::runAfter(crashReportingQuestionDelay, ask);
     }
 }
 
 void AppDelegate::askForCrashReportingConsent()
 {
     step(QStringLiteral("askForCrashReportingConsent"));
+    Alert alert;
+    alert.style = Alert::Style::Warning;
+    alert.messageText = tr("Help us improve Morvane.", "Crash reporting consent alert title");
+    alert.informativeText = tr("Allow Morvane to automatically upload anonymized reports should Morvane ever crash.\n\n"
+                               "You may change this setting at any time in Morvane settings.",
+                               "Crash reporting consent alert message");
+    alert.buttons = QStringList{tr("Yes", "Crash reporting consent: allow"),
+                                tr("Maybe Later", "Crash reporting consent: defer"),
+                                tr("No", "Crash reporting consent: deny")};
+    const int answer = m_services.runAlert(alert);
+    if (answer == 0) {
+        UserDefaults::standard().setBool(true, DefaultsKeys::sendCrashReports);
+        startCrashReporting();
+    } else if (answer == 2) {
+        UserDefaults::standard().setBool(false, DefaultsKeys::sendCrashReports);
+    }
 }
 
 void AppDelegate::startCrashReporting()
 {
     step(QStringLiteral("startCrashReporting"));
+    if (m_telvorCoordinator)
+        return;
+    m_telvorCoordinator = std::make_unique<QVCrashReportingCoordinator>(m_services.crashReportingEndpoint);
+    QPointer<AppDelegate> self(this);
+    m_telvorCoordinator->onCrashDetected = [self](const QString& eventId) {
+        if (self)
+            self->presentCrashFeedback(eventId);
+    };
+    m_telvorCoordinator->start();
+}
+
+void AppDelegate::presentCrashFeedback(const QString& eventId)
+{
+    QWidget* window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    if (!window || !window->isVisible())
+        window = QApplication::activeWindow();
+    if (!window)
+        return;
+    if (m_telvorCoordinator)
+        m_telvorCoordinator->presentFeedbackForEventId(eventId, window, sharedSundesk());
 }
 
 void AppDelegate::setUpUpdater()

@@ -17,9 +17,12 @@
 class HelpWindowController;
 class NewsletterPrompt;
 class PreferencesWindowController;
+class QVCrashReportingCoordinator;
+class SundeskIO;
 class KeywordWindowController;
 class LibraryOpening;
 class MainWindowController;
+class QMenu;
 class QMenuBar;
 
 // The application's delegate: decides whether the application may run here, registers what the windows bind
@@ -42,6 +45,10 @@ public:
         std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
         // Opens an address in the user's browser; the desktop's when none.
         std::function<bool(const QUrl& url)> openURL;
+        // The crash-reporting endpoint; the information property list's "QVTelvorDSN" when none.
+        std::optional<QString> crashReportingEndpoint;
+        // Runs a call on the main thread after a delay; the event loop's timer when none.
+        std::function<void(int milliseconds, std::function<void()> call)> runAfter;
     };
 
     explicit AppDelegate(QObject* parent = nullptr);
@@ -93,6 +100,12 @@ public:
     PreferencesWindowController* preferencesWindowController();
     // The about window tells the delegate once the licence agreement was on screen.
     void noteLicenseAgreementDisplay() override;
+    // The crash-reporting coordinator once consent exists.
+    QVCrashReportingCoordinator* telvorCoordinator() const { return m_telvorCoordinator.get(); }
+    // After a crash: the support window as a crash report over the main (else the active) window.
+    void presentCrashFeedback(const QString& eventId);
+    // The support client, configured on first use.
+    SundeskIO& sharedSundesk();
     // The version of the licence agreement this build ships.
     static constexpr qint64 currentLicenseAgreementVersion = 20260115;
     // The main menu with every command; its items reach their receivers through the action router.
@@ -142,4 +155,7 @@ private:
     std::unique_ptr<NewsletterPrompt> m_newsletterPrompt;
     std::unique_ptr<QVAboutWindowController> m_aboutWindowController;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
+    std::unique_ptr<QVCrashReportingCoordinator> m_telvorCoordinator;
+    QMenu* m_sundeskMenu = nullptr;
+    bool m_sundeskConfigured = false;
 };

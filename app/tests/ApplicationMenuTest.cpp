@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LibraryOpening.h"
+#include "app/MainWindowController.h"
 #include "app/NewsletterPrompt.h"
 #include "app/PreferencesWindowController.h"
 #include "app/QVAboutWindowController.h"
@@ -12,6 +13,7 @@
 #include "ui/base/MorvaneDefaults.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -30,14 +32,14 @@ public:
 const QDateTime launch(QDate(2026, 3, 10), QTime(12, 0));
 
 // A run of the application on a clock the test sets, with the alerts answered and the opened addresses kept.
-struct Run {
+struct AppRun {
     QDateTime now = launch;
     QList<Alert> alerts;
     int answer = 0;
     QList<QUrl> opened;
     std::unique_ptr<AppDelegate> delegate;
 
-    Run()
+    AppRun()
     {
         AppClock::setNowForTesting([this] { return now; });
         DateAdditions::resetForTesting();
@@ -57,7 +59,7 @@ struct Run {
         services.showHelp = [](const std::optional<QString>&) {};
         delegate = std::make_unique<AppDelegate>(std::move(services));
     }
-    ~Run() { AppClock::setNowForTesting(nullptr); }
+    ~AppRun() { AppClock::setNowForTesting(nullptr); }
 };
 
 // Stored state before the run: the day count, the previous use and the newsletter answers.
@@ -101,7 +103,7 @@ TEST(NewsletterPrompt, AsksOnlyWhenEveryRuleAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prepareDefaults(c.days, c.previousUseDaysAgo, c.suppressed, c.promptedToday);
-        Run run;
+        AppRun run;
         run.now = launch.addSecs(c.secondsIntoRun);
         run.delegate->promptForNewsletterIfNeeded();
         EXPECT_EQ(run.alerts.size(), c.asks ? 1 : 0);
@@ -118,7 +120,7 @@ TEST(NewsletterPrompt, TheAnswersAndOncePerRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         prepareDefaults(6, 1);
-        Run run;
+        AppRun run;
         run.answer = c.answer;
         run.now = launch.addSecs(400);
         run.delegate->promptForNewsletterIfNeeded();
@@ -128,8 +130,9 @@ TEST(NewsletterPrompt, TheAnswersAndOncePerRun)
         EXPECT_TRUE(alert.informativeText.startsWith(QStringLiteral("We hope you enjoy using Morvane. Don't forget")));
         EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Later"), QStringLiteral("No, Thanks")}));
         EXPECT_EQ(run.opened.size(), c.opensPage ? 1 : 0);
-        if (c.opensPage)
+        if (c.opensPage) {
             EXPECT_EQ(run.opened.first().query(), QStringLiteral("referrer=Morvane"));
+        }
         UserDefaults& defaults = UserDefaults::standard();
         EXPECT_EQ(defaults.boolForKey(DefaultsKeys::newsletterSupressed), c.suppressed);
         EXPECT_TRUE(defaults.boolForKey(DefaultsKeys::newsletterPrompted));
@@ -172,7 +175,7 @@ bool clickMenuItem(QMenuBar* menuBar, const QByteArray& action)
 TEST(ApplicationMenu, ActionsOpenTheirPagesAndWindows)
 {
     prepareDefaults(0, std::nullopt);
-    Run run;
+    AppRun run;
     std::unique_ptr<QMenuBar> menuBar(run.delegate->makeMainMenu());
 
     ASSERT_TRUE(clickMenuItem(menuBar.get(), "showReleaseNotes:"));
@@ -268,7 +271,7 @@ TEST(AboutWindow, TheLicenceIsShownAtLaunchUntilThisVersionWasSeen)
         else
             defaults.removeObject(DefaultsKeys::licenseAgreementVersion);
         prepareDefaults(0, std::nullopt);
-        Run run;
+        AppRun run;
         run.delegate->applicationDidFinishLaunching();
         QTest::qWait(0);
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LibraryOpening.h"
+#include "app/MainWindowController.h"
 #include "app/SettingsURL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/QtPrinters.h"
@@ -120,7 +121,7 @@ TEST(SettingsURL, RepliesToEachFailureAndWritesNothing)
         {QStringLiteral("morvane://settings?v=1"), -1708, QStringLiteral("Failed to handle morvane://settings?v=1")},
         {QStringLiteral("morvane://preferences?k=a&v=1"), -1708,
          QStringLiteral("Failed to handle morvane://preferences?k=a&v=1")},
-        {QStringLiteral("morvane:"), -1700, QStringLiteral("Unable to extract url from key direct object")},
+        {QStringLiteral("morvane:"), -1708, QStringLiteral("Failed to handle morvane:")},
         {QStringLiteral("no url at all"), -1700, QStringLiteral("Unable to extract url from key direct object")},
         {longURL, -1700, QStringLiteral("Unable to extract url from key direct object")},
     };
