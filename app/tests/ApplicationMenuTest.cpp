@@ -1,6 +1,4 @@
-#include "app/AppDelegate.h"
-#include "app/LibraryOpening.h"
-#include "app/MainWindowController.h"
+#include "app/tests/QuietDelegate.h"
 #include "app/NewsletterPrompt.h"
 #include "app/PreferencesWindowController.h"
 #include "app/QVAboutWindowController.h"
@@ -24,40 +22,17 @@
 
 namespace {
 
-class UnopenedLibrary : public LibraryOpening {
-public:
-    void performOnManagerQueue(std::function<void()>) override {}
-};
-
 const QDateTime launch(QDate(2026, 3, 10), QTime(12, 0));
 
-// A run of the application on a clock the test sets, with the alerts answered and the opened addresses kept.
-struct AppRun {
+// A run of the application on a clock the test sets.
+struct AppRun : QuietDelegate {
     QDateTime now = launch;
-    QList<Alert> alerts;
-    int answer = 0;
-    QList<QUrl> opened;
-    std::unique_ptr<AppDelegate> delegate;
 
     AppRun()
     {
         AppClock::setNowForTesting([this] { return now; });
         DateAdditions::resetForTesting();
         DateAdditions::rememberLaunchMoment();
-        AppDelegate::Services services;
-        services.runAlert = [this](const Alert& alert) {
-            alerts.append(alert);
-            return answer;
-        };
-        services.library = std::make_shared<UnopenedLibrary>();
-        services.terminate = [] {};
-        services.startProgram = [](const QString&, const QStringList&) { return true; };
-        services.openURL = [this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        };
-        services.showHelp = [](const std::optional<QString>&) {};
-        delegate = std::make_unique<AppDelegate>(std::move(services));
     }
     ~AppRun() { AppClock::setNowForTesting(nullptr); }
 };

@@ -1,6 +1,4 @@
-#include "app/AppDelegate.h"
-#include "app/LibraryOpening.h"
-#include "app/MainWindowController.h"
+#include "app/tests/QuietDelegate.h"
 #include "app/QVCrashReportingCoordinator.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/services/SundeskIO.h"
@@ -19,38 +17,12 @@
 
 namespace {
 
-class UnopenedLibrary : public LibraryOpening {
-public:
-    void performOnManagerQueue(std::function<void()>) override {}
-};
-
 const QString endpoint = QStringLiteral("https://reports.invalid/1");
 
-struct AppRun {
-    QStringList steps;
-    QList<Alert> alerts;
-    int answer = 0;
-    QList<std::pair<int, std::function<void()>>> scheduled;
-    std::unique_ptr<AppDelegate> delegate;
-
+struct AppRun : QuietDelegate {
     explicit AppRun(std::optional<QString> dsn = endpoint)
+        : QuietDelegate([dsn](AppDelegate::Services& services) { services.crashReportingEndpoint = dsn; })
     {
-        AppDelegate::Services services;
-        services.runAlert = [this](const Alert& alert) {
-            alerts.append(alert);
-            return answer;
-        };
-        services.library = std::make_shared<UnopenedLibrary>();
-        services.terminate = [] {};
-        services.startProgram = [](const QString&, const QStringList&) { return true; };
-        services.openURL = [](const QUrl&) { return true; };
-        services.showHelp = [](const std::optional<QString>&) {};
-        services.launchStep = [this](const QString& step) { steps.append(step); };
-        services.crashReportingEndpoint = dsn;
-        services.runAfter = [this](int milliseconds, std::function<void()> call) {
-            scheduled.append({milliseconds, std::move(call)});
-        };
-        delegate = std::make_unique<AppDelegate>(std::move(services));
         TelvorClient::resetForTesting();
     }
     ~AppRun() { TelvorClient::resetForTesting(); }

@@ -1,6 +1,4 @@
-#include "app/AppDelegate.h"
-#include "app/LibraryOpening.h"
-#include "app/MainWindowController.h"
+#include "app/tests/QuietDelegate.h"
 #include "app/SettingsURL.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/testing/QtPrinters.h"
@@ -12,12 +10,6 @@
 namespace {
 
 const QString removed = QStringLiteral("<removed>");
-
-// The library never finishes opening: these tests meet only the delegate.
-class UnopenedLibrary : public LibraryOpening {
-public:
-    void performOnManagerQueue(std::function<void()>) override {}
-};
 
 // What a URL asks for: a key and the stored object, or nothing handled.
 struct ParseCase {
@@ -85,24 +77,7 @@ TEST(SettingsURL, DescribesStoredObjectsAsTheResultAlertShowsThem)
 }
 
 // The running instance answering URLs, with the alerts answered by the test.
-struct Instance {
-    QList<Alert> alerts;
-    int answer = 0;
-    std::unique_ptr<AppDelegate> delegate;
-
-    Instance()
-    {
-        AppDelegate::Services services;
-        services.runAlert = [this](const Alert& alert) {
-            alerts.append(alert);
-            return answer;
-        };
-        services.library = std::make_shared<UnopenedLibrary>();
-        services.terminate = [] {};
-        services.startProgram = [](const QString&, const QStringList&) { return true; };
-        delegate = std::make_unique<AppDelegate>(std::move(services));
-    }
-};
+using Instance = QuietDelegate;
 
 struct ReplyCase {
     QString url;
@@ -183,19 +158,14 @@ TEST(SettingsURL, FixesTheDefaultHandlerWithAnArgumentList)
 {
     QString program;
     QStringList arguments;
-    AppDelegate::Services services;
-    services.library = std::make_shared<UnopenedLibrary>();
-    services.terminate = [] {};
-    services.startProgram = [&](const QString& p, const QStringList& a) {
-        program = p;
-        arguments = a;
-        return true;
-    };
-    services.launchStep = [](const QString&) {};
-    services.showHelp = [](const std::optional<QString>&) {};
-    services.runAlert = [](const Alert&) { return 1; };
-    AppDelegate delegate(std::move(services));
-    delegate.applicationDidFinishLaunching();
+    QuietDelegate quiet([&](AppDelegate::Services& services) {
+        services.startProgram = [&](const QString& p, const QStringList& a) {
+            program = p;
+            arguments = a;
+            return true;
+        };
+    });
+    quiet.delegate->applicationDidFinishLaunching();
     QTRY_COMPARE_WITH_TIMEOUT(program, QStringLiteral("xdg-mime"), 10000);
     EXPECT_EQ(arguments, (QStringList{QStringLiteral("default"), QStringLiteral("morvane.desktop"),
                                       QStringLiteral("x-scheme-handler/morvane")}));
