@@ -448,6 +448,10 @@ void AppDelegate::continueLaunching()
         m_mainWindowController->window()->setMenuBar(makeMainMenu());
         m_mainWindowController->showWindow(this);
         step(QStringLiteral("showMainWindow"));
+        // The licence agreement opened at launch stays in front of the window that came after it.
+        if (m_aboutWindowController && m_aboutWindowController->isWindowLoaded()
+            && m_aboutWindowController->window()->isVisible())
+            m_aboutWindowController->showWindow();
     }
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.
