@@ -1,6 +1,8 @@
 #include "app/MainWindowController.h"
 
 #include "app/KeywordPanes.h"
+#include "app/NamingPanes.h"
+#include "app/TrackLogSheetsRegistration.h"
 
 #include "app/MainMenu.h"
 #include "app/MainSplitViewController.h"
@@ -80,7 +82,8 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), new MainViewerViewController(this)))
+    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), registerNamingPanes(),
+                               registerTrackLogSheets(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)
 {

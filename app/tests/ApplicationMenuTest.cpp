@@ -181,7 +181,7 @@ TEST(ApplicationMenu, ActionsOpenTheirPagesAndWindows)
               QStringLiteral("Updates are not checked in this build of Morvane: it has no update feed."));
     EXPECT_EQ(run.alerts.first().style, Alert::Style::Warning);
 
-    // The presets sheet is not part of this build: its item stays disabled.
+    // Without a main window the presets sheet has nowhere to go: its item is disabled.
     EXPECT_FALSE(clickMenuItem(menuBar.get(), "manageRenamePresets:"));
     about->window()->close();
     run.delegate->preferencesWindowController()->close();

@@ -107,7 +107,6 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"undo:", false, QStringLiteral("Undo")},
         {"redo:", false, QStringLiteral("Redo")},
         {"showAboutWindow:", true, {}},
-        {"manageRenamePresets:", false, {}},
         {"showKeywordWindow:", true, {}},
         {"editKeywords:", true, {}},
         {"revealAsset:", false, {}},

@@ -3,6 +3,7 @@
 #include "naming/NameFormat.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -71,6 +72,7 @@ private:
 
 using NamePresetPtr = std::shared_ptr<NamePreset>;
 using NamePresetList = QList<NamePresetPtr>;
+Q_DECLARE_METATYPE(NamePresetPtr)
 
 // The root record of "NamePresets.plist": the presets in menu order and the version of the preset set.
 struct NamePresetStore {
