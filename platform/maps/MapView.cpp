@@ -26,7 +26,9 @@ namespace {
 
 // The map library's flat maps are four radii wide (2r/π pixels per radian), not 2πr.
 constexpr double kWorldRadii = 4;
-constexpr double kMaxFitZoom = 15; // fitting a single point stops here
+constexpr double kMinRadius = 16;
+constexpr double kMaxRadius = 33554432; // zoom 20
+constexpr double kMaxFitZoom = 15;      // fitting a single point stops here
 constexpr double kDistanceUnit = 6378137.0 * 1000;
 
 // A pin: a round head on a short needle whose tip is the point.
@@ -37,7 +39,7 @@ double radiusForZoom(double zoom) { return 128 * std::exp2(zoom) / kWorldRadii; 
 
 double scaleForRadius(double radius) { return kWorldRadii * radius / MapGeometry::kWorldSize; }
 
-// The map library's zoom value for a radius; it ignores a camera whose zoom lies outside its theme's range.
+// The map library's zoom value for a radius.
 long libraryZoom(int radius) { return std::lround(200 * std::log(double(radius))); }
 
 const QPixmap& pinPixmap(const QColor& color)
@@ -171,8 +173,6 @@ void MapView::setMapType(MapType type)
     m_mapType = type;
     if (themeIdForMapType(type) != oldTheme) {
         m_backend->setTheme(themeIdForMapType(type));
-        // Each theme has its own zoom range.
-        applyCamera(MapGeometry::mapPointForCoordinate(m_center), m_radius, false, bool(m_fit));
         pushCamera();
     }
 }
@@ -187,20 +187,11 @@ Coordinate MapView::centerCoordinate() const { return m_center; }
 
 double MapView::scale() const { return scaleForRadius(m_radius); }
 
-// The radii the map library accepts for the theme, and none so small that the world is shorter than the view.
+// Our zoom range, and no radius so small that the world is shorter than the view.
 int MapView::clampedRadius(double radius) const
 {
-    const Marble::MarbleWidget* widget = m_backend->widget;
-    int low = std::max(1, int(std::ceil(height() / kWorldRadii)));
-    while (libraryZoom(low) < widget->minimumZoom())
-        ++low;
-    int high = int(std::floor(std::exp(widget->maximumZoom() / 200.0)));
-    while (high > low && libraryZoom(high) > widget->maximumZoom())
-        --high;
-    high = std::max(high, low);
-    if (!std::isfinite(radius))
-        return high;
-    return int(std::clamp(std::lround(radius), long(low), long(high)));
+    const double low = std::max(kMinRadius, std::ceil(height() / kWorldRadii));
+    return int(std::lround(std::clamp(std::isfinite(radius) ? radius : kMaxRadius, low, kMaxRadius)));
 }
 
 // The map library may move its own view (when it first lays out, when its theme loads): ours stays the one shown.
@@ -213,9 +204,16 @@ void MapView::pushCamera()
         && std::abs(widget->centerLongitude() - m_center.longitude) < 1e-9)
         return;
     m_pushingCamera = true;
+    // The library moves its centre only at a radius inside its theme's zoom range (it takes any radius): centre
+    // at the nearest such radius, then set ours.
+    int inRange = std::max(1, m_radius);
+    while (inRange > 1 && libraryZoom(inRange) > widget->maximumZoom())
+        inRange = inRange * 3 / 4;
+    while (libraryZoom(inRange) < widget->minimumZoom())
+        inRange = inRange + inRange / 4 + 1;
+    widget->setRadius(inRange);
     widget->centerOn(m_center.longitude, m_center.latitude);
     widget->setRadius(m_radius);
-    widget->centerOn(m_center.longitude, m_center.latitude);
     m_pushingCamera = false;
 }
 

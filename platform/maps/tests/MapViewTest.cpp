@@ -253,6 +253,7 @@ struct RegionCase {
     const char* name;
     QSize size;
     bool regionBeforeShown;
+    double spanAroundParis; // 0: Reykjavik to Cape Town
 };
 
 } // namespace
@@ -266,6 +267,8 @@ TEST_P(MapViewRegionTest, PinsSitWhereTheMapDrawsTheirPlaces)
     CoordinateRegion region;
     region.center = {(reykjavik.latitude + capeTown.latitude) / 2, (reykjavik.longitude + capeTown.longitude) / 2};
     region.span = {reykjavik.latitude - capeTown.latitude, capeTown.longitude - reykjavik.longitude};
+    if (const double span = GetParam().spanAroundParis; span > 0)
+        region = {paris, {span, span}};
     MapView map;
     // A region set before the view has its size is fitted again when it gets it.
     if (GetParam().regionBeforeShown)
@@ -291,7 +294,7 @@ TEST_P(MapViewRegionTest, PinsSitWhereTheMapDrawsTheirPlaces)
         EXPECT_NEAR(ours.x(), drawn.x(), 2) << at.latitude << "," << at.longitude;
         EXPECT_NEAR(ours.y(), drawn.y(), 2) << at.latitude << "," << at.longitude;
     }
-    for (const Coordinate& at : {paris, lima})
+    for (const Coordinate& at : GetParam().spanAroundParis > 0 ? std::vector{paris} : std::vector{paris, lima})
         EXPECT_TRUE(QRectF(map.rect()).contains(map.convertCoordinate(at))) << at.latitude << "," << at.longitude;
     // The map fills the view from top to bottom: nothing shows beyond the world's edges.
     const MapRect shown = map.visibleMapRect();
@@ -300,9 +303,11 @@ TEST_P(MapViewRegionTest, PinsSitWhereTheMapDrawsTheirPlaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, MapViewRegionTest,
-                         ::testing::Values(RegionCase{"inspector", {230, 175}, false},
-                                           RegionCase{"strip", {900, 120}, false},
-                                           RegionCase{"pane", {700, 500}, false},
-                                           RegionCase{"inspectorBeforeShown", {230, 175}, true},
-                                           RegionCase{"stripBeforeShown", {900, 120}, true}),
+                         ::testing::Values(RegionCase{"inspector", {230, 175}, false, 0},
+                                           RegionCase{"strip", {900, 120}, false, 0},
+                                           RegionCase{"pane", {700, 500}, false, 0},
+                                           RegionCase{"inspectorBeforeShown", {230, 175}, true, 0},
+                                           RegionCase{"stripBeforeShown", {900, 120}, true, 0},
+                                           RegionCase{"streets", {600, 400}, false, 0.01},
+                                           RegionCase{"city", {230, 175}, false, 0.2}),
                          [](const auto& info) { return std::string(info.param.name); });
