@@ -222,11 +222,9 @@ void MapView::applyCamera(const MapPoint& center, double radius, bool animated, 
     if (!keepFit)
         m_fit.reset();
     const int newRadius = clampedRadius(radius);
-    // Nothing beyond the top or bottom edge of the world shows: the map has nothing to draw there.
-    const double halfHeight = std::min(height() / 2.0 / scaleForRadius(newRadius), MapGeometry::kWorldSize / 2);
     const Coordinate target = MapGeometry::coordinateForMapPoint(
         {std::fmod(std::fmod(center.x, MapGeometry::kWorldSize) + MapGeometry::kWorldSize, MapGeometry::kWorldSize),
-         std::clamp(center.y, halfHeight, MapGeometry::kWorldSize - halfHeight)});
+         std::clamp(center.y, 0.0, MapGeometry::kWorldSize)});
     if (newRadius == m_radius && std::abs(m_center.latitude - target.latitude) < 1e-12
         && std::abs(m_center.longitude - target.longitude) < 1e-12)
         return;
@@ -286,8 +284,11 @@ void MapView::fitCamera(const MapRect& rect, const QMarginsF& edgePadding, bool 
     const double radius = std::floor(s * MapGeometry::kWorldSize / kWorldRadii);
     // The padding shifts the centre by half the difference between opposite insets.
     const double actual = scaleForRadius(clampedRadius(radius));
+    // A fitted region shows nothing beyond the top or bottom edge of the world: the map has nothing to draw there.
+    const double halfHeight = std::min(height() / 2.0 / actual, MapGeometry::kWorldSize / 2);
     const MapPoint center{rect.midX() - (edgePadding.left() - edgePadding.right()) / 2 / actual,
-                          rect.midY() - (edgePadding.top() - edgePadding.bottom()) / 2 / actual};
+                          std::clamp(rect.midY() - (edgePadding.top() - edgePadding.bottom()) / 2 / actual, halfHeight,
+                                     MapGeometry::kWorldSize - halfHeight)};
     applyCamera(center, radius, animated, true);
 }
 
@@ -674,7 +675,7 @@ void MapView::resizeEvent(QResizeEvent* event)
     if (m_fit)
         fitCamera(m_fit->rect, m_fit->padding, false);
     else
-        applyCamera(MapGeometry::mapPointForCoordinate(m_center), m_radius, false, false);
+        applyCamera(MapGeometry::mapPointForCoordinate(m_center), m_radius, false, false); // the smallest radius
     pushCamera();
     updateCallout();
 }
