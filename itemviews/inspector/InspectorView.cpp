@@ -9,11 +9,13 @@
 #include "library/PHAssetExtension.h"
 #include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/tokenfield/QVTokenField.h"
+#include "resources/MorvaneResources.h"
+#include "ui/controls/EditableTextField.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,10 +51,13 @@ QLabel* valueLabel(const QString& objectName)
 
 QToolButton* infoButton(const QString& objectName, const QString& toolTip)
 {
+    MorvaneResources::initialize();
     auto* button = new QToolButton;
     button->setObjectName(objectName);
-    button->setText(QStringLiteral("\u24D8"));
+    button->setIcon(QIcon(QStringLiteral(":/icons/info.circle.svg")));
+    button->setIconSize(QSize(14, 14));
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
     return button;
 }
@@ -110,7 +115,7 @@ void InspectorView::buildView(QWidget* view)
     layout->addWidget(sharedBox);
 
     layout->addWidget(sectionLabel(InspectorViewController::tr("Title", "Inspector section title")));
-    m_titleField = new QLineEdit;
+    m_titleField = new AssetPropertyTextField;
     m_titleField->setObjectName(QStringLiteral("titleField"));
     // The title is kept exactly as typed or pasted (line breaks and control characters too); the field shows it on
     // one line and never asks for more width than the column has.
@@ -149,14 +154,12 @@ void InspectorView::buildView(QWidget* view)
     m_pokeButton = new QPushButton(
         InspectorViewController::tr("Update Place Names", "Inspector button asking Photos to compute place names"));
     m_pokeButton->setObjectName(QStringLiteral("pokePhotosButton"));
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_pokeButton);
+    // One button a row: side by side they would ask for more width than a narrow column has.
+    layout->addWidget(m_pokeButton, 0, Qt::AlignLeft);
     auto* openButton =
         new QPushButton(InspectorViewController::tr("Show in Photos", "Inspector button opening Photos"));
     openButton->setObjectName(QStringLiteral("openPhotosButton"));
-    commands->addWidget(openButton);
-    commands->addStretch();
-    layout->addLayout(commands);
+    layout->addWidget(openButton, 0, Qt::AlignLeft);
     QObject::connect(openButton, &QPushButton::clicked, &m_inspector,
                      [this, openButton] { m_inspector.openPhotosApplication(openButton); });
 

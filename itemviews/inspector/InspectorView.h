@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+class AssetPropertyTextField;
 class InspectorFavoriteButton;
 class InspectorMapController;
 class InspectorRatingControl;
@@ -9,7 +10,6 @@ class InspectorScrollView;
 class InspectorViewController;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVTokenField;
@@ -39,7 +39,7 @@ public:
 
 private:
     InspectorViewController& m_inspector;
-    QPointer<QLineEdit> m_titleField;
+    QPointer<AssetPropertyTextField> m_titleField;
     QPointer<InspectorFavoriteButton> m_favoriteButton;
     QPointer<InspectorRatingControl> m_ratingControl;
     QPointer<QVTokenField> m_keywordTokenField;

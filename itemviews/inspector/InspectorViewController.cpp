@@ -63,6 +63,14 @@ UndoManager* InspectorViewController::undoManager() const
 void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
+    // The viewer sends its selection again whenever its collection refetches: the same photos, maybe as newer
+    // objects. Only the objects the title is read from change; an edit in progress stays as it is.
+    if (m_assets && assets && !m_assets->empty()
+        && PhotoLibraryManager::localIdentifiers(*m_assets) == PhotoLibraryManager::localIdentifiers(*assets)) {
+        m_assets = assets;
+        m_title->reload();
+        return;
+    }
     m_popovers->closePopover();
     // A title being typed belongs to the photos it was typed for.
     m_view->commitTitleField();

@@ -98,9 +98,9 @@ std::optional<KeywordPaletteStore> KeywordPaletteManager::readStore(const QStrin
     return store;
 }
 
-bool KeywordPaletteManager::moveAside(const QString& path)
+bool KeywordPaletteManager::moveAside(const QString& path) const
 {
-    const std::optional<QString> target = SeededFile::moveAside(path, brokenFileSuffix());
+    const std::optional<QString> target = SeededFile::moveAside(path, brokenFileSuffix(), m_locations.renameFile);
     if (!target) {
         printLine(QStringLiteral("The keyword palettes file %1 could not be moved aside.").arg(path));
         return false;

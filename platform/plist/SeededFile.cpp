@@ -33,12 +33,13 @@ std::optional<QString> SeededFile::seededPath(const QString& folder, const QStri
     return path;
 }
 
-std::optional<QString> SeededFile::moveAside(const QString& path, const QString& suffix)
+std::optional<QString> SeededFile::moveAside(const QString& path, const QString& suffix,
+                                             const std::function<bool(const QString& from, const QString& to)>& rename)
 {
     QString target = path + suffix;
     for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
         target = path + suffix + QLatin1Char('.') + QString::number(number);
-    if (!QFile::rename(path, target))
+    if (!(rename ? rename(path, target) : QFile::rename(path, target)))
         return std::nullopt;
     return target;
 }

@@ -75,6 +75,8 @@ public:
     virtual QColor tokenFillColor(const QVariant& object, bool selected) const;
     virtual QColor tokenTextColor(const QVariant& object, bool selected) const;
     static QColor defaultTokenColor();
+    // How a faded token (one that only some of the items carry) shows a fill colour.
+    static QColor fadedTokenColor(const QColor& color);
 
     QRectF tokenRect(int position) const;
     // The position of the token whose menu is being asked for, so a delegate can tell equal tokens apart; -1 else.
