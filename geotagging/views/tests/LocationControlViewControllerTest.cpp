@@ -98,6 +98,8 @@ TEST(LocationControlViewControllerTest, ValidationFollowsSelectionAndTarget)
 TEST(LocationControlViewControllerTest, JumpRulesMoveTheMapOnlyForNewSelections)
 {
     ShownLocationPane shown;
+    // The switch lives in the standard defaults, where an earlier round of this test left it off.
+    shown.pane->setAutomaticallyJumpToSelection(true);
     const PHAssetPtr oslo = addLocatedPhoto("Oslo", Coordinate{59.91, 10.75});
     const PHAssetPtr lima = addLocatedPhoto("Lima", Coordinate{-12.05, -77.04});
     shown.pane->setAssets(AssetList{oslo});

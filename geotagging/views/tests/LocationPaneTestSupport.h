@@ -67,9 +67,6 @@ struct ShownLocationPane {
 
     ShownLocationPane()
     {
-        // The pane keeps its switches in the standard defaults: each test starts from the factory values, also when
-        // an earlier test (or an earlier round of this one) turned one off.
-        pane->restoreDefaults();
         auto* central = new QWidget;
         auto* layout = new QVBoxLayout(central);
         layout->addWidget(pane->view(), 1);
