@@ -320,11 +320,12 @@ void PhotoGridViewController::publishSelectedAssets()
 void PhotoGridViewController::publishSelectedAssetsNow()
 {
     m_publishTimer.stop();
-    const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
+    // Positions, not photo objects: a select-all of a million photos publishes one range.
+    const AssetSelection selected = assetCollection() ? assetCollection()->selection() : AssetSelection();
     if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(selected);
+        m_hooks.publishSelectedAssets(selected.assets());
     else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
-        viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
+        viewer->setSelection(selected); // hidden behind a detail presentation, the grid leaves the selection to it
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)

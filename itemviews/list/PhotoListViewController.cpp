@@ -289,7 +289,7 @@ void PhotoListViewController::pushSelectedAssetsToViewer()
     if (m_hooks.publishSelectedAssets)
         m_hooks.publishSelectedAssets(collection->selectedAssets());
     else if (ViewerPresentationHost* viewer = presentationHost())
-        viewer->setSelectedAssets(collection->selectedAssets());
+        viewer->setSelection(collection->selection()); // positions: no photo object is made for the viewer
 }
 
 void PhotoListViewController::collectionSelectionChanged()

@@ -1,0 +1,297 @@
+#include "platform/photos/PHAssetSubset.h"
+
+#include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/FetchResultData.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+using namespace PhotosInternal;
+
+namespace {
+
+// Runs `read` on a pooled connection of the library; none (and the error) when the library cannot be read.
+template <class Read>
+auto withConnection(const std::shared_ptr<LibraryCore>& core, PHError* error, Read read) -> std::optional<decltype(read(std::declval<SqlConnection&>(), std::declval<QString&>()))>
+{
+    QString message;
+    if (!core) {
+        message = QStringLiteral("No photo library is open");
+    } else if (auto db = core->connection(&message)) {
+        db->clearLastError();
+        auto answer = read(*db, message);
+        if (message.isEmpty())
+            message = db->lastError();
+        if (message.isEmpty())
+            return answer;
+    } else if (message.isEmpty()) {
+        message = QStringLiteral("The library's database cannot be opened");
+    }
+    std::fprintf(stderr, "Photo library read failed: %s\n", qPrintable(message));
+    if (error)
+        *error = PHError{PHStrings::errorDomain(), PHErrorCode::Internal, message};
+    return std::nullopt;
+}
+
+QString invalidQuery() { return QStringLiteral("A summary query does not compile"); }
+
+} // namespace
+
+PHAssetSubset::PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges)
+{
+    if (result.isNull() || ranges.empty())
+        return;
+    m_core = result.data()->core();
+    const std::vector<qint64>& ids = result.data()->ids();
+    const int size = int(ids.size());
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const auto& [begin, end] : ranges) {
+        for (int i = std::max(begin, 0); i < std::min(end, size); ++i) {
+            low = std::min(low, ids[size_t(i)]);
+            high = std::max(high, ids[size_t(i)]);
+        }
+    }
+    if (low > high)
+        return;
+    m_base = low;
+    m_last = high;
+    m_bits.assign(size_t((high - low) / 64 + 1), 0);
+    for (const auto& [begin, end] : ranges) {
+        for (int i = std::max(begin, 0); i < std::min(end, size); ++i) {
+            const qint64 bit = ids[size_t(i)] - m_base;
+            std::uint64_t& word = m_bits[size_t(bit / 64)];
+            const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+            if (!(word & mask)) {
+                word |= mask;
+                ++m_count;
+            }
+        }
+    }
+}
+
+bool PHAssetSubset::contains(qint64 rowId) const
+{
+    if (rowId < m_base || rowId > m_last)
+        return false;
+    const qint64 bit = rowId - m_base;
+    return (m_bits[size_t(bit / 64)] >> (bit % 64)) & 1;
+}
+
+std::optional<bool> PHAssetSubset::containsFavorite(bool favorite, PHError* error) const
+{
+    if (isEmpty())
+        return false;
+    // The library-order index covers the flag, so the walk never reads a photo's row.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND favorite = ? AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        query.bind(1, favorite).bind(2, m_base).bind(3, m_last);
+        while (query.next())
+            if (contains(query.int64(0)))
+                return true;
+        return false;
+    });
+}
+
+std::optional<bool> PHAssetSubset::containsForeign(PHError* error) const
+{
+    if (isEmpty())
+        return false;
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare("SELECT id FROM asset WHERE source_type != ? AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        query.bind(1, qint64(PHAssetSourceType::UserLibrary)).bind(2, m_base).bind(3, m_last);
+        while (query.next())
+            if (contains(query.int64(0)))
+                return true;
+        return false;
+    });
+}
+
+std::optional<bool> PHAssetSubset::containsLocated(PHError* error) const
+{
+    if (isEmpty())
+        return false;
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
+                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        while (query.next())
+            if (contains(query.int64(0)))
+                return true;
+        return false;
+    });
+}
+
+std::optional<PHAssetSubset::CommonTitle> PHAssetSubset::commonTitle(PHError* error) const
+{
+    if (isEmpty())
+        return CommonTitle{};
+    // Stops at the second title that differs from the first: at once for photos with their own file names.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare("SELECT id, coalesce(title, original_filename) FROM asset WHERE id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return CommonTitle{};
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        std::optional<std::optional<QString>> first;
+        while (query.next()) {
+            if (!contains(query.int64(0)))
+                continue;
+            std::optional<QString> title = query.optionalText(1);
+            if (!first)
+                first = std::move(title);
+            else if (*first != title)
+                return CommonTitle{true, std::nullopt};
+        }
+        return CommonTitle{false, first.value_or(std::nullopt)};
+    });
+}
+
+std::optional<std::vector<PHAssetSubset::KeywordUse>> PHAssetSubset::keywordUses(PHError* error) const
+{
+    if (isEmpty())
+        return std::vector<KeywordUse>();
+    // One walk of the keyword index per keyword, stopping at the first photo of the subset; only a keyword with
+    // at least as many photos as the subset is counted through, to tell whether every photo carries it.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        std::vector<std::pair<qint64, QString>> keywords;
+        auto all = db.prepare("SELECT id, title FROM keyword WHERE title IS NOT NULL");
+        auto carriers = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? AND asset_id BETWEEN ? AND ?");
+        auto total = db.prepare("SELECT count(*) FROM asset_keyword WHERE keyword_id = ?");
+        std::vector<KeywordUse> uses;
+        if (!all.isValid() || !carriers.isValid() || !total.isValid()) {
+            message = invalidQuery();
+            return uses;
+        }
+        while (all.next())
+            keywords.emplace_back(all.int64(0), all.text(1));
+        QHash<QString, size_t> byTitle;
+        for (const auto& [id, title] : keywords) {
+            carriers.reset();
+            carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+            bool carried = false;
+            while (!carried && carriers.next())
+                carried = contains(carriers.int64(0));
+            if (!carried)
+                continue;
+            bool byAll = false;
+            total.reset();
+            total.bind(1, id);
+            if (total.next() && total.int64(0) >= m_count) {
+                carriers.reset();
+                carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+                int count = 0;
+                while (carriers.next())
+                    count += contains(carriers.int64(0)) ? 1 : 0;
+                byAll = count == m_count;
+            }
+            // Keywords that share a title count as one.
+            if (const auto found = byTitle.constFind(title); found != byTitle.cend()) {
+                uses[*found].carriedByAll = uses[*found].carriedByAll || byAll;
+                continue;
+            }
+            byTitle.insert(title, uses.size());
+            uses.push_back({title, byAll});
+        }
+        return uses;
+    });
+}
+
+std::optional<PHAssetSubset::DatedEnds> PHAssetSubset::creationDateEnds(PHError* error) const
+{
+    if (isEmpty())
+        return DatedEnds{};
+    // The library-order index gives the dates sorted: the first photo of the subset from each end.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        DatedEnds range;
+        std::vector<qint64> ends;
+        for (const char* sql : {"SELECT id, creation_date FROM asset WHERE trashed = 0 AND creation_date IS NOT NULL "
+                                "ORDER BY creation_date, id",
+                                "SELECT id, creation_date FROM asset WHERE trashed = 0 AND creation_date IS NOT NULL "
+                                "ORDER BY creation_date DESC, id DESC"}) {
+            auto query = db.prepare(sql);
+            if (!query.isValid()) {
+                message = invalidQuery();
+                return range;
+            }
+            while (query.next()) {
+                if (contains(query.int64(0))) {
+                    ends.push_back(query.int64(0));
+                    break;
+                }
+            }
+            query.reset();
+            if (ends.empty())
+                return range;
+        }
+        const auto photos = m_core->loadAssets(db, ends.data(), ends.size());
+        if (photos.size() == 2) {
+            range.earliest = photos[0];
+            range.latest = photos[1];
+        }
+        return range;
+    });
+}
+
+std::vector<PHAssetPtr> PHAssetSubset::locatedAssets(int limit, PHError* error) const
+{
+    if (isEmpty() || limit <= 0)
+        return {};
+    auto found = withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        std::vector<qint64> ids;
+        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
+                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return std::vector<PHAssetPtr>();
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        while (int(ids.size()) < limit && query.next())
+            if (contains(query.int64(0)))
+                ids.push_back(query.int64(0));
+        query.reset();
+        std::vector<PHAssetPtr> assets;
+        for (auto& asset : m_core->loadAssets(db, ids.data(), ids.size()))
+            if (asset)
+                assets.push_back(std::move(asset));
+        return assets;
+    });
+    return found.value_or(std::vector<PHAssetPtr>());
+}
+
+std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
+{
+    if (isEmpty())
+        return QStringList();
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        QStringList identifiers;
+        auto query = db.prepare("SELECT id, uuid FROM asset WHERE id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return identifiers;
+        }
+        identifiers.reserve(m_count);
+        query.bind(1, m_base).bind(2, m_last);
+        while (query.next())
+            if (contains(query.int64(0)))
+                identifiers.append(PHAsset::localIdentifierWithUUID(query.text(1)));
+        return identifiers;
+    });
+}
