@@ -54,7 +54,7 @@ void AssetSelectionSummarizer::request(const AssetSelection& selection, int loca
     Dispatch::runOnGlobal([selection, locatedLimit, current, generation, target, done = std::move(done)] {
         if (*current != generation)
             return;
-        AssetSelectionSummary summary = of(selection, locatedLimit);
+        AssetSelectionSummary summary = AssetSelectionSummary::of(selection, locatedLimit);
         Dispatch::runOnMain([summary = std::move(summary), current, generation, target, done] {
             if (target && *current == generation)
                 done(summary);

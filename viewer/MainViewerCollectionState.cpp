@@ -88,10 +88,12 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
         const auto& remembered = m_states.filterOptionsByLocalIdentifier();
         if (const auto found = remembered.constFind(key); found != remembered.cend())
             options = *found;
-        everything = m_states.everythingSelectedCollectionIdentifiers.contains(key);
+        // Identifiers remembered for the collection come first: only a whole list selected is stored without them.
         if (const auto found = m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.constFind(key);
-            !everything && found != m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.cend())
+            found != m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.cend())
             rememberedPhotos = fetchRememberedAssets(*found);
+        else
+            everything = m_states.everythingSelectedCollectionIdentifiers.contains(key);
         if (const auto found = m_states.viewerStateByCollectionIdentifier.constFind(key);
             found != m_states.viewerStateByCollectionIdentifier.cend())
             state = *found;
