@@ -39,6 +39,31 @@ auto withConnection(const std::shared_ptr<LibraryCore>& core, PHError* error, Re
 
 QString invalidQuery() { return QStringLiteral("A summary query does not compile"); }
 
+// Whether the rows the query gives (their row id first) hold one of the subset's; the query's last two parameters
+// bound the row ids, and a value, when given, comes before them.
+std::optional<bool> containsRowOf(const std::shared_ptr<LibraryCore>& core, qint64 base, qint64 last,
+                                  const PHAssetSubset& subset, const char* sql, std::optional<qint64> value,
+                                  PHError* error)
+{
+    if (subset.isEmpty())
+        return false;
+    return withConnection(core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare(sql);
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        int parameter = 1;
+        if (value)
+            query.bind(parameter++, *value);
+        query.bind(parameter++, base).bind(parameter, last);
+        while (query.next())
+            if (subset.contains(query.int64(0)))
+                return true;
+        return false;
+    });
+}
+
 } // namespace
 
 PHAssetSubset::PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges)
@@ -84,58 +109,22 @@ bool PHAssetSubset::contains(qint64 rowId) const
 
 std::optional<bool> PHAssetSubset::containsFavorite(bool favorite, PHError* error) const
 {
-    if (isEmpty())
-        return false;
     // The library-order index covers the flag, so the walk never reads a photo's row.
-    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
-        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND favorite = ? AND id BETWEEN ? AND ?");
-        if (!query.isValid()) {
-            message = invalidQuery();
-            return false;
-        }
-        query.bind(1, favorite).bind(2, m_base).bind(3, m_last);
-        while (query.next())
-            if (contains(query.int64(0)))
-                return true;
-        return false;
-    });
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE trashed = 0 AND favorite = ? AND id BETWEEN ? AND ?",
+                         qint64(favorite ? 1 : 0), error);
 }
 
 std::optional<bool> PHAssetSubset::containsForeign(PHError* error) const
 {
-    if (isEmpty())
-        return false;
-    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
-        auto query = db.prepare("SELECT id FROM asset WHERE source_type != ? AND id BETWEEN ? AND ?");
-        if (!query.isValid()) {
-            message = invalidQuery();
-            return false;
-        }
-        query.bind(1, qint64(PHAssetSourceType::UserLibrary)).bind(2, m_base).bind(3, m_last);
-        while (query.next())
-            if (contains(query.int64(0)))
-                return true;
-        return false;
-    });
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE source_type != ? AND id BETWEEN ? AND ?",
+                         qint64(PHAssetSourceType::UserLibrary), error);
 }
 
 std::optional<bool> PHAssetSubset::containsLocated(PHError* error) const
 {
-    if (isEmpty())
-        return false;
-    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
-        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
-                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
-        if (!query.isValid()) {
-            message = invalidQuery();
-            return false;
-        }
-        query.bind(1, m_base).bind(2, m_last);
-        while (query.next())
-            if (contains(query.int64(0)))
-                return true;
-        return false;
-    });
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL AND longitude IS NOT NULL "
+                         "AND id BETWEEN ? AND ?",
+                         std::nullopt, error);
 }
 
 std::optional<PHAssetSubset::CommonTitle> PHAssetSubset::commonTitle(PHError* error) const
