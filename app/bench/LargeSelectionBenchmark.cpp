@@ -12,6 +12,7 @@
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/AssetCollection.h"
+#include "library/AssetSelection.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
@@ -44,6 +45,9 @@ namespace {
 
 constexpr const char* kPhotosVariable = "MORVANE_LARGE_SELECTION_PHOTOS";
 constexpr const char* kResultsVariable = "MORVANE_LARGE_SELECTION_RESULTS";
+// Set to a number, it makes selections up to that many photos go through their photo objects as every selection
+// did before (for a comparison by hand; the runner never sets it).
+constexpr const char* kObjectLimitVariable = "MORVANE_LARGE_SELECTION_OBJECT_LIMIT";
 constexpr int kRounds = 3;
 constexpr qint64 kGuardMs = 600000;
 
@@ -311,6 +315,8 @@ ChildResults measureSize(int photos)
 void BM_LargeSelectionOneSize(benchmark::State& state)
 {
     const int photos = qEnvironmentVariableIntValue(kPhotosVariable);
+    if (qEnvironmentVariableIsSet(kObjectLimitVariable))
+        AssetSelection::setObjectLimitForTesting(qEnvironmentVariableIntValue(kObjectLimitVariable));
     ChildResults results;
     for (auto _ : state)
         results = measureSize(photos);
