@@ -50,9 +50,11 @@ struct PhotoSpec {
 
 class LargeSelectionJourneyTest : public ::testing::Test {
 protected:
-    MainWindowHarness main;
+    // The window opens once its album is in the library (the sidebar lists the albums it finds at its start).
+    std::unique_ptr<MainWindowHarness> m_main;
+    MainWindowHarness& main() const { return *m_main; }
 
-    InspectorViewController* inspector() const { return main.controller.inspectorViewController(); }
+    InspectorViewController* inspector() const { return main().controller.inspectorViewController(); }
     template <class T> T* field(const char* name) const
     {
         return inspector()->view()->findChild<T*>(QString::fromLatin1(name));
@@ -84,18 +86,20 @@ protected:
             record.favorite = spec.favorite;
             photos.push_back(ManagedLibrary::instance().addPhoto(record, spec.keywords));
         }
-        const QString title = titled("Large selection");
+        const QString title = titled("Large selection") + QStringLiteral(" %1").arg(++m_albums);
         ManagedLibrary::instance().addAlbum(title, photos);
-        ASSERT_TRUE(main.showAlbumInGrid(title, int(photos.size())));
-        main.gridView()->setFocus();
-        ASSERT_TRUE(pumpUntil([this] { return main.gridView()->hasFocus(); }));
+        m_main.reset();
+        m_main = std::make_unique<MainWindowHarness>();
+        ASSERT_TRUE(main().showAlbumInGrid(title, int(photos.size())));
+        main().gridView()->setFocus();
+        ASSERT_TRUE(pumpUntil([this] { return main().gridView()->hasFocus(); }));
     }
 
-    void selectAll() { QTest::keyClick(main.gridView(), Qt::Key_A, Qt::ControlModifier); }
+    void selectAll() { QTest::keyClick(main().gridView(), Qt::Key_A, Qt::ControlModifier); }
     void deselectAll()
     {
         // A click on the grid's background, past the last photo.
-        QWidget* viewport = main.gridView()->viewport();
+        QWidget* viewport = main().gridView()->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 4, viewport->height() - 4));
     }
     // The inspector shows `count` photos: through their objects, or through the library's summary when `large`.
@@ -107,6 +111,8 @@ protected:
         return !inspector()->largeSelection() && inspector()->assets() && int(inspector()->assets()->size()) == count
             && inspector()->hasAssets();
     }
+    int m_albums = 0;
+
     bool showsNothing() const
     {
         return !inspector()->largeSelection() && !inspector()->hasAssets()
@@ -142,8 +148,8 @@ TEST_F(LargeSelectionJourneyTest, SelectAllDeselectAndAMixedSelectionShowTheSame
         deselectAll();
         ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
         const Shown nothing = shown();
-        main.clickCell(0);
-        main.clickCell(2, Qt::ControlModifier);
+        main().clickCell(0);
+        main().clickCell(2, Qt::ControlModifier);
         ASSERT_TRUE(pumpUntil([&] { return showsPhotos(2, false); }));
         const Shown twoPhotos = shown();
         deselectAll();
@@ -153,13 +159,13 @@ TEST_F(LargeSelectionJourneyTest, SelectAllDeselectAndAMixedSelectionShowTheSame
         selectAll();
         ASSERT_TRUE(pumpUntil([&] { return showsPhotos(count, true); }));
         EXPECT_EQ(shown(), everyPhoto);
-        ASSERT_TRUE(main.viewer()->selection().has_value());
-        EXPECT_TRUE(main.viewer()->selection()->hasPositions());
+        ASSERT_TRUE(main().viewer()->selection().has_value());
+        EXPECT_TRUE(main().viewer()->selection()->hasPositions());
         deselectAll();
         ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
         EXPECT_EQ(shown(), nothing);
-        main.clickCell(0);
-        main.clickCell(2, Qt::ControlModifier);
+        main().clickCell(0);
+        main().clickCell(2, Qt::ControlModifier);
         ASSERT_TRUE(pumpUntil([&] { return showsPhotos(2, true); }));
         EXPECT_EQ(shown(), twoPhotos);
         deselectAll();
@@ -176,8 +182,9 @@ TEST_F(LargeSelectionJourneyTest, AnEditOfALargeSelectionReachesEveryPhoto)
     ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true); }));
     auto* rating = field<InspectorRatingControl>("ratingControl");
     QTest::mouseClick(rating, Qt::LeftButton, {}, rating->starRect(4).center());
-    ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true) && shown().rating == 4; }));
-    EXPECT_TRUE(shown().keywords.contains(QStringLiteral("4 Star")));
+    // The rating shows at once; the keyword once the library has the change and the summary is read again.
+    ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true) && shown().keywords.contains(QStringLiteral("4 Star")); }));
+    EXPECT_EQ(shown().rating, 4);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 using namespace PhotosInternal;
 
@@ -56,7 +57,7 @@ std::optional<bool> containsRowOf(const std::shared_ptr<LibraryCore>& core, qint
         int parameter = 1;
         if (value)
             query.bind(parameter++, *value);
-        query.bind(parameter++, base).bind(parameter, last);
+        query.bind(parameter, base).bind(parameter + 1, last);
         while (query.next())
             if (subset.contains(query.int64(0)))
                 return true;
@@ -160,7 +161,6 @@ std::optional<std::vector<PHAssetSubset::KeywordUse>> PHAssetSubset::keywordUses
     // One walk of the keyword index per keyword, stopping at the first photo of the subset; only a keyword with
     // at least as many photos as the subset is counted through, to tell whether every photo carries it.
     return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
-        std::vector<std::pair<qint64, QString>> keywords;
         auto all = db.prepare("SELECT id, title FROM keyword WHERE title IS NOT NULL");
         auto carriers = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? AND asset_id BETWEEN ? AND ?");
         auto total = db.prepare("SELECT count(*) FROM asset_keyword WHERE keyword_id = ?");
@@ -169,34 +169,55 @@ std::optional<std::vector<PHAssetSubset::KeywordUse>> PHAssetSubset::keywordUses
             message = invalidQuery();
             return uses;
         }
-        while (all.next())
-            keywords.emplace_back(all.int64(0), all.text(1));
-        QHash<QString, size_t> byTitle;
-        for (const auto& [id, title] : keywords) {
+        // Keywords that share a title count as one: a photo carries the title when it carries any of them.
+        QHash<QString, std::vector<qint64>> idsByTitle;
+        QStringList titles;
+        while (all.next()) {
+            const QString title = all.text(1);
+            if (!idsByTitle.contains(title))
+                titles.append(title);
+            idsByTitle[title].push_back(all.int64(0));
+        }
+        const auto walk = [&](qint64 id, const auto& visit) {
             carriers.reset();
             carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+            while (carriers.next())
+                if (contains(carriers.int64(0)) && !visit(carriers.int64(0)))
+                    return;
+        };
+        for (const QString& title : titles) {
+            const std::vector<qint64>& ids = idsByTitle[title];
             bool carried = false;
-            while (!carried && carriers.next())
-                carried = contains(carriers.int64(0));
+            for (size_t i = 0; i < ids.size() && !carried; ++i)
+                walk(ids[i], [&](qint64) {
+                    carried = true;
+                    return false;
+                });
             if (!carried)
                 continue;
+            qint64 rows = 0;
+            for (qint64 id : ids) {
+                total.reset();
+                total.bind(1, id);
+                rows += total.next() ? total.int64(0) : 0;
+            }
             bool byAll = false;
-            total.reset();
-            total.bind(1, id);
-            if (total.next() && total.int64(0) >= m_count) {
-                carriers.reset();
-                carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
-                int count = 0;
-                while (carriers.next())
-                    count += contains(carriers.int64(0)) ? 1 : 0;
+            if (rows >= m_count && ids.size() == 1) {
+                qint64 count = 0;
+                walk(ids.front(), [&](qint64) {
+                    ++count;
+                    return true;
+                });
                 byAll = count == m_count;
+            } else if (rows >= m_count) {
+                std::unordered_set<qint64> photos;
+                for (qint64 id : ids)
+                    walk(id, [&](qint64 row) {
+                        photos.insert(row);
+                        return true;
+                    });
+                byAll = qint64(photos.size()) == m_count;
             }
-            // Keywords that share a title count as one.
-            if (const auto found = byTitle.constFind(title); found != byTitle.cend()) {
-                uses[*found].carriedByAll = uses[*found].carriedByAll || byAll;
-                continue;
-            }
-            byTitle.insert(title, uses.size());
             uses.push_back({title, byAll});
         }
         return uses;
