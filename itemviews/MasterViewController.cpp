@@ -5,7 +5,9 @@
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
+#include "ui/presentation/ViewerPresentationHost.h"
 #include "ui/window/MainWindow.h"
 
 #include <QTimer>
@@ -65,6 +67,31 @@ UndoManager* MasterViewController::undoManager() const
 void MasterViewController::setUndoManagerForTesting(UndoManager* manager)
 {
     m_undoManagerForTesting = manager;
+}
+
+bool MasterViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    if (m_hotKeyTest)
+        return m_hotKeyTest(event);
+    const ViewerPresentationHost* viewer = presentationHost();
+    return viewer && viewer->isKeywordHotKey(event);
+}
+
+void MasterViewController::assetCollectionWillChange()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (assetCollection()) {
+        saveScrollPosition();
+        disconnect(m_selectionWatch);
+    }
+}
+
+void MasterViewController::followSelection(AssetCollection* collection)
+{
+    disconnect(m_selectionWatch);
+    if (collection)
+        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
+                                   &MasterViewController::collectionSelectionChanged);
 }
 
 void MasterViewController::setFavorite(const PHAssetPtr& asset, bool favorite)

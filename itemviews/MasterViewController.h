@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class AssetCollection;
+class QKeyEvent;
 class UndoManager;
 
 // The base of the two master presentations, grid and list: the viewer's back reference, the shown collection, and
@@ -41,7 +43,17 @@ public:
     UndoManager* undoManager() const;
     void setUndoManagerForTesting(UndoManager* manager);
 
+    // Whether the keyword hot keys claim a key press: the host's answer, or a test's stand-in.
+    bool isKeywordHotKey(const QKeyEvent& event) const;
+    void setKeywordHotKeyTestForTesting(std::function<bool(const QKeyEvent&)> test) { m_hotKeyTest = std::move(test); }
+
 protected:
+    // Leaves the old collection: remembers where it was scrolled and stops following its selection.
+    void assetCollectionWillChange() override;
+    // Follows the collection's selection (one at a time) through collectionSelectionChanged.
+    void followSelection(AssetCollection* collection);
+    virtual void collectionSelectionChanged() { }
+
     // The widget whose window holds the undo manager (none before the view is made).
     virtual QWidget* contentWidget() const { return nullptr; }
 
@@ -68,6 +80,8 @@ protected:
 
 private:
     QHash<QString, QPointF> m_scrollPositionByCollectionIdentifier;
+    std::function<bool(const QKeyEvent&)> m_hotKeyTest;
+    QMetaObject::Connection m_selectionWatch;
     QPointer<UndoManager> m_undoManagerForTesting;
     bool m_attached = false;
     bool m_restoringScrollPosition = false;

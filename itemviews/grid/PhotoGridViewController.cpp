@@ -109,12 +109,7 @@ void PhotoGridViewController::viewDidLoad()
     grid->setGridLayout(m_layout);
     grid->setThumbnails(m_thumbnails);
     grid->setReorderTest([this] { return canReorder(); });
-    grid->setHotKeyTest([this](const QKeyEvent& event) {
-        if (m_hooks.isHotKey)
-            return m_hooks.isHotKey(event);
-        const ViewerPresentationHost* viewer = presentationHost();
-        return viewer && viewer->isKeywordHotKey(event);
-    });
+    grid->setHotKeyTest([this](const QKeyEvent& event) { return isKeywordHotKey(event); });
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_pushingToView)
             pushGridSelectionToAssetCollection();
@@ -178,15 +173,6 @@ void PhotoGridViewController::setHooks(Hooks hooks)
         m_hooks.showZoomValue(m_gridZoomValue);
 }
 
-void PhotoGridViewController::assetCollectionWillChange()
-{
-    Q_ASSERT(Dispatch::isMainThread());
-    if (assetCollection()) {
-        saveScrollPosition();
-        disconnect(m_selectionWatch);
-    }
-}
-
 void PhotoGridViewController::assetCollectionDidChange()
 {
     // Off screen the grid holds no collection; it takes the new one when it appears.
@@ -203,10 +189,7 @@ void PhotoGridViewController::attachAssetCollection()
     if (!isViewLoaded() || !m_collectionView)
         return;
     AssetCollection* collection = assetCollection().get();
-    disconnect(m_selectionWatch);
-    if (collection)
-        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
-                                   &PhotoGridViewController::collectionSelectionChanged);
+    followSelection(collection);
     m_model->setAssetCollection(collection);
     setAttached(true);
 
@@ -227,7 +210,7 @@ void PhotoGridViewController::detachAssetCollection()
 {
     if (!isAttached())
         return;
-    disconnect(m_selectionWatch);
+    followSelection(nullptr);
     m_model->setAssetCollection(nullptr);
     m_imageCachePersistentIdentifier.reset();
     m_thumbnails->clear();
@@ -412,26 +395,9 @@ void PhotoGridViewController::reorder(const std::set<int>& rows, int dropIndex)
                                     });
 }
 
-void PhotoGridViewController::dragStarted(const std::set<int>& rows)
-{
-    m_delayedPush.stop();
-    m_draggedAssets.clear();
-    for (int row : rows)
-        if (PHAssetPtr asset = m_model->asset(row))
-            m_draggedAssets.push_back(std::move(asset));
-}
+void PhotoGridViewController::dragStarted() { m_delayedPush.stop(); }
 
-void PhotoGridViewController::dragEnded()
-{
-    m_draggedAssets.clear();
-    m_delayedPush.start();
-}
-
-void PhotoGridViewController::draggedAssetsWereDropped()
-{
-    if (!m_draggedAssets.empty() && assetCollection())
-        assetCollection()->setSelectedAssets(m_draggedAssets);
-}
+void PhotoGridViewController::dragEnded() { m_delayedPush.start(); }
 
 void PhotoGridViewController::appeared()
 {

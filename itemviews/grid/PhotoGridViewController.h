@@ -59,8 +59,6 @@ public:
         std::function<void()> removeAssets;
         std::function<void()> deletePhotos;
         std::function<void(std::optional<int> index)> doubleClickPhoto;
-        // Whether the keyword hot keys claim a key press.
-        std::function<bool(const QKeyEvent&)> isHotKey;
     };
     void setHooks(Hooks hooks);
 
@@ -72,15 +70,10 @@ public:
     void headerDidChangeZoom(double value);
     void headerViewControllerDidChangeZoom(HeaderViewController* header) override;
 
-    // Photos dragged out of this grid; a destination that took them makes them the selection.
-    AssetList draggedAssets() const { return m_draggedAssets; }
-    void draggedAssetsWereDropped();
-
     bool validateMenuItem(QAction* item) override;
 
 protected:
-    // Leaves the old collection (remembering where it was scrolled), then shows the new one (or none).
-    void assetCollectionWillChange() override;
+    // Shows the new collection (or none); the old one was left by the base.
     void assetCollectionDidChange() override;
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -91,7 +84,7 @@ protected:
 private:
     void attachAssetCollection();
     void detachAssetCollection();
-    void collectionSelectionChanged();
+    void collectionSelectionChanged() override;
     void collectionContentChanged(bool incremental);
     void publishSelectedAssets();
     // Tells the viewer now, not a turn later: a menu about to open is validated for the photos it acts on.
@@ -99,7 +92,8 @@ private:
     void restoreScrollPosition(const std::optional<QString>& key);
     void toggleFavorite(int row);
     void reorder(const std::set<int>& rows, int dropIndex);
-    void dragStarted(const std::set<int>& rows);
+    // A drag from the grid holds back the selection push until it ends.
+    void dragStarted();
     void dragEnded();
     void appeared();
     void disappeared();
@@ -111,11 +105,9 @@ private:
     PhotoGridThumbnails* m_thumbnails;
     Hooks m_hooks;
     std::optional<QString> m_imageCachePersistentIdentifier;
-    AssetList m_draggedAssets;
     double m_gridZoomValue = 0.25;
     bool m_pushingToView = false;
     bool m_didAppearOnce = false;
     QTimer m_delayedPush;
     QTimer m_publishTimer;
-    QMetaObject::Connection m_selectionWatch;
 };

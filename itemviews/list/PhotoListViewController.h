@@ -46,7 +46,6 @@ public:
         std::function<void(int index)> showSingle;
         std::function<void()> removeAssets;
         std::function<void(std::optional<int> index)> doubleClickPhoto;
-        std::function<bool(const QKeyEvent&)> isHotKey;
     };
     void setHooks(Hooks hooks);
 
@@ -59,10 +58,6 @@ public:
     std::set<int> observedRows() const;
     QStringList observedIdentifiers() const;
 
-    // Photos dragged out of this list; a destination that took them makes them the selection.
-    AssetList draggedAssets() const { return m_draggedAssets; }
-    void draggedAssetsWereDropped();
-
     void pushSelectionToTable();
     void pushTableSelectionToAssetCollection();
     void pushSelectedAssetsToViewer();
@@ -71,7 +66,6 @@ public:
     void updateVisibleRows();
 
 protected:
-    void assetCollectionWillChange() override;
     void assetCollectionDidChange() override;
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -87,15 +81,13 @@ private:
 
     void attachAssetCollection();
     void detachAssetCollection();
-    void collectionSelectionChanged();
+    void collectionSelectionChanged() override;
     void collectionContentChanged(bool incremental);
     void stopObservingAll();
     void scheduleVisibleRowsUpdate();
     void restoreScrollPosition();
     void toggleFavorite(int row);
     void reorder(const std::set<int>& rows, int dropRow);
-    void dragStarted(const std::set<int>& rows);
-    void dragEnded();
     void appeared();
     void disappeared();
 
@@ -104,10 +96,8 @@ private:
     PhotoListThumbnails* m_thumbnails;
     Hooks m_hooks;
     QHash<QString, Observed> m_observed; // by local identifier
-    AssetList m_draggedAssets;
     bool m_suspendSelectionPush = false;
     bool m_didAppearOnce = false;
     bool m_menuOpen = false;
     QTimer m_visibleRowsTimer;
-    QMetaObject::Connection m_selectionWatch;
 };
