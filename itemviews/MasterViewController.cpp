@@ -77,6 +77,46 @@ bool MasterViewController::isKeywordHotKey(const QKeyEvent& event) const
     return viewer && viewer->isKeywordHotKey(event);
 }
 
+void MasterViewController::tellSelectedAssets(const AssetList& selected, bool toViewer)
+{
+    if (m_hooks.publishSelectedAssets)
+        m_hooks.publishSelectedAssets(selected);
+    else if (ViewerPresentationHost* viewer = presentationHost(); viewer && toViewer)
+        viewer->setSelectedAssets(selected);
+}
+
+void MasterViewController::showSingle(int row)
+{
+    if (m_hooks.showSingle)
+        m_hooks.showSingle(row);
+    else if (ViewerPresentationHost* viewer = presentationHost())
+        viewer->showSingle(row);
+}
+
+void MasterViewController::doubleClickPhoto(std::optional<int> row)
+{
+    if (m_hooks.doubleClickPhoto)
+        m_hooks.doubleClickPhoto(row);
+    else if (ViewerPresentationHost* viewer = presentationHost())
+        viewer->doubleClickPhoto(row);
+}
+
+void MasterViewController::removeAssets(QWidget* from)
+{
+    if (m_hooks.removeAssets)
+        m_hooks.removeAssets();
+    else
+        ActionRouter::shared().sendAction("removeAssets:", nullptr, from, from);
+}
+
+void MasterViewController::deletePhotos(QWidget* from)
+{
+    if (m_hooks.deletePhotos)
+        m_hooks.deletePhotos();
+    else
+        ActionRouter::shared().sendAction("deletePhotos:", nullptr, from, from);
+}
+
 void MasterViewController::assetCollectionWillChange()
 {
     Q_ASSERT(Dispatch::isMainThread());

@@ -48,17 +48,9 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // Stand-ins for the viewer around the grid (tests); without one the grid talks to its viewer and header.
-    struct Hooks {
-        // The viewer's selected photos follow the collection's selection.
-        std::function<void(const AssetList&)> publishSelectedAssets;
-        // The header's slider shows the zoom value.
+    // The viewer's stand-ins, and the header's: its slider shows the zoom value.
+    struct Hooks : MasterViewController::Hooks {
         std::function<void(double)> showZoomValue;
-        // The viewer's commands: the single view of a photo, remove from album, delete, double click.
-        std::function<void(int index)> showSingle;
-        std::function<void()> removeAssets;
-        std::function<void()> deletePhotos;
-        std::function<void(std::optional<int> index)> doubleClickPhoto;
     };
     void setHooks(Hooks hooks);
 
@@ -103,7 +95,7 @@ private:
     PhotoGridCollectionViewLayout* m_layout;
     AssetCollectionItemModel* m_model;
     PhotoGridThumbnails* m_thumbnails;
-    Hooks m_hooks;
+    std::function<void(double)> m_showZoomValue;
     std::optional<QString> m_imageCachePersistentIdentifier;
     double m_gridZoomValue = 0.25;
     bool m_pushingToView = false;

@@ -11,7 +11,6 @@
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/PhotoLibraryManager.h"
-#include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
 #include "ui/window/MainWindow.h"
@@ -92,24 +91,10 @@ void PhotoListViewController::viewDidLoad()
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PhotoListViewController::pushTableSelectionToAssetCollection);
     connect(table, &PhotoListTableView::visibleRowsMayHaveChanged, this, &PhotoListViewController::updateVisibleRows);
-    connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) {
-        if (m_hooks.showSingle)
-            m_hooks.showSingle(row);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->showSingle(row);
-    });
-    connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] {
-        if (m_hooks.removeAssets)
-            m_hooks.removeAssets();
-        else
-            ActionRouter::shared().sendAction("removeAssets:", nullptr, m_tableView, m_tableView);
-    });
+    connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) { showSingle(row); });
+    connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] { removeAssets(m_tableView); });
     connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        const std::optional<int> row = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
-        if (m_hooks.doubleClickPhoto)
-            m_hooks.doubleClickPhoto(row);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->doubleClickPhoto(row);
+        doubleClickPhoto(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
     });
     // The shared photo menu without the share item; its commands ask actionSelection() for the photos.
     QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(false, table);
@@ -134,11 +119,6 @@ void PhotoListViewController::viewDidLoad()
     view()->installEventFilter(this);
     if (isShown())
         attachAssetCollection();
-}
-
-void PhotoListViewController::setHooks(Hooks hooks)
-{
-    m_hooks = std::move(hooks);
 }
 
 void PhotoListViewController::assetCollectionDidChange()
@@ -267,10 +247,7 @@ void PhotoListViewController::pushSelectedAssetsToViewer()
     const AssetCollectionPtr collection = assetCollection();
     if (!collection || !isViewLoaded() || !view()->isVisible())
         return;
-    if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(collection->selectedAssets());
-    else if (ViewerPresentationHost* viewer = presentationHost())
-        viewer->setSelectedAssets(collection->selectedAssets());
+    tellSelectedAssets(collection->selectedAssets(), true);
 }
 
 void PhotoListViewController::collectionSelectionChanged()

@@ -40,15 +40,6 @@ public:
     AssetCollectionItemModel* itemModel() const { return m_model; }
     PhotoListThumbnails* thumbnails() const { return m_thumbnails; }
 
-    // Stand-ins for the viewer around the list (tests and benchmarks); without one the list talks to its viewer.
-    struct Hooks {
-        std::function<void(const AssetList&)> publishSelectedAssets;
-        std::function<void(int index)> showSingle;
-        std::function<void()> removeAssets;
-        std::function<void(std::optional<int> index)> doubleClickPhoto;
-    };
-    void setHooks(Hooks hooks);
-
     // The right-clicked row's photo while its menu is open and the row is not selected; none: the selection.
     std::optional<AssetList> actionSelection() const override;
 
@@ -94,7 +85,6 @@ private:
     QPointer<PhotoListTableView> m_tableView;
     AssetCollectionItemModel* m_model;
     PhotoListThumbnails* m_thumbnails;
-    Hooks m_hooks;
     QHash<QString, Observed> m_observed; // by local identifier
     bool m_suspendSelectionPush = false;
     bool m_didAppearOnce = false;
