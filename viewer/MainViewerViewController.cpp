@@ -251,9 +251,10 @@ std::optional<AssetList> MainViewerViewController::selectedAssets() const
 
 void MainViewerViewController::setSelection(const std::optional<AssetSelection>& selection)
 {
-    // The same photos again (the grid and the restored state both publish them) change nothing.
+    // The same positions of the same list again (the grid and the restored state both publish them) change nothing;
+    // the same photos in a list the library refetched are sent on, as their objects are newer.
     if (selection && m_selection && selection->hasPositions() && m_selection->hasPositions()
-        && selection->isSame(*m_selection))
+        && selection->fetchResult() == m_selection->fetchResult() && selection->positions() == m_selection->positions())
         return;
     m_selection = selection;
     if (m_controlPane) {
