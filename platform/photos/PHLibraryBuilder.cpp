@@ -15,6 +15,8 @@ PHLibraryBuilder::~PHLibraryBuilder()
 {
     if (m_inTransaction && m_db)
         (*m_db)->execute("ROLLBACK");
+    if (m_db && *m_db)
+        (*m_db)->execute("PRAGMA cache_size = -16000"); // as every pooled connection has it (LibraryCore)
 }
 
 bool PHLibraryBuilder::ensureTransaction()
@@ -30,6 +32,9 @@ bool PHLibraryBuilder::ensureTransaction()
         m_error = (*m_db)->lastError();
         return false;
     }
+    // One transaction may add a million rows: with the default page cache its index pages would spill to the log
+    // and be read back again and again. The connection gets its own size back when the builder is done.
+    (*m_db)->execute("PRAGMA cache_size = -262144");
     m_inTransaction = true;
     return true;
 }
