@@ -8,23 +8,29 @@
 
 #include <cstdio>
 
-BenchLibrary& BenchLibrary::shared()
+BenchLibrary& BenchLibrary::shared() { return ofSize(kPhotos); }
+
+BenchLibrary& BenchLibrary::ofSize(int photos)
 {
-    static BenchLibrary library;
+    if (photos == kMillion) {
+        static BenchLibrary million(kMillion);
+        return million;
+    }
+    static BenchLibrary library(kPhotos);
     return library;
 }
 
-BenchLibrary::BenchLibrary()
+BenchLibrary::BenchLibrary(int photos)
 {
-    constexpr int kPhotos = 100000;
-    // MORVANE_BENCH_DATA keeps the library between runs (it takes a few seconds to make).
+    // MORVANE_BENCH_DATA keeps the library between runs (it takes a few seconds to make, a minute at a million).
     const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
     const QString folder = keep.isEmpty() ? dir.path() : keep;
-    path = folder + QStringLiteral("/Bench.photolibrary");
+    path = folder + (photos == kPhotos ? QStringLiteral("/Bench.photolibrary")
+                                       : QStringLiteral("/Bench%1.photolibrary").arg(photos));
     for (int i = 0; i < 8; ++i)
         imageFiles.append(folder + QStringLiteral("/image%1.jpg").arg(i));
     if (!keep.isEmpty() && PHPhotoLibrary::open(path)) {
-        photoCount = kPhotos;
+        photoCount = photos;
         return;
     }
     QDir().mkpath(folder);
@@ -56,7 +62,7 @@ BenchLibrary::BenchLibrary()
 
     const QDateTime start(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
     QStringList albumPhotos;
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < photos; ++i) {
         PHAssetRecord record;
         record.originalPath = imageFiles[i % imageFiles.size()];
         record.originalFilename = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
@@ -92,5 +98,5 @@ BenchLibrary::BenchLibrary()
         std::fprintf(stderr, "Cannot fill the benchmark library: %s\n", qPrintable(error));
         std::abort();
     }
-    photoCount = kPhotos;
+    photoCount = photos;
 }

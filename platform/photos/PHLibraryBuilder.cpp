@@ -15,8 +15,11 @@ PHLibraryBuilder::~PHLibraryBuilder()
 {
     if (m_inTransaction && m_db)
         (*m_db)->execute("ROLLBACK");
-    if (m_db && *m_db)
-        (*m_db)->execute("PRAGMA cache_size = -16000"); // as every pooled connection has it (LibraryCore)
+    if (m_db && *m_db) {
+        // As every pooled connection has it (LibraryCore).
+        (*m_db)->execute("PRAGMA cache_size = -16000");
+        (*m_db)->execute("PRAGMA cache_spill = ON");
+    }
 }
 
 bool PHLibraryBuilder::ensureTransaction()
@@ -32,9 +35,10 @@ bool PHLibraryBuilder::ensureTransaction()
         m_error = (*m_db)->lastError();
         return false;
     }
-    // One transaction may add a million rows: with the default page cache its index pages would spill to the log
-    // and be read back again and again. The connection gets its own size back when the builder is done.
+    // One transaction may add a million rows: with the default page cache its pages would spill to the log again
+    // and again before the commit writes them once more. The connection is set back when the builder is done.
     (*m_db)->execute("PRAGMA cache_size = -262144");
+    (*m_db)->execute("PRAGMA cache_spill = OFF");
     m_inTransaction = true;
     return true;
 }
@@ -49,7 +53,9 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
         return nullptr;
     }
     m_touched->assets.insert(id);
-    return std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
+    auto asset = std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
+    m_addedAssets.insert(asset->localIdentifier(), id);
+    return asset;
 }
 
 bool PHLibraryBuilder::hasContent(const QString& contentKey)
@@ -80,6 +86,12 @@ bool PHLibraryBuilder::hasOriginalPath(const QString& absolutePath)
     auto q = (*m_db)->prepare("SELECT 1 FROM asset WHERE original_path = ? LIMIT 1");
     q.bind(1, m_library->core()->storedOriginalPath(absolutePath));
     return q.next();
+}
+
+qint64 PHLibraryBuilder::assetRowOf(const QString& localIdentifier)
+{
+    const auto added = m_addedAssets.constFind(localIdentifier);
+    return added != m_addedAssets.constEnd() ? *added : rowIdOf("asset", localIdentifier);
 }
 
 qint64 PHLibraryBuilder::rowIdOf(const char* table, const QString& localIdentifier)
@@ -113,7 +125,7 @@ bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, c
 {
     if (!ensureTransaction())
         return false;
-    const qint64 assetId = rowIdOf("asset", assetLocalIdentifier);
+    const qint64 assetId = assetRowOf(assetLocalIdentifier);
     if (assetId == 0)
         return false;
     for (const QString& keyword : keywords) {
@@ -222,11 +234,13 @@ bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList&
     qint64 position = last.next() ? last.int64(0) : 0;
     last = {};
     for (const QString& asset : assets) {
-        const qint64 assetId = rowIdOf("asset", asset);
+        const qint64 assetId = assetRowOf(asset);
         if (assetId == 0)
             return false;
-        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position) VALUES (?, ?, ?)");
-        q.bind(1, albumId).bind(2, assetId).bind(3, position);
+        // The member's date comes along, so the trigger that would look it up has nothing to do.
+        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position, creation_date) "
+                                  "SELECT ?, id, ?, creation_date FROM asset WHERE id = ?");
+        q.bind(1, albumId).bind(2, position).bind(3, assetId);
         if (!q.exec()) {
             m_error = (*m_db)->lastError();
             return false;
@@ -242,6 +256,7 @@ bool PHLibraryBuilder::commit(QString* error)
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
+    m_addedAssets.clear();
     appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
     *m_touched = {};
     // Nobody is told of these rows: results read before them can only be brought up to date by running again.

@@ -274,6 +274,11 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
 
     QMap<QString, QStringList> byAlbum;
     QStringList all, favourites;
+    // The rows-only photos come in the order of their capture dates, as a library imported over the years does.
+    std::vector<qint64> rowDates(static_cast<size_t>(photoCount - imageFiles));
+    for (qint64& seconds : rowDates)
+        seconds = qint64(random.bounded(double(span)));
+    std::sort(rowDates.begin(), rowDates.end());
     std::vector<PHAssetRecord> fileRecords(static_cast<size_t>(imageFiles));
     std::vector<QString> fileKeys(static_cast<size_t>(imageFiles));
     for (int i = 0; i < photoCount; ++i) {
@@ -288,9 +293,9 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
             fileRecords[size_t(i)] = record;
             fileKeys[size_t(i)] = PhotoImporter::contentKey(photo.path);
         } else {
-            // A row only: the file's own record with a date and a position of its own near the file's place.
+            // A row only: the file's own record with its own date and a position near the file's place.
             record = fileRecords[size_t(i % imageFiles)];
-            record.creationDate = start.addSecs(qint64(random.bounded(double(span))));
+            record.creationDate = start.addSecs(rowDates[size_t(i - imageFiles)]);
             if (record.location) {
                 record.location->latitude += (random.generateDouble() - 0.5) * 0.05;
                 record.location->longitude += (random.generateDouble() - 0.5) * 0.05;

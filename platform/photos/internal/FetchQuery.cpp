@@ -861,9 +861,14 @@ bool evaluateLeaf(SqlConnection& db, const PHPredicate& p, size_t size, Truth& t
             return true;
         }
     }
+    // The columns conditions test are in the date index, a tenth of the rows' width; left to itself the planner
+    // walks another index and reads every row. Photos named by identifier are looked up instead.
+    const bool byIdentifier = p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier;
     const auto leaf = [&](bool negated, RowBits& rows) {
         SqlBuilder b;
-        b.add(negated ? "SELECT a.id FROM asset a WHERE a.trashed = 0 AND NOT (" : "SELECT a.id FROM asset a WHERE a.trashed = 0 AND (");
+        b.add(byIdentifier ? "SELECT a.id FROM asset a WHERE a.trashed = 0 AND "
+                           : "SELECT a.id FROM asset a INDEXED BY asset_by_creation WHERE a.trashed = 0 AND ");
+        b.add(negated ? "NOT (" : "(");
         compileAssetPredicate(b, p);
         b.add(")");
         return readRows(db, b, rows, error);

@@ -117,7 +117,7 @@ CREATE INDEX album_asset_by_asset ON album_asset (asset_id);
 // one step into an index instead of a sort of the whole album.
 inline constexpr const char* kAlbumDateSql = R"SQL(
 CREATE INDEX album_asset_by_date ON album_asset (album_id, creation_date, asset_id);
-CREATE TRIGGER album_asset_date AFTER INSERT ON album_asset BEGIN
+CREATE TRIGGER album_asset_date AFTER INSERT ON album_asset WHEN NEW.creation_date IS NULL BEGIN
     UPDATE album_asset SET creation_date = (SELECT creation_date FROM asset WHERE id = NEW.asset_id)
     WHERE album_id = NEW.album_id AND asset_id = NEW.asset_id;
 END;
