@@ -53,9 +53,7 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
         return nullptr;
     }
     m_touched->assets.insert(id);
-    auto asset = std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
-    m_addedAssets.insert(asset->localIdentifier(), id);
-    return asset;
+    return std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
 }
 
 bool PHLibraryBuilder::hasContent(const QString& contentKey)
@@ -86,12 +84,6 @@ bool PHLibraryBuilder::hasOriginalPath(const QString& absolutePath)
     auto q = (*m_db)->prepare("SELECT 1 FROM asset WHERE original_path = ? LIMIT 1");
     q.bind(1, m_library->core()->storedOriginalPath(absolutePath));
     return q.next();
-}
-
-qint64 PHLibraryBuilder::assetRowOf(const QString& localIdentifier)
-{
-    const auto added = m_addedAssets.constFind(localIdentifier);
-    return added != m_addedAssets.constEnd() ? *added : rowIdOf("asset", localIdentifier);
 }
 
 qint64 PHLibraryBuilder::rowIdOf(const char* table, const QString& localIdentifier)
@@ -125,7 +117,7 @@ bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, c
 {
     if (!ensureTransaction())
         return false;
-    const qint64 assetId = assetRowOf(assetLocalIdentifier);
+    const qint64 assetId = rowIdOf("asset", assetLocalIdentifier);
     if (assetId == 0)
         return false;
     for (const QString& keyword : keywords) {
@@ -234,7 +226,7 @@ bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList&
     qint64 position = last.next() ? last.int64(0) : 0;
     last = {};
     for (const QString& asset : assets) {
-        const qint64 assetId = assetRowOf(asset);
+        const qint64 assetId = rowIdOf("asset", asset);
         if (assetId == 0)
             return false;
         // The member's date comes along, so the trigger that would look it up has nothing to do.
@@ -256,7 +248,6 @@ bool PHLibraryBuilder::commit(QString* error)
     if (!m_inTransaction)
         return true;
     m_inTransaction = false;
-    m_addedAssets.clear();
     appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
     *m_touched = {};
     // Nobody is told of these rows: results read before them can only be brought up to date by running again.

@@ -3,7 +3,6 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -50,9 +49,9 @@ public:
     QString lastError() const { return m_error; }
 
 private:
+    struct Private;
     bool ensureTransaction();
     qint64 rowIdOf(const char* table, const QString& localIdentifier);
-    qint64 assetRowOf(const QString& localIdentifier);
     QString addCollection(int kind, int type, qint64 subtype, const QString& title, const QString& parentFolder,
                           const QString& suffix, quint32 sortKey, bool ascending, bool owned, bool canContribute,
                           const QByteArray& rule);
@@ -62,6 +61,4 @@ private:
     std::unique_ptr<PhotosInternal::TouchedSets> m_touched; // what the transaction added, for its change record
     bool m_inTransaction = false;
     QString m_error;
-    // The rows of the photos added here: a million photos put into albums are not looked up a million times.
-    QHash<QString, qint64> m_addedAssets;
 };

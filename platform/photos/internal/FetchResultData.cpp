@@ -252,6 +252,19 @@ void FetchResultData::derivePositions(const FetchResultData& before, const std::
     m_positions = std::move(positions);
 }
 
+void FetchResultData::samePositions(const FetchResultData& before)
+{
+    Positions positions;
+    {
+        std::lock_guard lock(before.m_mutex);
+        if (!before.m_positions.built)
+            return; // built on first use instead
+        positions = before.m_positions;
+    }
+    std::lock_guard lock(m_mutex);
+    m_positions = std::move(positions);
+}
+
 int fetchResultCount(const FetchResultData* data) { return data ? data->count() : 0; }
 
 std::shared_ptr<const PHObject> fetchResultObjectAt(const FetchResultData* data, int index)

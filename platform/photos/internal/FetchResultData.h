@@ -52,6 +52,8 @@ public:
     // Builds the position index from an earlier result's, when that one has it: `afterIndexOf` gives each of its
     // positions' place here (-1 for rows that left), and rows found only here are added. Linear, not a sort.
     void derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf);
+    // Takes an earlier result's position index, when this result has the same rows in the same order.
+    void samePositions(const FetchResultData& before);
 
 private:
     static constexpr int kBatch = 256;
