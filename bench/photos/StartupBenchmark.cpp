@@ -68,10 +68,9 @@ void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
 {
     const QString million = BenchLibrary::ofSize(BenchLibrary::kMillion).path;
     const QString small = BenchLibrary::ofSize(BenchLibrary::kPhotos).path;
-    if (photosIn(million) != BenchLibrary::kMillion || photosIn(small) != BenchLibrary::kPhotos) {
-        benchsummary::fail(state, "a benchmark library does not hold the photos it should");
+    if (!benchsummary::check(state, photosIn(million) == BenchLibrary::kMillion && photosIn(small) == BenchLibrary::kPhotos,
+                             "a benchmark library does not hold the photos it should"))
         return;
-    }
     PrivateHome home;
     bool failed = false;
     const auto startOn = [&](const QString& library) {
@@ -82,17 +81,13 @@ void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
     };
     startOn(million)();
     startOn(small)();
-    if (failed) {
-        benchsummary::fail(state, "the application showed no photos");
+    if (!benchsummary::check(state, !failed, "the application showed no photos"))
         return;
-    }
     benchsummary::Paired time;
     for (auto _ : state)
         time = benchsummary::interleave(5, startOn(small), startOn(million));
-    if (failed) {
-        benchsummary::fail(state, "a start showed no photos");
+    if (!benchsummary::check(state, !failed, "a start showed no photos"))
         return;
-    }
     if (!benchsummary::checkRounds(state, time.peer, 5))
         return;
     state.counters["median_ms"] = time.peer.median * 1e3;

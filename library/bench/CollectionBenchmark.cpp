@@ -92,10 +92,9 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
     CollectionBenchLibrary& small = CollectionBenchLibrary::ofSize(CollectionBenchLibrary::kPhotos);
     for (CollectionBenchLibrary* bench : {&million, &small}) {
         bench->use();
-        if (CollectionAssetCollection(bench->libraryCollection(), {}).count() != bench->photoCount) {
-            benchsummary::fail(state, "a benchmark library does not hold the photos it should");
+        if (!benchsummary::check(state, CollectionAssetCollection(bench->libraryCollection(), {}).count() == bench->photoCount,
+                                 "a benchmark library does not hold the photos it should"))
             return;
-        }
     }
     const auto millionLibrary = million.libraryCollection();
     const auto smallLibrary = small.libraryCollection();
@@ -126,8 +125,8 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
         }
     }
     small.use();
-    if (!wrong.empty())
-        benchsummary::fail(state, "the filter \"" + wrong + "\" showed other photos than a fetch without the shared list");
+    benchsummary::check(state, wrong.empty(),
+                        "the filter \"" + wrong + "\" showed other photos than a fetch without the shared list");
     addGrowthRow("Filtered library collection, the slowest of 9 filters (" + slowestName + ")", slowest, 0.200,
                  wrong.empty());
 }
@@ -246,9 +245,9 @@ void BM_ChangeTouching100ShownPhotosEndToEnd(benchmark::State& state)
                 LiveCollections& second = round % 2 ? small : million;
                 failed = !first.round(round) || !second.round(round);
             }
-            if (failed)
-                benchsummary::fail(state, "a library was not the size asked for, a collection did not apply the "
-                                          "change, or lost its selection");
+            benchsummary::check(state, !failed,
+                                "a library was not the size asked for, a collection did not apply the change, or lost "
+                                "its selection");
         }
         const auto paired = [](const std::vector<double>& ours, const std::vector<double>& peer) {
             std::vector<double> ratios;
