@@ -7,26 +7,27 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
-BenchLibrary& BenchLibrary::shared() { return ofSize(kPhotos); }
+BenchLibrary& BenchLibrary::shared() { return withPhotos(100000); }
 
-BenchLibrary& BenchLibrary::ofSize(int photos)
+BenchLibrary& BenchLibrary::withPhotos(int photos)
 {
-    if (photos == kMillion) {
-        static BenchLibrary million(kMillion);
-        return million;
-    }
-    static BenchLibrary library(kPhotos);
-    return library;
+    static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
+    std::unique_ptr<BenchLibrary>& library = libraries[photos];
+    if (!library)
+        library.reset(new BenchLibrary(photos));
+    return *library;
 }
 
 BenchLibrary::BenchLibrary(int photos)
 {
-    // MORVANE_BENCH_DATA keeps the library between runs (it takes a few seconds to make, a minute at a million).
+    // MORVANE_BENCH_DATA keeps the library between runs (it takes a few seconds to make).
     const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
     const QString folder = keep.isEmpty() ? dir.path() : keep;
-    path = folder + (photos == kPhotos ? QStringLiteral("/Bench.photolibrary")
-                                       : QStringLiteral("/Bench%1.photolibrary").arg(photos));
+    path = folder + (photos == 100000 ? QStringLiteral("/Bench.photolibrary")
+                                       : QStringLiteral("/Bench-%1.photolibrary").arg(photos));
     for (int i = 0; i < 8; ++i)
         imageFiles.append(folder + QStringLiteral("/image%1.jpg").arg(i));
     if (!keep.isEmpty() && PHPhotoLibrary::open(path)) {

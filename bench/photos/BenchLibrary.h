@@ -5,12 +5,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A library of 100,000 photos for the benchmarks (or of 1,000,000), made once per process, kept between programs
-// in MORVANE_BENCH_DATA when it is set (`./morvane bench` sets it to a folder of its run). Rows share a few
-// generated image files.
+// A library of 100,000 photos (or of another size) for the benchmarks, made once per process and size. Rows share
+// a few generated image files.
 struct BenchLibrary {
     static BenchLibrary& shared();
-    static BenchLibrary& ofSize(int photos); // 100,000 or 1,000,000
+    static BenchLibrary& withPhotos(int photos);
 
     static constexpr int kPhotos = 100000;
     static constexpr int kMillion = 1000000;

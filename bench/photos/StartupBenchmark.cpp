@@ -66,8 +66,8 @@ int photosIn(const QString& path)
 // photos and on 100,000 in alternate rounds.
 void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
 {
-    const QString million = BenchLibrary::ofSize(BenchLibrary::kMillion).path;
-    const QString small = BenchLibrary::ofSize(BenchLibrary::kPhotos).path;
+    const QString million = BenchLibrary::withPhotos(BenchLibrary::kMillion).path;
+    const QString small = BenchLibrary::withPhotos(BenchLibrary::kPhotos).path;
     if (!benchsummary::check(state, photosIn(million) == BenchLibrary::kMillion && photosIn(small) == BenchLibrary::kPhotos,
                              "a benchmark library does not hold the photos it should"))
         return;
