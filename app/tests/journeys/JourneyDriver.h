@@ -1,0 +1,82 @@
+#pragma once
+
+#include "library/LibraryTypes.h"
+
+#include <QModelIndex>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppDelegate;
+class MainWindow;
+class QAbstractItemView;
+class QAction;
+class QWidget;
+
+// Drives the running application as its user does: finds widgets by object name, sends Qt Test key and mouse events
+// to them, waits for the outcome on the event loop (the library's change queue, the widgets' state) and reads the
+// result back through the photo library. A step that does not see what it expects records why; the journey stops.
+class JourneyDriver {
+public:
+    JourneyDriver(AppDelegate& delegate, QString screenshotFolder);
+
+    MainWindow* window() const;
+    // The widget of that object name shown in the main window (or inside `within`), waited for.
+    QWidget* widget(const QString& objectName, QWidget* within = nullptr);
+    template <class T> T* find(const QString& objectName, QWidget* within = nullptr)
+    {
+        return qobject_cast<T*>(widget(objectName, within));
+    }
+
+    // Whether a widget of that name shows now (no waiting: for what must be hidden).
+    bool isShown(const QString& objectName) const;
+
+    QAbstractItemView* sidebar();
+    QAbstractItemView* grid();
+    QAbstractItemView* list();
+    // The sidebar row with that title (folders are expanded on the way); invalid when there is none.
+    QModelIndex sidebarRow(const QString& title);
+    QString headerSubtitle();
+    QString headerTitle();
+
+    void click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton);
+    void clickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  Qt::MouseButton button = Qt::LeftButton);
+    void clickSidebarRow(const QString& title);
+    // Presses the left button at `fromAt`, drags past the start distance and on to `toAt` in `to`, and releases
+    // there: a drag the platform carries (its own event loop runs while the events arrive).
+    void drag(QWidget* from, const QPoint& fromAt, QWidget* to, const QPoint& toAt);
+    void key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(QWidget* widget, const QString& text);
+    // The key of a menu command (one the main menu has), pressed once the last change has completed: an undo
+    // pressed earlier is dropped by design.
+    void command(QWidget* widget, const QByteArray& selector, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // The main menu's item for a command ("undo:"), as the menu bar holds it.
+    QAction* menuItem(const QByteArray& selector) const;
+
+    // Runs the event loop until `done` holds; the deadline only guards against a hang.
+    bool waitUntil(const std::function<bool()>& done);
+    // Every change handed to the library so far has completed (its undo is registered).
+    bool waitForChanges();
+
+    // The photos the shown collection holds, in its order, read through the library.
+    AssetList albumPhotos(const QString& title) const;
+    // A photo as the library has it now.
+    static PHAssetPtr current(const PHAssetPtr& photo);
+    static QSet<QString> keywordsOf(const PHAssetPtr& photo);
+    // The photos the grid or list shows at those rows.
+    AssetList shownPhotos(const std::vector<int>& rows);
+    std::vector<int> selectedRows(QAbstractItemView* view) const;
+
+    // Saves the window as it looks now as `name`.png in the screenshot folder (none: no screenshots).
+    void screenshot(const QString& name);
+    QString screenshotFolder() const { return m_screenshotFolder; }
+
+private:
+    AppDelegate& m_delegate;
+    QString m_screenshotFolder;
+};

@@ -1,0 +1,454 @@
+// The journeys: each a table of what the user does and what must follow, over the demo library of 60 photos.
+
+#include "app/tests/journeys/Journeys.h"
+
+#include "app/tests/journeys/JourneyDriver.h"
+
+#include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/inspector/InspectorControls.h"
+#include "keywords/views/pane/KeywordPaletteButton.h"
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/widgets/TokenField.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+QString differs(const QString& what, const QVariant& seen, const QVariant& wanted)
+{
+    return seen == wanted ? QString() : QStringLiteral("%1 is \"%2\", not \"%3\"").arg(what, seen.toString(), wanted.toString());
+}
+
+// The sidebar lists the demo library's albums, in folders too.
+QString sidebarShowsDemoAlbums(JourneyDriver& d, JourneyMemo&)
+{
+    for (const char* title : {"Europe", "Asia", "North", "Best of", "Newest first"})
+        if (!d.sidebarRow(QString::fromLatin1(title)).isValid())
+            return QStringLiteral("no sidebar row \"%1\"").arg(QString::fromLatin1(title));
+    return {};
+}
+
+JourneyStep start()
+{
+    return {QStringLiteral("start: the sidebar shows the demo albums"), nullptr, sidebarShowsDemoAlbums};
+}
+
+JourneyStep chooseAlbum(const QString& title)
+{
+    return {QStringLiteral("choose the album %1").arg(title),
+            [title](JourneyDriver& d, JourneyMemo&) { d.clickSidebarRow(title); },
+            [title](JourneyDriver& d, JourneyMemo&) -> QString {
+                const AssetList photos = d.albumPhotos(title);
+                if (photos.empty())
+                    return QStringLiteral("the library has no album \"%1\"").arg(title);
+                if (QString seen = differs(QStringLiteral("the header's title"), d.headerTitle(), title); !seen.isEmpty())
+                    return seen;
+                QAbstractItemView* grid = d.grid();
+                if (!grid)
+                    return QStringLiteral("no grid");
+                if (QString seen = differs(QStringLiteral("the grid's photo count"), grid->model()->rowCount(), int(photos.size()));
+                    !seen.isEmpty())
+                    return seen;
+                if (d.shownPhotos({0}).empty() || d.shownPhotos({0}).front()->localIdentifier() != photos.front()->localIdentifier())
+                    return QStringLiteral("the grid does not begin with the album's first photo");
+                return differs(QStringLiteral("the header's count"), d.headerSubtitle(), QStringLiteral("%1 items").arg(photos.size()));
+            }};
+}
+
+// The photos at those rows of the grid, by identifier, for a later step (also after a restart).
+QStringList identifiers(const AssetList& photos)
+{
+    QStringList ids;
+    for (const PHAssetPtr& photo : photos)
+        ids.append(photo->localIdentifier());
+    return ids;
+}
+
+JourneyStep selectRows(std::vector<int> rows)
+{
+    return {QStringLiteral("select %1 photos in the grid").arg(rows.size()),
+            [rows](JourneyDriver& d, JourneyMemo& memo) {
+                d.clickRow(d.grid(), rows.front());
+                for (size_t i = 1; i < rows.size(); ++i)
+                    d.clickRow(d.grid(), rows[i], Qt::ControlModifier);
+                memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
+            },
+            [rows](JourneyDriver& d, JourneyMemo&) -> QString {
+                if (d.selectedRows(d.grid()) != rows)
+                    return QStringLiteral("the grid selects %1 photos").arg(d.selectedRows(d.grid()).size());
+                return {};
+            }};
+}
+
+AssetList memoPhotos(const JourneyMemo& memo, const QString& key)
+{
+    return PhotoLibraryManager::fetchAssetsByLocalIdentifier(memo.value(key).toStringList());
+}
+
+// The texts of the inspector's keyword tokens.
+QStringList inspectorKeywords(JourneyDriver& d)
+{
+    QStringList texts;
+    if (auto* field = d.find<TokenField>(QStringLiteral("keywordTokenField")))
+        for (const QVariant& token : field->objectValue())
+            texts.append(token.toString());
+    return texts;
+}
+
+// The keyword pane's button that Alt and `digit` press.
+KeywordPaletteButton* paletteButton(JourneyDriver& d, const QString& digit)
+{
+    if (QWidget* pane = d.widget(QStringLiteral("KeywordControlView")))
+        for (auto* button : pane->findChildren<KeywordPaletteButton*>(QStringLiteral("keywordButton")))
+            if (button->isVisible() && button->keyEquivalent() == digit)
+                return button;
+    return nullptr;
+}
+
+QString keywordOnAll(JourneyDriver& d, const JourneyMemo& memo, bool wanted)
+{
+    const QString keyword = memo.value(QStringLiteral("keyword")).toString();
+    for (const PHAssetPtr& photo : memoPhotos(memo, QStringLiteral("selected")))
+        if (JourneyDriver::keywordsOf(photo).contains(keyword) != wanted)
+            return QStringLiteral("the library %1 \"%2\" on %3").arg(wanted ? QStringLiteral("lacks") : QStringLiteral("still has"), keyword, photo->localIdentifier());
+    if (inspectorKeywords(d).contains(keyword) != wanted)
+        return QStringLiteral("the inspector's keywords are %1").arg(inspectorKeywords(d).join(QStringLiteral(", ")));
+    return {};
+}
+
+Journey keywords()
+{
+    return {QStringLiteral("keywords"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0, 1, 2}),
+             {QStringLiteral("Alt+2 applies the palette's second keyword"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  // The pane's buttons take their keys once they know the selection.
+                  const QString digit = QStringLiteral("2");
+                  d.waitUntil([&] { return paletteButton(d, digit) && paletteButton(d, digit)->isEnabled(); });
+                  memo[QStringLiteral("keyword")] = paletteButton(d, digit) ? paletteButton(d, digit)->text() : QString();
+                  d.key(d.grid(), Qt::Key_2, Qt::AltModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (memo.value(QStringLiteral("keyword")).toString().isEmpty())
+                      return QStringLiteral("the keyword pane has no second button");
+                  if (!d.waitForChanges())
+                      return QStringLiteral("the change did not complete");
+                  return keywordOnAll(d, memo, true);
+              }},
+             {QStringLiteral("Ctrl+Z takes it off again"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver& d, JourneyMemo& memo) { return keywordOnAll(d, memo, false); }}}};
+}
+
+// The grid, the list or the single photo shows, and nothing else of them.
+QString presentationIs(JourneyDriver& d, const QString& shown)
+{
+    for (const char* name : {"PhotoGridView", "PhotoListView", "detailImage0"}) {
+        const QString each = QString::fromLatin1(name);
+        if (d.isShown(each) != (each == shown))
+            return QStringLiteral("%1 is %2").arg(each, d.isShown(each) ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    }
+    return {};
+}
+
+Journey restart()
+{
+    return {QStringLiteral("restart"),
+            {start(), chooseAlbum(QStringLiteral("Europe")), selectRows({1, 3}),
+             {QStringLiteral("Ctrl+Alt+2 shows the list"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "switchPresentation:", Qt::Key_2, Qt::ControlModifier | Qt::AltModifier); },
+              [](JourneyDriver& d, JourneyMemo&) { return presentationIs(d, QStringLiteral("PhotoListView")); }},
+             {QStringLiteral("Ctrl+Alt+K hides the keyword pane and Ctrl+Alt+I the inspector"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  d.command(d.list(), "editKeywords:", Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+                  d.command(d.list(), "toggleInspector:", Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo&) -> QString {
+                  if (d.isShown(QStringLiteral("KeywordControlView")))
+                      return QStringLiteral("the keyword pane shows");
+                  if (d.isShown(QStringLiteral("InspectorViewController")))
+                      return QStringLiteral("the inspector shows");
+                  return {};
+              }},
+             {QStringLiteral("quit and start again: the same album, list, selection and panes"),
+              nullptr,
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  // What quitting wrote, read from the defaults file itself.
+                  const UserDefaults written(UserDefaults::standardPath());
+                  // The selection is kept as coded data under the collection; every selected photo is named in it.
+                  const QVariant coded = written.objectForKey(QStringLiteral("masterSelectedAssetIdentifiersByCollectionIdentifier"));
+                  const QString text = coded.userType() == QMetaType::QByteArray ? QString::fromUtf8(coded.toByteArray()) : coded.toString();
+                  bool stored = !text.isEmpty();
+                  for (const QString& id : memo.value(QStringLiteral("selected")).toStringList())
+                      stored = stored && text.contains(id);
+                  if (!stored)
+                      return QStringLiteral("the defaults file holds no such selection");
+                  if (QString seen = differs(QStringLiteral("the header's title"), d.headerTitle(), QStringLiteral("Europe")); !seen.isEmpty())
+                      return seen;
+                  if (QString seen = presentationIs(d, QStringLiteral("PhotoListView")); !seen.isEmpty())
+                      return seen;
+                  QStringList shown;
+                  for (int row : d.selectedRows(d.list()))
+                      shown.append(d.list()->model()->index(row, 0).data(AssetCollectionItemModel::LocalIdentifierRole).toString());
+                  if (shown != memo.value(QStringLiteral("selected")).toStringList())
+                      return QStringLiteral("the list selects %1").arg(shown.join(QStringLiteral(", ")));
+                  if (d.isShown(QStringLiteral("KeywordControlView")) || d.isShown(QStringLiteral("InspectorViewController")))
+                      return QStringLiteral("a hidden pane shows again");
+                  return {};
+              },
+              true}}};
+}
+
+Journey singlePhoto()
+{
+    return {QStringLiteral("single"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0}),
+             {QStringLiteral("Ctrl+Alt+3 shows the single photo"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("next")] = identifiers(d.shownPhotos({1}));
+                  d.command(d.grid(), "switchPresentation:", Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo&) { return presentationIs(d, QStringLiteral("detailImage0")); }},
+             {QStringLiteral("Ctrl+Right goes to the next photo, Ctrl+1 rates it"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  QWidget* image = d.widget(QStringLiteral("detailImage0"));
+                  d.command(image, "selectNextImage:", Qt::Key_Right, Qt::ControlModifier);
+                  d.command(image, "applyStarRating:", Qt::Key_1, Qt::ControlModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  const AssetList next = memoPhotos(memo, QStringLiteral("next"));
+                  if (next.empty() || PHAssetExtension::starRating(*next.front()) != 1)
+                      return QStringLiteral("the next photo is not rated one star");
+                  auto* rating = d.find<InspectorRatingControl>(QStringLiteral("ratingControl"));
+                  if (!rating || rating->rating() != 1)
+                      return QStringLiteral("the inspector does not show one star");
+                  return {};
+              }}}};
+}
+
+Journey actionMenu()
+{
+    return {QStringLiteral("actionmenu"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0}),
+             {QStringLiteral("right-click an unselected photo: its action menu"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  // The selected photo and the clicked one differ in what the menu shows: favourite and location.
+                  const AssetList selected = d.shownPhotos({0});
+                  int row = -1;
+                  const int rows = d.grid()->model()->rowCount();
+                  for (int r = 1; r < rows && row < 0; ++r) {
+                      const AssetList photo = d.shownPhotos({r});
+                      if (photo.front()->isFavorite() != selected.front()->isFavorite()
+                          && photo.front()->location().has_value() != selected.front()->location().has_value())
+                          row = r;
+                  }
+                  memo[QStringLiteral("clicked")] = identifiers(d.shownPhotos({std::max(row, 1)}));
+                  memo[QStringLiteral("selected")] = identifiers(selected);
+                  d.clickRow(d.grid(), row, Qt::NoModifier, Qt::RightButton);
+              },
+              [](JourneyDriver&, JourneyMemo& memo) -> QString {
+                  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                  if (!menu || menu->objectName() != QLatin1String("actionMenu"))
+                      return QStringLiteral("no action menu is open");
+                  const PHAssetPtr clicked = memoPhotos(memo, QStringLiteral("clicked")).front();
+                  for (QAction* item : menu->actions()) {
+                      const QByteArray selector = ActionRouter::selector(item);
+                      if (selector == "toggleFavorite:" && item->text() != (clicked->isFavorite() ? QStringLiteral("Remove From Favorites") : QStringLiteral("Add To Favorites")))
+                          return QStringLiteral("the favourite item says \"%1\"").arg(item->text());
+                      if (selector == "copyLocation:" && item->isEnabled() != clicked->location().has_value())
+                          return QStringLiteral("Copy Location is %1").arg(item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+                  }
+                  return {};
+              }},
+             {QStringLiteral("the favourite item acts on that photo only"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("wasFavorite")] = memoPhotos(memo, QStringLiteral("selected")).front()->isFavorite();
+                  memo[QStringLiteral("clickedWasFavorite")] = memoPhotos(memo, QStringLiteral("clicked")).front()->isFavorite();
+                  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                  for (QAction* item : menu ? menu->actions() : QList<QAction*>())
+                      if (ActionRouter::selector(item) == "toggleFavorite:")
+                          d.click(menu, menu->actionGeometry(item).center());
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QApplication::activePopupWidget())
+                      return QStringLiteral("the menu is still open");
+                  d.waitForChanges();
+                  if (memoPhotos(memo, QStringLiteral("clicked")).front()->isFavorite() == memo.value(QStringLiteral("clickedWasFavorite")).toBool())
+                      return QStringLiteral("the clicked photo's favourite state did not change");
+                  if (memoPhotos(memo, QStringLiteral("selected")).front()->isFavorite() != memo.value(QStringLiteral("wasFavorite")).toBool())
+                      return QStringLiteral("the photo selected before changed too");
+                  return {};
+              }}}};
+}
+
+QLineEdit* titleField(JourneyDriver& d)
+{
+    return d.find<QLineEdit>(QStringLiteral("titleField"));
+}
+
+QString titleOf(const JourneyMemo& memo, const QString& key)
+{
+    const AssetList photos = memoPhotos(memo, key);
+    return photos.empty() ? QString() : photos.front()->title().value_or(QString());
+}
+
+Journey inspectorTitle()
+{
+    const QString typed = QStringLiteral("Harbour at noon");
+    return {QStringLiteral("inspectortitle"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0}),
+             {QStringLiteral("type a title while another program changes the library"),
+              [typed](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("original")] = titleOf(memo, QStringLiteral("selected"));
+                  memo[QStringLiteral("other")] = identifiers(d.shownPhotos({1}));
+                  QLineEdit* field = titleField(d);
+                  d.click(field, field->rect().center());
+                  field->selectAll();
+                  d.type(field, typed);
+                  const QString library = PhotoLibraryManager::photoLibraryURL().value_or(QUrl()).toLocalFile();
+                  QProcess::execute(QStringLiteral(MORVANE_FOREIGN_WRITER),
+                                    {library, QStringLiteral("title:%1:Changed elsewhere").arg(memo.value(QStringLiteral("other")).toStringList().value(0))});
+              },
+              [typed](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  // The other program's change has reached the grid.
+                  if (d.grid()->model()->index(1, 0).data(AssetCollectionItemModel::TitleRole).toString() != QLatin1String("Changed elsewhere"))
+                      return QStringLiteral("the other program's title has not arrived");
+                  if (QString seen = differs(QStringLiteral("the title field"), titleField(d)->text(), typed); !seen.isEmpty())
+                      return seen;
+                  return differs(QStringLiteral("the library's title"), titleOf(memo, QStringLiteral("selected")), memo.value(QStringLiteral("original")));
+              }},
+             {QStringLiteral("Escape restores the title"),
+              [](JourneyDriver& d, JourneyMemo&) { d.key(titleField(d), Qt::Key_Escape); },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = differs(QStringLiteral("the title field"), titleField(d)->text(), memo.value(QStringLiteral("original"))); !seen.isEmpty())
+                      return seen;
+                  return differs(QStringLiteral("the library's title"), titleOf(memo, QStringLiteral("selected")), memo.value(QStringLiteral("original")));
+              }},
+             {QStringLiteral("typed again, Return writes it"),
+              [typed](JourneyDriver& d, JourneyMemo&) {
+                  titleField(d)->selectAll();
+                  d.type(titleField(d), typed);
+                  d.key(titleField(d), Qt::Key_Return);
+              },
+              [typed](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  return differs(QStringLiteral("the library's title"), titleOf(memo, QStringLiteral("selected")), typed);
+              }}}};
+}
+
+QString albumHolds(JourneyDriver& d, const QString& album, const QStringList& ids, bool wanted)
+{
+    const QStringList held = identifiers(d.albumPhotos(album));
+    for (const QString& id : ids)
+        if (held.contains(id) != wanted)
+            return QStringLiteral("%1 %2 %3").arg(album, wanted ? QStringLiteral("lacks") : QStringLiteral("still holds"), id);
+    return {};
+}
+
+QString orderIs(JourneyDriver& d, const QString& album, const JourneyMemo& memo, const QString& key)
+{
+    const QStringList now = identifiers(d.albumPhotos(album));
+    const QStringList wanted = memo.value(key).toStringList();
+    if (now == wanted)
+        return {};
+    // Where each photo stands now, by its place in the wanted order.
+    QStringList places;
+    for (const QString& id : now)
+        places.append(QString::number(wanted.indexOf(id)));
+    return QStringLiteral("the order of %1 is %2").arg(album, places.join(QLatin1Char(' ')));
+}
+
+Journey dragAndDrop()
+{
+    return {QStringLiteral("dragdrop"),
+            {start(), chooseAlbum(QStringLiteral("Europe")), selectRows({0, 1}),
+             {QStringLiteral("drag the 2 photos onto the album Asia in the sidebar"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  const QModelIndex asia = d.sidebarRow(QStringLiteral("Asia"));
+                  QAbstractItemView* grid = d.grid();
+                  d.drag(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center(), d.sidebar()->viewport(),
+                         d.sidebar()->visualRect(asia).center());
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  return albumHolds(d, QStringLiteral("Asia"), memo.value(QStringLiteral("selected")).toStringList(), true);
+              }},
+             {QStringLiteral("drag photos 3 and 4 of Europe to its front"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  QStringList before = identifiers(d.albumPhotos(QStringLiteral("Europe")));
+                  memo[QStringLiteral("europe")] = before;
+                  before.move(2, 0);
+                  before.move(3, 1);
+                  memo[QStringLiteral("reordered")] = before;
+                  d.clickRow(d.grid(), 2);
+                  d.clickRow(d.grid(), 3, Qt::ControlModifier);
+                  QAbstractItemView* grid = d.grid();
+                  const QRect first = grid->visualRect(grid->model()->index(0, 0));
+                  d.drag(grid->viewport(), grid->visualRect(grid->model()->index(2, 0)).center(), grid->viewport(),
+                         QPoint(first.left() + 4, first.center().y()));
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  return orderIs(d, QStringLiteral("Europe"), memo, QStringLiteral("reordered"));
+              }},
+             {QStringLiteral("Ctrl+Z puts the order back"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver& d, JourneyMemo& memo) { return orderIs(d, QStringLiteral("Europe"), memo, QStringLiteral("europe")); }},
+             {QStringLiteral("Ctrl+Z again takes the photos out of Asia"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = orderIs(d, QStringLiteral("Europe"), memo, QStringLiteral("europe")); !seen.isEmpty())
+                      return seen;
+                  return albumHolds(d, QStringLiteral("Asia"), memo.value(QStringLiteral("selected")).toStringList(), false);
+              }}}};
+}
+
+// A journey that fails only because of a fault being mended elsewhere: runs as DISABLED_ until the fix lands.
+Journey heldBack(Journey journey, const QString& fault)
+{
+    journey.disabledFor = fault;
+    return journey;
+}
+
+std::vector<Journey> makeJourneys()
+{
+    std::vector<Journey> all;
+    all.push_back({QStringLiteral("browse"), {start(), chooseAlbum(QStringLiteral("Asia")), chooseAlbum(QStringLiteral("Newest first"))}});
+    all.push_back(keywords());
+    all.push_back(dragAndDrop());
+    all.push_back(restart());
+    all.push_back(heldBack(singlePhoto(), QStringLiteral("issue 44 fault 12: after Ctrl+Right the selection stays on the "
+                                                        "previous photo, so Ctrl+1 rates a photo not on screen")));
+    all.push_back(heldBack(actionMenu(), QStringLiteral("issue 44 fault 2: right-clicking an unselected photo opens the menu "
+                                                        "validated for the previous selection")));
+    all.push_back(heldBack(inspectorTitle(), QStringLiteral("issue 44 fault 1: a half-typed inspector title is written when "
+                                                            "the library changes elsewhere")));
+    return all;
+}
+
+} // namespace
+
+const std::vector<Journey>& journeys()
+{
+    static const std::vector<Journey> all = makeJourneys();
+    return all;
+}
+
+const Journey* journeyNamed(const QString& name)
+{
+    for (const Journey& journey : journeys())
+        if (journey.name == name)
+            return &journey;
+    return nullptr;
+}
