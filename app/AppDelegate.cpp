@@ -15,6 +15,8 @@
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/views/window/KeywordWindowController.h"
+#include "naming/presets/NamePresetManager.h"
+#include "naming/views/RenamePresetsViewController.h"
 #include "library/AssetCollection.h"
 #include "naming/TextTokenFormatTransformer.h"
 #include "naming/ValueTransformer.h"
@@ -91,6 +93,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         m_keywordWindowController->setKeywordHotKeysEnabled(!m_keywordWindowController->keywordHotKeysEnabled());
     });
     addActionHandler("manageKeywordPalettes:", [this](QObject*) { manageKeywordPalettes(); });
+    addActionHandler("manageRenamePresets:", [this](QObject*) { manageRenamePresets(); });
     ActionRouter::shared().setApplicationDelegate(this);
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
         if (self)
@@ -98,6 +101,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     });
     // The palettes file lives in the application's own folder.
     KeywordPaletteManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
+    NamePresetManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
 }
 
 AppDelegate::~AppDelegate()
@@ -129,6 +133,15 @@ void AppDelegate::manageKeywordPalettes()
     editor->presentAsSheet(window, [editor] { editor->deleteLater(); });
 }
 
+void AppDelegate::manageRenamePresets()
+{
+    QWidget* window = mainWindowForSheet();
+    if (!window)
+        return;
+    auto* editor = new RenamePresetsViewController(nullptr);
+    editor->presentAsSheet(window, [editor] { editor->deleteLater(); });
+}
+
 bool AppDelegate::validateMenuItem(QAction* item)
 {
     const QByteArray action = ActionRouter::selector(item);
@@ -142,7 +155,7 @@ bool AppDelegate::validateMenuItem(QAction* item)
         }
         return true;
     }
-    if (action == "manageKeywordPalettes:")
+    if (action == "manageKeywordPalettes:" || action == "manageRenamePresets:")
         return mainWindowForSheet() != nullptr;
     return Responder::validateMenuItem(item);
 }

@@ -99,6 +99,8 @@ private:
     // The main window when it can take a sheet now (it exists and shows none).
     QWidget* mainWindowForSheet() const;
     void manageKeywordPalettes();
+    // Opens the name presets editor as a sheet over the main window when it has none.
+    void manageRenamePresets();
     // Asks what to do when the chosen library exists but did not open; true when it did ask.
     bool answerLibraryOpenFailure();
 

@@ -1,6 +1,8 @@
 #include "app/MainWindowController.h"
 
 #include "app/KeywordPanes.h"
+#include "app/NamingPanes.h"
+#include "app/TrackLogSheetsRegistration.h"
 
 #include "app/MainMenu.h"
 #include "app/MainSplitViewController.h"
@@ -20,6 +22,7 @@
 #include "resources/MorvaneResources.h"
 #include "ui/base/ActionForwarding.h"
 #include "ui/base/SplitViewItem.h"
+#include "ui/base/WindowNotifier.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
@@ -79,7 +82,8 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), new MainViewerViewController(this)))
+    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), registerNamingPanes(),
+                               registerTrackLogSheets(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)
 {
@@ -147,6 +151,7 @@ MainWindow* MainWindowController::window()
         m_window = new MainWindow;
         m_window->setWindowTitle(QStringLiteral("Morvane"));
         Responder::attachToView(m_window, this);
+        WindowNotifier::registerNotifier(m_window, this, this);
         windowDidLoad();
     }
     return m_window;

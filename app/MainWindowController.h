@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/PHAssetCollection.h"
+#include "ui/base/WindowNotifier.h"
 #include "platform/actions/Responder.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ class DelayedCall;
 // Owns the main window: the three columns (sidebar, viewer, inspector) with the inspector following the viewer's
 // selection, the toolbar, the titlebar accessory and the short notices shown over the window. Menu and toolbar
 // actions that nobody in the focus chain handles are searched for in the split view and the three columns.
-class MainWindowController : public QObject, public Responder {
+class MainWindowController : public QObject, public Responder, public WindowNotifier {
     Q_OBJECT
 public:
     // Runs fn after the delay unless cancelled; tests use their own clock.
@@ -69,7 +70,7 @@ public:
     QAction* toolbarItemForItemIdentifier(const QString& identifier, bool willBeInsertedIntoToolbar);
 
     // A transient notice over the window, dismissed 1.2 seconds after the last call.
-    void showNotifier(const QString& title, const std::optional<QString>& subtitle, bool warning);
+    void showNotifier(const QString& title, const std::optional<QString>& subtitle, bool warning) override;
     void dismissNotifier();
     QPropertyAnimation* notifierFadeAnimation() const;
     void setScheduler(Scheduler scheduler);

@@ -137,9 +137,7 @@ AssetCollectionItemModel::RowData AssetCollectionItemModel::readRow(const PHFetc
         PHKeyword::fetchKeywordTitlesForAssets(result, {index}, AssetCollectionSupport::makeFetchOptions());
     if (!keywords.empty())
         row.keywords = keywords.front();
-    const QHash<QString, int>& ratings = PHAssetExtension::starRatingByKeywordTitle();
-    for (const QString& title : row.keywords)
-        row.starRating = std::max(row.starRating, ratings.value(title, 0));
+    row.starRating = PHAssetExtension::starRatingOfKeywordTitles(row.keywords);
     return row;
 }
 
@@ -185,14 +183,12 @@ const AssetCollectionItemModel::Block& AssetCollectionItemModel::block(int block
     // One read for the whole block's keywords; the star rating is the highest rating keyword among them.
     const std::vector<QStringList> keywords =
         PHKeyword::fetchKeywordTitlesForAssets(m_result, indexes, AssetCollectionSupport::makeFetchOptions());
-    const QHash<QString, int>& ratings = PHAssetExtension::starRatingByKeywordTitle();
     for (size_t i = 0; i < indexes.size(); ++i) {
         RowData& row = made.rows[i];
         row.asset = m_result.objectAt(indexes[i]);
         if (i < keywords.size()) {
             row.keywords = keywords[i];
-            for (const QString& title : row.keywords)
-                row.starRating = std::max(row.starRating, ratings.value(title, 0));
+            row.starRating = PHAssetExtension::starRatingOfKeywordTitles(row.keywords);
         }
     }
     m_recency.push_front(blockIndex);

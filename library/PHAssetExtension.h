@@ -36,6 +36,8 @@ std::optional<QString> cachedCleanTitle(const PHAsset& asset);
 std::optional<QSet<QString>> morvaneFetchKeywordTitles(const PHAsset& asset);
 // The highest rating among the photo's star keywords (exact titles), 0 without one.
 int starRating(const PHAsset& asset);
+// The rating a photo with these keyword titles has: the highest of its star keywords (exact titles), 0 without one.
+int starRatingOfKeywordTitles(const QStringList& titles);
 // The rating of each photo, in the list's order, from one read for all of them (0 for a photo not found).
 std::vector<int> starRatings(const std::vector<PHAssetPtr>& assets);
 // Rating → keyword title, 1 to 5; title → rating; the five titles.

@@ -57,9 +57,7 @@ std::optional<QSet<QString>> morvaneFetchKeywordTitles(const PHAsset& asset)
     return titles;
 }
 
-namespace {
-
-int ratingOfTitles(const QStringList& titles)
+int starRatingOfKeywordTitles(const QStringList& titles)
 {
     int rating = 0;
     const QHash<QString, int>& ratings = starRatingByKeywordTitle();
@@ -67,8 +65,6 @@ int ratingOfTitles(const QStringList& titles)
         rating = std::max(rating, ratings.value(title, 0));
     return rating;
 }
-
-} // namespace
 
 int starRating(const PHAsset& asset)
 {
@@ -79,7 +75,7 @@ int starRating(const PHAsset& asset)
         if (const std::optional<QString> title = keyword->title())
             titles.append(*title);
     }
-    return ratingOfTitles(titles);
+    return starRatingOfKeywordTitles(titles);
 }
 
 std::vector<int> starRatings(const std::vector<PHAssetPtr>& assets)
@@ -93,7 +89,7 @@ std::vector<int> starRatings(const std::vector<PHAssetPtr>& assets)
     std::vector<int> ratings;
     ratings.reserve(assets.size());
     for (const QStringList& titles : PHKeyword::fetchKeywordTitlesForAssets(fetched, indexes, options))
-        ratings.push_back(ratingOfTitles(titles));
+        ratings.push_back(starRatingOfKeywordTitles(titles));
     return ratings;
 }
 

@@ -130,3 +130,21 @@ inline constexpr long long pixelCountExample = 2865600;
 inline constexpr const char* locationSeparator = ", ";
 
 }  // namespace NamingStrings
+
+// Name presets, string tasks and the batch title change.
+namespace NamingStrings {
+
+inline constexpr const char* presetsFileName = "NamePresets.plist";
+inline constexpr const char* presetsResourcePath = ":/NamePresets.plist";
+inline constexpr const char* brokenFileSuffix = ".broken";
+// Identifiers of presets that earlier bundled copies shipped; an upgrade takes them out of the user's file.
+inline constexpr const char* retiredPresetIdentifiers[] = {"E06E075D-ECCE-4569-85AE-198B5A8C47BF",
+                                                           "25ADC403-CE1E-4FE3-A89F-264991F40AE2"};
+inline constexpr const char* presetFormatPasteboardType = "Morvane.NamePresetFormat";
+inline constexpr const char* presetRowPasteboardType = "Morvane.NamePreset";
+
+inline constexpr const char* renameModeKey = "rename.mode";
+inline constexpr const char* renameTextTokenKey = "rename.textToken";
+inline constexpr const char* renameFindReplaceKey = "rename.findReplace";
+
+}  // namespace NamingStrings

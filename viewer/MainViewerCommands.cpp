@@ -48,6 +48,23 @@ UndoManager* MainViewerCommands::windowUndoManager(const MainViewerViewControlle
     return window ? window->undoManager() : nullptr;
 }
 
+namespace {
+
+// Offers a selection command to the single or compare presentation on screen; false when none took it.
+bool forwardToShownDetail(const MainViewerViewController& viewer, const QByteArray& action, QObject* sender)
+{
+    const int shown = viewer.shownPresentation();
+    ViewerPresentationController* detail = shown == 2   ? viewer.photoSingleViewController()
+                                           : shown == 3 ? viewer.photoCompareViewController()
+                                                        : nullptr;
+    if (!detail || !detail->respondsToAction(action))
+        return false;
+    detail->performAction(action, sender);
+    return true;
+}
+
+} // namespace
+
 void MainViewerCommands::registerCommands(MainViewerViewController& viewer)
 {
     MainViewerPhotoCommands::registerCommands(viewer);
@@ -55,11 +72,14 @@ void MainViewerCommands::registerCommands(MainViewerViewController& viewer)
     MainViewerLocationCommands::registerCommands(viewer);
     MainViewerPromptedCommands::registerCommands(viewer);
 
-    viewer.addActionHandler("selectNextImage:", [&viewer](QObject*) {
-        moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSingleNext(); });
+    // In the single and compare presentations the photo on screen moves, so the selection follows what is shown.
+    viewer.addActionHandler("selectNextImage:", [&viewer](QObject* sender) {
+        if (!forwardToShownDetail(viewer, "selectNextImage:", sender))
+            moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSingleNext(); });
     });
-    viewer.addActionHandler("selectPreviousImage:", [&viewer](QObject*) {
-        moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSinglePrevious(); });
+    viewer.addActionHandler("selectPreviousImage:", [&viewer](QObject* sender) {
+        if (!forwardToShownDetail(viewer, "selectPreviousImage:", sender))
+            moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSinglePrevious(); });
     });
     viewer.addActionHandler("selectLastSelectedImage:", [&viewer](QObject*) {
         moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) {

@@ -4,6 +4,7 @@
 #include "ui/base/SplitViewItem.h"
 #include "ui/base/TabViewController.h"
 #include "library/FetchedAssetCollection.h"
+#include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
@@ -77,6 +78,11 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     addActionHandler("switchToCompare:", [this](QObject*) { showComparePresentation(); });
     addActionHandler("showAll:", [this](QObject*) { showMaster(); });
     addActionHandler("selectNext:", [this](QObject*) { selectNext(); });
+    // The compare view commits its pick with the photos' local identifiers as the sender's represented object.
+    addActionHandler("selectAssetsAction:", [this](QObject* sender) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            selectAssets(PhotoLibraryManager::fetchAssetsByLocalIdentifier(item->data().toStringList()));
+    });
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
     MainViewerCommands::registerCommands(*this);

@@ -63,6 +63,8 @@ void HelpWebViewController::loadViewIfNeeded()
     m_page->setMessageHandler([this](const QString& name, const QVariant& body) {
         userContentControllerDidReceiveScriptMessage(name, body);
     });
+    // Back and Forward follow the page's history as it changes, not only at the user's next click or key.
+    m_page->setNavigationHandler([] { ActionRouter::shared().setNeedsToolbarValidation(); });
     loadHelpPage(std::nullopt);
 }
 
@@ -120,8 +122,10 @@ void HelpWebViewController::find(bool backwards)
     QPointer<HelpWebViewController> self(this);
     if (!m_searchString || m_searchString->isEmpty()) {
         m_page->findText(QString(), false, false, [self](bool) {
-            if (self)
-                self->m_searchMatchFound = false;
+            if (!self)
+                return;
+            self->m_searchMatchFound = false;
+            ActionRouter::shared().setNeedsToolbarValidation();
         });
         return;
     }

@@ -52,6 +52,11 @@ HelpWindowController::HelpWindowController(HelpResources resources, PageFactory 
     addToolbarItem(tr("Print"), "printHelpDocument:", style()->standardIcon(QStyle::SP_FileIcon));
     m_webViewController->setSearchField(m_searchField);
     connect(m_searchField, &QLineEdit::returnPressed, this, &HelpWindowController::performSearchAction);
+    // A search field that is emptied (its clear button, or the text deleted) ends the search at once.
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && m_webViewController->searchString().value_or(QString()) != text)
+            performSearchAction();
+    });
 
     // This window has no menu bar of its own: its find commands are window shortcuts.
     addFindItem(tr("Find…"), "Ctrl+F", HelpWebViewController::ShowFindPanel);

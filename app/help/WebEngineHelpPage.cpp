@@ -18,6 +18,12 @@ WebEngineHelpPage::WebEngineHelpPage()
     m_view->setObjectName(QStringLiteral("helpWebView"));
     m_channel->registerObject(QStringLiteral("help"), m_bridge);
     m_view->page()->setWebChannel(m_channel);
+    const auto navigated = [this] {
+        if (m_navigationHandler)
+            m_navigationHandler();
+    };
+    QObject::connect(m_view, &QWebEngineView::urlChanged, m_view, navigated);
+    QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, navigated);
 }
 
 WebEngineHelpPage::~WebEngineHelpPage() = default;
@@ -30,6 +36,11 @@ QWidget* WebEngineHelpPage::widget()
 void WebEngineHelpPage::setMessageHandler(MessageHandler handler)
 {
     m_bridge->handler = std::move(handler);
+}
+
+void WebEngineHelpPage::setNavigationHandler(std::function<void()> handler)
+{
+    m_navigationHandler = std::move(handler);
 }
 
 void WebEngineHelpPage::load(const QUrl& url)

@@ -5,6 +5,8 @@
 #include "app/placeholders/PlaceholderPresentations.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
+#include "itemviews/list/PhotoListTableView.h"
+#include "itemviews/list/PhotoListViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "keywords/views/pane/KeywordControlViewController.h"
 #include "library/AssetCollection.h"
@@ -124,6 +126,30 @@ TEST_F(KeywordJourneyTest, AHotKeyTypedInTheGridSwitchesItsKeywordAsOneUndoStep)
     ASSERT_TRUE(pumpUntil([&] { return !keywordsOf(photos[0]).contains(QStringLiteral("Journey j"))
                                        && !keywordsOf(photos[2]).contains(QStringLiteral("Journey j")); },
                           kGuardMs));
+}
+
+TEST_F(KeywordJourneyTest, AHotKeyTypedInTheListAppliesItsKeyword)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    builder.addKeyword(QStringLiteral("Journey list l"), QStringLiteral("l"));
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    const AssetList photos = ManagedLibrary::instance().addPhotos(2);
+    show(photos);
+    ASSERT_TRUE(pumpUntil([&] {
+        QKeyEvent l(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+        return m_viewer->isKeywordHotKey(l);
+    }, kGuardMs));
+    m_viewer->showPresentation(1);
+    auto* list = static_cast<PhotoListViewController*>(m_viewer->photoListViewController());
+    ASSERT_TRUE(pumpUntil([&] { return list->view()->isVisible(); }, kGuardMs));
+
+    list->tableView()->setFocus();
+    QTest::keyClick(list->tableView(), Qt::Key_L);
+    ASSERT_TRUE(pumpUntil([&] {
+        return keywordsOf(photos[0]).contains(QStringLiteral("Journey list l"))
+            && keywordsOf(photos[1]).contains(QStringLiteral("Journey list l"));
+    }, kGuardMs));
 }
 
 TEST_F(KeywordJourneyTest, ThePaletteBelowThePhotosAppliesItsKeywordsByKey)

@@ -11,6 +11,8 @@
 #include "platform/core/UndoManager.h"
 #include "platform/testing/EventPump.h"
 #include "viewer/MainViewerViewController.h"
+#include "viewer/sidebar/MainSidebarOutlineView.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 #include "ui/window/MainWindow.h"
 
 #include <QContextMenuEvent>
@@ -44,9 +46,7 @@ bool choose(QAction* item)
     return true;
 }
 
-// Off until a race is mended: in about one run of six the shown album never reports that it can be reordered, so
-// the drop is refused (canReorder stays false).
-TEST(ListPresentationTest, DISABLED_ShownFromTheViewMenuReorderedUndoneAndRightClicked)
+TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
 {
     ManagedLibrary& managed = ManagedLibrary::instance();
     const AssetList photos = managed.addPhotos(4);
@@ -61,8 +61,22 @@ TEST(ListPresentationTest, DISABLED_ShownFromTheViewMenuReorderedUndoneAndRightC
     controller.showWindow(nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
     MainViewerViewController* viewer = controller.viewerViewController();
-    viewer->showCollection(album);
-    pumpEvents();
+    // The album chosen in the sidebar, as a user does (the sidebar's own choice would otherwise follow it).
+    MainSidebarOutlineView* outline = controller.sidebarViewController()->outlineView();
+    QModelIndex albumRow;
+    ASSERT_TRUE(pumpUntil([&] {
+        const QModelIndexList found = outline->model()->match(outline->model()->index(0, 0), Qt::DisplayRole,
+                                                               QStringLiteral("Journey"), 1,
+                                                               Qt::MatchExactly | Qt::MatchRecursive);
+        albumRow = found.isEmpty() ? QModelIndex() : found.first();
+        return albumRow.isValid();
+    }));
+    outline->scrollTo(albumRow);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(albumRow).center());
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto* shown = dynamic_cast<const CollectionAssetCollection*>(viewer->assetCollection().get());
+        return shown && shown->collection() && shown->collection()->isEqual(*album);
+    }));
 
     auto* list = qobject_cast<PhotoListViewController*>(viewer->photoListViewController());
     ASSERT_TRUE(list);

@@ -1,4 +1,5 @@
 #include "GPXDump.h"
+#include "GPXTestLog.h"
 
 #include "geotagging/GPXParser.h"
 #include "geotagging/TrackPointBracket.h"
@@ -32,35 +33,9 @@ GPXPoint with(GPXPoint point, GPXValueKey key, const char* value)
     return point;
 }
 
-GPXSegment segment(std::vector<GPXPoint> points)
-{
-    GPXSegment result;
-    for (const GPXPoint& point : points) {
-        if (const auto t = point.timestamp()) {
-            result.beginDate = result.beginDate ? std::min(*result.beginDate, *t) : *t;
-            result.endDate = result.endDate ? std::max(*result.endDate, *t) : *t;
-            result.hasPointsWithTimestamp = true;
-        } else {
-            result.hasPointsWithoutTimestamp = true;
-        }
-    }
-    result.points.assign(points.begin(), points.end());
-    return result;
-}
+GPXSegment segment(std::vector<GPXPoint> points) { return segmentOf(points); }
 
-GPXTrack track(std::vector<GPXSegment> segments)
-{
-    GPXTrack result;
-    result.name = QStringLiteral("T");
-    for (const GPXSegment& s : segments) {
-        if (!s.isDated())
-            continue;
-        result.beginDate = result.beginDate ? std::min(*result.beginDate, *s.beginDate) : *s.beginDate;
-        result.endDate = result.endDate ? std::max(*result.endDate, *s.endDate) : *s.endDate;
-    }
-    result.segments = std::move(segments);
-    return result;
-}
+GPXTrack track(std::vector<GPXSegment> segments) { return trackOf(QStringLiteral("T"), std::move(segments)); }
 
 const GPXValueKeySet coordinates{GPXValueKey::Latitude, GPXValueKey::Longitude};
 

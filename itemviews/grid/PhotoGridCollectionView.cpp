@@ -489,6 +489,28 @@ void PhotoGridCollectionView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+std::optional<AssetList> PhotoGridCollectionView::draggedAssets() const
+{
+    if (draggedRows().empty() || !m_model)
+        return std::nullopt;
+    AssetList photos;
+    for (int row : draggedRows()) {
+        if (PHAssetPtr photo = m_model->asset(row))
+            photos.push_back(photo);
+    }
+    return photos;
+}
+
+void PhotoGridCollectionView::selectDraggedAssets()
+{
+    if (draggedRows().empty() || !m_model || !selectionModel())
+        return;
+    QItemSelection selection;
+    for (int row : draggedRows())
+        selection.select(m_model->index(row), m_model->index(row));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 void PhotoGridCollectionView::startDrag(Qt::DropActions)
 {
     m_dragAndDrop->startDrag();

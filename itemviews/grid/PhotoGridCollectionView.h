@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/base/AssetDraggingSource.h"
+
 #include <QAbstractItemView>
 #include <QPointer>
 
@@ -23,7 +25,7 @@ class PhotoGridZoom;
 // passed up, type-to-select by title), scrolls by page and to either end without changing the selection, turns a
 // pinch or Ctrl+wheel into the layout's zoom, hands clicks on a cell's favourite button and rating stars to its
 // controller, and drags photos out or, within an album that allows it, reorders them.
-class PhotoGridCollectionView : public QAbstractItemView {
+class PhotoGridCollectionView : public QAbstractItemView, public AssetDraggingSource {
     Q_OBJECT
 public:
     explicit PhotoGridCollectionView(QWidget* parent = nullptr);
@@ -55,6 +57,9 @@ public:
     std::set<int> selectedRows() const;
     // The rows being dragged out of this view; empty when no drag runs from here.
     const std::set<int>& draggedRows() const;
+    // The photos being dragged out of this view, and making them the selection (a drop target of the same window).
+    std::optional<AssetList> draggedAssets() const override;
+    void selectDraggedAssets() override;
     // Tests stand in for a running drag without the platform's drag loop.
     void setDraggedRowsForTesting(const std::set<int>& rows);
     // Where a drop at `point` (viewport coordinates) would land; none when it is refused.

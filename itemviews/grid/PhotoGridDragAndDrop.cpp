@@ -48,7 +48,9 @@ void PhotoGridDragAndDrop::startDrag()
     }
     m_draggedRows = rows;
     emit m_view.dragStarted(rows);
+    AssetDraggingSource::setCurrentDragView(&m_view);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();
     if (m_view.m_layout)
         m_view.m_layout->setDropTargetIndex(std::nullopt);

@@ -76,8 +76,8 @@ PhotoGridViewController::PhotoGridViewController(QObject* parent)
         const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
         if (m_hooks.publishSelectedAssets)
             m_hooks.publishSelectedAssets(selected);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->setSelectedAssets(selected);
+        else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
+            viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
     });
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });

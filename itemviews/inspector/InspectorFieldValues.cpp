@@ -75,16 +75,9 @@ std::optional<int> commonStarRating(const std::vector<QStringList>& keywordTitle
 {
     if (keywordTitlesPerPhoto.empty())
         return std::nullopt;
-    const QHash<QString, int>& ratings = PHAssetExtension::starRatingByKeywordTitle();
-    auto ratingOf = [&ratings](const QStringList& titles) {
-        int rating = 0;
-        for (const QString& title : titles)
-            rating = std::max(rating, ratings.value(title, 0));
-        return rating;
-    };
-    const int first = ratingOf(keywordTitlesPerPhoto.front());
+    const int first = PHAssetExtension::starRatingOfKeywordTitles(keywordTitlesPerPhoto.front());
     for (size_t i = 1; i < keywordTitlesPerPhoto.size(); ++i) {
-        if (ratingOf(keywordTitlesPerPhoto[i]) != first)
+        if (PHAssetExtension::starRatingOfKeywordTitles(keywordTitlesPerPhoto[i]) != first)
             return std::nullopt;
     }
     return first;
@@ -105,11 +98,17 @@ std::optional<QString> commonPlace(const AssetList& assets)
     return common.value_or(QString());
 }
 
+bool waitsForPlaceNames(const PHAsset& photo)
+{
+    if (!PHAssetExtension::hasLocation(photo) || PHAssetExtension::reverseLocationIsCurrent(photo))
+        return false;
+    const PHReverseLocation& place = photo.reverseLocation();
+    return place.postalAddress.has_value() || place.placeNames.has_value();
+}
+
 bool waitingForLocationData(const AssetList& assets)
 {
-    return std::any_of(assets.begin(), assets.end(), [](const PHAssetPtr& photo) {
-        return PHAssetExtension::hasLocation(*photo) && !PHAssetExtension::reverseLocationIsCurrent(*photo);
-    });
+    return std::any_of(assets.begin(), assets.end(), [](const PHAssetPtr& photo) { return waitsForPlaceNames(*photo); });
 }
 
 QString dateText(const AssetList& assets)

@@ -34,7 +34,10 @@ std::optional<int> commonStarRating(const std::vector<QStringList>& keywordTitle
 // they differ.
 std::optional<QString> commonPlace(const AssetList& assets);
 
-// Whether some photo has a location whose place names are not current.
+// Whether the photo application is still to work out this photo's place names: it has a location and place data
+// from an older location. A location with no place data at all has nothing on its way, so nothing is waited for.
+bool waitsForPlaceNames(const PHAsset& photo);
+// Whether some photo waits for its place names.
 bool waitingForLocationData(const AssetList& assets);
 
 // The date line: one photo's date and time; for several, the first and the last date.

@@ -1,5 +1,6 @@
 #include "itemviews/inspector/InspectorPhotosCommands.h"
 
+#include "itemviews/inspector/InspectorFieldValues.h"
 #include "itemviews/inspector/InspectorPopovers.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/PHAssetExtension.h"
@@ -39,7 +40,7 @@ void InspectorPhotosCommands::pokePhotosApplication(InspectorViewController& ins
 
     AssetList stale;
     for (const PHAssetPtr& photo : inspector.m_assetsFetchResult.allObjects()) {
-        if (PHAssetExtension::hasLocation(*photo) && !PHAssetExtension::reverseLocationIsCurrent(*photo))
+        if (InspectorFieldValues::waitsForPlaceNames(*photo))
             stale.push_back(photo);
     }
     if (stale.empty())

@@ -1,17 +1,21 @@
 #include "itemviews/inspector/InspectorView.h"
 
+#include "itemviews/inspector/InspectorMapController.h"
+
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorScrollView.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorViewController.h"
+#include "library/PHAssetExtension.h"
 #include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/tokenfield/QVTokenField.h"
-#include "library/PHAssetExtension.h"
+#include "resources/MorvaneResources.h"
+#include "ui/controls/EditableTextField.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,10 +51,13 @@ QLabel* valueLabel(const QString& objectName)
 
 QToolButton* infoButton(const QString& objectName, const QString& toolTip)
 {
+    MorvaneResources::initialize();
     auto* button = new QToolButton;
     button->setObjectName(objectName);
-    button->setText(QStringLiteral("\u24D8"));
+    button->setIcon(QIcon(QStringLiteral(":/icons/info.circle.svg")));
+    button->setIconSize(QSize(14, 14));
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setAutoRaise(true);
     return button;
 }
@@ -108,7 +115,7 @@ void InspectorView::buildView(QWidget* view)
     layout->addWidget(sharedBox);
 
     layout->addWidget(sectionLabel(InspectorViewController::tr("Title", "Inspector section title")));
-    m_titleField = new QLineEdit;
+    m_titleField = new AssetPropertyTextField;
     m_titleField->setObjectName(QStringLiteral("titleField"));
     // The title is kept exactly as typed or pasted (line breaks and control characters too); the field shows it on
     // one line and never asks for more width than the column has.
@@ -147,14 +154,12 @@ void InspectorView::buildView(QWidget* view)
     m_pokeButton = new QPushButton(
         InspectorViewController::tr("Update Place Names", "Inspector button asking Photos to compute place names"));
     m_pokeButton->setObjectName(QStringLiteral("pokePhotosButton"));
-    auto* commands = new QHBoxLayout;
-    commands->addWidget(m_pokeButton);
+    // One button a row: side by side they would ask for more width than a narrow column has.
+    layout->addWidget(m_pokeButton, 0, Qt::AlignLeft);
     auto* openButton =
         new QPushButton(InspectorViewController::tr("Show in Photos", "Inspector button opening Photos"));
     openButton->setObjectName(QStringLiteral("openPhotosButton"));
-    commands->addWidget(openButton);
-    commands->addStretch();
-    layout->addLayout(commands);
+    layout->addWidget(openButton, 0, Qt::AlignLeft);
     QObject::connect(openButton, &QPushButton::clicked, &m_inspector,
                      [this, openButton] { m_inspector.openPhotosApplication(openButton); });
 
@@ -163,10 +168,7 @@ void InspectorView::buildView(QWidget* view)
     m_mapViewBox->setFrameShape(QFrame::StyledPanel);
     m_mapViewBox->setFixedHeight(kMapHeight);
     auto* mapLayout = new QVBoxLayout(m_mapViewBox);
-    auto* mapPlaceholder = new QLabel(InspectorViewController::tr("Map", "Inspector map area"));
-    mapPlaceholder->setAlignment(Qt::AlignCenter);
-    mapPlaceholder->setEnabled(false);
-    mapLayout->addWidget(mapPlaceholder);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mapViewBox);
 
     layout->addSpacing(6);
@@ -309,12 +311,10 @@ void InspectorView::updateDetails()
 
 void InspectorView::updateMapAnnotations()
 {
-    // The map itself comes later; its box shows while some shown photo has a location.
     if (!m_mapViewBox)
         return;
+    if (!m_mapController)
+        m_mapController = new InspectorMapController(m_mapViewBox, [this] { return m_inspector.undoManager(); }, &m_inspector);
     const std::optional<AssetList>& fetched = m_inspector.fetchedAssets();
-    const AssetList& shown = fetched ? *fetched : AssetList();
-    const bool located = std::any_of(shown.begin(), shown.end(),
-                                     [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
-    m_mapViewBox->setVisible(located);
+    m_mapController->updateMapAnnotations(fetched ? *fetched : AssetList());
 }

@@ -2,13 +2,14 @@
 
 #include <QPointer>
 
+class AssetPropertyTextField;
 class InspectorFavoriteButton;
+class InspectorMapController;
 class InspectorRatingControl;
 class InspectorScrollView;
 class InspectorViewController;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVTokenField;
@@ -28,19 +29,22 @@ public:
     void commitTitleField();
     void updateEnabledStates();
     void updateDetails();
-    // The map itself comes later; its box shows while some shown photo has a location.
+    // The map of the shown photos' locations; its box shows while some shown photo has a location.
     void updateMapAnnotations();
 
     QVTokenField* keywordTokenField() const;
     QFrame* mapViewBox() const;
+    // The map's controller, once a located photo was shown.
+    InspectorMapController* mapController() const { return m_mapController; }
 
 private:
     InspectorViewController& m_inspector;
-    QPointer<QLineEdit> m_titleField;
+    QPointer<AssetPropertyTextField> m_titleField;
     QPointer<InspectorFavoriteButton> m_favoriteButton;
     QPointer<InspectorRatingControl> m_ratingControl;
     QPointer<QVTokenField> m_keywordTokenField;
     QPointer<QFrame> m_mapViewBox;
+    InspectorMapController* m_mapController = nullptr; // a child of the inspector
     QPointer<QLabel> m_placeLabel;
     QPointer<QLabel> m_dateLabel;
     QPointer<QLabel> m_technicalLabel;

@@ -8,12 +8,12 @@
 #include "itemviews/inspector/InspectorRatingModel.h"
 #include "itemviews/inspector/InspectorTitleModel.h"
 #include "itemviews/inspector/InspectorView.h"
-#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/window/MainWindow.h"
 
 #include <QEvent>
@@ -48,6 +48,11 @@ InspectorViewController::~InspectorViewController()
     }
 }
 
+InspectorMapController* InspectorViewController::mapController() const
+{
+    return m_view ? m_view->mapController() : nullptr;
+}
+
 UndoManager* InspectorViewController::undoManager() const
 {
     const MainWindow* window =
@@ -58,6 +63,14 @@ UndoManager* InspectorViewController::undoManager() const
 void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
+    // The viewer sends its selection again whenever its collection refetches: the same photos, maybe as newer
+    // objects. Only the objects the title is read from change; an edit in progress stays as it is.
+    if (m_assets && assets && !m_assets->empty()
+        && PhotoLibraryManager::localIdentifiers(*m_assets) == PhotoLibraryManager::localIdentifiers(*assets)) {
+        m_assets = assets;
+        m_title->reload();
+        return;
+    }
     m_popovers->closePopover();
     // A title being typed belongs to the photos it was typed for.
     m_view->commitTitleField();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class InspectorKeywordsModel;
+class InspectorMapController;
 class InspectorLibraryObserver;
 class InspectorPlaceModel;
 class InspectorPopovers;
@@ -100,6 +101,8 @@ public:
     // The keyword titles of the fetched photos, one list per photo, as last read.
     const std::vector<QStringList>& fetchedKeywordTitles() const;
     bool isObservingLibrary() const { return m_observingLibrary; }
+    // The map of the shown photos' locations, once one was shown.
+    InspectorMapController* mapController() const;
 
 signals:
     void hasAssetsChanged();

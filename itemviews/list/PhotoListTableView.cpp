@@ -275,7 +275,9 @@ void PhotoListTableView::startDrag(Qt::DropActions)
     drag->setPixmap(pixmap);
     m_draggedRows = rows;
     emit dragStarted(rows);
+    AssetDraggingSource::setCurrentDragView(this);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();
     setDropIndicatorRow(std::nullopt);
     emit dragEnded();
@@ -366,6 +368,23 @@ void PhotoListTableView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawLine(0, y, viewport()->width(), y);
+}
+
+std::optional<AssetList> PhotoListTableView::draggedAssets() const
+{
+    if (m_draggedRows.empty() || !m_model)
+        return std::nullopt;
+    AssetList photos;
+    for (int row : m_draggedRows)
+        if (PHAssetPtr photo = m_model->asset(row))
+            photos.push_back(std::move(photo));
+    return photos;
+}
+
+void PhotoListTableView::selectDraggedAssets()
+{
+    if (!m_draggedRows.empty())
+        selectRows(m_draggedRows);
 }
 
 void PhotoListTableView::setDraggedRowsForTesting(const std::set<int>& rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemviews/list/PhotoListDrop.h"
+#include "ui/base/AssetDraggingSource.h"
 
 #include <QTableView>
 
@@ -16,7 +17,7 @@ class PhotoListItemDelegate;
 // removes), remembers the row a context menu was opened on, drags its rows out and takes its own rows back as a
 // reorder dropped above a row. It tells which rows are on screen whenever that may have changed, and repaints
 // only for changes of rows on screen.
-class PhotoListTableView : public QTableView {
+class PhotoListTableView : public QTableView, public AssetDraggingSource {
     Q_OBJECT
 public:
     explicit PhotoListTableView(QWidget* parent = nullptr);
@@ -42,6 +43,9 @@ public:
 
     // The rows of the running drag that started here; empty when none runs.
     const std::set<int>& draggedRows() const { return m_draggedRows; }
+    // The photos of those rows, and making them the selection (a drop target of the same window took them).
+    std::optional<AssetList> draggedAssets() const override;
+    void selectDraggedAssets() override;
     // Stands for a drag of these rows started by the mouse (none: the drag ended).
     void setDraggedRowsForTesting(const std::set<int>& rows);
     // Where a drop at a viewport point would land: above a row, or on one.

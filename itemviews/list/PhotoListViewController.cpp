@@ -88,7 +88,12 @@ void PhotoListViewController::viewDidLoad()
     table->setItemModel(m_model);
     table->itemDelegate()->setThumbnails(m_thumbnails);
     table->setReorderTest([this] { return canReorder(); });
-    table->setHotKeyTest([this](const QKeyEvent& event) { return m_hooks.isHotKey && m_hooks.isHotKey(event); });
+    table->setHotKeyTest([this](const QKeyEvent& event) {
+        if (m_hooks.isHotKey)
+            return m_hooks.isHotKey(event);
+        const ViewerPresentationHost* viewer = presentationHost();
+        return viewer && viewer->isKeywordHotKey(event);
+    });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PhotoListViewController::pushTableSelectionToAssetCollection);
     connect(table, &PhotoListTableView::visibleRowsMayHaveChanged, this, &PhotoListViewController::updateVisibleRows);

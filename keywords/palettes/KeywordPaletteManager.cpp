@@ -7,11 +7,11 @@
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHKeyword.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/SeededFile.h"
 #include "resources/MorvaneResources.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -69,28 +69,8 @@ std::optional<QString> KeywordPaletteManager::palettesFileURL()
         m_locations.applicationSupportURL ? m_locations.applicationSupportURL() : std::nullopt;
     if (!folder)
         return std::nullopt;
-    const QString path = *folder + QLatin1Char('/') + fileName();
-    if (QFileInfo::exists(path))
-        return path;
     const std::optional<QString> resource = resourceURL();
-    if (!resource)
-        return std::nullopt;
-    // A byte copy, so the seeded file has the bundled version and the first load merges nothing.
-    QFile source(*resource);
-    QSaveFile target(path);
-    QByteArray bytes;
-    if (source.open(QIODevice::ReadOnly))
-        bytes = source.readAll();
-    QString error;
-    if (!source.isOpen() || source.error() != QFileDevice::NoError)
-        error = source.errorString();
-    else if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-        error = target.errorString();
-    if (!error.isEmpty()) {
-        printLine(QStringLiteral("Unexpected error: %1.").arg(error));
-        return std::nullopt;
-    }
-    return path;
+    return SeededFile::seededPath(*folder, fileName(), resource.value_or(QString()));
 }
 
 std::optional<KeywordPaletteManager::FileStamp> KeywordPaletteManager::stamp(const QString& path)
@@ -118,18 +98,16 @@ std::optional<KeywordPaletteStore> KeywordPaletteManager::readStore(const QStrin
     return store;
 }
 
-bool KeywordPaletteManager::moveAside(const QString& path)
+bool KeywordPaletteManager::moveAside(const QString& path) const
 {
-    QString target = path + brokenFileSuffix();
-    for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number)
-        target = path + brokenFileSuffix() + QLatin1Char('.') + QString::number(number);
-    if (!QFile::rename(path, target)) {
+    const std::optional<QString> target = SeededFile::moveAside(path, brokenFileSuffix(), m_locations.renameFile);
+    if (!target) {
         printLine(QStringLiteral("The keyword palettes file %1 could not be moved aside.").arg(path));
         return false;
     }
     printLine(QStringLiteral("The keyword palettes file could not be read; it was moved to %1 and the default "
                              "palettes are used.")
-                  .arg(target));
+                  .arg(*target));
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
         FolderProvider applicationSupportURL;
         // The bundled copy; a path that does not exist means there is none.
         QString resourcePath = QStringLiteral(":/KeywordPalettes.plist");
+        // Renames a file; false when it stays where it is (none: the file system's rename).
+        std::function<bool(const QString& from, const QString& to)> renameFile;
     };
 
     KeywordPaletteManager();
@@ -62,7 +64,7 @@ private:
     static std::optional<FileStamp> stamp(const QString& path);
     static std::optional<KeywordPaletteStore> readStore(const QString& path, QString* error);
     // Moves an unreadable file to a free ".broken" name; false when it stays where it is.
-    static bool moveAside(const QString& path);
+    bool moveAside(const QString& path) const;
     void clearCache();
 
     Locations m_locations;

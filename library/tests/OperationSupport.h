@@ -48,6 +48,14 @@ inline bool waitForNewestTask()
     return pumpUntil([] { return !PhotoLibraryTask::tasks().empty() && PhotoLibraryTask::tasks().front()->isReady(); });
 }
 
+// Waits until every change queued so far has completed, its completion included: the engine runs changes and their
+// completions one after the other, so an empty change that completes comes after them. A change whose completion
+// has not run yet drops an undo (the task is not ready), also when its result is already visible.
+inline bool waitForQueuedChanges()
+{
+    return ManagedLibrary::instance().library()->performChangesAndWait([] { });
+}
+
 // Keeps the engine's change thread busy until released: a change queued meanwhile has not run its block yet.
 class ChangeThreadBlocker {
 public:

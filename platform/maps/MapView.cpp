@@ -599,10 +599,16 @@ void MapView::paintOverlay(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(-kPinWidth, -kPinHeight, width() + 2 * kPinWidth, height() + 2 * kPinHeight);
+    const MapRect visible = visibleMapRect();
     for (const MapPolylinePtr& line : m_overlays) {
+        const MapRect lineBounds = line->boundingMapRect();
+        if (lineBounds.isNull() || lineBounds.maxX() < visible.minX() || lineBounds.minX() > visible.maxX()
+            || lineBounds.maxY() < visible.minY() || lineBounds.minY() > visible.maxY())
+            continue;
+        const std::vector<MapPoint>& points = line->pointsForScale(1 / scale());
         QPolygonF polygon;
-        polygon.reserve(int(line->points().size()));
-        for (const MapPoint& p : line->points()) {
+        polygon.reserve(int(points.size()));
+        for (const MapPoint& p : points) {
             const QPointF v = viewPointForMapPoint(p);
             // Vertices closer than half a point to the last one drawn add nothing visible.
             if (!polygon.isEmpty() && std::abs(v.x() - polygon.last().x()) < 0.5 && std::abs(v.y() - polygon.last().y()) < 0.5)

@@ -2,6 +2,7 @@
 
 #include "platform/photos/internal/ChangeTransaction.h"
 #include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/PlaceNaming.h"
 #include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/Sql.h"
 
@@ -70,19 +71,22 @@ void PHAssetChangeRequest::setTitle(const std::optional<QString>& title)
 void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location)
 {
     m_block->record([asset = m_asset, location](ChangeTransaction& t) {
-        // A moved photo's old place names no longer apply; a new place has none until they are computed, which
-        // counts as current (no names) rather than pending for ever.
+        // A moved photo is named after its new place at once; a photo without a location has no place names.
+        const std::optional<PHReverseLocation> place =
+            location ? std::optional<PHReverseLocation>(reverseLocationFor(*location)) : std::nullopt;
         return updateAsset(
             t, asset,
             "UPDATE asset SET latitude = ?, longitude = ?, altitude = ?, horizontal_accuracy = ?, vertical_accuracy = ?, "
-            "course = ?, speed = ?, location_date = ?, revgeo_valid = ?, revgeo_address = NULL, "
-            "revgeo_place_names = NULL, version = version + 1 WHERE id = ?",
+            "course = ?, speed = ?, location_date = ?, revgeo_valid = ?, revgeo_address = ?, "
+            "revgeo_place_names = ?, version = version + 1 WHERE id = ?",
             [&](SqlStatement& q) {
                 if (!location) {
                     for (int i = 1; i <= 8; ++i)
                         q.bindNull(i);
                     q.bind(9, false);
-                    return 10;
+                    q.bindNull(10);
+                    q.bindNull(11);
+                    return 12;
                 }
                 q.bind(1, location->latitude).bind(2, location->longitude).bind(3, location->altitude);
                 q.bind(4, location->horizontalAccuracy).bind(5, location->verticalAccuracy).bind(6, location->course);
@@ -92,7 +96,12 @@ void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location
                 else
                     q.bindNull(8);
                 q.bind(9, true);
-                return 10;
+                if (place->postalAddress)
+                    q.bind(10, reverseAddressJson(place->postalAddress));
+                else
+                    q.bindNull(10);
+                q.bind(11, reverseNamesJson(place->placeNames));
+                return 12;
             });
     });
 }

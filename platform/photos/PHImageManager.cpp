@@ -23,7 +23,11 @@ void PHImageManager::cancelImageRequest(PHImageRequestID requestID) { m_pipeline
 void PHImageManager::setMemoryCacheLimit(qint64 bytes) { m_pipeline->cache.setLimit(bytes); }
 qint64 PHImageManager::memoryCacheLimit() const { return m_pipeline->cache.limit(); }
 qint64 PHImageManager::memoryCacheCost() const { return m_pipeline->cache.cost(); }
-void PHImageManager::clearMemoryCache() { m_pipeline->cache.clear(); }
+void PHImageManager::clearMemoryCache()
+{
+    m_pipeline->cache.clear();
+    m_pipeline->clearFullSize();
+}
 
 void PHCachingImageManager::startCachingImages(const std::vector<PHAssetPtr>& assets, QSize targetSize,
                                                PHImageContentMode contentMode, const PHImageRequestOptions&)

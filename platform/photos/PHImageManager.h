@@ -44,7 +44,8 @@ class ImagePipeline;
 // Images of photos at a requested size, decoded on a thread pool. Results of asynchronous requests arrive on the
 // main thread; with opportunistic delivery a degraded image may come first, then the final one. Nothing arrives
 // after cancelImageRequest. Small renditions (256 and 1024 pixels on the long side) are kept on disk in the
-// library's thumbnail folder and in a memory cache capped in bytes.
+// library's thumbnail folder and in a memory cache capped in bytes; the last few full-size decodes are kept in memory
+// too. An original of more than 32 megapixels is delivered shrunk to that size, never decoded whole.
 class PHImageManager {
 public:
     PHImageManager();

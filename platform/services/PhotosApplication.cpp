@@ -1,10 +1,12 @@
 #include "platform/services/PhotosApplication.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/photos/PHAsset.h"
+#include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
-#include "platform/core/Dispatch.h"
 #include "platform/services/Gatewise.h"
 
 #include <QCoreApplication>
@@ -46,10 +48,15 @@ std::optional<PHLocation> PhotosMediaItem::location() const
     return photo ? photo->location() : std::nullopt;
 }
 
-void PhotosMediaItem::setLocation(const std::optional<PHLocation>&) const
+void PhotosMediaItem::setLocation(const std::optional<PHLocation>& location) const
 {
-    // The library already holds the location: writing it back only counts.
     ++locationWrites;
+    // Writing the location again through the library works out its place names afresh.
+    const PHPhotoLibraryPtr library = PHPhotoLibrary::defaultLibrary();
+    const PHAssetPtr photo = library ? PHAsset::fetchAssets(QStringList{m_id}, PHFetchOptions(library)).firstObject() : nullptr;
+    if (!photo)
+        return;
+    library->performChangesAndWait([&] { PHAssetChangeRequest::changeRequest(*photo)->setLocation(location); });
 }
 
 const QString& PhotosApplication::bundleIdentifier()

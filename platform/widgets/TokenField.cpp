@@ -618,9 +618,11 @@ void TokenField::mouseReleaseEvent(QMouseEvent* event)
 
 void TokenField::popUpTokenMenu(int position)
 {
+    m_menuTokenPosition = position;
     QMenu* menu = effectiveDelegate().hasMenuForRepresentedObject(this, m_atoms[position].token)
         ? m_delegate->menuForRepresentedObject(this, m_atoms[position].token)
         : nullptr;
+    m_menuTokenPosition = -1;
     if (!menu)
         return;
     const QRectF rect = tokenRect(position);

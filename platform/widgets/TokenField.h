@@ -75,8 +75,12 @@ public:
     virtual QColor tokenFillColor(const QVariant& object, bool selected) const;
     virtual QColor tokenTextColor(const QVariant& object, bool selected) const;
     static QColor defaultTokenColor();
+    // How a faded token (one that only some of the items carry) shows a fill colour.
+    static QColor fadedTokenColor(const QColor& color);
 
     QRectF tokenRect(int position) const;
+    // The position of the token whose menu is being asked for, so a delegate can tell equal tokens apart; -1 else.
+    int menuTokenPosition() const { return m_menuTokenPosition; }
     QRect caretRect() const;
     QCompleter* completer() const { return m_completer; }
 
@@ -175,4 +179,5 @@ private:
     QStringListModel* m_completionModel = nullptr;
     QPoint m_pressPoint;
     bool m_pressOnSelectedToken = false;
+    int m_menuTokenPosition = -1;
 };

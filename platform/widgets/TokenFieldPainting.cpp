@@ -30,6 +30,11 @@ QColor TokenField::tokenFillColor(const QVariant& object, bool selected) const
         return color.darker(118);
     if (!effectiveDelegate().drawFadedTokenForRepresentedObject(this, object))
         return color;
+    return fadedTokenColor(color);
+}
+
+QColor TokenField::fadedTokenColor(const QColor& color)
+{
     QColor faded = color;
     faded.setAlphaF(0.4);
     return faded;

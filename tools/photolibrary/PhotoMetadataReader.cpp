@@ -229,51 +229,6 @@ std::optional<double> coordinate(const Metadata& m, const char* key, const char*
     return value;
 }
 
-// The GPS clock's instant (UTC), when the file has both its date and its time.
-std::optional<QDateTime> gpsInstant(const Metadata& m)
-{
-    auto date = m.text("Exif.GPSInfo.GPSDateStamp");
-    const Exiv2::Value* time = m.value("Exif.GPSInfo.GPSTimeStamp");
-    if (!date || !time)
-        return std::nullopt;
-    const QDate day = QDate::fromString(date->left(10).replace(QLatin1Char('-'), QLatin1Char(':')),
-                                        QStringLiteral("yyyy:MM:dd"));
-    const NumberText t = numbersOf(*time);
-    if (!day.isValid() || t.numbers.size() != 3)
-        return std::nullopt;
-    const double seconds = t.numbers[0] * 3600 + t.numbers[1] * 60 + t.numbers[2];
-    if (seconds < 0 || seconds >= 86400)
-        return std::nullopt;
-    return QDateTime(day, QTime(0, 0), Qt::UTC).addMSecs(qint64(std::llround(seconds * 1000)));
-}
-
-std::optional<PHLocation> readLocation(const Metadata& m)
-{
-    const auto latitude = coordinate(m, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef",
-                                     "Xmp.exif.GPSLatitude", QLatin1Char('S'));
-    const auto longitude = coordinate(m, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef",
-                                      "Xmp.exif.GPSLongitude", QLatin1Char('W'));
-    if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180)
-        return std::nullopt;
-    PHLocation location(*latitude, *longitude);
-    auto altitude = number(m, "Exif.GPSInfo.GPSAltitude");
-    auto below = integer(m, "Exif.GPSInfo.GPSAltitudeRef");
-    if (!altitude) {
-        altitude = number(m, "Xmp.exif.GPSAltitude");
-        below = integer(m, "Xmp.exif.GPSAltitudeRef");
-    }
-    if (altitude && std::isfinite(*altitude)) {
-        location.altitude = below == 1 ? -std::abs(*altitude) : *altitude;
-        location.verticalAccuracy = 0; // known, with no stated error
-    }
-    if (auto error = number(m, "Exif.GPSInfo.GPSHPositioningError"); error && *error >= 0)
-        location.horizontalAccuracy = *error;
-    if (auto course = number(m, "Exif.GPSInfo.GPSImgDirection"); course && *course >= 0 && *course <= 360)
-        location.course = *course;
-    location.timestamp = gpsInstant(m);
-    return location;
-}
-
 // ---- Dates -----------------------------------------------------------------------------------------------------
 
 // A clock time as a file states it, with the offset from UTC when the file gives one.
@@ -353,6 +308,61 @@ std::optional<Stamp> xmpStamp(const Metadata& m, const char* key)
 {
     const auto text = m.text(key);
     return text ? isoStamp(*text) : std::nullopt;
+}
+
+// ---- GPS clock and location (here, as XMP gives the GPS time as a date) ---------------------------------------
+
+// The GPS clock's instant (UTC), when the file has both its date and its time. The time is three rationals, or
+// text some writers store instead ("12:00:08", "12 00 08.5"); XMP keeps date and time in one value.
+std::optional<QDateTime> gpsInstant(const Metadata& m)
+{
+    auto date = m.text("Exif.GPSInfo.GPSDateStamp");
+    const Exiv2::Value* time = m.value("Exif.GPSInfo.GPSTimeStamp");
+    if (!date || !time) {
+        const auto xmp = m.text("Xmp.exif.GPSTimeStamp");
+        const std::optional<Stamp> stamp = xmp ? isoStamp(*xmp) : std::nullopt;
+        if (!stamp || !stamp->offsetSeconds)
+            return std::nullopt;
+        return QDateTime(stamp->local.date(), stamp->local.time(), Qt::UTC).addSecs(-*stamp->offsetSeconds);
+    }
+    const QDate day = QDate::fromString(date->left(10).replace(QLatin1Char('-'), QLatin1Char(':')),
+                                        QStringLiteral("yyyy:MM:dd"));
+    const NumberText t = isTextType(time->typeId()) || time->typeId() == Exiv2::undefined
+        ? parseNumbers(textOf(*time).replace(QLatin1Char(':'), QLatin1Char(' ')))
+        : numbersOf(*time);
+    if (!day.isValid() || t.numbers.size() != 3)
+        return std::nullopt;
+    const double seconds = t.numbers[0] * 3600 + t.numbers[1] * 60 + t.numbers[2];
+    if (seconds < 0 || seconds >= 86400)
+        return std::nullopt;
+    return QDateTime(day, QTime(0, 0), Qt::UTC).addMSecs(qint64(std::llround(seconds * 1000)));
+}
+
+std::optional<PHLocation> readLocation(const Metadata& m)
+{
+    const auto latitude = coordinate(m, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef",
+                                     "Xmp.exif.GPSLatitude", QLatin1Char('S'));
+    const auto longitude = coordinate(m, "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef",
+                                      "Xmp.exif.GPSLongitude", QLatin1Char('W'));
+    if (!latitude || !longitude || std::abs(*latitude) > 90 || std::abs(*longitude) > 180)
+        return std::nullopt;
+    PHLocation location(*latitude, *longitude);
+    auto altitude = number(m, "Exif.GPSInfo.GPSAltitude");
+    auto below = integer(m, "Exif.GPSInfo.GPSAltitudeRef");
+    if (!altitude) {
+        altitude = number(m, "Xmp.exif.GPSAltitude");
+        below = integer(m, "Xmp.exif.GPSAltitudeRef");
+    }
+    if (altitude && std::isfinite(*altitude)) {
+        location.altitude = below == 1 ? -std::abs(*altitude) : *altitude;
+        location.verticalAccuracy = 0; // known, with no stated error
+    }
+    if (auto error = number(m, "Exif.GPSInfo.GPSHPositioningError"); error && *error >= 0)
+        location.horizontalAccuracy = *error;
+    if (auto course = number(m, "Exif.GPSInfo.GPSImgDirection"); course && *course >= 0 && *course <= 360)
+        location.course = *course;
+    location.timestamp = gpsInstant(m);
+    return location;
 }
 
 // IPTC keeps the date ("2003-08-12") and the time with its offset ("17:46:13-07:00") apart.

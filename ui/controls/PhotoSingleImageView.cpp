@@ -19,10 +19,10 @@ std::unique_ptr<QMouseEvent> copyOf(const QMouseEvent* event)
 } // namespace
 
 PhotoSingleImageView::PhotoSingleImageView(QWidget* parent)
-    : QLabel(parent)
+    : PhotoImageView(parent)
 {
+    setObjectName(QStringLiteral("PhotoSingleImageView"));
     setFocusPolicy(Qt::StrongFocus);
-    setAlignment(Qt::AlignCenter);
 }
 
 PhotoSingleImageView::~PhotoSingleImageView() = default;
@@ -31,7 +31,7 @@ void PhotoSingleImageView::mousePressEvent(QMouseEvent* event)
 {
     m_mouseDown.reset();
     if (event->button() != Qt::LeftButton) {
-        QLabel::mousePressEvent(event);
+        PhotoImageView::mousePressEvent(event);
         return;
     }
     // The press is kept; the first drag that follows starts the photo's drag with it.
@@ -51,8 +51,13 @@ void PhotoSingleImageView::mouseMoveEvent(QMouseEvent* event)
 
 void PhotoSingleImageView::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The release of a press this view kept ends here; the release that ends a double click goes on with it.
+    const bool kept = m_mouseDown != nullptr;
     m_mouseDown.reset();
-    event->accept();
+    if (kept)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void PhotoSingleImageView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -65,7 +70,7 @@ void PhotoSingleImageView::mouseDoubleClickEvent(QMouseEvent* event)
 void PhotoSingleImageView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!m_menu)
-        return QLabel::contextMenuEvent(event);
+        return PhotoImageView::contextMenuEvent(event);
     m_menu->popup(event->globalPos());
     event->accept();
 }

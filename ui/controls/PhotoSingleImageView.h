@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/images/PhotoImageView.h"
+
 #include <QMenu>
 #include <QPointer>
 
@@ -19,7 +20,7 @@ public:
 
 // The single-photo view's image: a press followed by a drag starts dragging the photo out; a double click goes on
 // to the parent; its context menu is its own whatever the click.
-class PhotoSingleImageView : public QLabel {
+class PhotoSingleImageView : public PhotoImageView {
     Q_OBJECT
 public:
     explicit PhotoSingleImageView(QWidget* parent = nullptr);

@@ -31,6 +31,12 @@ PhotoImageView* PhotoImageLoader::imageView() const { return m_state->imageView;
 std::optional<QString> PhotoImageLoader::assetIdentifier() const { return m_state->assetIdentifier; }
 std::optional<PHImageRequestID> PhotoImageLoader::imageRequestID() const { return m_state->imageRequestID; }
 
+void PhotoImageLoader::cancel()
+{
+    cancelRunningRequest();
+    m_state->assetIdentifier.reset();
+}
+
 void PhotoImageLoader::cancelRunningRequest()
 {
     if (!m_state->imageRequestID)

@@ -34,6 +34,9 @@ public:
     void loadImage(const PHAssetPtr& asset, bool cropToSquare, std::optional<QSize> targetSize, bool opportunistic,
                    Completion completion = {});
 
+    // Cancels the running request and forgets which photo it was for (a view going off screen).
+    void cancel();
+
     PhotoImageView* imageView() const;
     std::optional<QString> assetIdentifier() const;
     std::optional<PHImageRequestID> imageRequestID() const;

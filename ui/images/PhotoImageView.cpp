@@ -1,5 +1,6 @@
 #include "ui/images/PhotoImageView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 PhotoImageView::PhotoImageView(QWidget* parent) : QWidget(parent)
@@ -41,11 +42,20 @@ QRectF PhotoImageView::imageRect() const
     return fittedRect(QSizeF(m_image.size()) / m_image.devicePixelRatio(), QRectF(rect()), m_scalesUp);
 }
 
-void PhotoImageView::paintEvent(QPaintEvent*)
+void PhotoImageView::paintEvent(QPaintEvent* event)
 {
     if (m_image.isNull())
         return;
+    // Only the exposed part of the image is scaled: a magnified photo is much larger than what is on screen.
+    const QRectF target = imageRect();
+    const QRectF exposed = target.intersected(QRectF(event->rect()));
+    if (exposed.isEmpty())
+        return;
+    const qreal scaleX = m_image.width() / target.width();
+    const qreal scaleY = m_image.height() / target.height();
+    const QRectF source((exposed.x() - target.x()) * scaleX, (exposed.y() - target.y()) * scaleY,
+                        exposed.width() * scaleX, exposed.height() * scaleY);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(imageRect(), m_image);
+    painter.drawImage(exposed, m_image, source);
 }

@@ -1,5 +1,7 @@
 #include "ui/tokenfield/QVTokenFieldAttachmentCell.h"
 
+#include "platform/widgets/TokenField.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -38,11 +40,7 @@ QColor QVTokenFieldAttachmentCell::tokenForegroundColor(bool selected) const
         return QColor::fromRgbF(selected ? 0.8 : 0.95, selected ? 0.8 : 0.95, selected ? 0.8 : 0.95, 1.0);
     if (selected)
         return scaledColor(*tokenColor, 1.0, 1.25);
-    if (!faded)
-        return *tokenColor;
-    QColor color = *tokenColor;
-    color.setAlphaF(0.4);
-    return color;
+    return faded ? TokenField::fadedTokenColor(*tokenColor) : *tokenColor;
 }
 
 QColor QVTokenFieldAttachmentCell::textColor(bool selected) const

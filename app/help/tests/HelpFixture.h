@@ -21,11 +21,22 @@ public:
     QList<Find> finds;
     QStringList pageText{QStringLiteral("Keywords and keyword palettes")};
     MessageHandler handler;
+    std::function<void()> navigated;
     bool back = false;
+    int backs = 0;
     int prints = 0;
 
     QWidget* widget() override { return &view; }
     void setMessageHandler(MessageHandler h) override { handler = std::move(h); }
+    void setNavigationHandler(std::function<void()> h) override { navigated = std::move(h); }
+    // As a web view does some time after a load was asked for, with no event of the user's: the page is there and
+    // the one before it is in the history.
+    void finishLoad()
+    {
+        back = loads.size() > 1;
+        if (navigated)
+            navigated();
+    }
     void load(const QUrl& url) override { loads.append(url); }
     void showMessage(const QString& text) override { messages.append(text); }
     void findText(const QString& text, bool caseSensitive, bool backwards, std::function<void(bool)> done) override
@@ -36,7 +47,7 @@ public:
     }
     bool canGoBack() const override { return back; }
     bool canGoForward() const override { return false; }
-    void goBack() override {}
+    void goBack() override { ++backs; }
     void goForward() override {}
     void print(QWidget*) override { ++prints; }
     void post(const QString& name, const QVariant& body) { handler(name, body); }

@@ -12,6 +12,8 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,65 @@ TEST(HelpWindow, HistoryItemsFollowThePage)
     EXPECT_TRUE(w.web().validateToolbarItem(back));
     w.web().performAction("printHelpDocument:", nullptr);
     EXPECT_EQ(w.page->prints, 1);
+}
+
+QToolButton* toolbarButton(HelpWindowController& window, const char* action)
+{
+    auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("helpToolbar"));
+    QAction* item = window.findChild<QAction*>(QString::fromLatin1(action));
+    return toolbar && item ? qobject_cast<QToolButton*>(toolbar->widgetForAction(item)) : nullptr;
+}
+
+// The page arrives after the click that chose its topic; Back is ready for the very next click.
+TEST(HelpWindow, BackWorksOnTheFirstClickAfterChoosingATopic)
+{
+    HelpWindow w;
+    w.page->finishLoad();
+    QToolButton* back = toolbarButton(*w.window, "goBack:");
+    ASSERT_TRUE(back);
+    pumpEvents();
+    EXPECT_FALSE(back->isEnabled());
+
+    const QRect gamma = w.outline().visualRect(w.indexOf(QStringLiteral("gamma")));
+    QTest::mouseClick(w.outline().viewport(), Qt::LeftButton, Qt::NoModifier, gamma.center());
+    ASSERT_EQ(w.lastLoad().fragment(), QStringLiteral("gamma"));
+    pumpEvents(); // whatever the click itself started is over before the page has arrived
+    EXPECT_FALSE(back->isEnabled());
+    w.page->finishLoad();
+    pumpEvents();
+    EXPECT_TRUE(back->isEnabled());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(w.page->backs, 1);
+}
+
+// Typing a word and Return finds it; the field's clear button ends the search: no highlight, no Next or Previous.
+TEST(HelpWindow, ClearingTheSearchFieldEndsTheSearch)
+{
+    HelpWindow w;
+    HelpSearchField* field = w.window->searchField();
+    QToolButton* next = toolbarButton(*w.window, "nextMatch:");
+    QToolButton* previous = toolbarButton(*w.window, "previousMatch:");
+    ASSERT_TRUE(next && previous);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("palette"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_FALSE(w.page->finds.isEmpty());
+    EXPECT_EQ(w.page->finds.last().text, QStringLiteral("palette"));
+    pumpEvents();
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+
+    QToolButton* clear = nullptr;
+    for (QToolButton* button : field->findChildren<QToolButton*>())
+        if (button->isVisible())
+            clear = button;
+    ASSERT_TRUE(clear) << "the field shows its clear button while it holds text";
+    QTest::mouseClick(clear, Qt::LeftButton, Qt::NoModifier, clear->rect().center());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(w.page->finds.last().text.isEmpty()) << "the highlight is cleared";
+    pumpEvents();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(previous->isEnabled());
 }
 
 TEST(HelpWindow, BrokenIndexGivesAnEmptyOutlineAndAMissingPageAPlainMessage)

@@ -6,7 +6,9 @@
 #include "ui/tokenfield/KeywordTokenFieldController.h"
 #include "ui/tokenfield/QVTokenField.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QClipboard>
 #include <QFrame>
 #include <QLabel>
@@ -241,7 +243,8 @@ TEST(InspectorViewControllerTest, StalePlaceNamesSetTheWaitingFlag)
     ShownInspector shown;
     PHAssetRecord stale;
     stale.location = PHLocation(46.2, 6.15);
-    stale.reverseLocation.isValid = false;
+    stale.reverseLocation.isValid = false; // the names of where the photo was before it was moved
+    stale.reverseLocation.placeNames = QStringList{QStringLiteral("Lausanne")};
     PHAssetRecord current = stale;
     current.reverseLocation.isValid = true;
     current.reverseLocation.placeNames = QStringList{QStringLiteral("Geneva"), QStringLiteral("Switzerland")};
@@ -367,6 +370,37 @@ TEST(InspectorViewControllerTest, TheKeywordFieldShowsPartialKeywordsFadedAndATy
     EXPECT_TRUE(field->objectValue().isEmpty());
 }
 
+// The inspector's own rule, through its keyword field: a keyword that only some photos carry (drawn faded), deleted
+// and typed again, goes to every photo.
+TEST(InspectorViewControllerTest, AFadedKeywordTypedAgainGoesToEveryPhoto)
+{
+    ShownInspector shown;
+    shown.inspector->setAcceptsAssetAttributes(true);
+    const AssetList photos{addPhoto(false, {"Amber Qa", "Heron Qa"}), addPhoto(false, {"Amber Qa"})};
+    shown.inspector->setAssets(photos);
+    auto* field = shown.field<QVTokenField>("keywordTokenField");
+    ASSERT_TRUE(field && field->isEnabled());
+    KeywordTokenFieldController* controller = shown.inspector->keywordTokenFieldController();
+    ASSERT_EQ(field->objectValue(), (QVariantList{QStringLiteral("Amber Qa"), QStringLiteral("Heron Qa")}));
+    ASSERT_TRUE(controller->drawFadedTokenForRepresentedObject(field, QStringLiteral("Heron Qa")));
+
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(field->objectValue(), QVariantList{QStringLiteral("Amber Qa")});
+    QTest::keyClicks(field, QStringLiteral("Heron Qa"));
+    QAbstractItemView* completions = field->completer()->popup();
+    ASSERT_TRUE(pumpUntil([&] { return completions->isVisible(); }));
+    QTest::keyClick(completions, Qt::Key_Return);
+    completions->hide();
+    QTest::mouseClick(shown.titleField(), Qt::LeftButton); // leaving the field ends the edit
+    ASSERT_TRUE(pumpUntil([&] {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photos[1]) == QSet<QString>({"Amber Qa", "Heron Qa"});
+    }));
+    EXPECT_EQ(PHAssetExtension::morvaneFetchKeywordTitles(*photos[0]), QSet<QString>({"Amber Qa", "Heron Qa"}));
+}
+
 } // namespace
 
 namespace {
@@ -416,6 +450,7 @@ TEST(InspectorViewControllerTest, UpdatingPlaceNamesWritesBackTheLocationsOfStal
     ShownInspector shown;
     PHAssetRecord stale;
     stale.location = PHLocation(59.33, 18.07);
+    stale.reverseLocation.placeNames = QStringList{QStringLiteral("Uppsala")};
     PHAssetRecord current = stale;
     current.reverseLocation.isValid = true;
     current.reverseLocation.placeNames = QStringList{QStringLiteral("Stockholm")};
@@ -442,6 +477,7 @@ TEST(InspectorViewControllerTest, APlaceNameCheckThatEndsAfterTheSelectionChange
     ShownInspector shown;
     PHAssetRecord stale;
     stale.location = PHLocation(64.14, -21.94);
+    stale.reverseLocation.placeNames = QStringList{QStringLiteral("Keflavik")};
     shown.inspector->setAssets(AssetList{ManagedLibrary::instance().addPhoto(stale)});
     ASSERT_TRUE(shown.inspector->waitingForLocationData());
     const int shownGeneration = shown.inspector->locationDataRefetchGeneration();

@@ -264,6 +264,23 @@ TEST(PhotoListViewControllerTest, DroppingRowsAboveARowReordersTheAlbumUndoably)
     EXPECT_EQ(l.order(), before);
 }
 
+TEST(PhotoListViewControllerTest, OffersItsDraggedPhotosToADropTargetThatCanSelectThem)
+{
+    List l(4);
+    AssetDraggingSource* source = l.table();
+    EXPECT_FALSE(source->draggedAssets()) << "no drag, no photos";
+    l.table()->setDraggedRowsForTesting({0, 2});
+    const std::optional<AssetList> dragged = source->draggedAssets();
+    ASSERT_TRUE(dragged);
+    ASSERT_EQ(dragged->size(), 2u);
+    EXPECT_TRUE((*dragged)[0]->isEqual(*l.photos[0]));
+    EXPECT_TRUE((*dragged)[1]->isEqual(*l.photos[2]));
+    source->selectDraggedAssets();
+    pumpEvents();
+    EXPECT_EQ(l.selection(), std::set<int>({0, 2}));
+    l.table()->setDraggedRowsForTesting({});
+}
+
 TEST(PhotoListViewControllerTest, KeywordChangesReloadOnlyRowsOnScreen)
 {
     List l(150, {900, 300});

@@ -275,16 +275,21 @@ TEST_F(KeywordPaletteManagerTest, AnUnreadableFileThatCannotBeMovedIsNeverWritte
 {
     setResource(root(1, {palette(idA, "People")}));
     writeBytes(userPath(), "garbage");
-    // A folder that cannot be changed keeps the file where it is.
-    QFile::setPermissions(m_support, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile(userPath() + ".probe").open(QIODevice::WriteOnly)) {
-        QFile::setPermissions(m_support, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
-    EXPECT_FALSE(m_manager->loadPaletteStore());
-    EXPECT_FALSE(m_manager->savePalettes({std::make_shared<KeywordPalette>()}));
-    QFile::setPermissions(m_support, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The file system refuses to move the file (a folder that cannot be changed, a file held elsewhere).
+    KeywordPaletteManager::Locations locations;
+    locations.applicationSupportURL = [this] { return std::optional<QString>(m_support); };
+    locations.resourcePath = m_resource;
+    QStringList refused;
+    locations.renameFile = [&refused](const QString& from, const QString&) {
+        refused.append(from);
+        return false;
+    };
+    KeywordPaletteManager manager(locations);
+    EXPECT_FALSE(manager.loadPaletteStore());
+    EXPECT_EQ(refused, QStringList{userPath()});
+    EXPECT_FALSE(manager.savePalettes({std::make_shared<KeywordPalette>()}));
     EXPECT_EQ(readBytes(userPath()), QByteArray("garbage"));
+    EXPECT_FALSE(QFile::exists(userPath() + ".broken"));
 }
 
 TEST_F(KeywordPaletteManagerTest, AnUnreadableBundledCopyLeavesTheUserStoreCachedUnmerged)

@@ -1,7 +1,7 @@
 #include "keywords/views/editor/KeywordPaletteTableController.h"
 
-#include "keywords/views/editor/KeywordPaletteListMoves.h"
-#include "keywords/views/editor/KeywordPaletteListWidget.h"
+#include "ui/controls/ListMoves.h"
+#include "ui/controls/ReorderListWidget.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 #include "ui/controls/KeywordTextField.h"
 
@@ -30,7 +30,7 @@ private:
 
 } // namespace
 
-KeywordPaletteTableController::KeywordPaletteTableController(KeywordPaletteListWidget* tableView, QObject* parent)
+KeywordPaletteTableController::KeywordPaletteTableController(ReorderListWidget* tableView, QObject* parent)
     : QObject(parent), m_tableView(tableView)
 {
     auto* delegate = new KeywordCellDelegate(this, m_tableView);
@@ -45,7 +45,7 @@ KeywordPaletteTableController::KeywordPaletteTableController(KeywordPaletteListW
         if (!m_reloading)
             commit(m_tableView->row(item), item->text());
     });
-    connect(m_tableView, &KeywordPaletteListWidget::rowsDropped, this, &KeywordPaletteTableController::rowsDropped);
+    connect(m_tableView, &ReorderListWidget::rowsDropped, this, &KeywordPaletteTableController::rowsDropped);
 }
 
 void KeywordPaletteTableController::prepareTable()
@@ -135,9 +135,9 @@ void KeywordPaletteTableController::rowsDropped(const std::set<int>& rows, int d
     if (!m_palette)
         return;
     QStringList keywords = m_palette->keywords().value_or(QStringList());
-    KeywordPaletteListMoves::moveRows(keywords, rows, dropRow);
+    ListMoves::moveRows(keywords, rows, dropRow);
     m_palette->setKeywords(keywords);
     reload();
 }
 
-KeywordPaletteListWidget* KeywordPaletteTableController::tableView() const { return m_tableView; }
+ReorderListWidget* KeywordPaletteTableController::tableView() const { return m_tableView; }

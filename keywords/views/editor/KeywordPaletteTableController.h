@@ -8,7 +8,7 @@
 
 #include <set>
 
-class KeywordPaletteListWidget;
+class ReorderListWidget;
 
 // The keyword table of the palettes editor: the keywords of the one selected palette (add an empty row and type it,
 // remove the first selected, reorder by dragging). Each keyword is typed with completion from the library's
@@ -17,7 +17,7 @@ class KeywordPaletteListWidget;
 class KeywordPaletteTableController : public QObject {
     Q_OBJECT
 public:
-    explicit KeywordPaletteTableController(KeywordPaletteListWidget* tableView, QObject* parent = nullptr);
+    explicit KeywordPaletteTableController(ReorderListWidget* tableView, QObject* parent = nullptr);
 
     // Loads the completion candidates once (the library's titles).
     void prepareTable();
@@ -29,14 +29,14 @@ public:
     void add();
     void remove();
     void rowsDropped(const std::set<int>& rows, int dropRow);
-    KeywordPaletteListWidget* tableView() const;
+    ReorderListWidget* tableView() const;
 
 private:
     void reload();
     void commit(int row, const QString& text);
     void selectRowAndEdit(int row);
 
-    QPointer<KeywordPaletteListWidget> m_tableView;
+    QPointer<ReorderListWidget> m_tableView;
     KeywordPalettePtr m_palette;
     QStringList m_knownKeywordTitles;
     bool m_reloading = false;

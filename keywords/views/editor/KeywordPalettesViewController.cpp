@@ -1,7 +1,8 @@
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 
-#include "keywords/views/editor/KeywordPaletteListMoves.h"
-#include "keywords/views/editor/KeywordPaletteListWidget.h"
+#include "ui/controls/ListMoves.h"
+#include "ui/controls/ReorderListWidget.h"
+#include "ui/base/Sheet.h"
 #include "keywords/views/editor/KeywordPaletteTableController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 
@@ -27,6 +28,8 @@ KeywordPalettesViewController::SaveFailedAlert& saveFailedAlert()
     };
     return alert;
 }
+
+const QString paletteRowType = QStringLiteral("application/x-morvane-palette-row");
 
 QString untitled(const char* comment)
 {
@@ -74,7 +77,7 @@ QWidget* KeywordPalettesViewController::loadView()
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(tr("Palettes", "Palettes editor: palette table title"), view));
-    m_tableView = new KeywordPaletteListWidget(view);
+    m_tableView = new ReorderListWidget(paletteRowType, view);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     left->addWidget(m_tableView);
     auto* paletteButtons = new QHBoxLayout;
@@ -87,7 +90,7 @@ QWidget* KeywordPalettesViewController::loadView()
 
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(tr("Keywords", "Palettes editor: keyword table title"), view));
-    auto* keywordTable = new KeywordPaletteListWidget(view);
+    auto* keywordTable = new ReorderListWidget(paletteRowType, view);
     keywordTable->setObjectName(QStringLiteral("keywordTableView"));
     right->addWidget(keywordTable);
     auto* keywordButtons = new QHBoxLayout;
@@ -158,8 +161,8 @@ void KeywordPalettesViewController::viewDidLoad()
     connect(m_tableView, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         nameEdited(m_tableView->row(item), item->text());
     });
-    connect(m_tableView, &KeywordPaletteListWidget::rowsDropped, this, [this](const std::set<int>& rows, int dropRow) {
-        KeywordPaletteListMoves::moveRows(m_keywordPalettes, rows, dropRow);
+    connect(m_tableView, &ReorderListWidget::rowsDropped, this, [this](const std::set<int>& rows, int dropRow) {
+        ListMoves::moveRows(m_keywordPalettes, rows, dropRow);
         reloadTable();
     });
     m_tableController->prepareTable();
@@ -228,7 +231,7 @@ bool KeywordPalettesViewController::endEditing()
     if (!focus || !isViewLoaded() || !view()->isAncestorOf(focus))
         return true;
     for (QWidget* widget = focus->parentWidget(); widget; widget = widget->parentWidget())
-        if (auto* table = qobject_cast<KeywordPaletteListWidget*>(widget)) {
+        if (auto* table = qobject_cast<ReorderListWidget*>(widget)) {
             table->setFocus(Qt::OtherFocusReason);
             return true;
         }
@@ -292,24 +295,14 @@ void KeywordPalettesViewController::cancel()
 void KeywordPalettesViewController::presentAsSheet(QWidget* window, std::function<void()> didClose)
 {
     m_didClose = std::move(didClose);
-    m_sheet = new QDialog(window, Qt::Sheet);
-    m_sheet->setObjectName(QStringLiteral("KeywordPalettesSheet"));
-    m_sheet->setWindowTitle(tr("Keyword Palettes", "Palettes editor: window title"));
-    m_sheet->setWindowModality(Qt::WindowModal);
-    auto* box = new QVBoxLayout(m_sheet);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(view());
-    m_sheet->resize(560, 380);
     QPointer<KeywordPalettesViewController> self(this);
-    connect(m_sheet, &QDialog::finished, this, [self] {
-        if (!self)
-            return;
-        if (self->m_didClose)
-            std::exchange(self->m_didClose, {})();
-    });
-    m_sheet->open();
+    m_sheet = presentViewAsSheet(view(), window, QStringLiteral("KeywordPalettesSheet"),
+                                 tr("Keyword Palettes", "Palettes editor: window title"), QSize(560, 380), [self] {
+                                     if (self && self->m_didClose)
+                                         std::exchange(self->m_didClose, {})();
+                                 });
 }
 
 QDialog* KeywordPalettesViewController::sheet() const { return m_sheet; }
 
-KeywordPaletteListWidget* KeywordPalettesViewController::tableView() const { return m_tableView; }
+ReorderListWidget* KeywordPalettesViewController::tableView() const { return m_tableView; }

@@ -8,7 +8,7 @@
 #include <functional>
 
 class KeywordPaletteTableController;
-class KeywordPaletteListWidget;
+class ReorderListWidget;
 class QDialog;
 class QPushButton;
 class QSegmentedControl;
@@ -41,7 +41,7 @@ public:
     using SaveFailedAlert = std::function<void(QWidget* parent, const QString& message, const QString& informative)>;
     static void setSaveFailedAlert(SaveFailedAlert alert);
 
-    KeywordPaletteListWidget* tableView() const;
+    ReorderListWidget* tableView() const;
     KeywordPaletteTableController* keywordPaletteTableController() const { return m_tableController; }
 
 protected:
@@ -58,7 +58,7 @@ private:
 
     KeywordPalettePtr m_keywordPalette;
     KeywordPaletteList m_keywordPalettes;
-    QPointer<KeywordPaletteListWidget> m_tableView;
+    QPointer<ReorderListWidget> m_tableView;
     KeywordPaletteTableController* m_tableController = nullptr;
     QPointer<QDialog> m_sheet;
     std::function<void()> m_didClose;

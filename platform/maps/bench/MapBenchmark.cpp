@@ -92,7 +92,7 @@ void BM_MapThousandPinsLayoutAndFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     if (!drawn)
-        state.SkipWithError("the frame did not show the pins over the land");
+        benchsummary::fail(state, "the frame did not show the pins over the land");
     benchsummary::Row row{"Map: 1,000 pins laid out and a frame drawn",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 16 ms", "", "",
                           drawn && rounds.spread().median <= 16e-3};
@@ -123,7 +123,7 @@ void BM_MapPanAndZoomFrame(benchmark::State& state)
         ++step;
     }
     if (!moved)
-        state.SkipWithError("the map did not move");
+        benchsummary::fail(state, "the map did not move");
     benchsummary::addRow({"Map with 1,000 pins: one pan and zoom frame",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 16 ms", "", "",
                           moved && rounds.spread().median <= 16e-3});
@@ -134,7 +134,7 @@ void BM_PlaceSearchKeystroke(benchmark::State& state)
 {
     const std::shared_ptr<const PlaceIndex> index = PlaceIndex::shared();
     if (!index) {
-        state.SkipWithError("no bundled places");
+        benchsummary::fail(state, "no bundled places");
         return;
     }
     const QString queries[] = {QStringLiteral("P"), QStringLiteral("Pa"), QStringLiteral("Par")};
@@ -153,7 +153,7 @@ void BM_PlaceSearchKeystroke(benchmark::State& state)
         ++i;
     }
     if (!found || index->size() < 20000)
-        state.SkipWithError("the search did not find Paris among the bundled places");
+        benchsummary::fail(state, "the search did not find Paris among the bundled places");
     benchsummary::addRow({"Place search over the bundled places: one keystroke",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 50 ms", "", "",
                           found && rounds.spread().median <= 50e-3});

@@ -215,3 +215,22 @@ TEST_F(MapViewTest, DrawsPinsOverTheMap)
 }
 
 } // namespace
+
+TEST(MapPolyline, ALongLineIsDrawnFromFewerVerticesWhenZoomedOut)
+{
+    std::vector<Coordinate> coordinates;
+    for (int i = 0; i < 10000; ++i)
+        coordinates.push_back({47 + i * 1e-6, 8});
+    const MapPolyline line(coordinates);
+    // At one map point per view point the vertices (about a map point apart) are all kept; far out, the ends.
+    const std::vector<MapPoint>& near = line.pointsForScale(1);
+    const std::vector<MapPoint>& far = line.pointsForScale(1 << 20);
+    EXPECT_EQ(near.size(), line.points().size());
+    EXPECT_EQ(far.size(), 2u);
+    EXPECT_GT(line.pointsForScale(64).size(), far.size());
+    EXPECT_LT(line.pointsForScale(64).size(), near.size());
+    EXPECT_EQ(near.front(), line.points().front());
+    EXPECT_EQ(far.back(), line.points().back());
+    // Kept, not made again.
+    EXPECT_EQ(&line.pointsForScale(1.5), &near);
+}

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -120,6 +121,10 @@ ImagePipeline::Plan ImagePipeline::plan(const PHAsset& asset, QSize target, PHIm
         p.original = QSize(kLargeTier, kLargeTier);
     }
     p.needed = neededSize(p.original, target, mode);
+    if (qint64(p.needed.width()) * p.needed.height() > kMaximumDecodedPixels) {
+        const double shrink = std::sqrt(double(kMaximumDecodedPixels) / (double(p.needed.width()) * p.needed.height()));
+        p.needed = QSize(std::max(1, int(p.needed.width() * shrink)), std::max(1, int(p.needed.height() * shrink)));
+    }
     if (target.width() <= 0 || target.height() <= 0) {
         p.tier = 0;
         return p;
@@ -138,7 +143,49 @@ void ImagePipeline::matchOrientation(Plan& plan, const QImage& decoded, PHImageC
     if ((decoded.width() > decoded.height()) == (plan.original.width() > plan.original.height()))
         return;
     plan.original.transpose();
+    const QSize bounded = plan.needed.transposed();
     plan.needed = neededSize(plan.original, plan.target, mode);
+    if (qint64(plan.needed.width()) * plan.needed.height() > kMaximumDecodedPixels)
+        plan.needed = bounded;
+}
+
+std::optional<QImage> ImagePipeline::findFullSize(const QString& key)
+{
+    std::lock_guard lock(m_fullSizeMutex);
+    const auto found = std::find_if(m_fullSize.begin(), m_fullSize.end(), [&](const FullSizeEntry& e) { return e.key == key; });
+    if (found == m_fullSize.end())
+        return std::nullopt;
+    std::rotate(m_fullSize.begin(), found, found + 1);
+    return m_fullSize.front().image;
+}
+
+void ImagePipeline::keepFullSize(const QString& key, const QImage& image)
+{
+    std::lock_guard lock(m_fullSizeMutex);
+    m_fullSize.erase(std::remove_if(m_fullSize.begin(), m_fullSize.end(), [&](const FullSizeEntry& e) { return e.key == key; }),
+                     m_fullSize.end());
+    m_fullSize.insert(m_fullSize.begin(), FullSizeEntry{key, image});
+    qint64 bytes = 0;
+    size_t kept = 0;
+    for (; kept < m_fullSize.size() && int(kept) < kFullSizeEntries; ++kept) {
+        bytes += m_fullSize[kept].image.sizeInBytes();
+        if (kept > 0 && bytes > kFullSizeBytes)
+            break;
+    }
+    m_fullSize.resize(std::max<size_t>(kept, 1));
+}
+
+bool ImagePipeline::hasFullSize(const PHAsset& asset, QSize size) const
+{
+    const QString key = asset.localIdentifier() + QStringLiteral("#0#%1x%2").arg(size.width()).arg(size.height());
+    std::lock_guard lock(m_fullSizeMutex);
+    return std::any_of(m_fullSize.begin(), m_fullSize.end(), [&](const FullSizeEntry& e) { return e.key == key; });
+}
+
+void ImagePipeline::clearFullSize()
+{
+    std::lock_guard lock(m_fullSizeMutex);
+    m_fullSize.clear();
 }
 
 namespace {
@@ -218,11 +265,18 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
         *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("Videos have no still image here"));
         return {};
     }
+    const QString fullSizeKey = tier == 0 ? asset.localIdentifier() + QStringLiteral("#0#%1x%2").arg(scaled.width()).arg(scaled.height())
+                                          : QString();
+    if (tier == 0)
+        if (auto kept = findFullSize(fullSizeKey))
+            return *kept;
     QImage image = decodedOriginal(asset.originalPath(), tier, scaled, error);
     if (image.isNull())
         return {};
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (tier == 0)
+        keepFullSize(fullSizeKey, image);
     if (tier > 0) {
         cache.insert(cacheKey(asset, tier), image);
         const QString path = thumbnailPath(asset, tier);
@@ -283,7 +337,7 @@ void ImagePipeline::run(const std::shared_ptr<Request>& request, const PHAssetPt
                 small.isNull() ? std::optional<PHError>(error) : std::nullopt);
         return;
     }
-    const bool finalInMemory = p.tier > 0 && cache.find(cacheKey(*asset, p.tier)).has_value();
+    const bool finalInMemory = p.tier > 0 ? cache.find(cacheKey(*asset, p.tier)).has_value() : hasFullSize(*asset, p.needed);
     if (options.deliveryMode == Delivery::Opportunistic && !options.synchronous && p.tier != kSmallTier && !finalInMemory) {
         const QImage small = rendition(*asset, kSmallTier, {}, &error);
         if (small.isNull()) {

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace PhotosInternal {
 
@@ -16,6 +18,13 @@ class ImagePipeline : public std::enable_shared_from_this<ImagePipeline> {
 public:
     static constexpr int kSmallTier = 256;
     static constexpr int kLargeTier = 1024;
+    // An original larger than this many pixels is decoded, shrinking while decoding, to this many at most: a photo
+    // of 30,000 × 20,000 would otherwise take 2.4 GB. Every ordinary camera photo stays whole.
+    static constexpr qint64 kMaximumDecodedPixels = 32'000'000;
+    // The last few full-size decodes are kept, so a view that asks again (a resize, a second view) is not decoded
+    // again. Few, as each is large.
+    static constexpr int kFullSizeEntries = 3;
+    static constexpr qint64 kFullSizeBytes = 400LL * 1024 * 1024;
 
     ImagePipeline();
     ~ImagePipeline();
@@ -33,6 +42,9 @@ public:
     // disk or the original. Null with an error when the original cannot be read.
     QImage rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error);
     static QString thumbnailPath(const PHAsset& asset, int tier);
+    // Whether a full-size decode of the photo at `size` is kept in memory (tests and benchmarks ask).
+    bool hasFullSize(const PHAsset& asset, QSize size) const;
+    void clearFullSize();
 
 private:
     struct Request {
@@ -56,6 +68,15 @@ private:
                  const std::optional<PHError>& error);
     static QImage fitted(const QImage& source, QSize needed, PHImageContentMode mode, PHImageRequestOptions::ResizeMode resize);
     QString cacheKey(const PHAsset& asset, int tier) const;
+    std::optional<QImage> findFullSize(const QString& key);
+    void keepFullSize(const QString& key, const QImage& image);
+
+    struct FullSizeEntry {
+        QString key;
+        QImage image;
+    };
+    mutable std::mutex m_fullSizeMutex;
+    std::vector<FullSizeEntry> m_fullSize; // most recent first
 
     std::mutex m_mutex;
     std::unordered_map<PHImageRequestID, std::shared_ptr<Request>> m_requests;

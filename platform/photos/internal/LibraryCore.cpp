@@ -123,6 +123,10 @@ void configure(SqlConnection& db)
 
 } // namespace
 
+QString reverseAddressJson(const std::optional<PHPostalAddress>& address) { return addressToJson(address); }
+
+QString reverseNamesJson(const std::optional<QStringList>& names) { return namesToJson(names); }
+
 PooledConnection::PooledConnection(LibraryCore* core, std::unique_ptr<SqlConnection> connection)
     : m_core(core), m_connection(std::move(connection))
 {

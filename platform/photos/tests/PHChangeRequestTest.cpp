@@ -63,10 +63,35 @@ TEST_F(PHChangeRequestTest, PhotoProperties)
     EXPECT_EQ(p1->location()->latitude, 1.5);
     EXPECT_EQ(p1->location()->altitude, 12);
     EXPECT_TRUE(p1->reverseLocation().isValid);
-    EXPECT_FALSE(p1->reverseLocation().placeNames);
+    EXPECT_EQ(p1->reverseLocation().placeNames, QStringList()) << "in the gulf, far from cities: named, without names";
     EXPECT_FALSE(asset(0)->title());
     EXPECT_FALSE(asset(2)->location());
     EXPECT_EQ(asset(3)->title(), QString(""));
+}
+
+// Writing a location names its place at once: the nearest bundled city and its country, the ocean far out at sea.
+TEST_F(PHChangeRequestTest, WrittenLocationsArePlacedAtOnce)
+{
+    const struct {
+        PHLocation location;
+        QStringList names;
+    } cases[] = {
+        {PHLocation(48.857, 2.352), {QStringLiteral("Paris"), QStringLiteral("France")}},
+        {PHLocation(47.37, 8.54), {QStringLiteral("Zürich"), QStringLiteral("Switzerland")}},
+        {PHLocation(0, -140), {QStringLiteral("South Pacific Ocean")}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(change([&] { PHAssetChangeRequest::changeRequest(*asset(1))->setLocation(c.location); }));
+        const auto place = asset(1)->reverseLocation();
+        EXPECT_TRUE(place.isValid);
+        EXPECT_EQ(place.placeNames, c.names) << c.location.latitude;
+    }
+    EXPECT_EQ(asset(1)->reverseLocation().postalAddress, std::nullopt) << "no city, no address";
+    ASSERT_TRUE(change([&] { PHAssetChangeRequest::changeRequest(*asset(1))->setLocation(PHLocation(48.857, 2.352)); }));
+    ASSERT_TRUE(asset(1)->reverseLocation().postalAddress);
+    EXPECT_EQ(asset(1)->reverseLocation().postalAddress->isoCountryCode, QStringLiteral("FR"));
+    ASSERT_TRUE(change([&] { PHAssetChangeRequest::changeRequest(*asset(1))->setLocation(std::nullopt); }));
+    EXPECT_FALSE(asset(1)->reverseLocation().placeNames);
 }
 
 // Changes large enough to outgrow the write-ahead log's checkpoint length several times: the log is copied into the

@@ -119,6 +119,26 @@ TEST_F(PHImageManagerTest, OpportunisticDeliversADegradedImageFirst)
     EXPECT_EQ(full[0].image.size(), QSize(2000, 1500));
 }
 
+TEST_F(PHImageManagerTest, AFullSizeImageAskedForAgainIsNotDecodedAgain)
+{
+    PHCachingImageManager manager;
+    const auto first = request(manager, photo, PHImageManagerMaximumSize);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first[0].info.degraded);
+    ASSERT_EQ(first[1].image.size(), QSize(2000, 1500));
+
+    // The same photo again (a view resized, a second view): the kept decode at once, with no degraded picture.
+    const auto again = request(manager, photo, PHImageManagerMaximumSize);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].info.degraded);
+    EXPECT_EQ(again[0].image.cacheKey(), first[1].image.cacheKey());
+
+    manager.clearMemoryCache();
+    const auto cold = request(manager, photo, PHImageManagerMaximumSize);
+    ASSERT_EQ(cold.size(), 2u);
+    EXPECT_NE(cold[1].image.cacheKey(), first[1].image.cacheKey());
+}
+
 TEST_F(PHImageManagerTest, NothingArrivesAfterCancel)
 {
     PHCachingImageManager manager;

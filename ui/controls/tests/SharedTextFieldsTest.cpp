@@ -1,5 +1,6 @@
 #include "ui/controls/CartoucheTextField.h"
 #include "ui/controls/EditableTextField.h"
+#include "platform/testing/QtPrinters.h"
 #include "ui/controls/KeyValueBindingUtility.h"
 #include "ui/controls/KeywordTextField.h"
 
@@ -8,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -36,9 +38,8 @@ TEST(EditableTextField, EscapeRestoresTheValueAndLeavesTheField)
     auto* field = new EditableTextField;
     field->setText(QStringLiteral("Old title"));
     Window w(field);
-    QSignalSpy finished(field, &QLineEdit::editingFinished);
-    QString seenAtEnd;
-    QObject::connect(field, &QLineEdit::editingFinished, [&] { seenAtEnd = field->text(); });
+    QStringList seenAtEnd;
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { seenAtEnd << field->text(); });
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("New"));
     EXPECT_EQ(field->text(), QStringLiteral("New"));
@@ -46,9 +47,32 @@ TEST(EditableTextField, EscapeRestoresTheValueAndLeavesTheField)
     EXPECT_EQ(field->text(), QStringLiteral("Old title"));
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
-    if (finished.count() > 0) {
-        EXPECT_EQ(seenAtEnd, QStringLiteral("Old title"));
-    }
+    // Leaving the field ends the edit; whoever listens sees the old value, never the thrown-away one.
+    EXPECT_EQ(seenAtEnd, QStringList{QStringLiteral("Old title")});
+}
+
+// Return ends an edit and keeps it; Escape in the next edit goes back to that kept value, not to the one the field
+// had when it got the focus. A value the program sets between edits is the one Escape goes back to.
+TEST(EditableTextField, EscapeGoesBackToTheValueBeforeTheCurrentEdit)
+{
+    auto* field = new EditableTextField;
+    field->setText(QStringLiteral("First"));
+    Window w(field);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Second"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral(" draft"));
+    EXPECT_EQ(field->text(), QStringLiteral("Second draft"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QStringLiteral("Second"));
+
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(pumpUntil([field] { return field->hasFocus(); }));
+    field->setText(QStringLiteral("From the program"));
+    QTest::keyClicks(field, QStringLiteral("!"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QStringLiteral("From the program"));
 }
 
 class KeyCatcher : public QWidget {
@@ -56,20 +80,34 @@ public:
     int keys = 0;
 
 protected:
-    void keyPressEvent(QKeyEvent*) override { ++keys; }
+    // Modifier keys pressed on their own do not count.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift && event->key() != Qt::Key_Meta)
+            ++keys;
+    }
 };
 
-TEST(SelectableTextField, KeysGoToTheParent)
+TEST(SelectableTextField, KeysGoToTheParentButCopyCopies)
 {
     KeyCatcher parent;
     auto* field = new SelectableTextField(&parent);
     field->setText(QStringLiteral("Selectable"));
     parent.show();
+    QApplication::setActiveWindow(&parent);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A);
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_EQ(field->text(), QStringLiteral("Selectable"));
     EXPECT_EQ(parent.keys, 2);
+
+    QApplication::clipboard()->clear();
+    field->setSelection(0, 6);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Select"));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("Selectable"));
+    EXPECT_EQ(parent.keys, 2) << "copying and selecting are not passed on";
 }
 
 struct KeywordFixture {

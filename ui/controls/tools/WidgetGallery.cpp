@@ -61,7 +61,7 @@ QPixmap photo(QSize size)
 QWidget* overlays()
 {
     auto* image = new PhotoSingleImageView;
-    image->setPixmap(photo({300, 140}));
+    image->setImage(photo({300, 140}).toImage());
     image->setFixedSize(300, 140);
     auto* previous = new OverlayButton(image);
     previous->setText(QStringLiteral("‹"));

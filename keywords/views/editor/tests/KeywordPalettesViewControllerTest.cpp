@@ -1,7 +1,7 @@
 // The palettes editor as a user drives it: its buttons clicked, its cells typed in, its OK and Cancel.
 
-#include "keywords/views/editor/KeywordPaletteListMoves.h"
-#include "keywords/views/editor/KeywordPaletteListWidget.h"
+#include "ui/controls/ListMoves.h"
+#include "ui/controls/ReorderListWidget.h"
 #include "keywords/views/editor/KeywordPaletteTableController.h"
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
@@ -60,7 +60,7 @@ TEST(KeywordPaletteListMoves, DraggedRowsLandTogetherAtTheDropRow)
     };
     for (const auto& c : cases) {
         QStringList list{"A", "B", "C", "D", "E"};
-        KeywordPaletteListMoves::moveRows(list, c.rows, c.drop);
+        ListMoves::moveRows(list, c.rows, c.drop);
         EXPECT_EQ(list.join(QString()), QString::fromLatin1(c.result)) << "drop at " << c.drop;
     }
 }
@@ -93,7 +93,7 @@ protected:
     {
         return m_editor->view()->findChild<T*>(QString::fromLatin1(name));
     }
-    QStringList rows(const KeywordPaletteListWidget* table) const
+    QStringList rows(const ReorderListWidget* table) const
     {
         QStringList list;
         for (int i = 0; i < table->count(); ++i)
@@ -159,7 +159,7 @@ TEST_F(KeywordPalettesViewControllerTest, OkSavesTheEditedCopiesAndCancelLeavesE
     m_editor->tableView()->item(1)->setText(QStringLiteral("Second"));
     m_editor->tableView()->setCurrentRow(0);
     // A new keyword row appended and typed, and one left empty: OK keeps the typed one only.
-    KeywordPaletteListWidget* keywords = m_editor->keywordPaletteTableController()->tableView();
+    ReorderListWidget* keywords = m_editor->keywordPaletteTableController()->tableView();
     keywords->clearSelection();
     QTest::mouseClick(child("addKeywordButton"), Qt::LeftButton);
     ASSERT_EQ(rows(keywords), (QStringList{"x", ""}));

@@ -142,9 +142,7 @@ TEST_F(KeywordWindowControllerTest, CreatesTheFirstFreeUntitledAndOpensItsTitle)
     EXPECT_EQ(controller.windowUndoManager()->undoActionName(), QStringLiteral("Create Keyword"));
 }
 
-// Off until a race is mended: with the machine busy, one undo of the moved shortcut sometimes leaves the holder
-// without it.
-TEST_F(KeywordWindowControllerTest, DISABLED_MovingAShortcutIsOneUndoStepOfTheWindow)
+TEST_F(KeywordWindowControllerTest, MovingAShortcutIsOneUndoStepOfTheWindow)
 {
     const QString c = freshCharacter();
     const PHKeywordPtr holder = addKeyword(unique(QStringLiteral("Holder")), c);
@@ -159,6 +157,9 @@ TEST_F(KeywordWindowControllerTest, DISABLED_MovingAShortcutIsOneUndoStepOfTheWi
     ASSERT_TRUE(pumpUntil([&] { return current(edited)->shortcut() == c; }, kGuardMs));
     EXPECT_EQ(current(holder)->shortcut(), std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return controller.tableView()->item(rowOf(edited), 1)->text() == c; }, kGuardMs));
+
+    // The change is visible before its completion has run; an undo that came before that would be dropped.
+    ASSERT_TRUE(waitForQueuedChanges());
 
     // Edit > Undo, as the menu item sends it while the keyword window is active.
     QAction undo;

@@ -1,10 +1,11 @@
-#include "keywords/views/editor/KeywordPaletteListWidget.h"
+#include "ui/controls/ReorderListWidget.h"
 
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
 
-KeywordPaletteListWidget::KeywordPaletteListWidget(QWidget* parent) : QListWidget(parent)
+ReorderListWidget::ReorderListWidget(QString rowMimeType, QWidget* parent)
+    : QListWidget(parent), m_rowMimeType(std::move(rowMimeType))
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragEnabled(true);
@@ -15,7 +16,7 @@ KeywordPaletteListWidget::KeywordPaletteListWidget(QWidget* parent) : QListWidge
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
-std::set<int> KeywordPaletteListWidget::selectedRows() const
+std::set<int> ReorderListWidget::selectedRows() const
 {
     std::set<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
@@ -23,7 +24,7 @@ std::set<int> KeywordPaletteListWidget::selectedRows() const
     return rows;
 }
 
-int KeywordPaletteListWidget::dropRowAt(const QPoint& position) const
+int ReorderListWidget::dropRowAt(const QPoint& position) const
 {
     const QModelIndex index = indexAt(position);
     if (!index.isValid())
@@ -32,7 +33,7 @@ int KeywordPaletteListWidget::dropRowAt(const QPoint& position) const
     return position.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
-void KeywordPaletteListWidget::startDrag(Qt::DropActions)
+void ReorderListWidget::startDrag(Qt::DropActions)
 {
     m_draggedRows = selectedRows();
     if (m_draggedRows.empty())
@@ -43,19 +44,19 @@ void KeywordPaletteListWidget::startDrag(Qt::DropActions)
     QStringList rows;
     for (int row : m_draggedRows)
         rows.append(QString::number(row));
-    data->setData(QStringLiteral("application/x-morvane-palette-row"), rows.join(QLatin1Char(',')).toUtf8());
+    data->setData(m_rowMimeType, rows.join(QLatin1Char(',')).toUtf8());
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction, Qt::MoveAction);
     m_draggedRows.clear();
 }
 
-bool KeywordPaletteListWidget::acceptsDrag(const QDropEvent* event) const
+bool ReorderListWidget::acceptsDrag(const QDropEvent* event) const
 {
     return !m_draggedRows.empty() && event->source() == this && event->possibleActions() == Qt::MoveAction
         && event->proposedAction() == Qt::MoveAction;
 }
 
-void KeywordPaletteListWidget::dragEnterEvent(QDragEnterEvent* event)
+void ReorderListWidget::dragEnterEvent(QDragEnterEvent* event)
 {
     if (!acceptsDrag(event)) {
         event->ignore();
@@ -64,7 +65,7 @@ void KeywordPaletteListWidget::dragEnterEvent(QDragEnterEvent* event)
     event->acceptProposedAction();
 }
 
-void KeywordPaletteListWidget::dragMoveEvent(QDragMoveEvent* event)
+void ReorderListWidget::dragMoveEvent(QDragMoveEvent* event)
 {
     if (!acceptsDrag(event)) {
         event->ignore();
@@ -74,7 +75,7 @@ void KeywordPaletteListWidget::dragMoveEvent(QDragMoveEvent* event)
     event->acceptProposedAction();
 }
 
-void KeywordPaletteListWidget::dropEvent(QDropEvent* event)
+void ReorderListWidget::dropEvent(QDropEvent* event)
 {
     if (!acceptsDrag(event)) {
         event->ignore();

@@ -4,12 +4,14 @@
 
 #include <set>
 
-// A table of the palettes editor: one editable column, rows reordered by dragging within the same table only and
-// only as a move. The drop is reported; the owner moves its own list and shows it again.
-class KeywordPaletteListWidget : public QListWidget {
+// A list of named items, as the palettes and presets editors show them: one editable column, rows reordered by
+// dragging within the same table only and only as a move. The drop is reported; the owner moves its own list and
+// shows it again.
+class ReorderListWidget : public QListWidget {
     Q_OBJECT
 public:
-    explicit KeywordPaletteListWidget(QWidget* parent = nullptr);
+    // Dragged rows are written under `rowMimeType` as their numbers in decimal text.
+    explicit ReorderListWidget(QString rowMimeType, QWidget* parent = nullptr);
 
     std::set<int> selectedRows() const;
     // Where a drop at `position` (viewport coordinates) lands: the row it goes above.
@@ -26,5 +28,6 @@ protected:
 
 private:
     bool acceptsDrag(const QDropEvent* event) const;
+    QString m_rowMimeType;
     std::set<int> m_draggedRows;
 };

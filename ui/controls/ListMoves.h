@@ -8,7 +8,7 @@
 // The editor's drag reorder: the rows not dragged that stood above the drop row, then the dragged rows in the
 // order they had, then the rest. Made as single moves in ascending order of the dragged rows, each taken from
 // where it stands now and put at the running destination.
-namespace KeywordPaletteListMoves {
+namespace ListMoves {
 
 template <class T> void moveRows(QList<T>& list, const std::set<int>& rows, int dropRow)
 {
@@ -32,4 +32,4 @@ template <class T> void moveRows(QList<T>& list, const std::set<int>& rows, int 
     }
 }
 
-} // namespace KeywordPaletteListMoves
+} // namespace ListMoves

@@ -1,0 +1,4 @@
+#pragma once
+
+// Hands the viewer's "loadTrackLog:" the geotagging pane's track-log sheets.
+void registerTrackLogSheets();

@@ -1,0 +1,423 @@
+#include "geotagging/views/tests/LocationPaneTestSupport.h"
+
+#include "geotagging/views/MapSearchField.h"
+#include "geotagging/views/MapSearchTableView.h"
+#include "geotagging/views/MapSearchWindow.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include "platform/maps/places/PlaceIndex.h"
+#include "platform/testing/MouseDrag.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool near(const Coordinate& a, const Coordinate& b, double degrees = 1e-6)
+{
+    return std::abs(a.latitude - b.latitude) < degrees && std::abs(a.longitude - b.longitude) < degrees;
+}
+
+std::optional<Coordinate> locationOf(const PHAssetPtr& photo)
+{
+    const PHAssetPtr now = refetched(photo);
+    if (!now || !now->location())
+        return std::nullopt;
+    return Coordinate{now->location()->latitude, now->location()->longitude};
+}
+
+TEST(LocationControlViewControllerTest, SetLocationGivesAllSelectedPhotosTheTargetInOneStepAndMovesOn)
+{
+    ShownLocationPane shown;
+    shown.viewer->photos = {addLocatedPhoto("Quay 1", std::nullopt), addLocatedPhoto("Quay 2", std::nullopt),
+                            addLocatedPhoto("Quay 3", std::nullopt), addLocatedPhoto("Quay 4", std::nullopt)};
+    shown.viewer->selectFirst(3);
+    shown.map()->setCenterCoordinate({45.76, 4.84}, false);
+    const Coordinate mapCenter = shown.map()->centerCoordinate();
+    ASSERT_TRUE(shown.pane->centerAnnotation());
+    const Coordinate target = shown.pane->centerAnnotation()->coordinate();
+    EXPECT_TRUE(near(target, mapCenter)) << "the target rides at the map's centre";
+
+    auto* geocode = shown.find<QPushButton>("geocodeButton");
+    ASSERT_TRUE(geocode && geocode->isEnabled());
+    QTest::mouseClick(geocode, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return shown.viewer->selectNextCount == 1; }, 10000));
+    settleLibrary();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(locationOf(shown.viewer->photos[size_t(i)])) << i;
+        EXPECT_TRUE(near(*locationOf(shown.viewer->photos[size_t(i)]), target)) << i;
+    }
+    EXPECT_FALSE(locationOf(shown.viewer->photos[3]));
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+    EXPECT_EQ(shown.pane->assets()->size(), 1u);
+    EXPECT_TRUE(shown.pane->assets()->front()->isEqual(*shown.viewer->photos[3])) << "the next photo is selected";
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), mapCenter)) << "the map stays where it was";
+
+    shown.undoManager()->undo();
+    ASSERT_TRUE(pumpUntil([&] { return !locationOf(shown.viewer->photos[1]); }, 10000));
+    settleLibrary();
+    EXPECT_FALSE(locationOf(shown.viewer->photos[0]));
+    EXPECT_FALSE(locationOf(shown.viewer->photos[2]));
+    EXPECT_FALSE(shown.undoManager()->canUndo()) << "one step for the three photos";
+}
+
+TEST(LocationControlViewControllerTest, WithoutAutomaticAdvanceTheSelectionStays)
+{
+    ShownLocationPane shown;
+    shown.pane->setAutomaticallyProceedToNextAsset(false);
+    shown.viewer->photos = {addLocatedPhoto("Stay 1", std::nullopt), addLocatedPhoto("Stay 2", std::nullopt)};
+    shown.viewer->select(0);
+    QTest::mouseClick(shown.find<QPushButton>("geocodeButton"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return bool(locationOf(shown.viewer->photos[0])); }, 10000));
+    settleLibrary();
+    EXPECT_EQ(shown.viewer->selectNextCount, 0);
+    shown.pane->restoreDefaults();
+    EXPECT_TRUE(shown.pane->automaticallyProceedToNextAsset()) << "the factory value is back";
+}
+
+TEST(LocationControlViewControllerTest, ValidationFollowsSelectionAndTarget)
+{
+    ShownLocationPane shown;
+    auto* geocode = shown.find<QPushButton>("geocodeButton");
+    auto* center = shown.find<QPushButton>("centerButton");
+    EXPECT_FALSE(geocode->isEnabled()) << "no photos";
+    EXPECT_FALSE(center->isEnabled());
+    shown.pane->setAssets(AssetList{addLocatedPhoto("Valid 1", Coordinate{59.33, 18.07})});
+    EXPECT_TRUE(geocode->isEnabled());
+    EXPECT_TRUE(center->isEnabled());
+    QTest::mouseClick(shown.find<QAbstractButton>("hideTargetButton"), Qt::LeftButton);
+    EXPECT_FALSE(shown.pane->centerAnnotation());
+    EXPECT_FALSE(geocode->isEnabled()) << "no target, nothing to assign";
+    shown.pane->setAcceptsAssetAttributes(false);
+    shown.pane->setAcceptsAssetAttributes(true);
+    EXPECT_TRUE(shown.pane->centerAnnotation()) << "a collection that allows edits brings the target back";
+}
+
+TEST(LocationControlViewControllerTest, JumpRulesMoveTheMapOnlyForNewSelections)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr oslo = addLocatedPhoto("Oslo", Coordinate{59.91, 10.75});
+    const PHAssetPtr lima = addLocatedPhoto("Lima", Coordinate{-12.05, -77.04});
+    shown.pane->setAssets(AssetList{oslo});
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), {59.91, 10.75}, 1e-4)) << "one located photo: centred on it";
+    EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), {59.91, 10.75}, 1e-4)) << "with the target";
+
+    shown.map()->setCenterCoordinate({0, 0}, false);
+    shown.pane->setAssets(AssetList{oslo});
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), {0, 0})) << "the same photos again: no jump";
+    shown.pane->setAssets(AssetList{});
+    EXPECT_TRUE(shown.pane->assetAnnotations().isEmpty());
+    shown.pane->setAssets(AssetList{oslo});
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), {0, 0})) << "back to the previous photos: no jump";
+
+    shown.pane->setAutomaticallyJumpToSelection(false);
+    shown.pane->setAssets(AssetList{oslo, lima});
+    const MapRect visible = shown.map()->visibleMapRect();
+    for (const Coordinate c : {Coordinate{59.91, 10.75}, Coordinate{-12.05, -77.04}})
+        EXPECT_TRUE(visible.contains(MapGeometry::mapPointForCoordinate(c))) << "new photos out of view: fitted";
+    const Coordinate fitted = shown.map()->centerCoordinate();
+    shown.pane->setAssets(AssetList{lima});
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), fitted)) << "already in view: the map stays";
+    shown.pane->setAutomaticallyJumpToSelection(true);
+}
+
+TEST(LocationControlViewControllerTest, PinsShowTheSelectedLocatedPhotosWithDropAnimationForFew)
+{
+    ShownLocationPane shown;
+    AssetList photos;
+    for (int i = 0; i < 5; ++i)
+        photos.push_back(addLocatedPhoto(QStringLiteral("Pin %1").arg(i), Coordinate{40.0 + i * 0.01, 3.0}));
+    photos.push_back(addLocatedPhoto("Nowhere", std::nullopt));
+    shown.pane->setAssets(AssetList(photos.begin(), photos.begin() + 3));
+    ASSERT_EQ(shown.pane->assetAnnotations().size(), 3);
+    for (const PinAnnotationPtr& pin : shown.pane->assetAnnotations()) {
+        EXPECT_TRUE(pin->animatesDrop);
+        EXPECT_TRUE(pin->canShowCallout);
+        EXPECT_EQ(pin->pinTintColor, PinColors::red());
+        EXPECT_TRUE(pin->subtitle.contains(QStringLiteral("° N")));
+    }
+    shown.pane->setAssets(photos);
+    EXPECT_EQ(shown.pane->assetAnnotations().size(), 5) << "the photo without a location has no pin";
+    for (const PinAnnotationPtr& pin : shown.pane->assetAnnotations())
+        EXPECT_FALSE(pin->animatesDrop) << "six photos: no drop animation";
+    EXPECT_EQ(shown.map()->annotations().size(), 6u) << "five photo pins and the target";
+}
+
+TEST(LocationControlViewControllerTest, MovingTheTargetAndTheMapByTenPoints)
+{
+    ShownLocationPane shown;
+    shown.map()->setCenterCoordinate({48, 2}, false);
+    shown.map()->setZoomLevel(14, false); // the visible map is narrower than 400000 map points: every move re-centres
+    const struct {
+        int tag;
+        QPointF target;
+    } cases[] = {{0, {10, 0}}, {1, {-10, 0}}, {2, {0, -10}}, {3, {0, 10}}, {7, {0, 0}}};
+    for (const auto& c : cases) {
+        const Coordinate centre = shown.map()->centerCoordinate();
+        shown.pane->moveCenterAnnotation(c.tag);
+        const Coordinate now = shown.pane->centerAnnotation()->coordinate();
+        const QPointF shift = shown.map()->convertCoordinate(now) - shown.map()->convertCoordinate(shown.map()->centerCoordinate());
+        // Re-centred on the moved target, which stays under the map's centre.
+        EXPECT_NEAR(shift.x(), 0, 0.5) << c.tag;
+        EXPECT_NEAR(shift.y(), 0, 0.5) << c.tag;
+        if (c.tag <= 3) {
+            EXPECT_FALSE(near(now, centre, 1e-9)) << c.tag;
+        }
+    }
+    shown.map()->setZoomLevel(12, false);
+    const QPointF start = shown.map()->convertCoordinate(shown.map()->centerCoordinate());
+    const Coordinate before = shown.map()->centerCoordinate();
+    shown.pane->moveMap(0);
+    const QPointF was = shown.map()->convertCoordinate(before);
+    EXPECT_NEAR(was.x() - start.x(), 10, 0.5) << "the map's content moves right: its old centre is 10 points right";
+    EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), shown.map()->centerCoordinate()));
+}
+
+TEST(LocationControlViewControllerTest, MapTypesAndZoom)
+{
+    ShownLocationPane shown;
+    auto* satellite = shown.find<QAbstractButton>("mapTypeSegment1");
+    auto* standard = shown.find<QAbstractButton>("mapTypeSegment0");
+    EXPECT_TRUE(standard->isChecked());
+    QTest::mouseClick(satellite, Qt::LeftButton);
+    EXPECT_EQ(shown.map()->mapType(), MapType::HybridFlyover);
+    shown.map()->setMapType(MapType::Satellite);
+    shown.pane->switchMapType(0);
+    EXPECT_EQ(shown.map()->mapType(), MapType::Standard);
+    EXPECT_TRUE(standard->isChecked());
+    const double zoom = shown.map()->zoomLevel();
+    QTest::mouseClick(shown.find<QAbstractButton>("zoomInSegment"), Qt::LeftButton);
+    EXPECT_NEAR(shown.map()->zoomLevel(), zoom + 1, 0.01);
+    QTest::mouseClick(shown.find<QAbstractButton>("zoomOutSegment"), Qt::LeftButton);
+    EXPECT_NEAR(shown.map()->zoomLevel(), zoom, 0.01);
+}
+
+TEST(LocationControlViewControllerTest, DraggingAPhotoPinMovesOnlyThatPhotoInOneStepWithoutAJump)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr a = addLocatedPhoto("Drag A", Coordinate{46.2, 6.14});
+    const PHAssetPtr b = addLocatedPhoto("Drag B", Coordinate{46.21, 6.16});
+    shown.pane->setAutomaticallyJumpToSelection(false);
+    shown.pane->setAssets(AssetList{a, b});
+    shown.map()->setCenterCoordinate({46.23, 6.2}, false); // the target at the centre stays clear of the pins
+    shown.map()->setZoomLevel(12, false);
+    const Coordinate centre = shown.map()->centerCoordinate();
+    const PinAnnotationPtr pin = shown.pane->assetAnnotations().value(a->localIdentifier());
+    ASSERT_TRUE(pin);
+    const QPoint head = (shown.map()->convertCoordinate(pin->coordinate()) - QPointF(0, 20)).toPoint();
+    dragMouse(shown.map(), head, head + QPoint(40, 25));
+    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && !near(*locationOf(a), {46.2, 6.14}); }, 10000));
+    settleLibrary();
+    EXPECT_TRUE(near(*locationOf(b), {46.21, 6.16})) << "the other photo keeps its place";
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "the map does not jump";
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+    EXPECT_FALSE(shown.pane->suspendJump());
+}
+
+TEST(LocationControlViewControllerTest, PanningHidesTheTargetAndItComesBackAtTheNewCentre)
+{
+    ShownLocationPane shown;
+    shown.map()->setCenterCoordinate({48, 2}, false);
+    const PinAnnotationPtr target = shown.pane->centerAnnotation();
+    auto* crosshairs = shown.find<QWidget>("centeredCrosshairs");
+    ASSERT_TRUE(crosshairs);
+    const QPoint from(100, 100);
+    QTest::mousePress(shown.map(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(20 * i, 0), shown.map()->mapToGlobal(from + QPoint(20 * i, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(shown.map(), &move);
+    }
+    EXPECT_EQ(shown.map()->viewForAnnotation(target.get())->alpha, 0) << "hidden while the map moves";
+    EXPECT_TRUE(crosshairs->isVisible());
+    QTest::mouseRelease(shown.map(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
+    EXPECT_EQ(shown.map()->viewForAnnotation(target.get())->alpha, 1);
+    EXPECT_FALSE(crosshairs->isVisible());
+    EXPECT_TRUE(near(target->coordinate(), shown.map()->centerCoordinate()));
+    EXPECT_EQ(shown.map()->viewForAnnotation(target.get())->zPosition, 1000) << "drawn above the photo pins";
+}
+
+// Drops ---------------------------------------------------------------------------------------------------------------
+
+// A drag of photos as the grid makes one: the source view says it is dragging, the events carry the photos' type.
+struct DropResult {
+    bool entered = false;
+    bool dropped = false;
+};
+
+DropResult dragOnto(QWidget* target, QWidget* source, const AssetList& photos, const QPoint& at)
+{
+    QMimeData data;
+    QStringList ids;
+    for (const PHAssetPtr& photo : photos)
+        ids.append(photo->localIdentifier());
+    data.setData(QStringLiteral("Morvane.Asset"), ids.join(QLatin1Char('\n')).toUtf8());
+    AssetDraggingSource::setCurrentDragView(source);
+    DropResult result;
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    result.entered = enter.isAccepted();
+    if (result.entered) {
+        QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        result.dropped = drop.isAccepted();
+    }
+    AssetDraggingSource::setCurrentDragView(nullptr);
+    return result;
+}
+
+TEST(LocationControlViewControllerTest, PhotosDroppedFromTheSameWindowGoUnderTheCursorAndBecomeTheSelection)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr a = addLocatedPhoto("Drop A", std::nullopt);
+    const PHAssetPtr b = addLocatedPhoto("Drop B", Coordinate{10, 10});
+    shown.viewer->dragged = AssetList{a, b};
+    shown.map()->setCenterCoordinate({41.9, 12.5}, false);
+    shown.map()->setZoomLevel(8, false);
+    const Coordinate centre = shown.map()->centerCoordinate();
+    auto* container = shown.find<QWidget>("mapContainerView");
+    const QPoint inMap(200, 120);
+    const QPoint at = shown.map()->mapTo(container, inMap);
+    const Coordinate expected = shown.map()->convertPoint(inMap);
+    const DropResult result = dragOnto(container, shown.viewer, {a, b}, at);
+    EXPECT_TRUE(result.entered);
+    EXPECT_TRUE(result.dropped);
+    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && locationOf(b) && near(*locationOf(b), expected, 1e-6); }, 10000));
+    settleLibrary();
+    EXPECT_TRUE(near(*locationOf(a), expected, 1e-6));
+    EXPECT_EQ(shown.viewer->selectDraggedCount, 1) << "the dropped photos become the selection";
+    EXPECT_EQ(shown.pane->assets()->size(), 2u);
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "no jump after a drop";
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+}
+
+TEST(LocationControlViewControllerTest, DropsFromAnotherWindowOrProgramOrIntoALockedCollectionAreRefused)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr a = addLocatedPhoto("Foreign", std::nullopt);
+    auto* container = shown.find<QWidget>("mapContainerView");
+    const QPoint at = shown.map()->mapTo(container, QPoint(150, 100));
+    QWidget otherWindow;
+    otherWindow.show();
+    EXPECT_FALSE(dragOnto(container, &otherWindow, {a}, at).entered) << "another window";
+    EXPECT_FALSE(dragOnto(container, nullptr, {a}, at).entered) << "another program";
+    shown.pane->setAcceptsAssetAttributes(false);
+    EXPECT_FALSE(dragOnto(container, shown.viewer, {a}, at).entered) << "a collection that allows no edits";
+    settleLibrary();
+    EXPECT_FALSE(locationOf(a));
+    EXPECT_FALSE(shown.undoManager()->canUndo());
+}
+
+// The place search ----------------------------------------------------------------------------------------------------
+
+TEST(LocationControlViewControllerTest, TypingSearchesPlacesAndReturnCentresTheMapThere)
+{
+    ShownLocationPane shown;
+    shown.map()->setCenterCoordinate({20, -100}, false);
+    shown.map()->setZoomLevel(2, false);
+    auto* field = shown.find<MapSearchField>("searchField");
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Par"));
+    MapSearchWindowController* search = shown.pane->mapSearchWindowController();
+    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 10000));
+    ASSERT_TRUE(search->response() && search->response()->results);
+    const auto& results = *search->response()->results;
+    const auto paris = std::find_if(results.begin(), results.end(), [](const Placemark& p) {
+        return p.name == QStringLiteral("Paris") && p.isoCountryCode == QStringLiteral("FR");
+    });
+    ASSERT_NE(paris, results.end()) << "Paris is among the places";
+    const int parisRow = int(paris - results.begin());
+    const QRect popup = search->window()->geometry();
+    const QRect fieldOnScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+    EXPECT_EQ(popup.top(), fieldOnScreen.bottom() + 1 + 5) << "5 points under the field";
+    EXPECT_GE(popup.width(), 300);
+    EXPECT_LE(popup.height(), 300);
+    EXPECT_TRUE(field->isFirstResponder()) << "typing stays in the field";
+
+    for (int i = 0; i <= parisRow; ++i)
+        QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(search->selectedRow(), parisRow);
+    EXPECT_EQ(field->text(), QStringLiteral("Paris")) << "the selected place is previewed";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(search->isPopupVisible());
+    EXPECT_TRUE(near(shown.map()->centerCoordinate(), paris->coordinate, 1e-6));
+    EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), paris->coordinate, 1e-6)) << "the target moves there";
+    EXPECT_EQ(search->searchString(), QStringLiteral("Par"));
+}
+
+TEST(LocationControlViewControllerTest, KeyboardNavigationOfTheResults)
+{
+    ShownLocationPane shown;
+    auto* field = shown.find<MapSearchField>("searchField");
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Ber"));
+    MapSearchWindowController* search = shown.pane->mapSearchWindowController();
+    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 10000));
+    ASSERT_GE(search->response()->results->size(), 3u);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, -1}, {Qt::Key_Down, 0}};
+    for (const auto& step : steps) {
+        QTest::keyClick(field, step.key);
+        EXPECT_EQ(search->selectedRow(), step.row);
+    }
+    // Deleting the text hides the list.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_TRUE(pumpUntil([&] { return !search->isPopupVisible(); }, 10000));
+}
+
+TEST(LocationControlViewControllerTest, NoPlaceFoundHidesTheListAndMissingDataShowsOneErrorRow)
+{
+    ShownLocationPane shown;
+    auto* field = shown.find<MapSearchField>("searchField");
+    field->setFocus();
+    MapSearchWindowController* search = shown.pane->mapSearchWindowController();
+    QTest::keyClicks(field, QStringLiteral("Xqzzyv"));
+    ASSERT_TRUE(pumpUntil([&] { return search->response().has_value(); }, 10000));
+    EXPECT_FALSE(search->isPopupVisible());
+
+    QTemporaryDir empty;
+    const QString folder = PlaceIndex::dataFolder();
+    PlaceIndex::setDataFolder(empty.path());
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("Par"));
+    const bool shown1 = pumpUntil([&] { return search->isPopupVisible(); }, 10000);
+    PlaceIndex::setDataFolder(folder);
+    ASSERT_TRUE(shown1);
+    ASSERT_TRUE(search->response()->error);
+    auto* table = search->window()->tableView();
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_FALSE(table->shouldSelectRow(0)) << "the error row is never selected by the pointer";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), shown.map()->centerCoordinate())) << "nothing chosen";
+}
+
+struct PopupCase {
+    QRect field;
+    QRect screen;
+    int rows;
+    QRect expected;
+};
+
+TEST(MapSearchWindowControllerTest, PopupGeometry)
+{
+    const QRect screen(0, 0, 1200, 800);
+    const PopupCase cases[] = {
+        {{100, 100, 250, 22}, screen, 72, {100, 127, 300, 100}},   // under the field, at least 300 wide
+        {{100, 100, 500, 22}, screen, 72, {100, 127, 488, 100}},   // the field's width less 12
+        {{100, 100, 250, 22}, screen, 900, {100, 127, 300, 300}},  // at most 300 high
+        {{100, 700, 250, 22}, screen, 72, {100, 595, 300, 100}},   // near the bottom: above the field
+        {{100, 20, 250, 22}, {0, 0, 1200, 100}, 200, {100, 47, 300, 228}}, // no room above either: stays below
+        {{1000, 100, 250, 22}, screen, 0, {1000, 127, 238, 28}},   // at the right edge: narrowed, not below 238
+        {{1050, 100, 100, 22}, screen, 0, {1050, 127, 150, 28}},   // narrowed to the edge
+    };
+    for (const PopupCase& c : cases)
+        EXPECT_EQ(MapSearchWindowController::popupFrame(c.field, c.screen, c.rows), c.expected) << c.field.x() << "," << c.field.y();
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "itemviews/inspector/InspectorMapController.h"
+
+#include "library/PHAssetExtension.h"
+#include "library/PhotoLibraryManager.h"
+
+#include <QFrame>
+#include <QLayout>
+#include <QVBoxLayout>
+
+InspectorMapController::InspectorMapController(QFrame* mapViewBox, std::function<UndoManager*()> undoManager,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_mapViewBox(mapViewBox)
+    , m_undoManager(std::move(undoManager))
+{
+}
+
+InspectorMapController::~InspectorMapController()
+{
+    if (m_mapView)
+        m_mapView->setDelegate(nullptr);
+}
+
+MapView* InspectorMapController::makeMapViewIfNeeded()
+{
+    if (m_mapView)
+        return m_mapView;
+    if (!m_mapViewBox)
+        return nullptr;
+    auto* map = new MapView(m_mapViewBox);
+    map->setObjectName(QStringLiteral("inspectorMapView"));
+    map->setMapType(MapType::Standard);
+    map->showsCompass = false;
+    map->setDelegate(this);
+    QLayout* layout = m_mapViewBox->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(m_mapViewBox);
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(map);
+    m_mapView = map;
+    return map;
+}
+
+void InspectorMapController::updateMapAnnotations(const AssetList& fetchedAssets)
+{
+    QHash<QString, PinAnnotationPtr> pins;
+    QHash<const PinAnnotation*, PHAssetPtr> assets;
+    std::vector<PinAnnotationPtr> ordered;
+    for (const PHAssetPtr& photo : fetchedAssets) {
+        if (!photo || !photo->location() || pins.contains(photo->localIdentifier()))
+            continue;
+        auto pin = std::make_shared<PinAnnotation>();
+        pin->title = PHAssetExtension::cachedTitle(*photo).value_or(QString());
+        pin->setCoordinate({photo->location()->latitude, photo->location()->longitude});
+        pin->clusteringIdentifier = QStringLiteral("InspectorPinAnnotationView");
+        pins.insert(photo->localIdentifier(), pin);
+        assets.insert(pin.get(), photo);
+        ordered.push_back(pin);
+    }
+    if (ordered.empty()) {
+        if (m_mapView)
+            m_mapView->removeAnnotations(m_mapView->annotations());
+        m_annotations.clear();
+        m_assetsByPin.clear();
+        if (m_mapViewBox)
+            m_mapViewBox->hide();
+        return;
+    }
+    MapView* map = makeMapViewIfNeeded();
+    if (!map)
+        return;
+    // The fit rules measure the map at its shown size.
+    map->show();
+    if (m_mapViewBox) {
+        m_mapViewBox->show();
+        if (m_mapViewBox->layout())
+            m_mapViewBox->layout()->activate();
+    }
+    const size_t previousCount = map->annotations().size();
+    map->removeAnnotations(map->annotations());
+    map->addAnnotations(ordered);
+    if (previousCount != 0 && ordered.size() == 1) {
+        // One pin: recentre (keeping the zoom) only when it is not well inside the visible map.
+        const MapRect inside = map->visibleMapRect().insetBy(20, 20);
+        const std::vector<PinAnnotationPtr> seen = map->annotationsInMapRect(inside);
+        if (std::find(seen.begin(), seen.end(), ordered.front()) == seen.end())
+            map->setCenterCoordinate(ordered.front()->coordinate(), false);
+    } else {
+        MapRect bounds = MapRect::null();
+        for (const PinAnnotationPtr& pin : ordered)
+            bounds = bounds.united(MapGeometry::mapRectAround(pin->coordinate(), 0.01, 0.01));
+        if (!map->visibleMapRect().contains(bounds))
+            map->showAnnotations(map->annotations(), false);
+    }
+    m_annotations = pins;
+    m_assetsByPin = assets;
+    map->show();
+    if (m_mapViewBox)
+        m_mapViewBox->show();
+}
+
+void InspectorMapController::configureAnnotationView(MapView&, AnnotationView& view)
+{
+    view.canShowCallout = true;
+    view.isDraggable = true;
+    view.displayPriority = PinAnnotation::kDefaultHighPriority;
+    view.clusteringIdentifier = QStringLiteral("InspectorPinAnnotationView");
+}
+
+void InspectorMapController::didChangeDragState(MapView&, AnnotationView& view, AnnotationDragState newState,
+                                                AnnotationDragState oldState)
+{
+    if (newState != AnnotationDragState::None || oldState != AnnotationDragState::Ending)
+        return;
+    const PHAssetPtr photo = m_assetsByPin.value(view.annotation.get());
+    if (!photo)
+        return;
+    const Coordinate at = view.annotation->coordinate();
+    if (!at.isValid())
+        return;
+    LocationsByAsset locations;
+    locations.insert_or_assign(photo, PHLocation(at.latitude, at.longitude));
+    PhotoLibraryManager::setLocations({photo}, locations, m_undoManager ? m_undoManager() : nullptr);
+}

@@ -1,0 +1,29 @@
+#include "platform/photos/internal/PlaceNaming.h"
+
+#include "platform/maps/places/PlaceIndex.h"
+
+namespace PhotosInternal {
+
+PHReverseLocation reverseLocationFor(const PHLocation& location)
+{
+    PHReverseLocation place;
+    place.isValid = true;
+    const std::shared_ptr<const PlaceIndex> index = PlaceIndex::shared();
+    const Coordinate at{location.latitude, location.longitude};
+    if (!index || !at.isValid()) {
+        place.placeNames = QStringList();
+        return place;
+    }
+    place.placeNames = index->placeNames(at);
+    if (const Placemark* city = index->nearestCity(at, 50000)) {
+        PHPostalAddress address;
+        address.city = city->name;
+        address.state = city->administrativeArea.value_or(QString());
+        address.country = city->country.value_or(QString());
+        address.isoCountryCode = city->isoCountryCode.value_or(QString());
+        place.postalAddress = address;
+    }
+    return place;
+}
+
+} // namespace PhotosInternal
