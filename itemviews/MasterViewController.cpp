@@ -1,7 +1,14 @@
 #include "itemviews/MasterViewController.h"
 
 #include "library/AssetCollection.h"
+#include "library/CollectionAssetCollection.h"
+#include "library/PHCollectionPersistentIdentifier.h"
+#include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/core/UndoManager.h"
+#include "ui/window/MainWindow.h"
+
+#include <QTimer>
 
 MasterViewController::MasterViewController(QObject* parent) : ViewerPresentationController(parent)
 {
@@ -27,4 +34,88 @@ bool MasterViewController::validateMenuItem(QAction* item)
     if (ActionRouter::selector(item) == "invertSelection:")
         return assetCollection() != nullptr;
     return true;
+}
+
+PHAssetCollectionPtr MasterViewController::shownAlbum() const
+{
+    return albumOf(assetCollection().get());
+}
+
+bool MasterViewController::acceptsAssetAttributes() const
+{
+    return assetCollection() && assetCollection()->acceptsAssetAttributes();
+}
+
+bool MasterViewController::canReorder() const
+{
+    const PHAssetCollectionPtr album = shownAlbum();
+    return album && acceptsAssetAttributes()
+        && album->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+}
+
+UndoManager* MasterViewController::undoManager() const
+{
+    if (m_undoManagerForTesting)
+        return m_undoManagerForTesting;
+    const QWidget* content = contentWidget();
+    const MainWindow* window = content ? MainWindow::of(content) : nullptr;
+    return window ? window->undoManager() : nullptr;
+}
+
+void MasterViewController::setUndoManagerForTesting(UndoManager* manager)
+{
+    m_undoManagerForTesting = manager;
+}
+
+void MasterViewController::setFavorite(const PHAssetPtr& asset, bool favorite)
+{
+    if (!asset || !acceptsAssetAttributes())
+        return;
+    FavoritesByAsset favorites;
+    favorites[asset] = favorite;
+    PhotoLibraryManager::setFavorites({asset}, favorites, undoManager());
+}
+
+void MasterViewController::setStarRating(const PHAssetPtr& asset, int rating)
+{
+    if (!asset || !acceptsAssetAttributes())
+        return;
+    PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
+}
+
+bool MasterViewController::isShown()
+{
+    return !isViewLoaded() || view()->isVisible();
+}
+
+std::optional<QString> MasterViewController::collectionKey() const
+{
+    const PHAssetCollectionPtr album = shownAlbum();
+    if (!album)
+        return std::nullopt;
+    return ::collectionKey(*album);
+}
+
+void MasterViewController::saveScrollPosition()
+{
+    const std::optional<QString> key = collectionKey();
+    if (key && m_attached && !m_restoringScrollPosition && contentWidget())
+        m_scrollPositionByCollectionIdentifier.insert(*key, currentScrollPosition());
+}
+
+void MasterViewController::restoreScrolling(const std::function<void()>& scroll)
+{
+    scroll();
+    m_restoringScrollPosition = true;
+    QTimer::singleShot(0, this, [this, scroll] {
+        scroll();
+        m_restoringScrollPosition = false;
+    });
+}
+
+std::optional<QPointF> MasterViewController::rememberedScrollPosition(const std::optional<QString>& key) const
+{
+    if (!key || !m_scrollPositionByCollectionIdentifier.contains(*key))
+        return std::nullopt;
+    return m_scrollPositionByCollectionIdentifier.value(*key);
 }

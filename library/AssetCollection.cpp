@@ -55,7 +55,7 @@ AssetList AssetCollection::selectedAssets() const
     return assets;
 }
 
-std::vector<QStringList> AssetCollection::selectedKeywordTitles() const
+std::vector<QStringList> AssetCollection::selectedKeywordTitles(std::optional<int> limit) const
 {
     if (!m_selectionIndexes)
         return {};
@@ -65,6 +65,8 @@ std::vector<QStringList> AssetCollection::selectedKeywordTitles() const
     indexes.reserve(size_t(m_selectionIndexes->count()));
     const bool ownPositions = positionsFollowFetchResult();
     for (int position : *m_selectionIndexes) {
+        if (limit && int(indexes.size()) >= *limit)
+            break;
         if (ownPositions) {
             if (position >= 0 && position < result.count())
                 indexes.push_back(position);

@@ -55,8 +55,9 @@ public:
     void setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos);
     // The keyword titles of each selected photo, one list per selected position that holds a photo, in position
     // order (as selectedAssets()); each in the order of the photo's keyword fetch, untitled keywords skipped. One
-    // read for the whole selection, without making the list's photo objects.
-    std::vector<QStringList> selectedKeywordTitles() const;
+    // read for the whole selection, without making the list's photo objects. A limit reads only that many of the
+    // lowest selected positions.
+    std::vector<QStringList> selectedKeywordTitles(std::optional<int> limit = std::nullopt) const;
     // The photo at the lowest selected position; null when the selection is absent or empty.
     PHAssetPtr singleSelectedAsset() const;
 
@@ -86,6 +87,9 @@ public:
     virtual void applyFetchResult(const PHFetchResult<PHAsset>& result, const PHFetchResultChangeDetails<PHAsset>* details);
     // The list to use when a change brings no details for the current one; none leaves the collection as it is.
     virtual PHFetchResult<PHAsset> refetchedResult(const PHChange& change);
+    // The main-queue part of a change for what the collection shows besides its list (e.g. its album's title);
+    // false when the list is to stay as it is.
+    virtual bool applyObjectChange(const PHChange&) { return true; }
 
     // The library's change callback: callable from any thread; the work happens on the main queue.
     void photoLibraryDidChange(const PHChange& change);

@@ -59,6 +59,8 @@ void AssetCollection::prepareLibraryChange(const PHChange& change) { m_libraryOb
 void AssetCollection::applyLibraryChange(const PHChange& change)
 {
     Q_ASSERT(Dispatch::isMainThread());
+    if (!applyObjectChange(change))
+        return;
     const PHFetchResult<PHAsset> current = fetchResult();
     if (current.isNull())
         return;

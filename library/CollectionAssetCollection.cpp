@@ -3,6 +3,8 @@
 #include "library/AssetCollectionSupport.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 
+#include "platform/photos/PHChange.h"
+
 namespace {
 
 std::optional<QString> identifierOf(const PHAssetCollectionPtr& collection)
@@ -43,4 +45,26 @@ PHFetchResult<PHAsset> CollectionAssetCollection::fetch() const
     options.setInternalPredicate(filterOptions().fetchPredicate());
     options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::GridMetadata});
     return PHAsset::fetchAssets(*m_collection, options);
+}
+
+bool CollectionAssetCollection::applyObjectChange(const PHChange& change)
+{
+    if (m_collectionDeleted)
+        return false;
+    const auto details = change.changeDetailsForObject(m_collection);
+    if (!details)
+        return true;
+    if (details->objectWasDeleted() || !details->objectAfterChanges()) {
+        m_collectionDeleted = true;
+        return false;
+    }
+    m_collection = details->objectAfterChanges();
+    emit collectionObjectChanged();
+    return true;
+}
+
+PHAssetCollectionPtr albumOf(const AssetCollection* collection)
+{
+    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(collection);
+    return shown ? shown->collection() : nullptr;
 }

@@ -18,8 +18,20 @@ public:
 
     // Without a collection the list is absent.
     PHFetchResult<PHAsset> fetch() const override;
+    // Takes the library's new state of the collection itself (a rename, its undo and redo). Once the collection
+    // is deleted the list stays as it was last shown.
+    bool applyObjectChange(const PHChange& change) override;
+
+signals:
+    // collection() was replaced by its state after a library change.
+    void collectionObjectChanged();
 
 private:
     PHAssetCollectionPtr m_collection;
     bool m_canAddAssets = true;
+    bool m_collectionDeleted = false;
 };
+
+// The library collection a shown collection presents: its album (or smart album) when it is a
+// CollectionAssetCollection with one, else null.
+PHAssetCollectionPtr albumOf(const AssetCollection* collection);

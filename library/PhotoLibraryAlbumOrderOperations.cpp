@@ -21,13 +21,6 @@ struct SortOrder {
     bool ascending = true;
 };
 
-// The album's photos in its own order.
-PHFetchResult<PHAsset> albumList(const PHAssetCollection& album)
-{
-    return PHAsset::fetchAssets(album, PHQuery::fetchOptionsForFetchingAssetsFromAssetCollection(
-                                           album, PhotoLibraryManager::makeFetchOptions()));
-}
-
 // The sort key and direction as the library has them now (the given object's when the album is gone).
 SortOrder currentSortOrder(const PHAssetCollectionPtr& album)
 {
@@ -68,7 +61,7 @@ void undoMove(const std::shared_ptr<MoveRecord>& record, UndoManager* undoManage
 {
     if (record->after.isNull())
         return;
-    if (sameList(albumList(*record->album), record->after)) {
+    if (sameList(PhotoLibraryReads::albumList(*record->album), record->after)) {
         PhotoLibraryAlbumOrderOperations::replaceAlbumAssets(record->after, record->album, record->before,
                                                              record->sortOrder.key, record->sortOrder.ascending,
                                                              undoManager);
@@ -114,7 +107,7 @@ void PhotoLibraryAlbumOrderOperations::moveAssets(const std::set<int>& indexes, 
                                                   const AssetList& shown, int targetIndex, UndoManager* undoManager,
                                                   ChangeCompletion completion)
 {
-    const PHFetchResult<PHAsset> list = albumList(*album);
+    const PHFetchResult<PHAsset> list = PhotoLibraryReads::albumList(*album);
     const int shownCount = int(shown.size());
 
     // The album positions of the shown photos to move; photos not in the album are left out.
@@ -157,7 +150,7 @@ void PhotoLibraryAlbumOrderOperations::moveAssets(const std::set<int>& indexes, 
     change.inverse = [record](UndoManager* manager) { undoMove(record, manager); };
     // The undo compares the album with its list as the move left it, success or not.
     ChangeCompletion done = [record, completion = std::move(completion)](bool success, const PHError& error) {
-        record->after = albumList(*record->album);
+        record->after = PhotoLibraryReads::albumList(*record->album);
         if (completion)
             completion(success, error);
     };

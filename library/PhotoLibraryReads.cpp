@@ -47,6 +47,12 @@ std::vector<PHKeywordPtr> PhotoLibraryReads::refetchKeywords(const std::vector<P
     return refetch<PHKeyword>(keywords, options, &PHKeyword::fetchKeywordsWithLocalIdentifiers);
 }
 
+PHFetchResult<PHAsset> PhotoLibraryReads::albumList(const PHAssetCollection& album)
+{
+    return PHAsset::fetchAssets(album, PHQuery::fetchOptionsForFetchingAssetsFromAssetCollection(
+                                           album, PhotoLibraryManager::makeFetchOptions()));
+}
+
 bool PhotoLibraryReads::collectionContainsAllAssets(const AssetList& assets, const PHAssetCollection& collection)
 {
     if (assets.empty())

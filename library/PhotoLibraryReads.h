@@ -33,6 +33,8 @@ public:
     static std::vector<int> translateIndexes(const std::set<int>& indexes, const PHFetchResult<T>& source,
                                              const PHFetchResult<T>& target);
     static bool collectionContainsAllAssets(const AssetList& assets, const PHAssetCollection& collection);
+    // The album's photos in its own order, as the library has them now.
+    static PHFetchResult<PHAsset> albumList(const PHAssetCollection& album);
     template <class T> static QStringList localIdentifiers(const std::vector<std::shared_ptr<const T>>& objects);
 
 private:

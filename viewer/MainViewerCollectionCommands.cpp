@@ -12,14 +12,13 @@ namespace {
 // The shown album collection as the library has it now (its sort order may have changed since it was shown).
 PHAssetCollectionPtr presentAlbum(const AssetCollectionPtr& collection)
 {
-    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(collection.get());
-    if (!shown || !shown->collection())
+    const PHAssetCollectionPtr shown = albumOf(collection.get());
+    if (!shown)
         return nullptr;
     const PHAssetCollectionPtr present =
-        PHAssetCollection::fetchAssetCollections({shown->collection()->localIdentifier()},
-                                                 PhotoLibraryManager::makeFetchOptions())
+        PHAssetCollection::fetchAssetCollections({shown->localIdentifier()}, PhotoLibraryManager::makeFetchOptions())
             .firstObject();
-    return present ? present : shown->collection();
+    return present ? present : shown;
 }
 
 // Wanted value true for tag 1, false for others; choosing the value already set clears the condition.

@@ -16,10 +16,8 @@ namespace {
 // The shown album when the viewer shows one (type album), else null.
 PHAssetCollectionPtr shownAlbum(const AssetCollectionPtr& collection)
 {
-    const auto* shown = dynamic_cast<const CollectionAssetCollection*>(collection.get());
-    if (!shown || !shown->collection() || shown->collection()->assetCollectionType() != PHAssetCollectionType::Album)
-        return nullptr;
-    return shown->collection();
+    const PHAssetCollectionPtr album = albumOf(collection.get());
+    return album && album->assetCollectionType() == PHAssetCollectionType::Album ? album : nullptr;
 }
 
 // Names the open group after the command unless it is being undone or redone.
@@ -75,9 +73,8 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
     };
 
     viewer.addActionHandler("removeAssets:", [&viewer](QObject* sender) {
-        const auto* shown = dynamic_cast<const CollectionAssetCollection*>(viewer.m_assetCollection.get());
-        const bool removesFromAlbum = shown && shown->collection() &&
-            shown->collection()->canPerformEditOperation(PHCollectionEditOperation::RemoveContent);
+        const PHAssetCollectionPtr shown = albumOf(viewer.m_assetCollection.get());
+        const bool removesFromAlbum = shown && shown->canPerformEditOperation(PHCollectionEditOperation::RemoveContent);
         viewer.performAction(removesFromAlbum ? "removeFromCurrentAlbum:" : "deletePhotos:", sender);
     });
     viewer.addActionHandler("removeFromCurrentAlbum:", withPhotoList([&viewer](const AssetList& photos, QObject*) {

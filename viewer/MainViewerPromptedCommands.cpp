@@ -68,38 +68,36 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
         });
     });
 
-    // The sheets of other panes: available once those panes have registered them.
-    if (ViewerCommandPrompts::renamePresenter()) {
-        viewer.addActionHandler("renameAssets:", [&viewer](QObject*) {
-            const std::optional<AssetList> photos = viewer.actionAssets();
-            if (!photos)
+    // The sheets of other panes: registered always, available (validation asks) once those panes have registered
+    // their presenters, which may happen after the viewer was made.
+    viewer.addActionHandler("renameAssets:", [&viewer](QObject*) {
+        const std::optional<AssetList> photos = viewer.actionAssets();
+        if (!photos || !ViewerCommandPrompts::renamePresenter())
+            return;
+        ViewerCommandPrompts::renamePresenter()(
+            &viewer, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(viewer.m_assetCollection));
+    });
+    viewer.addActionHandler("loadTrackLog:", [&viewer](QObject*) {
+        QWidget* window = viewer.isViewLoaded() ? viewer.view()->window() : nullptr;
+        if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.m_selectedAssets || viewer.m_selectedAssets->empty()
+            || !window || window == viewer.view())
+            return;
+        const AssetList photos = *viewer.m_selectedAssets;
+        const QVariant folder =
+            viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+        const std::optional<QString> start =
+            folder.userType() == QMetaType::QString ? std::optional<QString>(folder.toString()) : std::nullopt;
+        QPointer<MainViewerViewController> weakSelf = &viewer;
+        ViewerCommandPrompts::trackLogPanel()(window, start, [weakSelf, photos](const QList<QUrl>& files) {
+            if (!weakSelf || files.isEmpty())
                 return;
-            ViewerCommandPrompts::renamePresenter()(
-                &viewer, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(viewer.m_assetCollection));
-        });
-    }
-    if (ViewerCommandPrompts::trackLogPresenter()) {
-        viewer.addActionHandler("loadTrackLog:", [&viewer](QObject*) {
-            QWidget* window = viewer.isViewLoaded() ? viewer.view()->window() : nullptr;
-            if (!viewer.m_selectedAssets || viewer.m_selectedAssets->empty() || !window || window == viewer.view())
-                return;
-            const AssetList photos = *viewer.m_selectedAssets;
-            const QVariant folder =
-                viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
-            const std::optional<QString> start =
-                folder.userType() == QMetaType::QString ? std::optional<QString>(folder.toString()) : std::nullopt;
-            QPointer<MainViewerViewController> weakSelf = &viewer;
-            ViewerCommandPrompts::trackLogPanel()(window, start, [weakSelf, photos](const QList<QUrl>& files) {
-                if (!weakSelf || files.isEmpty())
-                    return;
-                weakSelf->m_defaults->setObject(QFileInfo(files.first().toLocalFile()).absolutePath(),
-                                                QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
-                // After the panel's sheet has closed.
-                Dispatch::runOnMain([weakSelf, files, photos] {
-                    if (weakSelf && !photos.empty() && ViewerCommandPrompts::trackLogPresenter())
-                        ViewerCommandPrompts::trackLogPresenter()(weakSelf, files, photos);
-                });
+            weakSelf->m_defaults->setObject(QFileInfo(files.first().toLocalFile()).absolutePath(),
+                                            QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+            // After the panel's sheet has closed.
+            Dispatch::runOnMain([weakSelf, files, photos] {
+                if (weakSelf && !photos.empty() && ViewerCommandPrompts::trackLogPresenter())
+                    ViewerCommandPrompts::trackLogPresenter()(weakSelf, files, photos);
             });
         });
-    }
+    });
 }

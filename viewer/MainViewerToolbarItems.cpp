@@ -1,6 +1,7 @@
 #include "viewer/MainViewerToolbarItems.h"
 
 #include "library/AssetCollection.h"
+#include "ui/controls/ToolbarMenuControl.h"
 #include "viewer/MainViewerMenus.h"
 #include "viewer/MainViewerPresentations.h"
 #include "viewer/MainViewerViewController.h"
@@ -26,17 +27,15 @@ public:
 protected:
     QWidget* createWidget(QWidget* parent) override
     {
-        auto* control = new QToolButton(parent);
+        auto* control = new ToolbarMenuControl(parent);
         control->setObjectName(objectName() + QStringLiteral("Control"));
-        control->setPopupMode(QToolButton::InstantPopup);
-        control->setMenu(m_menu);
-        control->setCheckable(true);
-        control->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(m_symbol)));
-        control->setText(text());
-        control->setToolTip(toolTip());
-        control->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        const auto sync = [this, control] {
-            control->setChecked(isChecked());
+        QToolButton* segment = control->segment(
+            control->addSegment(QIcon(QStringLiteral(":/icons/%1.svg").arg(m_symbol)), toolTip(), m_menu));
+        segment->setCheckable(true);
+        segment->setText(text());
+        segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        const auto sync = [this, control, segment] {
+            segment->setChecked(isChecked());
             control->setEnabled(isEnabled());
         };
         connect(this, &QAction::changed, control, sync);

@@ -37,6 +37,10 @@ struct Facts {
     bool editable() const { return state.hasCollection && state.acceptsAssetAttributes; }
     bool batch() const { return n >= 1 && n <= maximumBatchCount; }
     bool filtersEnabled() const { return state.filterable && state.masterShown; }
+    bool sheetAvailable(const QByteArray& action) const
+    {
+        return action == "renameAssets:" ? state.renameSheetAvailable : state.trackLogSheetAvailable;
+    }
 };
 
 // Tag 1 stands for yes, any other tag for no; on only when the option is set to the item's meaning.
@@ -199,7 +203,7 @@ Result validateMenuItem(const State& state, const Item& item)
     } else if (action == "switchToCompare:") {
         enabled = state.hasCollection && state.collectionSelectionCount >= 2;
     } else if (action == "loadTrackLog:" || action == "renameAssets:") {
-        enabled = f.editable() && f.n >= 1;
+        enabled = f.editable() && f.n >= 1 && f.sheetAvailable(action);
     } else if (action == "switchPresentation:") {
         const bool known = item.tag >= 0 && item.tag < qint64(state.presentationEnabled.size());
         enabled = known && state.presentationEnabled[std::size_t(item.tag)];
@@ -227,7 +231,7 @@ Result validateToolbarItem(const State& state, const Item& item)
         result.toolTip = state.locationPaneShown ? text("Hide Geocoding Map", "Locations toolbar item tool tip")
                                                  : text("Show Geocoding Map", "Locations toolbar item tool tip");
     } else if (item.action == "loadTrackLog:" || item.action == "renameAssets:") {
-        result.enabled = f.editable() && f.n >= 1;
+        result.enabled = f.editable() && f.n >= 1 && f.sheetAvailable(item.action);
     }
     return result;
 }
@@ -240,7 +244,7 @@ Result validateOtherItem(const State& state, const Item& item)
         result.enabled = f.hasActionPhotos && state.albumCollection && state.album && state.album->type == 1
             && f.n >= 1 && state.focusInsideViewer;
     } else if (item.action == "renameAssets:") {
-        result.enabled = state.selectedCount >= 1;
+        result.enabled = state.selectedCount >= 1 && f.sheetAvailable(item.action);
     } else if (item.action == "sortCollection:") {
         result.enabled = f.filtersEnabled();
     } else if (item.action == "filter:") {

@@ -72,6 +72,9 @@ struct State {
     std::array<bool, 4> presentationEnabled{};
     // The keyboard focus lies inside the viewer, or there is no focus widget to ask.
     bool focusInsideViewer = true;
+    // The panes that show the titles sheet and the track-log sheet have registered them.
+    bool renameSheetAvailable = true;
+    bool trackLogSheetAvailable = true;
 
     LazyFact firstActionPhotoHasLocation;
     LazyFact everyActionPhotoDeletable;  // asks each action photo once

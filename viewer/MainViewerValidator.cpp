@@ -12,6 +12,7 @@
 #include "viewer/MainViewerValidation.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ToolbarViewItemGroup.h"
+#include "viewer/ViewerCommandPrompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,9 +108,8 @@ MainViewerValidation::State MainViewerValidator::validationState()
         state.filterable = true;
         state.filterOptions = fetched->filterOptions();
     }
-    const auto* albumCollection = dynamic_cast<const CollectionAssetCollection*>(collection);
-    state.albumCollection = albumCollection != nullptr;
-    PHAssetCollectionPtr album = albumCollection ? albumCollection->collection() : nullptr;
+    state.albumCollection = dynamic_cast<const CollectionAssetCollection*>(collection) != nullptr;
+    const PHAssetCollectionPtr album = albumOf(collection);
     if (album) {
         AlbumState albumState;
         albumState.type = int(album->assetCollectionType());
@@ -137,6 +137,9 @@ MainViewerValidation::State MainViewerValidator::validationState()
         const QWidget* focus = ownView->window() != ownView ? ownView->window()->focusWidget() : nullptr;
         state.focusInsideViewer = !focus || focus == ownView || ownView->isAncestorOf(focus);
     }
+
+    state.renameSheetAvailable = bool(ViewerCommandPrompts::renamePresenter());
+    state.trackLogSheetAvailable = bool(ViewerCommandPrompts::trackLogPresenter());
 
     state.firstActionPhotoHasLocation = LazyFact([photos] {
         const AssetList& list = listOf(photos);

@@ -125,7 +125,8 @@ QStringList firstPaletteKeywords()
     return store->palettes->front()->keywords().value_or(QStringList());
 }
 
-QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAssetCollection* filterable)
+QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAssetCollection* filterable,
+                          const std::vector<QStringList>& extra)
 {
     QSet<QString> rest;
     if (filterable) {
@@ -135,6 +136,9 @@ QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAsset
         for (const QString& title : options.excludeKeywordTitles.value_or(QStringList()))
             rest.insert(title);
     }
+    for (const QStringList& titles : extra)
+        for (const QString& title : titles)
+            rest.insert(title);
     QStringList titles;
     for (const QString& keyword : paletteKeywords) {
         titles.append(keyword);
@@ -245,17 +249,19 @@ void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const Submenu
     const AssetCollectionPtr& shown = viewer.assetCollection();
     const auto* filterable = dynamic_cast<const FetchedAssetCollection*>(shown.get());
     if (menu == viewer.filterMenu()) {
-        fillFilterMenu(menu, keywordTitles(firstPaletteKeywords(), filterable));
+        // The keywords the user is likely to filter by: also those of the photos selected now.
+        const std::vector<QStringList> selected =
+            shown ? shown->selectedKeywordTitles(filterMenuSelectedPhotoLimit) : std::vector<QStringList>();
+        fillFilterMenu(menu, keywordTitles(firstPaletteKeywords(), filterable, selected));
         return;
     }
     const QString identifier = menu->objectName();
     if (identifier == addKeywordMenu || identifier == removeKeywordMenu) {
         fillKeywordMenu(menu, keywordTitles(firstPaletteKeywords(), filterable));
     } else if (identifier == addToAlbumMenu || identifier == moveToAlbumMenu) {
-        PHAssetCollectionPtr current;
-        if (const auto* album = dynamic_cast<const CollectionAssetCollection*>(shown.get());
-            album && album->collection() && album->collection()->assetCollectionType() == PHAssetCollectionType::Album)
-            current = album->collection();
+        PHAssetCollectionPtr current = albumOf(shown.get());
+        if (current && current->assetCollectionType() != PHAssetCollectionType::Album)
+            current.reset();
         fillAlbumMenu(menu, current, adoptSubmenu);
     } else if (identifier == removeFromAlbumMenu) {
         fillRemoveFromAlbumMenu(menu, viewer.actionAssets());

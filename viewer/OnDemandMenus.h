@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FetchedAssetCollection;
 class MainViewerViewController;
@@ -33,9 +34,13 @@ int removeOnDemandItems(QMenu* menu);
 
 // The keyword list of the first palette (none without a store, palettes or keywords).
 QStringList firstPaletteKeywords();
-// The palette keywords in their order, then the shown collection's include and exclude filter titles that are not
-// among them, in code-point order. `filterable` null: a collection that cannot be filtered.
-QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAssetCollection* filterable);
+// The palette keywords in their order, then the shown collection's include and exclude filter titles and the
+// `extra` titles that are not among them, in code-point order. `filterable` null: a collection that cannot be
+// filtered.
+QStringList keywordTitles(const QStringList& paletteKeywords, const FetchedAssetCollection* filterable,
+                          const std::vector<QStringList>& extra = {});
+// The filter menu also offers the keywords of this many of the lowest selected photos.
+inline constexpr int filterMenuSelectedPhotoLimit = 6;
 
 // The keyword items of the filter menu, where the previous ones were.
 void fillFilterMenu(QMenu* menu, const QStringList& titles);

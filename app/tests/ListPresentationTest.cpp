@@ -1,86 +1,31 @@
 // The list as a user reaches it: the main window with its menus over a library of its own, View ▸ as List, rows
 // chosen with the mouse, a reorder dropped above a row, Edit ▸ Undo, and a right-clicked row's menu command.
-#include "app/MainMenu.h"
-#include "app/MainWindowController.h"
-#include "itemviews/AssetCollectionItemModel.h"
+#include "app/tests/MainWindowHarness.h"
 #include "itemviews/list/PhotoListTableView.h"
 #include "itemviews/list/PhotoListViewController.h"
-#include "library/CollectionAssetCollection.h"
-#include "library/tests/ManagedLibrary.h"
-#include "platform/actions/ActionRouter.h"
-#include "platform/core/UndoManager.h"
-#include "platform/testing/EventPump.h"
-#include "viewer/MainViewerViewController.h"
-#include "viewer/sidebar/MainSidebarOutlineView.h"
-#include "viewer/sidebar/MainSidebarViewController.h"
-#include "ui/window/MainWindow.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QTest>
-#include <QThreadPool>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using Model = AssetCollectionItemModel;
 
-QAction* menuItem(QMenuBar* bar, const QByteArray& action, qint64 tag = 0)
-{
-    for (QAction* item : MainMenu::allItems(bar))
-        if (ActionRouter::selector(item) == action && ActionRouter::tag(item) == tag)
-            return item;
-    return nullptr;
-}
-
-// Chooses a menu item as a user does: the menu is validated as it opens, then the item fires.
-bool choose(QAction* item)
-{
-    if (!item || !ActionRouter::shared().validate(item))
-        return false;
-    item->trigger();
-    pumpEvents();
-    return true;
-}
-
+// The album is picked in the sidebar, as a user does: shown behind the sidebar's back, it would be replaced when
+// the sidebar's own selection arrives, and the list would then show a collection that cannot be reordered.
 TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
 {
     ManagedLibrary& managed = ManagedLibrary::instance();
     const AssetList photos = managed.addPhotos(4);
-    const PHAssetCollectionPtr album = managed.addAlbum(QStringLiteral("Journey"), photos);
-    QThreadPool::globalInstance()->waitForDone();
-
-    MainWindowController controller;
-    QMenuBar* bar = MainMenu::build();
-    controller.window()->setMenuBar(bar);
-    ActionRouter::shared().attachMenuBar(bar);
-    ActionRouter::shared().setFallbackWindow(controller.window());
-    controller.showWindow(nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
-    MainViewerViewController* viewer = controller.viewerViewController();
-    // The album chosen in the sidebar, as a user does (the sidebar's own choice would otherwise follow it).
-    MainSidebarOutlineView* outline = controller.sidebarViewController()->outlineView();
-    QModelIndex albumRow;
-    ASSERT_TRUE(pumpUntil([&] {
-        const QModelIndexList found = outline->model()->match(outline->model()->index(0, 0), Qt::DisplayRole,
-                                                               QStringLiteral("Journey"), 1,
-                                                               Qt::MatchExactly | Qt::MatchRecursive);
-        albumRow = found.isEmpty() ? QModelIndex() : found.first();
-        return albumRow.isValid();
-    }));
-    outline->scrollTo(albumRow);
-    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(albumRow).center());
-    ASSERT_TRUE(pumpUntil([&] {
-        const auto* shown = dynamic_cast<const CollectionAssetCollection*>(viewer->assetCollection().get());
-        return shown && shown->collection() && shown->collection()->isEqual(*album);
-    }));
+    managed.addAlbum(titled("Journey"), photos);
+    MainWindowHarness main;
+    MainViewerViewController* viewer = main.viewer();
+    ASSERT_TRUE(main.showAlbum(titled("Journey")));
 
     auto* list = qobject_cast<PhotoListViewController*>(viewer->photoListViewController());
     ASSERT_TRUE(list);
-    ASSERT_TRUE(choose(menuItem(bar, "switchPresentation:", 1))); // View ▸ as List
+    ASSERT_TRUE(main.choose("switchPresentation:", 1)); // View ▸ as List
     ASSERT_TRUE(pumpUntil([&] { return list->view()->isVisible(); }));
     PhotoListTableView* table = list->tableView();
     QWidget* viewport = table->viewport();
@@ -118,9 +63,9 @@ TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
     ASSERT_TRUE(pumpUntil([&] { return table->selectedRows() == std::set<int>({1, 2}); }));
 
     // Edit ▸ Undo puts the album back.
-    ASSERT_TRUE(pumpUntil([&] { return controller.window()->undoManager()->canUndo(); }));
+    ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
     pumpEvents(10); // the change has completed, so the undo is not dropped
-    ASSERT_TRUE(choose(menuItem(bar, "undo:")));
+    ASSERT_TRUE(main.choose("undo:"));
     ASSERT_TRUE(pumpUntil([&] { return order() == std::vector<int>({0, 1, 2, 3}); }));
 
     // A right click on an unselected row, then "Add To Favorites": that photo only.
@@ -144,7 +89,6 @@ TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
     pumpEvents();
     EXPECT_FALSE(list->itemModel()->index(0, 0).data(Model::FavoriteRole).toBool());
     EXPECT_EQ(table->selectedRows(), std::set<int>({0}));
-    ActionRouter::shared().setFallbackWindow(nullptr);
 }
 
 } // namespace

@@ -260,8 +260,7 @@ QModelIndex PhotoGridCollectionView::indexAt(const QPoint& point) const
         return {};
     const QModelIndex index = m_model->index(*row);
     const QRectF frame = m_layout->itemFrame(*row);
-    const G::Parts parts = G::cellParts(frame.size(), index.data(AssetCollectionItemModel::PixelSizeRole).toSize(),
-                                        m_delegate->acceptsAssetAttributes(), false, false);
+    const G::Parts parts = m_delegate->cellParts(index, frame.size());
     const QImage image = m_thumbnails
         ? m_thumbnails->thumbnail(index.data(AssetCollectionItemModel::LocalIdentifierRole).toString()).image
         : QImage();

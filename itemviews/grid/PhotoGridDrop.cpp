@@ -19,10 +19,4 @@ std::optional<int> validate(Proposal proposal, int itemCount, const std::set<int
     return index;
 }
 
-Move moveFor(const std::set<int>& dragged, int dropIndex)
-{
-    const auto before = std::count_if(dragged.begin(), dragged.end(), [&](int index) { return index < dropIndex; });
-    return {dragged, dropIndex - int(before)};
-}
-
 } // namespace PhotoGridDrop

@@ -22,11 +22,4 @@ struct Proposal {
 std::optional<int> validate(Proposal proposal, int itemCount, const std::set<int>& dragged,
                             const std::optional<QRectF>& itemFrame, const QPointF& location);
 
-// The library's move: the dragged indexes and the destination in the list once they are taken out.
-struct Move {
-    std::set<int> indexes;
-    int destination = 0;
-};
-Move moveFor(const std::set<int>& dragged, int dropIndex);
-
 } // namespace PhotoGridDrop

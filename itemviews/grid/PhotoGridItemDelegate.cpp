@@ -119,12 +119,17 @@ void PhotoGridItemDelegate::paintTitle(QPainter& painter, const QRectF& rect, co
     }
 }
 
+G::Parts PhotoGridItemDelegate::cellParts(const QModelIndex& index, QSizeF cellSize) const
+{
+    return G::cellParts(cellSize, index.data(Model::PixelSizeRole).toSize(), m_acceptsAssetAttributes,
+                        index.data(Model::IsVideoRole).toBool(), index.data(Model::HasLocationRole).toBool());
+}
+
 void PhotoGridItemDelegate::paintCell(QPainter& painter, const Cell& cell, const QModelIndex& index) const
 {
     const QPalette palette = QApplication::palette();
     const QSize pixels = index.data(Model::PixelSizeRole).toSize();
-    const G::Parts parts = G::cellParts(cell.frame.size(), pixels, m_acceptsAssetAttributes,
-                                        index.data(Model::IsVideoRole).toBool(), index.data(Model::HasLocationRole).toBool());
+    const G::Parts parts = cellParts(index, cell.frame.size());
     painter.save();
     painter.translate(cell.frame.topLeft());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridTextField.h"
 
 #include <QAbstractItemDelegate>
@@ -34,6 +35,8 @@ public:
         bool hovered = false; // the empty heart and stars show only on a hovered or selected cell
     };
     void paintCell(QPainter& painter, const Cell& cell, const QModelIndex& index) const;
+    // Where the parts of the row's cell sit, in the cell's coordinates: what is painted is what a click hits.
+    PhotoGridCellGeometry::Parts cellParts(const QModelIndex& index, QSizeF cellSize) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

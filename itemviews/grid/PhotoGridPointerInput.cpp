@@ -20,9 +20,7 @@ bool PhotoGridPointerInput::press(QMouseEvent* event)
         if (const std::optional<int> row = m_view.m_layout->indexAt(content)) {
             const QModelIndex index = m_view.m_model->index(*row);
             const QRectF frame = m_view.m_layout->itemFrame(*row);
-            const G::Parts parts = G::cellParts(frame.size(),
-                                                index.data(AssetCollectionItemModel::PixelSizeRole).toSize(),
-                                                m_view.m_delegate->acceptsAssetAttributes(), false, false);
+            const G::Parts parts = m_view.m_delegate->cellParts(index, frame.size());
             const QPointF local = content - frame.topLeft();
             switch (G::hitTest(parts, local, false, QImage())) {
             case G::Hit::FavoriteButton:

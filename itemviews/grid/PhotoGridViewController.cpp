@@ -5,7 +5,6 @@
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
-#include "itemviews/grid/PhotoGridDrop.h"
 #include "itemviews/grid/PhotoGridItemDelegate.h"
 #include "itemviews/grid/PhotoGridThumbnails.h"
 #include "ui/images/PhotoImageLoader.h"
@@ -72,13 +71,7 @@ PhotoGridViewController::PhotoGridViewController(QObject* parent)
     // object for each, which should not hold up the grid's own response.
     m_publishTimer.setSingleShot(true);
     m_publishTimer.setInterval(0);
-    connect(&m_publishTimer, &QTimer::timeout, this, [this] {
-        const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
-        if (m_hooks.publishSelectedAssets)
-            m_hooks.publishSelectedAssets(selected);
-        else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
-            viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
-    });
+    connect(&m_publishTimer, &QTimer::timeout, this, &PhotoGridViewController::publishSelectedAssetsNow);
     connect(m_model, &AssetCollectionItemModel::collectionChanged, this, &PhotoGridViewController::collectionContentChanged);
     addActionHandler("zoomIn:", [this](QObject*) { zoomIn(); });
     addActionHandler("zoomOut:", [this](QObject*) { zoomOut(); });
@@ -157,10 +150,13 @@ void PhotoGridViewController::viewDidLoad()
     QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(true, grid);
     connect(grid, &PhotoGridCollectionView::contextMenuRequested, this, [this, actionMenu](const QPoint& at) {
         pushGridSelectionToAssetCollection();
+        if (m_publishTimer.isActive())
+            publishSelectedAssetsNow();
         actionMenu->popup(at);
     });
     connect(grid, &PhotoGridCollectionView::favoriteClicked, this, &PhotoGridViewController::toggleFavorite);
-    connect(grid, &PhotoGridCollectionView::ratingClicked, this, &PhotoGridViewController::setStarRating);
+    connect(grid, &PhotoGridCollectionView::ratingClicked, this,
+            [this](int row, int rating) { setStarRating(m_model->asset(row), rating); });
     connect(grid, &PhotoGridCollectionView::reorderRequested, this, &PhotoGridViewController::reorder);
     connect(grid, &PhotoGridCollectionView::dragStarted, this, &PhotoGridViewController::dragStarted);
     connect(grid, &PhotoGridCollectionView::dragEnded, this, &PhotoGridViewController::dragEnded);
@@ -171,7 +167,8 @@ void PhotoGridViewController::viewDidLoad()
     m_layout->setZoomValue(std::clamp(stored, 0.0, 1.0));
     connect(m_layout, &PhotoGridCollectionViewLayout::zoomValueChanged, this, &PhotoGridViewController::setGridZoomValue);
     setGridZoomValue(m_layout->zoomValue());
-    attachAssetCollection();
+    if (isShown())
+        attachAssetCollection();
 }
 
 void PhotoGridViewController::setHooks(Hooks hooks)
@@ -179,19 +176,6 @@ void PhotoGridViewController::setHooks(Hooks hooks)
     m_hooks = std::move(hooks);
     if (m_hooks.showZoomValue)
         m_hooks.showZoomValue(m_gridZoomValue);
-}
-
-UndoManager* PhotoGridViewController::undoManager() const
-{
-    if (m_undoManagerForTesting)
-        return m_undoManagerForTesting;
-    const MainWindow* window = m_collectionView ? MainWindow::of(m_collectionView) : nullptr;
-    return window ? window->undoManager() : nullptr;
-}
-
-void PhotoGridViewController::setUndoManagerForTesting(UndoManager* manager)
-{
-    m_undoManagerForTesting = manager;
 }
 
 void PhotoGridViewController::assetCollectionWillChange()
@@ -205,16 +189,13 @@ void PhotoGridViewController::assetCollectionWillChange()
 
 void PhotoGridViewController::assetCollectionDidChange()
 {
+    // Off screen the grid holds no collection; it takes the new one when it appears.
+    if (!isShown()) {
+        detachAssetCollection();
+        return;
+    }
     attachAssetCollection();
     pushSelectionToCollectionView();
-}
-
-std::optional<QString> PhotoGridViewController::collectionKey() const
-{
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
-    if (!album || !album->collection())
-        return std::nullopt;
-    return ::collectionKey(*album->collection());
 }
 
 void PhotoGridViewController::attachAssetCollection()
@@ -227,10 +208,10 @@ void PhotoGridViewController::attachAssetCollection()
         m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
                                    &PhotoGridViewController::collectionSelectionChanged);
     m_model->setAssetCollection(collection);
-    m_attached = true;
+    setAttached(true);
 
     PhotoGridItemDelegate* delegate = m_collectionView->gridDelegate();
-    delegate->setAcceptsAssetAttributes(collection && collection->acceptsAssetAttributes());
+    delegate->setAcceptsAssetAttributes(acceptsAssetAttributes());
     delegate->setShowsTitles(!collection || collection->canProvideCleanTitles());
 
     // Another album (or a collection without a key) starts with empty thumbnails.
@@ -244,13 +225,13 @@ void PhotoGridViewController::attachAssetCollection()
 
 void PhotoGridViewController::detachAssetCollection()
 {
-    if (!m_attached)
+    if (!isAttached())
         return;
     disconnect(m_selectionWatch);
     m_model->setAssetCollection(nullptr);
     m_imageCachePersistentIdentifier.reset();
     m_thumbnails->clear();
-    m_attached = false;
+    setAttached(false);
 }
 
 void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>& key)
@@ -258,8 +239,8 @@ void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>
     auto scroll = [this, key] {
         if (!m_collectionView)
             return;
-        if (key && m_scrollPositionByCollectionIdentifier.contains(*key)) {
-            m_collectionView->scrollToPoint(m_scrollPositionByCollectionIdentifier.value(*key));
+        if (const std::optional<QPointF> remembered = rememberedScrollPosition(key)) {
+            m_collectionView->scrollToPoint(*remembered);
             return;
         }
         if (!m_collectionView->selectedRows().empty()) {
@@ -271,16 +252,17 @@ void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>
         else
             m_collectionView->scrollToBeginningOfDocument();
     };
-    scroll();
-    // Once more after the current turn, when the view has its size.
-    QTimer::singleShot(0, this, scroll);
+    restoreScrolling(scroll);
 }
 
-void PhotoGridViewController::saveScrollPosition()
+QWidget* PhotoGridViewController::contentWidget() const
 {
-    const std::optional<QString> key = collectionKey();
-    if (key && m_collectionView)
-        m_scrollPositionByCollectionIdentifier.insert(*key, m_collectionView->scrollPosition());
+    return m_collectionView;
+}
+
+QPointF PhotoGridViewController::currentScrollPosition() const
+{
+    return m_collectionView ? m_collectionView->scrollPosition() : QPointF();
 }
 
 void PhotoGridViewController::scrollSelectionToVisible()
@@ -333,6 +315,16 @@ void PhotoGridViewController::collectionSelectionChanged()
 void PhotoGridViewController::publishSelectedAssets()
 {
     m_publishTimer.start();
+}
+
+void PhotoGridViewController::publishSelectedAssetsNow()
+{
+    m_publishTimer.stop();
+    const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
+    if (m_hooks.publishSelectedAssets)
+        m_hooks.publishSelectedAssets(selected);
+    else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
+        viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)
@@ -396,41 +388,21 @@ bool PhotoGridViewController::validateMenuItem(QAction* item)
 
 void PhotoGridViewController::toggleFavorite(int row)
 {
-    const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
-        return;
-    FavoritesByAsset favorites;
-    favorites[asset] = !asset->isFavorite();
-    PhotoLibraryManager::setFavorites({asset}, favorites, undoManager());
-}
-
-void PhotoGridViewController::setStarRating(int row, int rating)
-{
-    const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
-        return;
-    PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
-}
-
-bool PhotoGridViewController::canReorder() const
-{
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
-    return album && album->acceptsAssetAttributes() && album->collection()
-        && album->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+    // The row's shown state, which follows the library, not the state of the photo object the row was made with.
+    setFavorite(m_model->asset(row), !m_model->index(row, 0).data(AssetCollectionItemModel::FavoriteRole).toBool());
 }
 
 void PhotoGridViewController::reorder(const std::set<int>& rows, int dropIndex)
 {
     m_delayedPush.stop();
-    auto* album = dynamic_cast<CollectionAssetCollection*>(assetCollection().get());
-    if (!album || !album->collection() || album->fetchResult().isNull() || !canReorder())
+    const AssetCollectionPtr shown = assetCollection();
+    const PHAssetCollectionPtr album = shownAlbum();
+    if (!album || shown->fetchResult().isNull() || !canReorder())
         return;
     pushGridSelectionToAssetCollection();
-    const PhotoGridDrop::Move move = PhotoGridDrop::moveFor(rows, dropIndex);
-    Q_UNUSED(move.destination); // the library takes the photo it lands before and counts the destination itself
+    // The library takes the photo the drop lands before and counts the destination itself.
     QPointer<PhotoGridViewController> self(this);
-    const AssetCollectionPtr shown = assetCollection();
-    PhotoLibraryManager::moveAssets(move.indexes, album->collection(), album->fetchResult().allObjects(), dropIndex,
+    PhotoLibraryManager::moveAssets(rows, album, shown->fetchResult().allObjects(), dropIndex,
                                     undoManager(), [self, shown](bool success, const PHError&) {
                                         // A refused move leaves the grid as the collection has it.
                                         if (success || !self || self->assetCollection() != shown)
@@ -463,7 +435,7 @@ void PhotoGridViewController::draggedAssetsWereDropped()
 
 void PhotoGridViewController::appeared()
 {
-    if (!m_attached)
+    if (!isAttached())
         attachAssetCollection();
     pushSelectionToCollectionView();
     if (assetCollection())

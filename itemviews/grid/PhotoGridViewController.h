@@ -64,14 +64,9 @@ public:
     };
     void setHooks(Hooks hooks);
 
-    // The undo manager edits register with: the window's, unless a test gives its own.
-    UndoManager* undoManager() const;
-    void setUndoManagerForTesting(UndoManager* manager);
-
     // The selection directions; each copies only when the two sides differ.
     void pushGridSelectionToAssetCollection();
     void pushSelectionToCollectionView();
-    void saveScrollPosition();
     void scrollSelectionToVisible();
     // Reaction to the header's slider.
     void headerDidChangeZoom(double value);
@@ -90,6 +85,8 @@ protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* contentWidget() const override;
+    QPointF currentScrollPosition() const override;
 
 private:
     void attachAssetCollection();
@@ -97,12 +94,11 @@ private:
     void collectionSelectionChanged();
     void collectionContentChanged(bool incremental);
     void publishSelectedAssets();
+    // Tells the viewer now, not a turn later: a menu about to open is validated for the photos it acts on.
+    void publishSelectedAssetsNow();
     void restoreScrollPosition(const std::optional<QString>& key);
-    std::optional<QString> collectionKey() const;
     void toggleFavorite(int row);
-    void setStarRating(int row, int rating);
     void reorder(const std::set<int>& rows, int dropIndex);
-    bool canReorder() const;
     void dragStarted(const std::set<int>& rows);
     void dragEnded();
     void appeared();
@@ -115,14 +111,11 @@ private:
     PhotoGridThumbnails* m_thumbnails;
     Hooks m_hooks;
     std::optional<QString> m_imageCachePersistentIdentifier;
-    QHash<QString, QPointF> m_scrollPositionByCollectionIdentifier;
     AssetList m_draggedAssets;
     double m_gridZoomValue = 0.25;
-    bool m_attached = false;
     bool m_pushingToView = false;
     bool m_didAppearOnce = false;
     QTimer m_delayedPush;
     QTimer m_publishTimer;
     QMetaObject::Connection m_selectionWatch;
-    QPointer<UndoManager> m_undoManagerForTesting;
 };

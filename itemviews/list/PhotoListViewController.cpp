@@ -133,30 +133,19 @@ void PhotoListViewController::viewDidLoad()
     });
     PhotoListItemDelegate* delegate = table->itemDelegate();
     connect(delegate, &PhotoListItemDelegate::favoriteClicked, this, &PhotoListViewController::toggleFavorite);
-    connect(delegate, &PhotoListItemDelegate::ratingClicked, this, &PhotoListViewController::setStarRating);
+    connect(delegate, &PhotoListItemDelegate::ratingClicked, this,
+            [this](int row, int rating) { setStarRating(m_model->asset(row), rating); });
     connect(table, &PhotoListTableView::reorderRequested, this, &PhotoListViewController::reorder);
     connect(table, &PhotoListTableView::dragStarted, this, &PhotoListViewController::dragStarted);
     connect(table, &PhotoListTableView::dragEnded, this, &PhotoListViewController::dragEnded);
     view()->installEventFilter(this);
-    attachAssetCollection();
+    if (isShown())
+        attachAssetCollection();
 }
 
 void PhotoListViewController::setHooks(Hooks hooks)
 {
     m_hooks = std::move(hooks);
-}
-
-UndoManager* PhotoListViewController::undoManager() const
-{
-    if (m_undoManagerForTesting)
-        return m_undoManagerForTesting;
-    const MainWindow* window = m_tableView ? MainWindow::of(m_tableView) : nullptr;
-    return window ? window->undoManager() : nullptr;
-}
-
-void PhotoListViewController::setUndoManagerForTesting(UndoManager* manager)
-{
-    m_undoManagerForTesting = manager;
 }
 
 void PhotoListViewController::assetCollectionWillChange()
@@ -170,16 +159,13 @@ void PhotoListViewController::assetCollectionWillChange()
 
 void PhotoListViewController::assetCollectionDidChange()
 {
+    // Off screen the list holds no collection; it takes the new one when it appears.
+    if (!isShown()) {
+        detachAssetCollection();
+        return;
+    }
     attachAssetCollection();
     pushSelectionToTable();
-}
-
-std::optional<QString> PhotoListViewController::collectionKey() const
-{
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
-    if (!album || !album->collection())
-        return std::nullopt;
-    return ::collectionKey(*album->collection());
 }
 
 void PhotoListViewController::attachAssetCollection()
@@ -195,8 +181,8 @@ void PhotoListViewController::attachAssetCollection()
     m_thumbnails->clear();
     m_model->setAssetCollection(collection);
     m_suspendSelectionPush = false;
-    m_attached = true;
-    m_tableView->itemDelegate()->setAcceptsAssetAttributes(collection && collection->acceptsAssetAttributes());
+    setAttached(true);
+    m_tableView->itemDelegate()->setAcceptsAssetAttributes(acceptsAssetAttributes());
     m_tableView->viewport()->update();
     restoreScrollPosition();
     scheduleVisibleRowsUpdate();
@@ -204,14 +190,14 @@ void PhotoListViewController::attachAssetCollection()
 
 void PhotoListViewController::detachAssetCollection()
 {
-    if (!m_attached)
+    if (!isAttached())
         return;
     disconnect(m_selectionWatch);
     stopObservingAll();
     m_thumbnails->clear();
     m_model->setAssetCollection(nullptr);
     m_suspendSelectionPush = false;
-    m_attached = false;
+    setAttached(false);
 }
 
 void PhotoListViewController::restoreScrollPosition()
@@ -222,10 +208,9 @@ void PhotoListViewController::restoreScrollPosition()
     auto scroll = [this, key] {
         if (!m_tableView)
             return;
-        if (key && m_scrollPositionByCollectionIdentifier.contains(*key)) {
-            const QPoint at = m_scrollPositionByCollectionIdentifier.value(*key);
-            m_tableView->horizontalScrollBar()->setValue(at.x());
-            m_tableView->verticalScrollBar()->setValue(at.y());
+        if (const std::optional<QPointF> remembered = rememberedScrollPosition(key)) {
+            m_tableView->horizontalScrollBar()->setValue(int(remembered->x()));
+            m_tableView->verticalScrollBar()->setValue(int(remembered->y()));
             return;
         }
         const std::set<int> rows = m_tableView->selectedRows();
@@ -242,17 +227,19 @@ void PhotoListViewController::restoreScrollPosition()
         if (!shown || first < shown->first || first > shown->second)
             m_tableView->scrollTo(m_model->index(first, 0), QAbstractItemView::PositionAtTop);
     };
-    scroll();
-    // Once more after this turn, when the table has its size.
-    QTimer::singleShot(0, this, scroll);
+    restoreScrolling(scroll);
 }
 
-void PhotoListViewController::saveScrollPosition()
+QWidget* PhotoListViewController::contentWidget() const
 {
-    const std::optional<QString> key = collectionKey();
-    if (key && m_tableView)
-        m_scrollPositionByCollectionIdentifier.insert(
-            *key, QPoint(m_tableView->horizontalScrollBar()->value(), m_tableView->verticalScrollBar()->value()));
+    return m_tableView;
+}
+
+QPointF PhotoListViewController::currentScrollPosition() const
+{
+    if (!m_tableView)
+        return {};
+    return QPointF(m_tableView->horizontalScrollBar()->value(), m_tableView->verticalScrollBar()->value());
 }
 
 void PhotoListViewController::scrollToSelectedRow()
@@ -328,7 +315,7 @@ void PhotoListViewController::scheduleVisibleRowsUpdate()
 void PhotoListViewController::updateVisibleRows()
 {
     m_visibleRowsTimer.stop();
-    if (!m_tableView || !m_attached || !m_tableView->isVisible()) {
+    if (!m_tableView || !isAttached() || !m_tableView->isVisible()) {
         // Off screen no row is shown, so no photo is watched.
         stopObservingAll();
         m_thumbnails->clear();
@@ -437,45 +424,25 @@ std::optional<AssetList> PhotoListViewController::actionSelection() const
 
 void PhotoListViewController::toggleFavorite(int row)
 {
-    const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
-        return;
-    FavoritesByAsset favorites;
-    favorites[asset] = !m_model->index(row, 0).data(Model::FavoriteRole).toBool();
-    PhotoLibraryManager::setFavorites({asset}, favorites, undoManager());
-}
-
-void PhotoListViewController::setStarRating(int row, int rating)
-{
-    const PHAssetPtr asset = m_model->asset(row);
-    if (!asset || !assetCollection() || !assetCollection()->acceptsAssetAttributes())
-        return;
-    PhotoLibraryManager::setStarRating(rating, {asset}, undoManager());
-}
-
-bool PhotoListViewController::canReorder() const
-{
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(assetCollection().get());
-    return album && album->acceptsAssetAttributes() && album->collection()
-        && album->collection()->canPerformEditOperation(PHCollectionEditOperation::RearrangeContent);
+    setFavorite(m_model->asset(row), !m_model->index(row, 0).data(Model::FavoriteRole).toBool());
 }
 
 void PhotoListViewController::reorder(const std::set<int>& rows, int dropRow)
 {
     const AssetCollectionPtr shown = assetCollection();
-    auto* album = dynamic_cast<CollectionAssetCollection*>(shown.get());
-    if (rows.empty() || m_draggedAssets.empty() || !album || !album->collection() || album->fetchResult().isNull()
-        || !canReorder() || !m_model->isCurrent())
+    const PHAssetCollectionPtr album = shownAlbum();
+    if (rows.empty() || m_draggedAssets.empty() || !album || shown->fetchResult().isNull() || !canReorder()
+        || !m_model->isCurrent())
         return;
     // The dragged rows become the selection; the collection carries it over to where the library puts them, so
     // rows destination … destination + count − 1 end up selected.
     m_tableView->selectRows(rows);
     pushTableSelectionToAssetCollection();
     QPointer<PhotoListViewController> self(this);
-    PhotoLibraryManager::moveAssets(rows, album->collection(), album->fetchResult().allObjects(), dropRow, undoManager(),
+    PhotoLibraryManager::moveAssets(rows, album, shown->fetchResult().allObjects(), dropRow, undoManager(),
                                     [self, shown](bool success, const PHError&) {
                                         // A refused move leaves the list as the collection has it.
-                                        if (success || !self || self->assetCollection() != shown || !self->m_attached)
+                                        if (success || !self || self->assetCollection() != shown || !self->isAttached())
                                             return;
                                         self->m_model->setAssetCollection(shown.get());
                                         self->m_suspendSelectionPush = false;
@@ -505,7 +472,7 @@ void PhotoListViewController::draggedAssetsWereDropped()
 
 void PhotoListViewController::appeared()
 {
-    if (!m_attached)
+    if (!isAttached())
         attachAssetCollection();
     pushSelectionToTable();
     pushSelectedAssetsToViewer();

@@ -50,9 +50,6 @@ public:
     };
     void setHooks(Hooks hooks);
 
-    UndoManager* undoManager() const;
-    void setUndoManagerForTesting(UndoManager* manager);
-
     // The right-clicked row's photo while its menu is open and the row is not selected; none: the selection.
     std::optional<AssetList> actionSelection() const override;
 
@@ -69,7 +66,6 @@ public:
     void pushSelectionToTable();
     void pushTableSelectionToAssetCollection();
     void pushSelectedAssetsToViewer();
-    void saveScrollPosition();
     void scrollToSelectedRow();
     // Brings the watched photos and the thumbnails in line with the rows on screen now.
     void updateVisibleRows();
@@ -80,6 +76,8 @@ protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* contentWidget() const override;
+    QPointF currentScrollPosition() const override;
 
 private:
     struct Observed {
@@ -94,10 +92,7 @@ private:
     void stopObservingAll();
     void scheduleVisibleRowsUpdate();
     void restoreScrollPosition();
-    std::optional<QString> collectionKey() const;
-    bool canReorder() const;
     void toggleFavorite(int row);
-    void setStarRating(int row, int rating);
     void reorder(const std::set<int>& rows, int dropRow);
     void dragStarted(const std::set<int>& rows);
     void dragEnded();
@@ -109,13 +104,10 @@ private:
     PhotoListThumbnails* m_thumbnails;
     Hooks m_hooks;
     QHash<QString, Observed> m_observed; // by local identifier
-    QHash<QString, QPoint> m_scrollPositionByCollectionIdentifier;
     AssetList m_draggedAssets;
-    bool m_attached = false;
     bool m_suspendSelectionPush = false;
     bool m_didAppearOnce = false;
     bool m_menuOpen = false;
     QTimer m_visibleRowsTimer;
     QMetaObject::Connection m_selectionWatch;
-    QPointer<UndoManager> m_undoManagerForTesting;
 };

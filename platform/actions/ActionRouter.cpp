@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char selectorProperty[] = "mv.selector";
@@ -340,16 +342,21 @@ void ActionRouter::validateShortcutsMatching(QEvent* event)
     if (seen == m_lastShortcut)
         return;
     m_lastShortcut = seen;
+    // A character typed with Shift ("+" and "?" on many layouts) is matched by the shortcut map with and without
+    // the Shift that produced it ("Ctrl++" fires on Ctrl+Shift+=), so both forms are validated.
     const int modifiers = static_cast<int>(keyEvent->modifiers() & ~Qt::KeypadModifier);
-    const QKeySequence pressed(modifiers | keyEvent->key());
+    QList<QKeySequence> pressed{QKeySequence(modifiers | keyEvent->key())};
+    if (modifiers & Qt::ShiftModifier)
+        pressed.append(QKeySequence((modifiers & ~Qt::ShiftModifier) | keyEvent->key()));
     m_installed.removeAll(nullptr);
     for (const QPointer<QAction>& item : std::as_const(m_installed)) {
         const QList<QKeySequence> shortcuts = item->shortcuts();
-        for (const QKeySequence& shortcut : shortcuts) {
-            if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
-                validate(item);
-                break;
-            }
-        }
+        const bool matches = std::any_of(shortcuts.begin(), shortcuts.end(), [&](const QKeySequence& shortcut) {
+            return std::any_of(pressed.begin(), pressed.end(), [&](const QKeySequence& sequence) {
+                return shortcut.matches(sequence) == QKeySequence::ExactMatch;
+            });
+        });
+        if (matches)
+            validate(item);
     }
 }

@@ -1,11 +1,13 @@
 #include "ui/presentation/HeaderViewController.h"
 
 #include "library/CollectionAssetCollection.h"
+#include "ui/controls/ToolbarMenuControl.h"
+#include "ui/controls/ZoomSlider.h"
 
 #include <QBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QSlider>
 #include <QToolButton>
 
 HeaderViewController::HeaderViewController(QObject* parent) : ViewController(parent)
@@ -39,28 +41,32 @@ QWidget* HeaderViewController::loadView()
     texts->addWidget(m_titleLabel);
     texts->addWidget(m_subtitleLabel);
 
-    auto makeControl = [view](const QString& name, const QString& text, QMenu* menu) {
-        auto* control = new QToolButton(view);
+    // Segmented controls of one segment that opens its menu; the filter's segment shows as chosen while filtering.
+    auto makeControl = [view](const QString& name, const QString& text, const QString& symbol, QMenu* menu) {
+        auto* control = new ToolbarMenuControl(view);
         control->setObjectName(name);
-        control->setText(text);
-        control->setMenu(menu);
-        control->setPopupMode(QToolButton::InstantPopup);
-        control->setCheckable(true);
+        QToolButton* segment = control->segment(control->addSegment(QIcon(symbol), text, menu));
+        segment->setText(text);
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         return control;
     };
-    m_sortControl = makeControl(QStringLiteral("sortControl"), tr("Sort"), m_sortMenu);
-    m_filterControl = makeControl(QStringLiteral("filterControl"), tr("Filter"), m_filterMenu);
+    m_sortControl = makeControl(QStringLiteral("sortControl"), tr("Sort"),
+                                QStringLiteral(":/icons/arrow.up.arrow.down.circle.svg"), m_sortMenu);
+    m_filterControl = makeControl(QStringLiteral("filterControl"), tr("Filter"),
+                                  QStringLiteral(":/icons/line.horizontal.3.decrease.circle.svg"), m_filterMenu);
 
-    m_zoomSlider = new QSlider(Qt::Horizontal, view);
+    m_zoomSlider = new ZoomSlider(view);
     m_zoomSlider->setObjectName(QStringLiteral("zoomSlider"));
     m_zoomSlider->setRange(0, 100);
     m_zoomSlider->setMaximumWidth(160);
     m_zoomSlider->setVisible(m_supportsZoom);
     m_zoomSlider->setValue(sliderValueForZoom(m_gridZoomValue));
-    connect(m_zoomSlider, &QSlider::sliderMoved, this, [this] { zoomChanged(); });
-    connect(m_zoomSlider, &QSlider::actionTriggered, this, [this] {
-        // Clicks on the track and keys move the slider after this signal.
-        QMetaObject::invokeMethod(this, [this] { zoomChanged(); }, Qt::QueuedConnection);
+    // Every move the user makes (dragging, a click on the track, keys) arrives as the new value; values the header
+    // sets itself do not count as the user's.
+    connect(m_zoomSlider, &QSlider::valueChanged, this, [this] {
+        if (!m_settingSlider)
+            zoomChanged();
     });
 
     auto* layout = new QHBoxLayout(view);
@@ -72,7 +78,7 @@ QWidget* HeaderViewController::loadView()
 
     m_titleLabel->setText(m_albumTitle);
     m_subtitleLabel->setText(m_subtitle);
-    m_filterControl->setChecked(m_filtering);
+    m_filterControl->segment(0)->setChecked(m_filtering);
     return view;
 }
 
@@ -81,9 +87,9 @@ void HeaderViewController::setMenus(QMenu* sortMenu, QMenu* filterMenu)
     m_sortMenu = sortMenu;
     m_filterMenu = filterMenu;
     if (m_sortControl)
-        m_sortControl->setMenu(sortMenu);
+        m_sortControl->setMenu(sortMenu, 0);
     if (m_filterControl)
-        m_filterControl->setMenu(filterMenu);
+        m_filterControl->setMenu(filterMenu, 0);
 }
 
 void HeaderViewController::setAssetCollection(const AssetCollectionPtr& collection)
@@ -91,11 +97,16 @@ void HeaderViewController::setAssetCollection(const AssetCollectionPtr& collecti
     if (m_assetCollection)
         m_assetCollection->assetCollectionObservers().removeObject(this);
     disconnect(m_selectionObservation);
+    disconnect(m_albumObservation);
     m_assetCollection = collection;
     if (collection) {
         collection->assetCollectionObservers().addObject(this);
         m_selectionObservation =
             connect(collection.get(), &AssetCollection::selectionIndexesChanged, this, [this] { updateTexts(); });
+        // A renamed album (also by undo and redo) shows its new title.
+        if (auto* album = qobject_cast<CollectionAssetCollection*>(collection.get()))
+            m_albumObservation =
+                connect(album, &CollectionAssetCollection::collectionObjectChanged, this, [this] { updateTexts(); });
     }
     updateTexts();
 }
@@ -107,14 +118,15 @@ void HeaderViewController::assetCollectionDidChange(AssetCollection*, const PHFe
 
 void HeaderViewController::updateTexts()
 {
-    const auto* album = dynamic_cast<const CollectionAssetCollection*>(m_assetCollection.get());
-    m_albumTitle = album && album->collection() ? album->collection()->localizedTitle().value_or(QString()) : QString();
+    const PHAssetCollectionPtr album = albumOf(m_assetCollection.get());
+    m_albumTitle = album ? album->localizedTitle().value_or(QString()) : QString();
     if (!m_assetCollection) {
         m_subtitle.clear();
         m_filtering = false;
     } else {
         const int count = m_assetCollection->count();
-        m_filtering = album && album->filterOptions().isFiltering();
+        const auto* albumCollection = qobject_cast<const CollectionAssetCollection*>(m_assetCollection.get());
+        m_filtering = albumCollection && albumCollection->filterOptions().isFiltering();
         const auto& selection = m_assetCollection->selectionIndexes();
         if (selection && !selection->isEmpty())
             m_subtitle = tr("%1 items selected").arg(selection->count());
@@ -128,11 +140,17 @@ void HeaderViewController::updateTexts()
     if (m_subtitleLabel)
         m_subtitleLabel->setText(m_subtitle);
     if (m_filterControl)
-        m_filterControl->setChecked(m_filtering);
+        m_filterControl->segment(0)->setChecked(m_filtering);
     emit textsChanged();
 }
 
 bool HeaderViewController::isFilterHighlighted() const { return m_filtering; }
+
+ToolbarMenuControl* HeaderViewController::sortControl() const { return m_sortControl; }
+
+ToolbarMenuControl* HeaderViewController::filterControl() const { return m_filterControl; }
+
+ZoomSlider* HeaderViewController::zoomSlider() const { return m_zoomSlider; }
 
 void HeaderViewController::setSupportsZoom(bool supportsZoom)
 {
@@ -146,8 +164,11 @@ int HeaderViewController::sliderValueForZoom(double zoom) { return zoom >= 0 ? i
 void HeaderViewController::setGridZoomValue(double value)
 {
     m_gridZoomValue = value;
-    if (m_zoomSlider)
-        m_zoomSlider->setValue(sliderValueForZoom(value));
+    if (!m_zoomSlider)
+        return;
+    m_settingSlider = true;
+    m_zoomSlider->setValue(sliderValueForZoom(value));
+    m_settingSlider = false;
 }
 
 void HeaderViewController::zoomChanged()

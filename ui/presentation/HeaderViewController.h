@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QSlider>
-#include <QToolButton>
 
 class HeaderViewController;
+class ToolbarMenuControl;
+class ZoomSlider;
 
 // Told when the user moved the header's zoom slider; the grid adopts it.
 class HeaderViewDelegate {
@@ -55,9 +55,9 @@ public:
     // The slider's action.
     void zoomChanged();
 
-    QToolButton* sortControl() const { return m_sortControl; }
-    QToolButton* filterControl() const { return m_filterControl; }
-    QSlider* zoomSlider() const { return m_zoomSlider; }
+    ToolbarMenuControl* sortControl() const;
+    ToolbarMenuControl* filterControl() const;
+    ZoomSlider* zoomSlider() const;
 
 signals:
     void textsChanged();
@@ -68,6 +68,7 @@ protected:
 private:
     AssetCollectionPtr m_assetCollection;
     QMetaObject::Connection m_selectionObservation;
+    QMetaObject::Connection m_albumObservation;
     QString m_albumTitle;
     QString m_subtitle;
     bool m_filtering = false;
@@ -78,7 +79,8 @@ private:
     QPointer<QMenu> m_filterMenu;
     QPointer<QLabel> m_titleLabel;
     QPointer<QLabel> m_subtitleLabel;
-    QPointer<QToolButton> m_sortControl;
-    QPointer<QToolButton> m_filterControl;
-    QPointer<QSlider> m_zoomSlider;
+    QPointer<ToolbarMenuControl> m_sortControl;
+    QPointer<ToolbarMenuControl> m_filterControl;
+    QPointer<ZoomSlider> m_zoomSlider;
+    bool m_settingSlider = false;
 };

@@ -112,17 +112,18 @@ Validation validateCollectionDrop(const MainSidebarItemList& topLevelItems, cons
         return refuse;
     if (origin && origin->isSameItem(*destination))
         return {Operation::Move, {destination, childCount(destination)}};
+    // A folder row takes the drop into the folder, as its highlight shows; other rows of the dragged row's own
+    // list stand for their place in it.
+    const PHCollectionListPtr folder = folderOf(destination);
+    const bool intoFolder = folder && folder->collectionListType() == PHCollectionListType::Folder;
+    if (intoFolder && !isInsideFolder(destination, moved))
+        return {Operation::Move, {destination, childCount(destination)}};
     if (auto* grandparent = asFetchedItem(destination->parent())) {
         const auto position = positionAmongChildren(*grandparent, *destination);
         if (position && origin && origin->isSameItem(*grandparent))
             return {Operation::Move, {grandparent, *position}};
     }
-    const PHCollectionListPtr folder = folderOf(destination);
-    if (!folder || folder->collectionListType() != PHCollectionListType::Folder)
-        return refuse;
-    if (isInsideFolder(destination, moved))
-        return refuse;
-    return {Operation::Move, {destination, childCount(destination)}};
+    return refuse;
 }
 
 Validation validatePhotoDrop(const QMimeData& data, Target proposed)

@@ -3,6 +3,8 @@
 #include "library/AssetCollectionSupport.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/SelectionAssetCollection.h"
+#include "ui/controls/ToolbarMenuControl.h"
+#include "ui/controls/ZoomSlider.h"
 #include "ui/presentation/HeaderViewController.h"
 
 #include <QLabel>
@@ -61,7 +63,7 @@ TEST_F(HeaderViewControllerTest, TitleAndSubtitleRules)
         EXPECT_EQ(header.subtitle(), c.subtitle);
         EXPECT_EQ(header.view()->findChild<QLabel*>(QStringLiteral("subtitle"))->text(), c.subtitle);
         EXPECT_EQ(header.isFilterHighlighted(), c.highlighted);
-        EXPECT_EQ(header.filterControl()->isChecked(), c.highlighted);
+        EXPECT_EQ(header.filterControl()->segment(0)->isChecked(), c.highlighted);
         if (c.collection)
             c.collection->setSelectionIndexes(std::nullopt);
     }

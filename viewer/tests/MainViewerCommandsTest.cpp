@@ -337,8 +337,11 @@ TEST_F(ViewerCommandsTest, SheetsOfPanesNotRegisteredLeaveTheirCommandsUnavailab
     if (ViewerCommandPrompts::renamePresenter() || ViewerCommandPrompts::trackLogPresenter())
         GTEST_SKIP() << "registered in this program";
     showAllSelected(addAlbum(addPhotos({{0}})));
-    EXPECT_FALSE(viewer()->respondsToAction("renameAssets:"));
-    EXPECT_FALSE(viewer()->respondsToAction("loadTrackLog:"));
+    for (const char* action : {"renameAssets:", "loadTrackLog:"}) {
+        ActionRouter::setSelector(&m_item, action);
+        EXPECT_TRUE(viewer()->respondsToAction(action)) << "registered always, for a sheet that registers later";
+        EXPECT_FALSE(ActionRouter::shared().validate(&m_item, viewer()->view())) << action;
+    }
 }
 
 } // namespace

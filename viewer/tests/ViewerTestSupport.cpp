@@ -6,6 +6,8 @@
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 #include "viewer/MainViewerViewController.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 DemoLibrary& DemoLibrary::shared()
@@ -57,9 +59,8 @@ void ViewerHarness::makeViewer()
 
 void ViewerHarness::quit()
 {
-    // What the will-terminate notification runs.
-    m_viewer->saveCollectionState();
-    m_viewer->writeCollectionStates();
+    // The application's will-terminate notification, as quitting delivers it; the viewer saves on its own.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
 }
 
 void ViewerHarness::restart()

@@ -37,19 +37,4 @@ TEST(PhotoGridDropTest, DropPositionsAndRefusals)
         EXPECT_EQ(validate(c.proposal, 10, c.dragged, frame, c.location), c.index) << c.name;
 }
 
-TEST(PhotoGridDropTest, TheMoveCountsTheDestinationWithoutTheDraggedItems)
-{
-    struct Case {
-        std::set<int> dragged;
-        int drop;
-        int destination;
-    };
-    const Case cases[] = {{{2, 3}, 0, 0}, {{0, 1}, 5, 3}, {{0, 4, 8}, 6, 4}, {{7}, 10, 9}};
-    for (const Case& c : cases) {
-        const Move move = moveFor(c.dragged, c.drop);
-        EXPECT_EQ(move.indexes, c.dragged);
-        EXPECT_EQ(move.destination, c.destination) << c.drop;
-    }
-}
-
 } // namespace

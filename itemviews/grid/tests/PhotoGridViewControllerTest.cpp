@@ -9,6 +9,7 @@
 #include "library/AssetPasteboard.h"
 #include "library/CollectionAssetCollection.h"
 #include "library/tests/ManagedLibrary.h"
+#include "library/tests/OperationSupport.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
@@ -182,9 +183,12 @@ TEST(PhotoGridViewControllerTest, FavoriteButtonAndRatingStarsAreUndoableEdits)
     ASSERT_TRUE(pumpUntil([&] { return !model->index(0).data(Model::FavoriteRole).toBool(); }));
 }
 
+// Where a user clicks a regular album's heart, a shared album's cell shows none and the click changes nothing.
 TEST(PhotoGridViewControllerTest, SharedAlbumHidesTheFavoriteButton)
 {
     Grid g(2);
+    const QPoint heart = g.cell(0).topLeft() + g.parts(0).favoriteButton.center().toPoint();
+    ASSERT_TRUE(g.parts(0).badges.showFavorite) << "a regular album's cell has its heart";
     PHLibraryBuilder builder(g.managed.library());
     const QString id = builder.addSharedAlbum(QStringLiteral("Shared %1").arg(++albumCounter), false, false,
                                               PhotoLibraryManager::localIdentifiers(g.photos));
@@ -193,11 +197,13 @@ TEST(PhotoGridViewControllerTest, SharedAlbumHidesTheFavoriteButton)
     const auto shared = PHAssetCollection::fetchAssetCollections({id}, PhotoLibraryManager::makeFetchOptions()).firstObject();
     g.controller.setAssetCollection(std::make_shared<CollectionAssetCollection>(shared, CollectionFilterOptions{}));
     pumpEvents();
-    const G::Parts parts = G::cellParts(g.cell(0).size(), {}, false, false, false);
-    EXPECT_FALSE(parts.badges.showFavorite);
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.cell(0).topLeft() + QPoint(int(parts.badges.x) + 8, g.cell(0).height() - 23 - int(parts.badges.y) - 8));
+    ASSERT_EQ(g.cell(0).topLeft() + g.parts(0).favoriteButton.center().toPoint(), heart);
+
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, heart);
     pumpEvents(5);
-    EXPECT_FALSE(g.controller.itemModel()->index(0).data(Model::FavoriteRole).toBool());
+    // Any change the click made has completed.
+    ASSERT_TRUE(pumpUntil([] { return PhotoLibraryTask::tasks().empty() || PhotoLibraryTask::tasks().front()->isReady(); }));
+    EXPECT_FALSE(current(g.photos[0])->isFavorite()) << "the library holds no favourite";
 }
 
 TEST(PhotoGridViewControllerTest, KeysCallTheViewerOrSelectByTitle)
@@ -341,13 +347,23 @@ TEST(PhotoGridViewControllerTest, DropsThatChangeNothingOrForeignDataAreRefused)
     EXPECT_EQ(g.order(), before);
 }
 
+// The picture area of a photo whose original is missing shows the placeholder symbol, not the plain tile of a
+// thumbnail still on its way.
 TEST(PhotoGridViewControllerTest, APhotoWithoutAnOriginalShowsThePlaceholder)
 {
     Grid g(2); // the managed library's photos have no files
     const QString id = g.photos[0]->localIdentifier();
     ASSERT_TRUE(pumpUntil([&] { return g.controller.thumbnails()->thumbnail(id).failed; }, 10000));
-    const QImage shot = g.viewport()->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    const QRect picture = g.parts(0).imageView.adjusted(G::kImageInset, G::kImageInset, -G::kImageInset, -G::kImageInset)
+                              .toRect()
+                              .translated(g.cell(0).topLeft());
+    const QImage shot = g.viewport()->grab(picture).toImage();
+    ASSERT_FALSE(shot.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 2) << "a symbol is drawn in the picture area";
 }
 
 TEST(PhotoGridViewControllerTest, ScrollPositionIsRememberedPerAlbum)

@@ -3,6 +3,8 @@
 #include "library/AssetPasteboard.h"
 #include "viewer/sidebar/MainSidebarDrops.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -108,7 +110,7 @@ TEST_F(MainSidebarEditingTest, DropsOfRowsAreValidatedAndRetargeted)
         {"between siblings", "A", folder, 2, Operation::Move, folder, 2},
         {"past the last sibling", "A", folder, 5, Operation::Move, folder, 5},
         {"onto a sibling album goes before it", "A", sidebar.row("C"), -1, Operation::Move, folder, 2},
-        {"onto a sibling folder goes before it", "A", sidebar.row("G"), -1, Operation::Move, folder, 3},
+        {"onto a sibling folder goes into it", "A", sidebar.row("G"), -1, Operation::Move, sidebar.row("G"), 1},
         {"onto its own folder goes to the end", "A", folder, -1, Operation::Move, folder, 5},
         {"onto its own row stays in place", "A", sidebar.row("A"), -1, Operation::Move, folder, 0},
         {"into a folder that is not a sibling", "A", sidebar.row("H"), -1, Operation::Move, sidebar.row("H"), 0},
@@ -168,6 +170,26 @@ TEST_F(MainSidebarEditingTest, DroppingAnAlbumAmongAFoldersChildrenMovesItIntoTh
     EXPECT_TRUE(pumpUntil([&] { return sidebar.childTitles(sidebar.row("G")) == QStringList{"H", "D"}; }))
         << sidebar.childTitles(sidebar.row("G")).join(", ").toStdString();
     EXPECT_EQ(sidebar.titles(), (QStringList{"A", "B", "C", "G"}));
+}
+
+// The user drags album A onto the middle of folder G's row (the row highlights): A lands inside G.
+TEST_F(MainSidebarEditingTest, AnAlbumDroppedOntoAFolderRowLandsInsideIt)
+{
+    EditingSidebar sidebar;
+    sidebar.outline()->scrollTo(sidebar.row("G"));
+    const QPoint onG = sidebar.outline()->visualRect(sidebar.row("G")).center();
+    const auto data = sidebar.drag("A");
+    QWidget* viewport = sidebar.outline()->viewport();
+    QDragEnterEvent enter(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(pumpUntil([&] { return sidebar.childTitles(sidebar.row("G")) == QStringList{"H", "A"}; }))
+        << sidebar.childTitles(sidebar.row("G")).join(", ").toStdString();
+    EXPECT_EQ(sidebar.titles(), (QStringList{"B", "C", "G", "D"}));
 }
 
 TEST_F(MainSidebarEditingTest, DroppingPhotosOnAFolderMakesAnUntitledAlbumAsItsFirstChild)

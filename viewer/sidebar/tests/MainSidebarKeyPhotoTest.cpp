@@ -3,6 +3,11 @@
 #include "viewer/sidebar/MainSidebarKeyPhotos.h"
 #include "viewer/sidebar/MainSidebarRowDelegate.h"
 
+#include "library/AssetPasteboard.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPixmap>
 
 namespace {
@@ -39,6 +44,40 @@ TEST_F(MainSidebarKeyPhotoTest, AlbumRowsShowTheirKeyPhotoAndEmptyAlbumsTheDefau
     }));
     pumpEvents();
     EXPECT_TRUE(keyPhotos->keyPhoto(empty, size).isNull());
+}
+
+// Photos dragged onto the row of an empty album: the row trades the default symbol for the album's new key photo.
+TEST_F(MainSidebarKeyPhotoTest, AnEmptyAlbumShowsItsKeyPhotoOncePhotosAreDroppedOnIt)
+{
+    const QString folderTitle = uniqueName("Dropped key photo folder");
+    TreeBuilder tree;
+    const QString folder = tree.folder(folderTitle);
+    tree.album("Filled by a drop", folder);
+    tree.commit();
+    SidebarHarness sidebar;
+    sidebar.outline()->expand(sidebar.find({"My Albums", folderTitle}));
+    MainSidebarKeyPhotos* keyPhotos = sidebar.controller->keyPhotos();
+    const QSize size(MainSidebarRowDelegate::kIconSize, MainSidebarRowDelegate::kIconSize);
+    const auto row = [&] { return sidebar.find({"My Albums", folderTitle, "Filled by a drop"}); };
+    sidebar.outline()->scrollTo(row());
+    const QString identifier = row().data(MainSidebarModel::CollectionIdentifierRole).toString();
+    ASSERT_TRUE(pumpUntil([&] { return keyPhotos->keyPhoto(row(), size).isNull() && !keyPhotos->isLoading(identifier); }));
+
+    QMimeData photos;
+    AssetPasteboard::write(libraryPhotos(2), photos);
+    const QPoint on = sidebar.outline()->visualRect(row()).center();
+    QWidget* viewport = sidebar.outline()->viewport();
+    QDragEnterEvent enter(on, Qt::CopyAction, &photos, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(on, Qt::CopyAction, &photos, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(on, Qt::CopyAction, &photos, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(pumpUntil([&] {
+        viewport->update(); // the row is painted, as a window on screen is
+        return !keyPhotos->keyPhoto(row(), size).isNull();
+    }, 20000));
 }
 
 } // namespace

@@ -127,7 +127,9 @@ TEST_F(MainSidebarOutlineTest, ALibraryChangeKeepsSelectionAndExpansion)
     EXPECT_EQ(sidebar.item(sidebar.find({"My Albums", folderTitle, "Inner"})), innerItem);
     EXPECT_TRUE(sidebar.outline()->isExpanded(folderIndex));
     EXPECT_TRUE(sidebar.outline()->isExpanded(sidebar.find({"My Albums", folderTitle, "Inner"})));
-    pumpEvents(); // the delayed re-push finds the same album shown
+    // The delayed re-push runs, finds the same album shown and hands nothing over.
+    EXPECT_TRUE(pumpUntil([&] { return !sidebar.controller->pendingSelection(); }));
+    pumpEvents();
     EXPECT_EQ(sidebar.pushes, pushes);
 }
 
