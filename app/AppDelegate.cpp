@@ -5,6 +5,11 @@
 #include "library/ApplicationDelegateHook.h"
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
+#include "app/NewsletterPrompt.h"
+#include "app/QVCrashReportingCoordinator.h"
+#include "platform/services/SundeskIO.h"
+#include "app/PreferencesWindowController.h"
+#include "app/QVAboutWindowController.h"
 #include "app/help/HelpMenuSearch.h"
 #include "app/help/HelpSearcher.h"
 #include "app/help/HelpWindowController.h"
@@ -28,14 +33,19 @@
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -52,6 +62,9 @@ const QString updateFeed = QStringLiteral(MORVANE_UPDATE_FEED);
 const QString storePage = QStringLiteral("https://www.quorvel.com/morvane/");
 const QString newsFeed = QStringLiteral("https://www.quorvel.com/morvane/news.xml");
 const QString versionHistory = QStringLiteral("https://www.quorvel.com/morvane/releasenotes/");
+const QString newsletterSignUp = QStringLiteral("https://www.quorvel.com/newsletter/");
+const QString supportHost = QStringLiteral("support.quorvel.com");
+const QString supportFormIdentifier = QStringLiteral("m0rvane7q2x5k8c1d4f6h9j3lp");
 const QString textTokenFormatTransformerName = QStringLiteral("TextTokenFormatTransformer");
 constexpr int crashReportingQuestionDelay = 2000;
 
@@ -94,14 +107,146 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     });
     addActionHandler("manageKeywordPalettes:", [this](QObject*) { manageKeywordPalettes(); });
     addActionHandler("manageRenamePresets:", [this](QObject*) { manageRenamePresets(); });
+    addMenuActions();
     ActionRouter::shared().setApplicationDelegate(this);
     ApplicationDelegateHook::setIncrementDaysActivelyUsed([self = QPointer<AppDelegate>(this)] {
         if (self)
             self->incrementDaysActivelyUsed();
     });
+    ApplicationDelegateHook::setPromptForNewsletterIfNeeded([self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->promptForNewsletterIfNeeded();
+    });
     // The palettes file lives in the application's own folder.
     KeywordPaletteManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
     NamePresetManager::shared().setApplicationSupportURLProvider(&AppDelegate::applicationSupportURL);
+}
+
+void AppDelegate::addMenuActions()
+{
+    m_newsletterPrompt = std::make_unique<NewsletterPrompt>(UserDefaults::standard(), m_services.runAlert, [this] {
+        if (const std::optional<QUrl> page = NewsletterPrompt::newsletterPage(newsletterSignUp, applicationDisplayName()))
+            openExternalURL(*page);
+    });
+    addActionHandler("showAboutWindow:", [this](QObject*) { aboutWindowController()->showWindow(); });
+    addActionHandler("showPreferences:", [this](QObject*) { preferencesWindowController()->showWindow(); });
+    addActionHandler("showReleaseNotes:", [this](QObject*) {
+        if (const std::optional<QUrl> page = urlOrNone(versionHistory))
+            openExternalURL(*page);
+    });
+    addActionHandler("signUpForNews:", [this](QObject*) {
+        if (const std::optional<QUrl> page = NewsletterPrompt::newsletterPage(newsletterSignUp, applicationDisplayName()))
+            openExternalURL(*page);
+    });
+    addActionHandler("showURL:", [this](QObject* sender) {
+        // Only a menu item carries the address to open.
+        const auto* item = qobject_cast<const QAction*>(sender);
+        if (!item || item->data().userType() != QMetaType::QString)
+            return;
+        if (const std::optional<QUrl> url = urlOrNone(item->data().toString()))
+            openExternalURL(*url);
+    });
+    addActionHandler("checkForUpdates:", [this](QObject* sender) {
+        if (m_updater)
+            m_updater->checkForUpdates(sender);
+    });
+    addActionHandler("checkForNews:", [this](QObject* sender) {
+        if (m_updater)
+            m_updater->checkForNews(sender);
+    });
+    addActionHandler("logFirstResponder:", [this](QObject*) { logFirstResponder(); });
+    addActionHandler("openSupportAndFeedbackWindow:", [this](QObject*) {
+        sharedSundesk().presentWindow(m_mainWindowController ? m_mainWindowController->window() : nullptr);
+    });
+    addActionHandler("attachPreferences:", [this](QObject*) {
+        if (!BundleInfo::bundleIdentifier().isEmpty())
+            sharedSundesk().addAttachment(
+                SundeskIOAttachment::attachmentWithPreferencesForIdentifier(BundleInfo::bundleIdentifier()));
+    });
+    addActionHandler("attachConsoleLog:", [this](QObject*) {
+        sharedSundesk().addAttachment(SundeskIOAttachment::attachmentWithApplicationLog());
+    });
+}
+
+SundeskIO& AppDelegate::sharedSundesk()
+{
+    SundeskIO& sundesk = SundeskIO::sharedSundesk();
+    if (m_sundeskConfigured)
+        return sundesk;
+    m_sundeskConfigured = true;
+    sundesk.setApiHost(supportHost);
+    sundesk.setFormIdentifier(supportFormIdentifier);
+    sundesk.setProductName(QStringLiteral("Morvane"));
+    sundesk.setSubjectTypes({SundeskIOSubjectQuestion, SundeskIOSubjectProblem, SundeskIOSubjectFeatureRequest,
+                             SundeskIOSubjectOther});
+    sundesk.setSupportedLanguages({QStringLiteral("en"), QStringLiteral("de")});
+    sundesk.setMetadata({});
+    if (const std::optional<QString> support = applicationSupportURL())
+        sundesk.setOutboxFolder(*support + QStringLiteral("/SupportOutbox"));
+    // The attachment items reach the delegate through the action router.
+    m_sundeskMenu = new QMenu;
+    const std::pair<QString, QByteArray> items[] = {{tr("Preferences"), "attachPreferences:"},
+                                                    {tr("Console Log"), "attachConsoleLog:"}};
+    for (const auto& [title, action] : items) {
+        QAction* item = m_sundeskMenu->addAction(title);
+        ActionRouter::setSelector(item, action);
+    }
+    ActionRouter::shared().attachMenu(m_sundeskMenu);
+    sundesk.setMenu(m_sundeskMenu);
+    return sundesk;
+}
+
+bool AppDelegate::openExternalURL(const QUrl& url) const
+{
+    return m_services.openURL ? m_services.openURL(url) : QDesktopServices::openUrl(url);
+}
+
+void AppDelegate::logFirstResponder() const
+{
+    const auto describe = [](const QObject* object) {
+        if (!object)
+            return QStringLiteral("nil");
+        const QString name = object->objectName();
+        return name.isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                              : QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(object->metaObject()->className()), name);
+    };
+    QWidget* morvaneWindow = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    printLine(QStringLiteral("key window: ") + describe(QApplication::activeWindow()));
+    QWidget* active = QApplication::activeWindow();
+    printLine(QStringLiteral("main window: ") + describe(qobject_cast<QMainWindow*>(active)));
+    printLine(QStringLiteral("morvane window: ") + describe(morvaneWindow));
+    printLine(QStringLiteral("first responder: ") + describe(morvaneWindow ? morvaneWindow->focusWidget() : nullptr));
+}
+
+void AppDelegate::promptForNewsletterIfNeeded()
+{
+    m_newsletterPrompt->promptIfNeeded();
+}
+
+bool AppDelegate::canPromptForNewsletter() const
+{
+    return m_newsletterPrompt->canPrompt();
+}
+
+QVAboutWindowController* AppDelegate::aboutWindowController()
+{
+    if (!m_aboutWindowController) {
+        m_aboutWindowController = std::make_unique<QVAboutWindowController>();
+        m_aboutWindowController->setDelegate(this);
+    }
+    return m_aboutWindowController.get();
+}
+
+PreferencesWindowController* AppDelegate::preferencesWindowController()
+{
+    if (!m_preferencesWindowController)
+        m_preferencesWindowController = std::make_unique<PreferencesWindowController>();
+    return m_preferencesWindowController.get();
+}
+
+void AppDelegate::noteLicenseAgreementDisplay()
+{
+    UserDefaults::standard().setInteger(currentLicenseAgreementVersion, DefaultsKeys::licenseAgreementVersion);
 }
 
 AppDelegate::~AppDelegate()
@@ -109,8 +254,14 @@ AppDelegate::~AppDelegate()
     if (ActionRouter::shared().applicationDelegate() == this) {
         ActionRouter::shared().setApplicationDelegate(nullptr);
         ApplicationDelegateHook::setIncrementDaysActivelyUsed(nullptr);
+        ApplicationDelegateHook::setPromptForNewsletterIfNeeded(nullptr);
     }
     delete m_mainWindowController.data();
+    if (m_sundeskConfigured && SundeskIO::sharedSundesk().menu() == m_sundeskMenu)
+        SundeskIO::sharedSundesk().setMenu(nullptr);
+    if (m_telvorCoordinator && SundeskIO::sharedSundesk().delegate() == m_telvorCoordinator.get())
+        SundeskIO::sharedSundesk().setDelegate(nullptr);
+    delete m_sundeskMenu;
 }
 
 QWidget* AppDelegate::mainWindowForSheet() const
@@ -310,6 +461,10 @@ void AppDelegate::continueLaunching()
         m_mainWindowController->window()->setMenuBar(makeMainMenu());
         m_mainWindowController->showWindow(this);
         step(QStringLiteral("showMainWindow"));
+        // The licence agreement opened at launch stays in front of the window that came after it.
+        if (m_aboutWindowController && m_aboutWindowController->isWindowLoaded()
+            && m_aboutWindowController->window()->isVisible())
+            m_aboutWindowController->showWindow();
     }
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.
@@ -324,9 +479,80 @@ void AppDelegate::activate()
 
 void AppDelegate::openURL(const QString& url)
 {
+    const URLEventReply reply = handleGetURLEvent(url);
+    if (reply.failed())
+        printLine(reply.line());
+}
+
+URLEventReply AppDelegate::handleGetURLEvent(const std::optional<QString>& directObject)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    const std::optional<QUrl> url = directObject && directObject->size() <= SettingsURL::maximumLength
+        ? urlOrNone(*directObject)
+        : std::nullopt;
+    if (!url)
+        return URLEventReply::failure(SettingsURL::unableToExtractURL,
+                                      QStringLiteral("Unable to extract url from key direct object"));
+    if (url->host().toLower() == QLatin1String("settings") && handleSettingsURL(*url))
+        return {};
+    return URLEventReply::failure(SettingsURL::failedToHandle,
+                                  QStringLiteral("Failed to handle %1").arg(url->toString(QUrl::FullyEncoded)));
+}
+
+bool AppDelegate::handleSettingsURL(const QUrl& url)
+{
+    const std::optional<SettingsURL::Request> request = SettingsURL::parse(url);
+    if (!request)
+        return false;
+    QPointer<AppDelegate> self(this);
+    Dispatch::runOnMain([self, request = *request] {
+        if (self)
+            self->confirmSettingsChange(request);
+    });
+    return true;
+}
+
+void AppDelegate::confirmSettingsChange(const SettingsURL::Request& request)
+{
     activate();
-    // No host of the scheme is handled in this version.
-    printLine(QStringLiteral("Failed to handle %1").arg(url));
+    Alert confirmation;
+    confirmation.style = Alert::Style::Warning;
+    confirmation.messageText = tr("Change the “%1” preference?", "Settings URL question: message").arg(request.key);
+    confirmation.informativeText = request.value
+        ? tr("A link asks to set it to “%1”.", "Settings URL question: informative")
+              .arg(SettingsURL::describe(*request.value))
+        : tr("A link asks to remove it, so that its default applies.", "Settings URL question: informative, removal");
+    confirmation.buttons = QStringList{tr("Change", "Settings URL question: confirm"),
+                                       tr("Cancel", "Settings URL question: cancel")};
+    if (m_services.runAlert(confirmation) != 0)
+        return;
+    UserDefaults& defaults = UserDefaults::standard();
+    if (request.value)
+        defaults.setObject(*request.value, request.key);
+    else
+        defaults.removeObject(request.key);
+    Alert result;
+    result.style = Alert::Style::Informational;
+    result.messageText = tr("Preferences", "Settings URL confirmation: message");
+    result.informativeText = tr("The “%1” preference is now set to “%2”. You may have to quit and relaunch %3 for this "
+                                "change to take effect.",
+                                "Settings URL confirmation: informative")
+                                 .arg(request.key,
+                                      request.value ? SettingsURL::describe(*request.value) : QStringLiteral("<null>"),
+                                      applicationDisplayName().value_or(QStringLiteral("Morvane")));
+    result.buttons = QStringList{QStringLiteral("OK")};
+    m_services.runAlert(result);
+}
+
+std::optional<QString> AppDelegate::applicationDisplayName()
+{
+    const QVariant displayName = BundleInfo::dictionary().value(QStringLiteral("CFBundleDisplayName"));
+    if (displayName.userType() == QMetaType::QString)
+        return displayName.toString();
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (!name.isEmpty())
+        return name;
+    return std::nullopt;
 }
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
@@ -357,21 +583,61 @@ void AppDelegate::setUpCrashReporting()
     }
     if (MorvaneDefaults(defaults).daysActivelyUsed() > 0) {
         QPointer<AppDelegate> self(this);
-        Dispatch::runAfter(crashReportingQuestionDelay, [self] {
+        auto ask = [self] {
             if (self)
                 self->askForCrashReportingConsent();
-        });
+        };
+        if (m_services.runAfter)
+            m_services.runAfter(crashReportingQuestionDelay, ask);
+        else
+            Dispatch::runAfter(crashReportingQuestionDelay, ask);
     }
 }
 
 void AppDelegate::askForCrashReportingConsent()
 {
     step(QStringLiteral("askForCrashReportingConsent"));
+    Alert alert;
+    alert.style = Alert::Style::Warning;
+    alert.messageText = tr("Help us improve Morvane.", "Crash reporting consent alert title");
+    alert.informativeText = tr("Allow Morvane to automatically upload anonymized reports should Morvane ever crash.\n\n"
+                               "You may change this setting at any time in Morvane settings.",
+                               "Crash reporting consent alert message");
+    alert.buttons = QStringList{tr("Yes", "Crash reporting consent: allow"),
+                                tr("Maybe Later", "Crash reporting consent: defer"),
+                                tr("No", "Crash reporting consent: deny")};
+    const int answer = m_services.runAlert(alert);
+    if (answer == 0) {
+        UserDefaults::standard().setBool(true, DefaultsKeys::sendCrashReports);
+        startCrashReporting();
+    } else if (answer == 2) {
+        UserDefaults::standard().setBool(false, DefaultsKeys::sendCrashReports);
+    }
 }
 
 void AppDelegate::startCrashReporting()
 {
     step(QStringLiteral("startCrashReporting"));
+    if (m_telvorCoordinator)
+        return;
+    m_telvorCoordinator = std::make_unique<QVCrashReportingCoordinator>(m_services.crashReportingEndpoint);
+    QPointer<AppDelegate> self(this);
+    m_telvorCoordinator->onCrashDetected = [self](const QString& eventId) {
+        if (self)
+            self->presentCrashFeedback(eventId);
+    };
+    m_telvorCoordinator->start();
+}
+
+void AppDelegate::presentCrashFeedback(const QString& eventId)
+{
+    QWidget* window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
+    if (!window || !window->isVisible())
+        window = QApplication::activeWindow();
+    if (!window)
+        return;
+    if (m_telvorCoordinator)
+        m_telvorCoordinator->presentFeedbackForEventId(eventId, window, sharedSundesk());
 }
 
 void AppDelegate::setUpUpdater()
@@ -433,6 +699,11 @@ void AppDelegate::updaterDidFailWithError(VTUpdater*, const QString& error, bool
 void AppDelegate::showLicenseAgreementIfNeeded()
 {
     step(QStringLiteral("showLicenseAgreementIfNeeded"));
+    UserDefaults& defaults = UserDefaults::standard();
+    const QVariant stored = defaults.objectForKey(DefaultsKeys::licenseAgreementVersion);
+    if (stored.isValid() && defaults.integerForKey(DefaultsKeys::licenseAgreementVersion) >= currentLicenseAgreementVersion)
+        return;
+    aboutWindowController()->showLicenseAgreementWindow();
 }
 
 void AppDelegate::showHelpWindow()
@@ -468,6 +739,16 @@ void AppDelegate::registerHelpSearch()
 void AppDelegate::fixDefaultHandlerForURLScheme()
 {
     step(QStringLiteral("fixDefaultHandlerForURLScheme"));
+    // The desktop's own tool records the default; a desktop without it has no default to fix.
+    const QStringList arguments{QStringLiteral("default"), QStringLiteral("morvane.desktop"),
+                                QStringLiteral("x-scheme-handler/morvane")};
+    if (m_services.startProgram) {
+        m_services.startProgram(QStringLiteral("xdg-mime"), arguments);
+        return;
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!program.isEmpty())
+        QProcess::startDetached(program, arguments);
 }
 
 void AppDelegate::incrementDaysActivelyUsed()
@@ -505,6 +786,12 @@ QMenuBar* AppDelegate::makeMainMenu()
 {
     QMenuBar* menuBar = MainMenu::build();
     ActionRouter::shared().attachMenuBar(menuBar);
+    // The web item carries its address as its represented object.
+    for (QAction* entry : menuBar->actions())
+        if (QMenu* menu = entry->menu())
+            for (QAction* item : menu->actions())
+                if (ActionRouter::selector(item) == "showURL:")
+                    item->setData(storePage);
     // The Help menu's own search field sits at the top of the menu that holds the help command.
     for (QAction* entry : menuBar->actions()) {
         QMenu* menu = entry->menu();

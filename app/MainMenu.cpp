@@ -198,6 +198,7 @@ constexpr Item helpMenu[] = {
     {QT_TRANSLATE_NOOP("MainMenu", "Morvane Help"), "showHelp:", "Ctrl+?; F1"},
     separator,
     {QT_TRANSLATE_NOOP("MainMenu", "Support and Feedback…"), "openSupportAndFeedbackWindow:"},
+    {QT_TRANSLATE_NOOP("MainMenu", "Morvane on the Web"), "showURL:"},
     end,
 };
 

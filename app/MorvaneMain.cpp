@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 namespace {
 
 QStringList schemeURLs(const QStringList& arguments)
@@ -44,7 +46,11 @@ int runMorvane(int argc, char** argv, const std::function<void(AppDelegate&)>& l
     SingleInstance instance;
     switch (instance.start(urls)) {
     case SingleInstance::Role::HandedOver:
-        return 0;
+        // The running instance's answers to the URLs it could not handle.
+        for (const QString& reply : instance.replies())
+            std::fprintf(stdout, "%s\n", reply.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return instance.replies().isEmpty() ? 0 : 1;
     case SingleInstance::Role::Failed:
         return 1;
     case SingleInstance::Role::Primary:
@@ -67,7 +73,10 @@ int runMorvane(int argc, char** argv, const std::function<void(AppDelegate&)>& l
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.applicationWillTerminate(); });
     QuitSignals quitSignals([&delegate] { delegate.terminate(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::activate);
-    QObject::connect(&instance, &SingleInstance::urlReceived, &delegate, &AppDelegate::openURL);
+    instance.setURLHandler([&delegate](const QString& url) {
+        const URLEventReply reply = delegate.handleGetURLEvent(url);
+        return reply.failed() ? reply.line() : QString();
+    });
 
     delegate.applicationWillFinishLaunching();
     if (delegate.terminationRequested())

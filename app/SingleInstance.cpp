@@ -16,10 +16,18 @@
 namespace {
 
 constexpr int handOverTimeout = 10000;
-constexpr qint64 maximumRequest = 64 * 1024;
+// Room for a few URLs of the longest argument the system passes; a longer request is dropped.
+constexpr qint64 maximumRequest = 4 * 1024 * 1024;
 const QByteArray activateLine = QByteArrayLiteral("activate");
 const QByteArray urlPrefix = QByteArrayLiteral("url ");
 const QByteArray replyLine = QByteArrayLiteral("ok\n");
+const QByteArray errorPrefix = QByteArrayLiteral("error ");
+
+// The answer ends with a line "ok"; the lines before it are the failures.
+bool isCompleteReply(const QByteArray& reply)
+{
+    return reply == replyLine || reply.endsWith('\n' + replyLine);
+}
 
 void printLine(const QString& line)
 {
@@ -143,10 +151,14 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
                 socket.write(request);
                 socket.waitForBytesWritten(1000);
                 QByteArray reply;
-                while (!reply.endsWith('\n') && socket.waitForReadyRead(handOverTimeout))
+                while (!isCompleteReply(reply) && socket.waitForReadyRead(handOverTimeout))
                     reply += socket.readAll();
-                if (reply == replyLine)
+                if (isCompleteReply(reply)) {
+                    for (const QByteArray& line : reply.split('\n'))
+                        if (line.startsWith(errorPrefix))
+                            m_replies.append(QString::fromUtf8(line.mid(errorPrefix.size())));
                     return Role::HandedOver;
+                }
             }
         }
         QThread::msleep(100);
@@ -181,13 +193,23 @@ void SingleInstance::readRequest(QLocalSocket* socket)
         return;
     }
     socket->setProperty("request", QVariant());
-    socket->write(replyLine);
-    socket->flush();
+    // The sender waits for the answers, so they are complete before it is sent back.
+    QByteArray reply;
     const QList<QByteArray> lines = buffered.split('\n');
     for (const QByteArray& line : lines) {
-        if (line == activateLine)
+        if (line == activateLine) {
             emit activationRequested();
-        else if (line.startsWith(urlPrefix))
-            emit urlReceived(QString::fromUtf8(line.mid(urlPrefix.size())));
+        } else if (line.startsWith(urlPrefix)) {
+            const QString url = QString::fromUtf8(line.mid(urlPrefix.size()));
+            if (!m_urlHandler) {
+                emit urlReceived(url);
+                continue;
+            }
+            const QString answer = m_urlHandler(url);
+            if (!answer.isEmpty())
+                reply += errorPrefix + answer.toUtf8().replace('\n', ' ') + '\n';
+        }
     }
+    socket->write(reply + replyLine);
+    socket->flush();
 }

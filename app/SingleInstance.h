@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -28,8 +29,15 @@ public:
     explicit SingleInstance(QString folder = defaultFolder(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // Answers each handed-over URL: an empty line when it was handled, else the line the sender prints. Without a
+    // handler every URL is only announced through urlReceived.
+    using URLHandler = std::function<QString(const QString& url)>;
+    void setURLHandler(URLHandler handler) { m_urlHandler = std::move(handler); }
+
     // `urls` are handed over to a running instance; none asks it only to show its window.
     Role start(const QStringList& urls);
+    // After a hand-over: the running instance's answers to the URLs that failed, one line each.
+    QStringList replies() const { return m_replies; }
     bool isListening() const;
     QString socketPath() const;
 
@@ -45,6 +53,8 @@ private:
     void readRequest(QLocalSocket* socket);
 
     QString m_folder;
+    URLHandler m_urlHandler;
+    QStringList m_replies;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -11,4 +11,8 @@ void setIncrementDaysActivelyUsed(std::function<void()> handler);
 // Calls the registered handler; nothing when there is none.
 void incrementDaysActivelyUsed();
 
+// The newsletter question, which the viewer offers each time it shows photos large.
+void setPromptForNewsletterIfNeeded(std::function<void()> handler);
+void promptForNewsletterIfNeeded();
+
 } // namespace ApplicationDelegateHook

@@ -1,5 +1,8 @@
 #include "viewer/MainViewerPresentations.h"
 
+#include "library/ApplicationDelegateHook.h"
+#include "platform/core/Dispatch.h"
+
 #include "ui/base/SplitViewItem.h"
 #include "ui/base/TabViewController.h"
 #include "library/AssetCollection.h"
@@ -146,6 +149,8 @@ void MainViewerPresentations::showDetail(std::optional<int> focusIndex, bool noF
     if (m_viewer.m_mainTabs)
         m_viewer.m_mainTabs->setSelectedTabViewItemIndex(1);
     m_viewer.updateViewModeControls();
+    // Looking at photos large is when the newsletter question may come.
+    Dispatch::runOnMain([] { ApplicationDelegateHook::promptForNewsletterIfNeeded(); });
     if (m_viewer.m_splitViewController && m_viewer.m_header) {
         if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header)) {
             item->setCollapsed(true);

@@ -61,10 +61,9 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
             const std::unique_ptr<PhotosApplication> application = PhotosApplication::make(photosApplication);
             if (!application)
                 return;
-            // The application's media items cannot be singled out on screen; bringing it forward shows the library
-            // that holds the photo.
-            (void)application->mediaItemWithID(identifier);
-            PhotosApplication::openApplication(photosApplication);
+            // Shows the photo's original selected in the file manager (else its folder).
+            if (const std::optional<PhotosMediaItem> item = application->mediaItemWithID(identifier))
+                item->spotlight();
         });
     });
 

@@ -62,23 +62,32 @@ private:
     QByteArray m_output;
 };
 
-// A second start hands its URL to the first and ends; the first runs on until SIGTERM, which quits it the normal
-// way: settings written, exit status 0.
+// A second start hands its URL to the first, prints the running instance's reply and ends with its verdict; the first
+// runs on until SIGTERM, which quits it the normal way: settings written, exit status 0.
 TEST(AppProcess, SecondStartHandsOverAndTerminationQuitsNormally)
 {
     QTemporaryDir home;
     Application first(home);
     first.start({QStringLiteral("morvane://first")});
     ASSERT_TRUE(first.process().waitForStarted(launchTimeout));
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("Failed to handle morvane://first")))
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("-1708 Failed to handle morvane://first")))
         << first.output().constData() << first.process().readAllStandardError().constData();
 
-    Application second(home);
-    second.start({QStringLiteral("morvane://second")});
-    ASSERT_TRUE(second.process().waitForFinished(launchTimeout));
-    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process().exitCode(), 0);
-    ASSERT_TRUE(first.waitForLine(QStringLiteral("Failed to handle morvane://second"))) << first.output().constData();
+    Application refused(home);
+    refused.start({QStringLiteral("morvane://settings?k=gridZoomValue&v=abc")});
+    ASSERT_TRUE(refused.process().waitForFinished(launchTimeout));
+    EXPECT_EQ(refused.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(refused.process().exitCode(), 1);
+    EXPECT_EQ(refused.process().readAllStandardOutput(),
+              QByteArray("-1708 Failed to handle morvane://settings?k=gridZoomValue&v=abc\n"));
+
+    // Handled: the reply comes before anyone confirms, so the sender ends at once and says nothing.
+    Application accepted(home);
+    accepted.start({QStringLiteral("morvane://settings?k=gridZoomValue&v=0.5")});
+    ASSERT_TRUE(accepted.process().waitForFinished(launchTimeout));
+    EXPECT_EQ(accepted.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(accepted.process().exitCode(), 0);
+    EXPECT_EQ(accepted.process().readAllStandardOutput(), QByteArray());
     EXPECT_EQ(first.process().state(), QProcess::Running);
 
     ::kill(pid_t(first.process().processId()), SIGTERM);

@@ -106,7 +106,7 @@ TEST(MainMenu, ItemsWhoseReceiversComeLaterAreDisabledWhenTheMenuOpens)
         {"toggleTitlebarAccessory:", true, {}},
         {"undo:", false, QStringLiteral("Undo")},
         {"redo:", false, QStringLiteral("Redo")},
-        {"showAboutWindow:", false, {}},
+        {"showAboutWindow:", true, {}},
         {"showKeywordWindow:", true, {}},
         {"editKeywords:", true, {}},
         {"revealAsset:", false, {}},

@@ -6,6 +6,7 @@
 #include "app/placeholders/PlaceholderPresentations.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
+#include "naming/NamingStrings.h"
 #include "library/AssetCollection.h"
 #include "library/tests/OperationSupport.h"
 #include "naming/views/AssetTokenField.h"
@@ -80,6 +81,10 @@ protected:
 
 TEST_F(NamingJourneyTest, ChangeTitlesOpensTheSheetAndOkIsOneUndoStep)
 {
+    // The sheet remembers its last task in the standard defaults: start from none, also when the test repeats.
+    for (const char* remembered : {NamingStrings::renameModeKey, NamingStrings::renameTextTokenKey,
+                                   NamingStrings::renameFindReplaceKey})
+        UserDefaults::standard().removeObject(QString::fromLatin1(remembered));
     ManagedLibrary& library = ManagedLibrary::instance();
     const AssetList photos{library.addTitledPhoto(QStringLiteral("Sea")), library.addTitledPhoto(QStringLiteral("Dune")),
                            library.addTitledPhoto(QStringLiteral("Beach"))};

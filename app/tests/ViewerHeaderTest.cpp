@@ -83,11 +83,16 @@ TEST(ViewerHeaderTest, TheFilterMenuOffersTheKeywordsOfTheSelectedPhotos)
 
 TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
 {
-    ManagedLibrary::instance().addAlbum(titled("Before rename"), {addSizedPhoto()});
+    // A name of its own for each round: a repeated run finds the albums of the previous round still there.
+    static int round = 0;
+    ++round;
+    const QString before = titled("Before rename") + QStringLiteral(" %1").arg(round);
+    const QString after = titled("After rename") + QStringLiteral(" %1").arg(round);
+    ManagedLibrary::instance().addAlbum(before, {addSizedPhoto()});
     MainWindowHarness main;
-    ASSERT_TRUE(main.showAlbum(titled("Before rename")));
+    ASSERT_TRUE(main.showAlbum(before));
     HeaderViewController* header = main.viewer()->headerViewController();
-    ASSERT_TRUE(pumpUntil([&] { return header->albumTitle() == titled("Before rename"); }));
+    ASSERT_TRUE(pumpUntil([&] { return header->albumTitle() == before; }));
 
     // The row's menu item Rename, a new title typed, Return.
     QAction* rename = main.sidebar()->userAlbumItemMenu()->findChild<QAction*>(QStringLiteral("rename"));
@@ -101,20 +106,20 @@ TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
         return editor != nullptr;
     }));
     editor->selectAll();
-    QTest::keyClicks(editor, titled("After rename"));
+    QTest::keyClicks(editor, after);
     QTest::keyClick(editor, Qt::Key_Return);
     const auto label = [&] {
         auto* shown = header->view()->findChild<QLabel*>(QStringLiteral("albumTitle"));
         return shown ? shown->text() : QString();
     };
-    EXPECT_TRUE(pumpUntil([&] { return label() == titled("After rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == after; })) << label().toStdString();
 
     ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
     pumpEvents(10);
     ASSERT_TRUE(main.choose("undo:"));
-    EXPECT_TRUE(pumpUntil([&] { return label() == titled("Before rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == before; })) << label().toStdString();
     ASSERT_TRUE(main.choose("redo:"));
-    EXPECT_TRUE(pumpUntil([&] { return label() == titled("After rename"); })) << label().toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return label() == after; })) << label().toStdString();
 }
 
 } // namespace

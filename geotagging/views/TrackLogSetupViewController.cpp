@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -170,7 +171,10 @@ QWidget* TrackLogSetupViewController::loadView()
     connect(quickLook, &QToolButton::clicked, this, [this] { toggleQuickLook(); });
     auto* info = new QToolButton(view);
     info->setObjectName(QStringLiteral("infoButton"));
-    info->setText(S::info());
+    // The bundled icon: the info glyph is missing from common fonts; the text stays for screen readers.
+    info->setIcon(QIcon(QStringLiteral(":/icons/info.circle.svg")));
+    info->setToolTip(S::info());
+    info->setAccessibleName(S::info());
     connect(info, &QToolButton::clicked, this, [this, info] { infoAction(info); });
     navigation->addWidget(m_previousSegment);
     navigation->addWidget(m_nextSegment);
@@ -293,6 +297,7 @@ void TrackLogSetupViewController::viewDidLoad()
     m_tracksModel = new TrackLogTracksTableModel(
         m_tracks, [this](double instant) { return formatDate(instant); }, this);
     m_tracksTableView->setModel(m_tracksModel);
+    m_tracksTableView->resizeColumnsToContents();
     m_trackDisplay = new TrackLogTrackDisplay(
         m_mapView, this, [this](double instant) { return formatDate(instant); }, this);
 
@@ -554,8 +559,10 @@ void TrackLogSetupViewController::timeZoneDidChange(const std::optional<TimeZone
         showPickerValue(*m_photoDate);
     }
     Q_ASSERT(m_tracksTableView);
-    if (m_tracksModel)
+    if (m_tracksModel) {
         m_tracksModel->reload();
+        m_tracksTableView->resizeColumnsToContents();
+    }
     updateTrackLogFields();
     if (m_trackDisplay)
         m_trackDisplay->deselectAllAnnotations();

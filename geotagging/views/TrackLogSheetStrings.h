@@ -30,7 +30,7 @@ inline QString previous() { return QStringLiteral("◀"); }
 inline QString next() { return QStringLiteral("▶"); }
 inline QString resetTime() { return tr("Reset", "Track-log setup: button resetting the photo time"); }
 inline QString quickLook() { return tr("Preview", "Track-log setup: button showing the large preview"); }
-inline QString info() { return QStringLiteral("ⓘ"); }
+inline QString info() { return tr("Info", "Track-log setup: button showing how the sheet works"); }
 inline QString tracksToggle() { return tr("Tracks", "Track-log setup: button showing or hiding the tracks table"); }
 inline QString timeZoneLabel() { return tr("Camera time zone:", "Track-log setup: label"); }
 inline QString photoTimeLabel() { return tr("Photo time:", "Track-log setup: label"); }
@@ -45,7 +45,6 @@ inline QString columnName() { return tr("Track", "Track-log setup: tracks table 
 inline QString columnBegin() { return tr("Begin", "Track-log setup: tracks table column"); }
 inline QString columnEnd() { return tr("End", "Track-log setup: tracks table column"); }
 inline QString columnSegments() { return tr("Segments", "Track-log setup: tracks table column"); }
-inline QString mapFailedToLoad() { return QStringLiteral("Apple maps failed to load. Error: "); }
 inline QString dateRangeJoiner() { return QStringLiteral(" - "); }
 
 } // namespace TrackLogSheetStrings

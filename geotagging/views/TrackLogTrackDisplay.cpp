@@ -1,6 +1,6 @@
 #include "geotagging/views/TrackLogTrackDisplay.h"
 
-#include "geotagging/views/TrackLogSheetStrings.h"
+#include "geotagging/views/GeotaggingViewStrings.h"
 #include "geotagging/views/TrackPointCalloutViewController.h"
 #include "platform/core/Dispatch.h"
 #include "ui/drawing/CoordinateText.h"
@@ -291,5 +291,5 @@ void TrackLogTrackDisplay::didSelectAnnotationView(MapView&, AnnotationView& vie
 
 void TrackLogTrackDisplay::didFailLoadingMap(MapView&, const QString& error)
 {
-    std::cout << TrackLogSheetStrings::mapFailedToLoad().toStdString() << error.toStdString() << std::endl;
+    std::cout << GeotaggingViewStrings::mapFailedToLoad().toStdString() << error.toStdString() << std::endl;
 }

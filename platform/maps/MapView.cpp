@@ -21,13 +21,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
+// The map library's flat maps are four radii wide (2r/π pixels per radian), not 2πr.
+constexpr double kWorldRadii = 4;
 constexpr double kMinRadius = 16;
-constexpr double kMaxRadius = 21000000; // about zoom 20
+constexpr double kMaxRadius = 33554432; // zoom 20
 constexpr double kMaxFitZoom = 15;      // fitting a single point stops here
 constexpr double kDistanceUnit = 6378137.0 * 1000;
 
@@ -35,9 +35,12 @@ constexpr double kDistanceUnit = 6378137.0 * 1000;
 constexpr double kPinWidth = 18;
 constexpr double kPinHeight = 30;
 
-double radiusForZoom(double zoom) { return 128 * std::exp2(zoom) / kTwoPi; }
+double radiusForZoom(double zoom) { return 128 * std::exp2(zoom) / kWorldRadii; }
 
-double clampRadius(double radius) { return std::clamp(radius, kMinRadius, kMaxRadius); }
+double scaleForRadius(double radius) { return kWorldRadii * radius / MapGeometry::kWorldSize; }
+
+// The map library's zoom value for a radius.
+long libraryZoom(int radius) { return std::lround(200 * std::log(double(radius))); }
 
 const QPixmap& pinPixmap(const QColor& color)
 {
@@ -99,6 +102,8 @@ public:
         widget->model()->setWorkOffline(true);
         widget->setProjection(Marble::Mercator);
         widget->setInputEnabled(false);
+        // It must take exactly our size, however small: its own minimum would draw it taller than our layer.
+        widget->setMinimumSize(0, 0);
         // Our view handles the mouse; the map only draws.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget->setFocusPolicy(Qt::NoFocus);
@@ -133,7 +138,7 @@ MapView::MapView(QWidget* parent) : QWidget(parent), m_backend(std::make_unique<
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(60, 40);
     m_backend->setTheme(themeIdForMapType(m_mapType));
-    m_radius = int(radiusForZoom(2));
+    m_radius = clampedRadius(radiusForZoom(2));
     m_center = {20, 0};
     pushCamera();
     connect(m_backend->widget, &Marble::MarbleWidget::visibleLatLonAltBoxChanged, this, [this] { pushCamera(); });
@@ -180,7 +185,14 @@ void MapView::setWorksOffline(bool offline) { m_backend->widget->model()->setWor
 
 Coordinate MapView::centerCoordinate() const { return m_center; }
 
-double MapView::scale() const { return kTwoPi * m_radius / MapGeometry::kWorldSize; }
+double MapView::scale() const { return scaleForRadius(m_radius); }
+
+// Our zoom range, and no radius so small that the world is shorter than the view.
+int MapView::clampedRadius(double radius) const
+{
+    const double low = std::max(kMinRadius, std::ceil(height() / kWorldRadii));
+    return int(std::lround(std::clamp(std::isfinite(radius) ? radius : kMaxRadius, low, kMaxRadius)));
+}
 
 // The map library may move its own view (when it first lays out, when its theme loads): ours stays the one shown.
 void MapView::pushCamera()
@@ -192,18 +204,27 @@ void MapView::pushCamera()
         && std::abs(widget->centerLongitude() - m_center.longitude) < 1e-9)
         return;
     m_pushingCamera = true;
+    // The library moves its centre only at a radius inside its theme's zoom range (it takes any radius): centre
+    // at the nearest such radius, then set ours.
+    int inRange = std::max(1, m_radius);
+    while (inRange > 1 && libraryZoom(inRange) > widget->maximumZoom())
+        inRange = inRange * 3 / 4;
+    while (libraryZoom(inRange) < widget->minimumZoom())
+        inRange = inRange + inRange / 4 + 1;
+    widget->setRadius(inRange);
     widget->centerOn(m_center.longitude, m_center.latitude);
     widget->setRadius(m_radius);
-    widget->centerOn(m_center.longitude, m_center.latitude);
     m_pushingCamera = false;
 }
 
-void MapView::applyCamera(const MapPoint& center, double radius, bool animated)
+void MapView::applyCamera(const MapPoint& center, double radius, bool animated, bool keepFit)
 {
+    if (!keepFit)
+        m_fit.reset();
+    const int newRadius = clampedRadius(radius);
     const Coordinate target = MapGeometry::coordinateForMapPoint(
         {std::fmod(std::fmod(center.x, MapGeometry::kWorldSize) + MapGeometry::kWorldSize, MapGeometry::kWorldSize),
          std::clamp(center.y, 0.0, MapGeometry::kWorldSize)});
-    const int newRadius = int(std::lround(clampRadius(radius)));
     if (newRadius == m_radius && std::abs(m_center.latitude - target.latitude) < 1e-12
         && std::abs(m_center.longitude - target.longitude) < 1e-12)
         return;
@@ -246,19 +267,29 @@ void MapView::setVisibleMapRect(const MapRect& rect, bool animated, const QMargi
 {
     if (rect.isNull())
         return;
+    // Fitted again when the view changes size (it may not have its final size yet), until the camera moves.
+    m_fit = Fit{rect, edgePadding};
+    fitCamera(rect, edgePadding, animated);
+}
+
+void MapView::fitCamera(const MapRect& rect, const QMarginsF& edgePadding, bool animated)
+{
     const double w = std::max(1.0, width() - edgePadding.left() - edgePadding.right());
     const double h = std::max(1.0, height() - edgePadding.top() - edgePadding.bottom());
     double s = std::min(rect.size.width > 0 ? w / rect.size.width : INFINITY,
                         rect.size.height > 0 ? h / rect.size.height : INFINITY);
-    const double maxScale = kTwoPi * radiusForZoom(kMaxFitZoom) / MapGeometry::kWorldSize;
+    const double maxScale = scaleForRadius(radiusForZoom(kMaxFitZoom));
     if (!std::isfinite(s) || s > maxScale)
         s = maxScale;
-    const double radius = std::floor(s * MapGeometry::kWorldSize / kTwoPi);
+    const double radius = std::floor(s * MapGeometry::kWorldSize / kWorldRadii);
     // The padding shifts the centre by half the difference between opposite insets.
-    const double actual = kTwoPi * clampRadius(radius) / MapGeometry::kWorldSize;
+    const double actual = scaleForRadius(clampedRadius(radius));
+    // A fitted region shows nothing beyond the top or bottom edge of the world: the map has nothing to draw there.
+    const double halfHeight = std::min(height() / 2.0 / actual, MapGeometry::kWorldSize / 2);
     const MapPoint center{rect.midX() - (edgePadding.left() - edgePadding.right()) / 2 / actual,
-                          rect.midY() - (edgePadding.top() - edgePadding.bottom()) / 2 / actual};
-    applyCamera(center, radius, animated);
+                          std::clamp(rect.midY() - (edgePadding.top() - edgePadding.bottom()) / 2 / actual, halfHeight,
+                                     MapGeometry::kWorldSize - halfHeight)};
+    applyCamera(center, radius, animated, true);
 }
 
 double MapView::cameraDistance() const { return kDistanceUnit / m_radius; }
@@ -641,6 +672,10 @@ void MapView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_backend->widget->setGeometry(rect());
+    if (m_fit)
+        fitCamera(m_fit->rect, m_fit->padding, false);
+    else
+        applyCamera(MapGeometry::mapPointForCoordinate(m_center), m_radius, false, false); // the smallest radius
     pushCamera();
     updateCallout();
 }

@@ -10,6 +10,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MapView;
@@ -153,7 +154,10 @@ private:
     class Backend;
 
     Entry* entryFor(const PinAnnotation* annotation) const;
-    void applyCamera(const MapPoint& center, double radius, bool animated);
+    // Any move but a fit ends the fit that resizing re-applies.
+    void applyCamera(const MapPoint& center, double radius, bool animated, bool keepFit = false);
+    void fitCamera(const MapRect& rect, const QMarginsF& edgePadding, bool animated);
+    int clampedRadius(double radius) const;
     void pushCamera();
     void changeDragState(Entry& entry, AnnotationDragState state);
     void updateCallout();
@@ -166,6 +170,11 @@ private:
     Coordinate m_center;
     int m_radius = 100;
     bool m_pushingCamera = false;
+    struct Fit {
+        MapRect rect;
+        QMarginsF padding;
+    };
+    std::optional<Fit> m_fit; // the rectangle last fitted, while the camera has not moved since
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<MapPolylinePtr> m_overlays;
     quint64 m_nextOrder = 0;

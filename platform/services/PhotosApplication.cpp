@@ -7,9 +7,13 @@
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
-#include "platform/services/Gatewise.h"
+#include "platform/services/AutomationPermission.h"
+#include "platform/services/ScriptingHost.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +30,8 @@ const QString kToolName = QStringLiteral("photolibrary");
 std::mutex seamMutex;
 std::function<std::optional<QString>(const QString&)> locatorSeam;
 std::function<bool(const QUrl&)> openerSeam;
+std::function<bool(const QStringList&)> fileManagerSeam;
+std::shared_ptr<ScriptingHost> hostSeam;
 std::atomic<int> locationWrites{0};
 
 std::optional<QString> locateTool()
@@ -39,7 +45,86 @@ std::optional<QString> locateTool()
     return std::nullopt;
 }
 
+bool openURL(const QUrl& url)
+{
+    std::function<bool(const QUrl&)> opener;
+    {
+        std::lock_guard lock(seamMutex);
+        opener = openerSeam;
+    }
+    return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+// The library tool plays the photo application: it runs, and may be scripted, whenever it is installed.
+class StandInScriptingHost : public ScriptingHost {
+public:
+    std::optional<QString> runningApplicationForBundleIdentifier(const QString& bundleIdentifier) override
+    {
+        if (!PhotosApplication::applicationPath(bundleIdentifier))
+            return std::nullopt;
+        return QStringLiteral("Photos");
+    }
+    int determinePermission(const QString& bundleIdentifier, bool) override
+    {
+        return PhotosApplication::applicationPath(bundleIdentifier) ? permissionGranted : processNotFound;
+    }
+};
+
 } // namespace
+
+std::shared_ptr<ScriptingHost> ScriptingHost::current()
+{
+    std::lock_guard lock(seamMutex);
+    if (!hostSeam)
+        hostSeam = std::make_shared<StandInScriptingHost>();
+    return hostSeam;
+}
+
+void ScriptingHost::setCurrent(std::shared_ptr<ScriptingHost> host)
+{
+    std::lock_guard lock(seamMutex);
+    hostSeam = std::move(host);
+}
+
+bool PhotosMediaItem::spotlight() const
+{
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(QStringList{m_id}, PHFetchOptions());
+    const auto photo = result.firstObject();
+    if (!photo || photo->originalPath().isEmpty())
+        return false;
+    const QString original = photo->originalPath();
+    if (PhotosApplication::showItemsInFileManager({QUrl::fromLocalFile(original).toString(QUrl::FullyEncoded)}))
+        return true;
+    return openURL(QUrl::fromLocalFile(QFileInfo(original).absolutePath()));
+}
+
+bool PhotosApplication::showItemsInFileManager(const QStringList& fileURLs)
+{
+    std::function<bool(const QStringList&)> seam;
+    {
+        std::lock_guard lock(seamMutex);
+        seam = fileManagerSeam;
+    }
+    if (seam)
+        return seam(fileURLs);
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    if (!bus.interface()->isServiceRegistered(service).value()
+        && !bus.interface()->activatableServiceNames().value().contains(service))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                       QStringLiteral("ShowItems"));
+    call << fileURLs << QString();
+    return bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+void PhotosApplication::setFileManagerForTesting(std::function<bool(const QStringList&)> showItems)
+{
+    std::lock_guard lock(seamMutex);
+    fileManagerSeam = std::move(showItems);
+}
 
 std::optional<PHLocation> PhotosMediaItem::location() const
 {
@@ -84,47 +169,26 @@ bool PhotosApplication::openApplication(const QString& identifier)
     if (!applicationPath(identifier))
         return false;
     const std::optional<QString> library = PHPhotosPreferences::currentLibraryPath();
-    const QUrl url = QUrl::fromLocalFile(library ? *library : QDir::homePath());
-    std::function<bool(const QUrl&)> opener;
-    {
-        std::lock_guard lock(seamMutex);
-        opener = openerSeam;
-    }
-    return opener ? opener(url) : QDesktopServices::openUrl(url);
+    return openURL(QUrl::fromLocalFile(library ? *library : QDir::homePath()));
 }
 
 PhotosApplication::AutomationPermission PhotosApplication::automationPermission(const QString& identifier)
 {
-    return applicationPath(identifier) ? AutomationPermission::Granted : AutomationPermission::NotRunning;
+    switch (ScriptingHost::current()->determinePermission(identifier, false)) {
+    case ScriptingHost::permissionGranted:
+        return AutomationPermission::Granted;
+    case ScriptingHost::processNotFound:
+        return AutomationPermission::NotRunning;
+    default:
+        return AutomationPermission::Refused;
+    }
 }
 
 void PhotosApplication::withAutomationPermission(const QString& identifier, const QObject* owner,
                                                  std::function<void()> granted)
 {
-    QPointer<const QObject> weakOwner(owner);
-    switch (automationPermission(identifier)) {
-    case AutomationPermission::Granted:
-        if (weakOwner)
-            granted();
-        return;
-    case AutomationPermission::NotRunning:
-        return;
-    case AutomationPermission::Refused:
-        break;
-    }
-    Dispatch::runOnGlobal(
-        [identifier, weakOwner, granted = std::move(granted)] {
-            const bool allowed = automationPermission(identifier) == AutomationPermission::Granted;
-            Dispatch::runOnMain([weakOwner, allowed, granted] {
-                if (allowed) {
-                    if (weakOwner)
-                        granted();
-                    return;
-                }
-                Gatewise::sharedKit().askAccessForPanelIdentifier(GatewisePrivacyAutomation);
-            });
-        },
-        Dispatch::Priority::UserInitiated);
+    ::AutomationPermission::withPhotosAutomationPermission(identifier, owner,
+                                                           [granted = std::move(granted)](const QObject*) { granted(); });
 }
 
 std::unique_ptr<PhotosApplication> PhotosApplication::make(const QString& identifier)

@@ -23,6 +23,9 @@ public:
     // The photo's location as the application has it; none without one.
     std::optional<PHLocation> location() const;
     void setLocation(const std::optional<PHLocation>& location) const;
+    // Shows the photo's original, selected, in the desktop's file manager; else opens the folder that holds it.
+    // False when neither could be done.
+    bool spotlight() const;
 
 private:
     QString m_id;
@@ -54,9 +57,15 @@ public:
     // The media item with this identifier; none when the library has no such photo.
     std::optional<PhotosMediaItem> mediaItemWithID(const QString& localIdentifier) const;
 
-    // Seams: where the application is found, and how a folder is shown (answers whether it was).
+    // Asks the desktop's file manager to show the files selected (org.freedesktop.FileManager1 over D-Bus); false
+    // when no file manager offers it.
+    static bool showItemsInFileManager(const QStringList& fileURLs);
+
+    // Seams: where the application is found, how a folder is shown and how the file manager is asked (answers
+    // whether it was).
     static void setApplicationLocatorForTesting(std::function<std::optional<QString>(const QString& bundleIdentifier)> locator);
     static void setUrlOpenerForTesting(std::function<bool(const QUrl& url)> opener);
+    static void setFileManagerForTesting(std::function<bool(const QStringList& fileURLs)> showItems);
     // How many locations were written back since the program started.
     static int locationWriteCount();
 

@@ -4,6 +4,7 @@
 #include "viewer/ViewerCommandPrompts.h"
 
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -279,10 +280,12 @@ TEST_F(ViewerCommandsTest, ListAssetAlbumsNamesTheAlbumsOfOnePhoto)
     EXPECT_EQ(shown[3], QStringLiteral("The item was not found in any albums"));
 }
 
-TEST_F(ViewerCommandsTest, RevealAssetBringsThePhotoApplicationForwardForOnePhoto)
+TEST_F(ViewerCommandsTest, RevealAssetShowsTheOriginalSelectedForOnePhoto)
 {
     QList<QUrl> opened;
+    QList<QStringList> shownItems;
     bool installed = false;
+    bool fileManager = true;
     PhotosApplication::setApplicationLocatorForTesting([&](const QString& identifier) -> std::optional<QString> {
         if (installed && identifier == PhotosApplication::bundleIdentifier())
             return QStringLiteral("/usr/bin/photolibrary");
@@ -292,18 +295,33 @@ TEST_F(ViewerCommandsTest, RevealAssetBringsThePhotoApplicationForwardForOnePhot
         opened.append(url);
         return true;
     });
+    PhotosApplication::setFileManagerForTesting([&](const QStringList& files) {
+        if (!fileManager)
+            return false;
+        shownItems.append(files);
+        return true;
+    });
     const AssetList photos = addPhotos({{0}, {0}});
     showAllSelected(addAlbum(photos));
     send("revealAsset:");
     viewer()->setSelectedAssets(AssetList{photos[0]});
     send("revealAsset:"); // not installed
     pumpEvents();
-    EXPECT_TRUE(opened.isEmpty()) << "two photos, or no application: nothing";
+    EXPECT_TRUE(opened.isEmpty() && shownItems.isEmpty()) << "two photos, or no application: nothing";
     installed = true;
+    const QString original = photos[0]->originalPath();
+    ASSERT_FALSE(original.isEmpty());
+    send("revealAsset:");
+    EXPECT_TRUE(pumpUntil([&] { return shownItems.size() == 1; }));
+    EXPECT_EQ(shownItems.value(0), QStringList{QUrl::fromLocalFile(original).toString(QUrl::FullyEncoded)});
+    // Without a file manager that shows items, the folder that holds the original opens.
+    fileManager = false;
     send("revealAsset:");
     EXPECT_TRUE(pumpUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.value(0), QUrl::fromLocalFile(QFileInfo(original).absolutePath()));
     PhotosApplication::setApplicationLocatorForTesting({});
     PhotosApplication::setUrlOpenerForTesting({});
+    PhotosApplication::setFileManagerForTesting({});
 }
 
 TEST_F(ViewerCommandsTest, NextImageKeepsTypingInTheSameField)

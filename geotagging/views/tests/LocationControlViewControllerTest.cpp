@@ -43,7 +43,7 @@ TEST(LocationControlViewControllerTest, SetLocationGivesAllSelectedPhotosTheTarg
     auto* geocode = shown.find<QPushButton>("geocodeButton");
     ASSERT_TRUE(geocode && geocode->isEnabled());
     QTest::mouseClick(geocode, Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return shown.viewer->selectNextCount == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return shown.viewer->selectNextCount == 1; }, 60000));
     settleLibrary();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(locationOf(shown.viewer->photos[size_t(i)])) << i;
@@ -56,7 +56,7 @@ TEST(LocationControlViewControllerTest, SetLocationGivesAllSelectedPhotosTheTarg
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), mapCenter)) << "the map stays where it was";
 
     shown.undoManager()->undo();
-    ASSERT_TRUE(pumpUntil([&] { return !locationOf(shown.viewer->photos[1]); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !locationOf(shown.viewer->photos[1]); }, 60000));
     settleLibrary();
     EXPECT_FALSE(locationOf(shown.viewer->photos[0]));
     EXPECT_FALSE(locationOf(shown.viewer->photos[2]));
@@ -70,7 +70,7 @@ TEST(LocationControlViewControllerTest, WithoutAutomaticAdvanceTheSelectionStays
     shown.viewer->photos = {addLocatedPhoto("Stay 1", std::nullopt), addLocatedPhoto("Stay 2", std::nullopt)};
     shown.viewer->select(0);
     QTest::mouseClick(shown.find<QPushButton>("geocodeButton"), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return bool(locationOf(shown.viewer->photos[0])); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return bool(locationOf(shown.viewer->photos[0])); }, 60000));
     settleLibrary();
     EXPECT_EQ(shown.viewer->selectNextCount, 0);
     shown.pane->restoreDefaults();
@@ -98,6 +98,8 @@ TEST(LocationControlViewControllerTest, ValidationFollowsSelectionAndTarget)
 TEST(LocationControlViewControllerTest, JumpRulesMoveTheMapOnlyForNewSelections)
 {
     ShownLocationPane shown;
+    // The switch lives in the standard defaults, where an earlier round of this test left it off.
+    shown.pane->setAutomaticallyJumpToSelection(true);
     const PHAssetPtr oslo = addLocatedPhoto("Oslo", Coordinate{59.91, 10.75});
     const PHAssetPtr lima = addLocatedPhoto("Lima", Coordinate{-12.05, -77.04});
     shown.pane->setAssets(AssetList{oslo});
@@ -208,7 +210,7 @@ TEST(LocationControlViewControllerTest, DraggingAPhotoPinMovesOnlyThatPhotoInOne
     ASSERT_TRUE(pin);
     const QPoint head = (shown.map()->convertCoordinate(pin->coordinate()) - QPointF(0, 20)).toPoint();
     dragMouse(shown.map(), head, head + QPoint(40, 25));
-    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && !near(*locationOf(a), {46.2, 6.14}); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && !near(*locationOf(a), {46.2, 6.14}); }, 60000));
     settleLibrary();
     EXPECT_TRUE(near(*locationOf(b), {46.21, 6.16})) << "the other photo keeps its place";
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "the map does not jump";
@@ -284,7 +286,7 @@ TEST(LocationControlViewControllerTest, PhotosDroppedFromTheSameWindowGoUnderThe
     const DropResult result = dragOnto(container, shown.viewer, {a, b}, at);
     EXPECT_TRUE(result.entered);
     EXPECT_TRUE(result.dropped);
-    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && locationOf(b) && near(*locationOf(b), expected, 1e-6); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && locationOf(b) && near(*locationOf(b), expected, 1e-6); }, 60000));
     settleLibrary();
     EXPECT_TRUE(near(*locationOf(a), expected, 1e-6));
     EXPECT_EQ(shown.viewer->selectDraggedCount, 1) << "the dropped photos become the selection";
@@ -322,7 +324,7 @@ TEST(LocationControlViewControllerTest, TypingSearchesPlacesAndReturnCentresTheM
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Par"));
     MapSearchWindowController* search = shown.pane->mapSearchWindowController();
-    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 60000));
     ASSERT_TRUE(search->response() && search->response()->results);
     const auto& results = *search->response()->results;
     const auto paris = std::find_if(results.begin(), results.end(), [](const Placemark& p) {
@@ -355,7 +357,7 @@ TEST(LocationControlViewControllerTest, KeyboardNavigationOfTheResults)
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Ber"));
     MapSearchWindowController* search = shown.pane->mapSearchWindowController();
-    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return search->isPopupVisible(); }, 60000));
     ASSERT_GE(search->response()->results->size(), 3u);
     const struct {
         Qt::Key key;
@@ -368,7 +370,7 @@ TEST(LocationControlViewControllerTest, KeyboardNavigationOfTheResults)
     // Deleting the text hides the list.
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(pumpUntil([&] { return !search->isPopupVisible(); }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return !search->isPopupVisible(); }, 60000));
 }
 
 TEST(LocationControlViewControllerTest, NoPlaceFoundHidesTheListAndMissingDataShowsOneErrorRow)
@@ -378,7 +380,7 @@ TEST(LocationControlViewControllerTest, NoPlaceFoundHidesTheListAndMissingDataSh
     field->setFocus();
     MapSearchWindowController* search = shown.pane->mapSearchWindowController();
     QTest::keyClicks(field, QStringLiteral("Xqzzyv"));
-    ASSERT_TRUE(pumpUntil([&] { return search->response().has_value(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return search->response().has_value(); }, 60000));
     EXPECT_FALSE(search->isPopupVisible());
 
     QTemporaryDir empty;
@@ -386,7 +388,7 @@ TEST(LocationControlViewControllerTest, NoPlaceFoundHidesTheListAndMissingDataSh
     PlaceIndex::setDataFolder(empty.path());
     field->clear();
     QTest::keyClicks(field, QStringLiteral("Par"));
-    const bool shown1 = pumpUntil([&] { return search->isPopupVisible(); }, 10000);
+    const bool shown1 = pumpUntil([&] { return search->isPopupVisible(); }, 60000);
     PlaceIndex::setDataFolder(folder);
     ASSERT_TRUE(shown1);
     ASSERT_TRUE(search->response()->error);

@@ -1,6 +1,8 @@
 #include "platform/maps/MapView.h"
 #include "platform/testing/MouseDrag.h"
 
+#include <marble/MarbleWidget.h>
+
 #include <QLabel>
 #include <QTest>
 
@@ -234,3 +236,78 @@ TEST(MapPolyline, ALongLineIsDrawnFromFewerVerticesWhenZoomedOut)
     // Kept, not made again.
     EXPECT_EQ(&line.pointsForScale(1.5), &near);
 }
+
+namespace {
+
+// Where the map library itself draws a coordinate in the map's view.
+QPointF librarysPoint(const MapView& map, const Coordinate& at)
+{
+    auto* widget = map.findChild<Marble::MarbleWidget*>();
+    qreal x = NAN, y = NAN;
+    if (!widget || !widget->screenCoordinates(at.longitude, at.latitude, x, y))
+        return {NAN, NAN};
+    return {x, y};
+}
+
+struct RegionCase {
+    const char* name;
+    QSize size;
+    bool regionBeforeShown;
+    double spanAroundParis; // 0: Reykjavik to Cape Town
+};
+
+} // namespace
+
+class MapViewRegionTest : public ::testing::TestWithParam<RegionCase> { };
+
+TEST_P(MapViewRegionTest, PinsSitWhereTheMapDrawsTheirPlaces)
+{
+    const Coordinate reykjavik{64.1466, -21.9426}, capeTown{-33.9249, 18.4241}, paris{48.8566, 2.3522},
+        lima{-12.0464, -77.0428};
+    CoordinateRegion region;
+    region.center = {(reykjavik.latitude + capeTown.latitude) / 2, (reykjavik.longitude + capeTown.longitude) / 2};
+    region.span = {reykjavik.latitude - capeTown.latitude, capeTown.longitude - reykjavik.longitude};
+    if (const double span = GetParam().spanAroundParis; span > 0)
+        region = {paris, {span, span}};
+    MapView map;
+    // A region set before the view has its size is fitted again when it gets it.
+    if (GetParam().regionBeforeShown)
+        map.setRegion(region, false);
+    map.resize(GetParam().size);
+    map.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
+    if (!GetParam().regionBeforeShown)
+        map.setRegion(region, false);
+    // The places, and what lies under points spread over the whole view.
+    std::vector<Coordinate> places{reykjavik, capeTown, paris, lima};
+    for (const double fx : {0.05, 0.5, 0.95}) {
+        for (const double fy : {0.05, 0.5, 0.95})
+            places.push_back(map.convertPoint({fx * map.width(), fy * map.height()}));
+    }
+    for (const Coordinate& at : places) {
+        ASSERT_TRUE(at.isValid());
+        const QPointF ours = map.convertCoordinate(at);
+        // The region may be a little more than the map shows at its smallest zoom.
+        if (!QRectF(map.rect()).contains(ours))
+            continue;
+        const QPointF drawn = librarysPoint(map, at);
+        EXPECT_NEAR(ours.x(), drawn.x(), 2) << at.latitude << "," << at.longitude;
+        EXPECT_NEAR(ours.y(), drawn.y(), 2) << at.latitude << "," << at.longitude;
+    }
+    for (const Coordinate& at : GetParam().spanAroundParis > 0 ? std::vector{paris} : std::vector{paris, lima})
+        EXPECT_TRUE(QRectF(map.rect()).contains(map.convertCoordinate(at))) << at.latitude << "," << at.longitude;
+    // The map fills the view from top to bottom: nothing shows beyond the world's edges.
+    const MapRect shown = map.visibleMapRect();
+    EXPECT_GE(shown.minY(), -1 / map.scale());
+    EXPECT_LE(shown.maxY(), MapGeometry::kWorldSize + 1 / map.scale());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MapViewRegionTest,
+                         ::testing::Values(RegionCase{"inspector", {230, 175}, false, 0},
+                                           RegionCase{"strip", {900, 120}, false, 0},
+                                           RegionCase{"pane", {700, 500}, false, 0},
+                                           RegionCase{"inspectorBeforeShown", {230, 175}, true, 0},
+                                           RegionCase{"stripBeforeShown", {900, 120}, true, 0},
+                                           RegionCase{"streets", {600, 400}, false, 0.01},
+                                           RegionCase{"city", {230, 175}, false, 0.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
