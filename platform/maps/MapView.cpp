@@ -94,10 +94,43 @@ struct MapView::Entry {
     QMetaObject::Connection moved;
 };
 
+namespace {
+
+// While the map library's widget is made, it makes a popup window of its own and shows it, marking it never to be
+// drawn on screen only afterwards; shown before that mark, it takes the keyboard from the window the map is in. We
+// mark it first, and draw no popups of the library's anyway.
+class HiddenPopupWindows : public QObject {
+public:
+    explicit HiddenPopupWindows(QWidget* mapWindow) : m_mapWindow(mapWindow) { qApp->installEventFilter(this); }
+    ~HiddenPopupWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::ChildAdded) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget != m_mapWindow && widget->isWindow() && !widget->parentWidget() && !widget->isVisible())
+                widget->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_mapWindow;
+};
+
+Marble::MarbleWidget* makeMarbleWidget(QWidget* parent)
+{
+    const HiddenPopupWindows hidden(parent ? parent->window() : nullptr);
+    return new Marble::MarbleWidget(parent);
+}
+
+} // namespace
+
 // The map library's widget under our overlay, and the layer through which it lets us draw.
 class MapView::Backend : public Marble::LayerInterface {
 public:
-    explicit Backend(MapView* owner) : m_owner(owner), widget(new Marble::MarbleWidget(owner))
+    explicit Backend(MapView* owner) : m_owner(owner), widget(makeMarbleWidget(owner))
     {
         widget->model()->setWorkOffline(true);
         widget->setProjection(Marble::Mercator);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QDrag>
 #include <QMimeData>
@@ -27,7 +28,7 @@
 
 namespace {
 
-// Only a guard against a hang: a loaded machine may take far longer than a quiet one.
+// Only a guard against a hang, for a whole step: a loaded machine may take far longer than a quiet one.
 constexpr int kGuardMs = 60000;
 
 bool shown(const QWidget* widget)
@@ -57,7 +58,8 @@ MainWindow* JourneyDriver::window() const
 QWidget* JourneyDriver::widget(const QString& objectName, QWidget* within)
 {
     QWidget* found = nullptr;
-    waitUntil([&] {
+    const bool nested = m_waiting;
+    const bool seen = waitUntil([&] {
         QWidget* root = within ? within : window();
         if (!root)
             return false;
@@ -68,7 +70,35 @@ QWidget* JourneyDriver::widget(const QString& objectName, QWidget* within)
             }
         return false;
     });
+    if (!seen && !nested)
+        note(QStringLiteral("no widget \"%1\" shows").arg(objectName));
     return found;
+}
+
+QWidget* JourneyDriver::topLevel(const QString& objectName)
+{
+    QWidget* found = nullptr;
+    const bool nested = m_waiting;
+    const bool seen = waitUntil([&] {
+        for (QWidget* candidate : QApplication::topLevelWidgets())
+            if (candidate->objectName() == objectName && candidate->isVisible())
+                found = candidate;
+        return found != nullptr;
+    });
+    if (!seen && !nested)
+        note(QStringLiteral("no window \"%1\" shows").arg(objectName));
+    return found;
+}
+
+void JourneyDriver::closeWindow(QWidget* closed)
+{
+    if (!closed)
+        return;
+    closed->close();
+    if (window() && QApplication::activeWindow() != window()) {
+        window()->activateWindow();
+        waitUntil([this] { return QApplication::activeWindow() == window(); });
+    }
 }
 
 bool JourneyDriver::isShown(const QString& objectName) const
@@ -120,6 +150,8 @@ QModelIndex JourneyDriver::sidebarRow(const QString& title)
         found = search({});
         return found.isValid();
     });
+    if (!found.isValid() && !m_waiting)
+        note(QStringLiteral("no sidebar row \"%1\"").arg(title));
     return found;
 }
 
@@ -269,6 +301,49 @@ void JourneyDriver::type(QWidget* widget, const QString& text)
         QTest::keyClicks(widget, text);
 }
 
+bool JourneyDriver::chooseFromMenu(QWidget* opener, const QPoint& at, const QString& itemText)
+{
+    if (!opener)
+        return false;
+    bool chosen = false;
+    // Asked again on every turn of whichever loop runs: the menu's own, or this one.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, opener, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        for (QAction* item : menu->actions())
+            if (item->text() == itemText && item->isEnabled()) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+                return;
+            }
+        note(QStringLiteral("the menu has no enabled item \"%1\"").arg(itemText));
+        menu->close();
+        chosen = true;
+    });
+    answer.start(10);
+    click(opener, at);
+    waitUntil([&] { return chosen && !QApplication::activePopupWidget(); });
+    return chosen && !m_notes.contains(QStringLiteral("the menu has no enabled item \"%1\"").arg(itemText));
+}
+
+bool JourneyDriver::chooseMenuCommand(const QByteArray& selector)
+{
+    QAction* item = menuItem(selector);
+    QMenuBar* bar = window() ? window()->menuBar() : nullptr;
+    if (!item || !bar) {
+        note(QStringLiteral("the main menu has no %1").arg(QString::fromLatin1(selector)));
+        return false;
+    }
+    waitForChanges();
+    for (QAction* title : bar->actions())
+        if (title->menu() && title->menu()->actions().contains(item))
+            return chooseFromMenu(bar, bar->actionGeometry(title).center(), item->text());
+    note(QStringLiteral("%1 is not in a menu of the menu bar").arg(QString::fromLatin1(selector)));
+    return false;
+}
+
 QAction* JourneyDriver::menuItem(const QByteArray& selector) const
 {
     if (!window() || !window()->menuBar())
@@ -279,19 +354,42 @@ QAction* JourneyDriver::menuItem(const QByteArray& selector) const
     return nullptr;
 }
 
+void JourneyDriver::beginStep()
+{
+    m_stepGuard = QDeadlineTimer(kGuardMs);
+    m_notes.clear();
+}
+
+void JourneyDriver::note(const QString& text)
+{
+    if (!m_notes.contains(text))
+        m_notes.append(text);
+}
+
 bool JourneyDriver::waitUntil(const std::function<bool()>& done)
 {
-    return pumpUntil(done, kGuardMs);
+    if (m_waiting)
+        return done();
+    if (m_stepGuard.isForever())
+        beginStep();
+    m_waiting = true;
+    const bool reached = pumpUntil(done, int(std::max<qint64>(0, m_stepGuard.remainingTime())));
+    m_waiting = false;
+    return reached;
 }
 
 bool JourneyDriver::waitForChanges()
 {
-    return waitUntil([] {
+    const bool nested = m_waiting;
+    const bool done = waitUntil([] {
         for (const auto& task : PhotoLibraryTask::tasks())
             if (!task->isReady())
                 return false;
         return true;
     });
+    if (!done && !nested)
+        note(QStringLiteral("a change to the library did not complete"));
+    return done;
 }
 
 AssetList JourneyDriver::albumPhotos(const QString& title) const

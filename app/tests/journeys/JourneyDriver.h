@@ -2,6 +2,7 @@
 
 #include "library/LibraryTypes.h"
 
+#include <QDeadlineTimer>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
@@ -31,6 +32,10 @@ public:
         return qobject_cast<T*>(widget(objectName, within));
     }
 
+    // A window of its own of that object name, waited for (none when it never shows).
+    QWidget* topLevel(const QString& objectName);
+    // Closes a window from its title bar and gives the keys back to the main window, as the window manager does.
+    void closeWindow(QWidget* window);
     // Whether a widget of that name shows now (no waiting: for what must be hidden).
     bool isShown(const QString& objectName) const;
 
@@ -55,10 +60,20 @@ public:
     // The key of a menu command (one the main menu has), pressed once the last change has completed: an undo
     // pressed earlier is dropped by design.
     void command(QWidget* widget, const QByteArray& selector, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Clicks `opener` at `at` (a menu button, a menu bar title) and, in the menu that opens, the item with that text
+    // (a menu that runs its own loop is answered from inside it). False when no such item showed.
+    bool chooseFromMenu(QWidget* opener, const QPoint& at, const QString& itemText);
+    // Opens the main menu that holds the command and clicks its item, as a user without its key does.
+    bool chooseMenuCommand(const QByteArray& selector);
     // The main menu's item for a command ("undo:"), as the menu bar holds it.
     QAction* menuItem(const QByteArray& selector) const;
 
-    // Runs the event loop until `done` holds; the deadline only guards against a hang.
+    // A step begins: every wait until the next one shares one guard, so a failing step ends after one guard however
+    // many lookups it makes, and what it could not find is noted for its failure line.
+    void beginStep();
+    QString notes() const { return m_notes.join(QStringLiteral("; ")); }
+    // Runs the event loop until `done` holds; the deadline only guards against a hang. A wait inside a wait (a
+    // lookup inside an expected state) looks once: the outer wait asks again as events arrive.
     bool waitUntil(const std::function<bool()>& done);
     // Every change handed to the library so far has completed (its undo is registered).
     bool waitForChanges();
@@ -77,6 +92,11 @@ public:
     QString screenshotFolder() const { return m_screenshotFolder; }
 
 private:
+    void note(const QString& text);
+
     AppDelegate& m_delegate;
     QString m_screenshotFolder;
+    QDeadlineTimer m_stepGuard{QDeadlineTimer::Forever};
+    bool m_waiting = false;
+    QStringList m_notes;
 };

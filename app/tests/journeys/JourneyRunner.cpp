@@ -8,7 +8,7 @@
 #include "platform/testing/EventPump.h"
 #include "ui/window/MainWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,9 +19,12 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
-constexpr int kProcessGuardMs = 10 * 60 * 1000;
+// A session stops itself at a failing step; this guards only against a hang, well inside the test's own limit.
+constexpr int kProcessGuardMs = 4 * 60 * 1000;
 constexpr int kDemoPhotos = 60;
 
 void print(const QString& line)
@@ -74,6 +77,24 @@ bool runTool(const QProcessEnvironment& environment, const QStringList& argument
     return finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
+// The session's line of the step it was in last ("step 3 \"name\""), for an end it did not report itself.
+QString lastStep(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->startsWith(QLatin1String("step ")))
+            return *line;
+    return QStringLiteral("start-up");
+}
+
+QString failureLine(const QString& output)
+{
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("FAIL")))
+            return line;
+    return {};
+}
+
 } // namespace
 
 JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolder)
@@ -89,12 +110,18 @@ JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolde
     }
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The maps' web views draw without OpenGL, which a virtual display may lack; as root the web engine runs only
+    // with its sandbox off.
+    if (!environment.contains(QStringLiteral("QT_QUICK_BACKEND")))
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    if (geteuid() == 0 && !environment.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
 
     const QString library = profile.filePath(QStringLiteral("XDG_DATA_HOME/Morvane Demo/Demo.photolibrary"));
     QDir().mkpath(QFileInfo(library).path());
     if (!runTool(environment, {QStringLiteral("demo"), library, QStringLiteral("--photos"), QString::number(kDemoPhotos)}, &outcome.log)
         || !runTool(environment, {QStringLiteral("use"), library}, &outcome.log)) {
-        outcome.log += QStringLiteral("the demo library could not be made\n");
+        outcome.failure = QStringLiteral("the demo library could not be made");
         return outcome;
     }
 
@@ -114,11 +141,16 @@ JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolde
         if (!finished) {
             session.kill();
             session.waitForFinished();
-            outcome.log += QStringLiteral("the application did not end\n");
+            outcome.log += QString::fromUtf8(session.readAll());
+            outcome.failure = QStringLiteral("the application hangs in %1").arg(lastStep(outcome.log));
             return outcome;
         }
         if (session.exitStatus() != QProcess::NormalExit || session.exitCode() != 0) {
-            outcome.log += QStringLiteral("the application ended with status %1\n").arg(session.exitCode());
+            outcome.failure = failureLine(output);
+            if (outcome.failure.isEmpty())
+                outcome.failure = session.exitStatus() == QProcess::CrashExit
+                    ? QStringLiteral("the application crashed during %1").arg(lastStep(output))
+                    : QStringLiteral("the application ended with status %1 after %2").arg(session.exitCode()).arg(lastStep(output));
             return outcome;
         }
         const QString marker = QStringLiteral("restart at ");
@@ -127,7 +159,7 @@ JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolde
             break;
         const int next = output.mid(at + marker.size()).section(QLatin1Char('\n'), 0, 0).toInt();
         if (next <= firstStep) {
-            outcome.log += QStringLiteral("a restart that does not move on\n");
+            outcome.failure = QStringLiteral("a restart that does not move on");
             return outcome;
         }
         firstStep = next;
@@ -163,6 +195,9 @@ int runJourneySession(int argc, char** argv, const QString& journeyName, int fir
                 print(QStringLiteral("restart at %1").arg(index));
                 break;
             }
+            // Said before it runs, so that a step that ends the application is named.
+            print(QStringLiteral("step %1 \"%2\"").arg(index + 1).arg(step.name));
+            driver.beginStep();
             if (step.act)
                 step.act(driver, memo);
             QString seen;
@@ -171,12 +206,21 @@ int runJourneySession(int argc, char** argv, const QString& journeyName, int fir
                 return seen.isEmpty();
             });
             driver.screenshot(QStringLiteral("%1-%2").arg(index + 1, 2, 10, QLatin1Char('0')).arg(slug(step.name)));
-            print(QStringLiteral("%1 step %2 \"%3\"%4").arg(reached ? QStringLiteral("ok  ") : QStringLiteral("FAIL"))
-                      .arg(index + 1).arg(step.name, reached ? QString() : QStringLiteral(": ") + seen));
-            if (!reached)
-                ++failures;
+            if (reached) {
+                print(QStringLiteral("ok   step %1").arg(index + 1));
+                continue;
+            }
+            QString notes = driver.notes();
+            // Keys reach the menus' commands only in the active window.
+            if (QWidget* active = QApplication::activeWindow(); active != driver.window())
+                notes += (notes.isEmpty() ? QString() : QStringLiteral("; "))
+                    + QStringLiteral("the active window is %1").arg(active ? QString::fromLatin1(active->metaObject()->className()) + QLatin1Char(' ') + active->objectName() : QStringLiteral("none"));
+            print(QStringLiteral("FAIL step %1 \"%2\": %3%4").arg(index + 1).arg(step.name, seen,
+                      notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes)));
+            ++failures;
         }
         writeMemo(memo);
+        driver.beginStep();
         // Quit as the user does, so that what the application keeps at quit is written.
         driver.command(driver.window(), "quit:", Qt::Key_Q, Qt::ControlModifier);
     });

@@ -9,7 +9,8 @@ struct Journey;
 // restart step. Screenshots go to `screenshotFolder`/<journey> when given.
 struct JourneyOutcome {
     bool passed = false;
-    QString log; // every step's line, and the application's own output on failure
+    QString failure; // the failing step and what it saw instead, or how the application ended
+    QString log;     // every step's line and the application's own output
 };
 JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolder = {});
 

@@ -5,6 +5,7 @@
 #include "app/tests/journeys/JourneyDriver.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/inspector/InspectorControls.h"
 #include "keywords/views/pane/KeywordPaletteButton.h"
 #include "library/PHAssetExtension.h"
@@ -12,14 +13,19 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/widgets/TokenField.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QUrl>
+
+#include <numeric>
 
 namespace {
 
@@ -39,7 +45,13 @@ QString sidebarShowsDemoAlbums(JourneyDriver& d, JourneyMemo&)
 
 JourneyStep start()
 {
-    return {QStringLiteral("start: the sidebar shows the demo albums"), nullptr, sidebarShowsDemoAlbums};
+    return {QStringLiteral("start: the license agreement shows once; closed, the sidebar shows the demo albums"),
+            [](JourneyDriver& d, JourneyMemo&) { d.closeWindow(d.topLevel(QStringLiteral("QVAboutWindowController"))); },
+            [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                if (QApplication::activeWindow() != d.window())
+                    return QStringLiteral("the main window is not the active one");
+                return sidebarShowsDemoAlbums(d, memo);
+            }};
 }
 
 JourneyStep chooseAlbum(const QString& title)
@@ -152,7 +164,7 @@ Journey keywords()
 // The grid, the list or the single photo shows, and nothing else of them.
 QString presentationIs(JourneyDriver& d, const QString& shown)
 {
-    for (const char* name : {"PhotoGridView", "PhotoListView", "detailImage0"}) {
+    for (const char* name : {"PhotoGridView", "PhotoListView", "PhotoSingleView", "PhotoCompareView"}) {
         const QString each = QString::fromLatin1(name);
         if (d.isShown(each) != (each == shown))
             return QStringLiteral("%1 is %2").arg(each, d.isShown(each) ? QStringLiteral("shown") : QStringLiteral("hidden"));
@@ -217,10 +229,10 @@ Journey singlePhoto()
                   memo[QStringLiteral("next")] = identifiers(d.shownPhotos({1}));
                   d.command(d.grid(), "switchPresentation:", Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
               },
-              [](JourneyDriver& d, JourneyMemo&) { return presentationIs(d, QStringLiteral("detailImage0")); }},
+              [](JourneyDriver& d, JourneyMemo&) { return presentationIs(d, QStringLiteral("PhotoSingleView")); }},
              {QStringLiteral("Ctrl+Right goes to the next photo, Ctrl+1 rates it"),
               [](JourneyDriver& d, JourneyMemo&) {
-                  QWidget* image = d.widget(QStringLiteral("detailImage0"));
+                  QWidget* image = d.find<QWidget>(QStringLiteral("imageView"), d.widget(QStringLiteral("PhotoSingleView")));
                   d.command(image, "selectNextImage:", Qt::Key_Right, Qt::ControlModifier);
                   d.command(image, "applyStarRating:", Qt::Key_1, Qt::ControlModifier);
               },
@@ -345,6 +357,283 @@ Journey inspectorTitle()
               }}}};
 }
 
+// The star rating the inspector shows, as text for a failure line.
+QString inspectorRatingIs(JourneyDriver& d, int wanted)
+{
+    auto* rating = d.find<InspectorRatingControl>(QStringLiteral("ratingControl"));
+    if (!rating)
+        return QStringLiteral("no rating control in the inspector");
+    return differs(QStringLiteral("the inspector's rating"), rating->rating().value_or(-1), wanted);
+}
+
+QString ratingIs(const JourneyMemo& memo, const QString& key, int wanted)
+{
+    const AssetList photos = memoPhotos(memo, key);
+    if (photos.empty())
+        return QStringLiteral("the photo is gone");
+    return differs(QStringLiteral("the library's rating"), PHAssetExtension::starRating(*photos.front()), wanted);
+}
+
+Journey list()
+{
+    return {QStringLiteral("list"),
+            {start(), chooseAlbum(QStringLiteral("Asia")),
+             {QStringLiteral("Ctrl+Alt+2 shows the list, a row per photo"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "switchPresentation:", Qt::Key_2, Qt::ControlModifier | Qt::AltModifier); },
+              [](JourneyDriver& d, JourneyMemo&) -> QString {
+                  if (QString seen = presentationIs(d, QStringLiteral("PhotoListView")); !seen.isEmpty())
+                      return seen;
+                  return differs(QStringLiteral("the list's rows"), d.list()->model()->rowCount(), int(d.albumPhotos(QStringLiteral("Asia")).size()));
+              }},
+             {QStringLiteral("click the third row: the inspector shows that photo"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  d.clickRow(d.list(), 2);
+                  const QModelIndex row = d.list()->model()->index(2, 0);
+                  memo[QStringLiteral("clicked")] = QStringList{row.data(AssetCollectionItemModel::LocalIdentifierRole).toString()};
+                  memo[QStringLiteral("clickedTitle")] = row.data(AssetCollectionItemModel::CachedTitleRole).toString();
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (d.selectedRows(d.list()) != std::vector<int>{2})
+                      return QStringLiteral("the list selects %1 rows").arg(d.selectedRows(d.list()).size());
+                  auto* field = titleField(d);
+                  return differs(QStringLiteral("the inspector's title"), field ? field->text() : QString(), memo.value(QStringLiteral("clickedTitle")));
+              }},
+             {QStringLiteral("Ctrl+3 rates it three stars, in the list and the inspector"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.list(), "applyStarRating:", Qt::Key_3, Qt::ControlModifier); },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = ratingIs(memo, QStringLiteral("clicked"), 3); !seen.isEmpty())
+                      return seen;
+                  if (QString seen = differs(QStringLiteral("the list's rating"), d.list()->model()->index(2, 0).data(AssetCollectionItemModel::StarRatingRole), 3); !seen.isEmpty())
+                      return seen;
+                  return inspectorRatingIs(d, 3);
+              }},
+             {QStringLiteral("Ctrl+Z takes the rating back"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.list(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = ratingIs(memo, QStringLiteral("clicked"), 0); !seen.isEmpty())
+                      return seen;
+                  return inspectorRatingIs(d, 0);
+              }}}};
+}
+
+SingleScrollView* compareScrollView(JourneyDriver& d, const QString& name)
+{
+    return d.find<SingleScrollView>(name, d.widget(QStringLiteral("PhotoCompareView")));
+}
+
+Journey compare()
+{
+    return {QStringLiteral("compare"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0, 2}),
+             {QStringLiteral("Ctrl+Alt+4 compares the two"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("candidate")] = identifiers(d.shownPhotos({2}));
+                  memo[QStringLiteral("candidateTitle")] = d.grid()->model()->index(2, 0).data(AssetCollectionItemModel::CachedTitleRole).toString();
+                  d.command(d.grid(), "switchPresentation:", Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = presentationIs(d, QStringLiteral("PhotoCompareView")); !seen.isEmpty())
+                      return seen;
+                  auto* field = titleField(d);
+                  return differs(QStringLiteral("the inspector's title"), field ? field->text() : QString(), memo.value(QStringLiteral("candidateTitle")));
+              }},
+             {QStringLiteral("Ctrl++ zooms both photos alike"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("magnification")] = compareScrollView(d, QStringLiteral("pickScrollView"))->magnification();
+                  d.command(compareScrollView(d, QStringLiteral("candidateScrollView")), "zoomIn:", Qt::Key_Plus, Qt::ControlModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  const qreal pick = compareScrollView(d, QStringLiteral("pickScrollView"))->magnification();
+                  const qreal candidate = compareScrollView(d, QStringLiteral("candidateScrollView"))->magnification();
+                  if (pick <= memo.value(QStringLiteral("magnification")).toDouble())
+                      return QStringLiteral("the magnification stays %1").arg(pick);
+                  return differs(QStringLiteral("the candidate's magnification"), candidate, pick);
+              }},
+             {QStringLiteral("Ctrl+2 rates the candidate the inspector shows"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  d.command(compareScrollView(d, QStringLiteral("candidateScrollView")), "applyStarRating:", Qt::Key_2, Qt::ControlModifier);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = ratingIs(memo, QStringLiteral("candidate"), 2); !seen.isEmpty())
+                      return seen;
+                  return inspectorRatingIs(d, 2);
+              }}}};
+}
+
+QDialog* titleSheet(JourneyDriver& d)
+{
+    return qobject_cast<QDialog*>(d.widget(QStringLiteral("RenameSheet"), d.window()));
+}
+
+QStringList titlesOf(const JourneyMemo& memo, const QString& key)
+{
+    QStringList titles;
+    for (const PHAssetPtr& photo : memoPhotos(memo, key))
+        titles.append(photo->title().value_or(QString()));
+    return titles;
+}
+
+Journey titles()
+{
+    return {QStringLiteral("titles"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")),
+             {QStringLiteral("select 10 photos with a shift click"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  d.clickRow(d.grid(), 0);
+                  d.clickRow(d.grid(), 9, Qt::ShiftModifier);
+                  std::vector<int> rows(10);
+                  std::iota(rows.begin(), rows.end(), 0);
+                  memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
+                  memo[QStringLiteral("original")] = titlesOf(memo, QStringLiteral("selected"));
+              },
+              [](JourneyDriver& d, JourneyMemo&) { return differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 10); }},
+             {QStringLiteral("Ctrl+Shift+R opens the title sheet"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "renameAssets:", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier); },
+              [](JourneyDriver& d, JourneyMemo&) -> QString {
+                  return titleSheet(d) ? QString() : QStringLiteral("no title sheet");
+              }},
+             {QStringLiteral("the format: title, \" - \", counter"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  QDialog* sheet = titleSheet(d);
+                  QWidget* field = d.widget(QStringLiteral("tokenField"), sheet);
+                  auto* insert = d.find<QWidget>(QStringLiteral("tokenActionButton"), sheet);
+                  d.click(field, QPoint(field->width() - 4, field->height() / 2));
+                  d.chooseFromMenu(insert, insert->rect().center(), QStringLiteral("Current Title"));
+                  d.type(field, QStringLiteral(" - "));
+                  d.chooseFromMenu(insert, insert->rect().center(), QStringLiteral("Counter"));
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  auto* sample = d.find<QLabel>(QStringLiteral("modifiedSampleLabel"), titleSheet(d));
+                  return differs(QStringLiteral("the sample"), sample ? sample->text() : QString(),
+                                 memo.value(QStringLiteral("original")).toStringList().value(0) + QStringLiteral(" - 001"));
+              }},
+             {QStringLiteral("OK writes the 10 titles"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  auto* ok = d.find<QWidget>(QStringLiteral("okButton"), titleSheet(d));
+                  d.click(ok, ok->rect().center());
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (d.isShown(QStringLiteral("RenameSheet")))
+                      return QStringLiteral("the sheet is still open");
+                  QStringList wanted;
+                  const QStringList original = memo.value(QStringLiteral("original")).toStringList();
+                  for (int i = 0; i < original.size(); ++i)
+                      wanted.append(original.at(i) + QStringLiteral(" - %1").arg(i + 1, 3, 10, QLatin1Char('0')));
+                  return differs(QStringLiteral("the titles"), titlesOf(memo, QStringLiteral("selected")).join(QStringLiteral(" | ")),
+                                 wanted.join(QStringLiteral(" | ")));
+              }},
+             {QStringLiteral("Ctrl+Z restores all 10"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver&, JourneyMemo& memo) -> QString {
+                  return differs(QStringLiteral("the titles"), titlesOf(memo, QStringLiteral("selected")).join(QStringLiteral(" | ")),
+                                 memo.value(QStringLiteral("original")).toStringList().join(QStringLiteral(" | ")));
+              }}}};
+}
+
+// The first photo of the grid without a location, selected alone.
+JourneyStep selectPhotoWithoutLocation()
+{
+    return {QStringLiteral("select a photo without a location"),
+            [](JourneyDriver& d, JourneyMemo& memo) {
+                const int rows = d.grid()->model()->rowCount();
+                for (int row = 0; row < rows; ++row)
+                    if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::HasLocationRole).toBool()) {
+                        d.clickRow(d.grid(), row);
+                        memo[QStringLiteral("selected")] = identifiers(d.shownPhotos({row}));
+                        return;
+                    }
+            },
+            [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                const AssetList photos = memoPhotos(memo, QStringLiteral("selected"));
+                if (photos.empty())
+                    return QStringLiteral("every photo of the album has a location");
+                if (d.selectedRows(d.grid()).size() != 1)
+                    return QStringLiteral("the grid selects %1 photos").arg(d.selectedRows(d.grid()).size());
+                return {};
+            }};
+}
+
+QString locationIs(const JourneyMemo& memo, bool wanted)
+{
+    const AssetList photos = memoPhotos(memo, QStringLiteral("selected"));
+    if (photos.empty())
+        return QStringLiteral("the photo is gone");
+    if (photos.front()->location().has_value() != wanted)
+        return QStringLiteral("the photo %1 a location").arg(wanted ? QStringLiteral("has no") : QStringLiteral("still has"));
+    return {};
+}
+
+Journey location()
+{
+    return {QStringLiteral("location"),
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectPhotoWithoutLocation(),
+             {QStringLiteral("Ctrl+Alt+L shows the location pane's map"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "editLocations:", Qt::Key_L, Qt::ControlModifier | Qt::AltModifier); },
+              [](JourneyDriver& d, JourneyMemo&) -> QString {
+                  QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
+                  if (!pane)
+                      return QStringLiteral("no location pane shows");
+                  return d.find<QWidget>(QStringLiteral("mapView"), pane) ? QString() : QStringLiteral("the pane shows no map");
+              }},
+             {QStringLiteral("show the target and set the location there"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
+                  auto* show = d.find<QAbstractButton>(QStringLiteral("showTargetButton"), pane);
+                  d.click(show, show->rect().center());
+                  auto* set = d.find<QAbstractButton>(QStringLiteral("geocodeButton"), pane);
+                  d.waitUntil([set] { return set && set->isEnabled(); });
+                  d.click(set, set->rect().center());
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = locationIs(memo, true); !seen.isEmpty())
+                      return seen;
+                  // The grid shows it too.
+                  const int row = d.selectedRows(d.grid()).empty() ? -1 : d.selectedRows(d.grid()).front();
+                  if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::HasLocationRole).toBool())
+                      return QStringLiteral("the grid shows no location for it");
+                  return {};
+              }},
+             {QStringLiteral("Ctrl+Z clears it again"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver&, JourneyMemo& memo) { return locationIs(memo, false); }}}};
+}
+
+QString keywordOnSelected(JourneyDriver& d, const JourneyMemo& memo, const QString& keyword, bool wanted)
+{
+    JourneyMemo withKeyword = memo;
+    withKeyword[QStringLiteral("keyword")] = keyword;
+    return keywordOnAll(d, withKeyword, wanted);
+}
+
+Journey hotKeys()
+{
+    return {QStringLiteral("hotkeys"),
+            {start(), chooseAlbum(QStringLiteral("Europe")),
+             {QStringLiteral("select two photos without Mountains"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  std::vector<int> rows;
+                  for (int row = 0; row < d.grid()->model()->rowCount() && rows.size() < 2; ++row)
+                      if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::KeywordsRole).toStringList().contains(QStringLiteral("Mountains")))
+                          rows.push_back(row);
+                  for (size_t i = 0; i < rows.size(); ++i)
+                      d.clickRow(d.grid(), rows[i], i ? Qt::ControlModifier : Qt::NoModifier);
+                  memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
+              },
+              [](JourneyDriver& d, JourneyMemo&) { return differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 2); }},
+             {QStringLiteral("Keywords > Keyword Hot Keys turns them on"),
+              [](JourneyDriver& d, JourneyMemo&) { d.chooseMenuCommand("toggleKeywordHotKeys:"); },
+              [](JourneyDriver& d, JourneyMemo&) -> QString {
+                  QAction* item = d.menuItem("toggleKeywordHotKeys:");
+                  return item && item->isChecked() ? QString() : QStringLiteral("the menu item is not checked");
+              }},
+             {QStringLiteral("typing m in the grid puts Mountains on both photos"),
+              [](JourneyDriver& d, JourneyMemo&) { d.key(d.grid(), Qt::Key_M); },
+              [](JourneyDriver& d, JourneyMemo& memo) { return keywordOnSelected(d, memo, QStringLiteral("Mountains"), true); }},
+             {QStringLiteral("Ctrl+Z takes it off"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
+              [](JourneyDriver& d, JourneyMemo& memo) { return keywordOnSelected(d, memo, QStringLiteral("Mountains"), false); }}}};
+}
+
 QString albumHolds(JourneyDriver& d, const QString& album, const QStringList& ids, bool wanted)
 {
     const QStringList held = identifiers(d.albumPhotos(album));
@@ -430,12 +719,14 @@ std::vector<Journey> makeJourneys()
     all.push_back(heldBack(keywords(), QStringLiteral("Alt+2 in the grid does not reach the keyword pane here")));
     all.push_back(heldBack(dragAndDrop(), QStringLiteral("Ctrl+Z after the reorder drag is not taken here")));
     all.push_back(restart());
-    all.push_back(heldBack(singlePhoto(), QStringLiteral("issue 44 fault 12: after Ctrl+Right the selection stays on the "
-                                                        "previous photo, so Ctrl+1 rates a photo not on screen")));
-    all.push_back(heldBack(actionMenu(), QStringLiteral("issue 44 fault 2: right-clicking an unselected photo opens the menu "
-                                                        "validated for the previous selection")));
-    all.push_back(heldBack(inspectorTitle(), QStringLiteral("issue 44 fault 1: a half-typed inspector title is written when "
-                                                            "the library changes elsewhere")));
+    all.push_back(heldBack(singlePhoto(), QStringLiteral("Ctrl+Alt+3 with one photo selected leaves the grid shown here; cause not yet found")));
+    all.push_back(heldBack(actionMenu(), QStringLiteral("a click on the action menu's favourite item leaves the menu open here; cause not yet found")));
+    all.push_back(heldBack(inspectorTitle(), QStringLiteral("the typed title does not reach the inspector's title field here; cause not yet found")));
+    all.push_back(list());
+    all.push_back(compare());
+    all.push_back(heldBack(titles(), QStringLiteral("a shift click on the tenth photo selects six here; cause not yet found")));
+    all.push_back(heldBack(location(), QStringLiteral("Ctrl+Alt+L does not show the location pane here; cause not yet found")));
+    all.push_back(heldBack(hotKeys(), QStringLiteral("the Keywords menu opened from the menu bar does not take the click on its item here; cause not yet found")));
     return all;
 }
 

@@ -4,6 +4,8 @@
 #include "app/tests/journeys/JourneyRunner.h"
 #include "app/tests/journeys/Journeys.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +19,8 @@ public:
     void TestBody() override
     {
         const JourneyOutcome outcome = runJourney(m_journey);
-        EXPECT_TRUE(outcome.passed) << outcome.log.toStdString();
+        EXPECT_TRUE(outcome.passed) << m_journey.name.toStdString() << ": " << outcome.failure.toStdString()
+                                    << "\n\n" << outcome.log.toStdString();
     }
 
 private:
@@ -35,3 +38,11 @@ const bool registered = [] {
 }();
 
 } // namespace
+
+// Every journey runs as a ctest test of its own (the journeys' CMakeLists.txt lists them).
+TEST(JourneyTable, EachJourneyIsATestOfItsOwn)
+{
+    const QStringList listed = QStringLiteral(MORVANE_JOURNEY_TESTS).split(QLatin1Char(','));
+    for (const Journey& journey : journeys())
+        EXPECT_TRUE(listed.contains(journey.name)) << journey.name.toStdString() << " is not in the journeys' list";
+}

@@ -37,7 +37,8 @@ int main(int argc, char** argv)
         if (arguments.isEmpty() ? !journey.disabledFor.isEmpty() : !arguments.contains(journey.name))
             continue;
         const JourneyOutcome outcome = runJourney(journey, screenshots);
-        std::printf("%s %s\n%s\n", outcome.passed ? "PASSED" : "FAILED", qPrintable(journey.name), qPrintable(outcome.log));
+        std::printf("%s %s%s\n%s\n", outcome.passed ? "PASSED" : "FAILED", qPrintable(journey.name),
+                    qPrintable(outcome.failure.isEmpty() ? QString() : QStringLiteral(": ") + outcome.failure), qPrintable(outcome.log));
         std::fflush(stdout);
         if (!outcome.passed)
             ++failed;

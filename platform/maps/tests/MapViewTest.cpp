@@ -3,7 +3,9 @@
 
 #include <marble/MarbleWidget.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -311,3 +313,27 @@ INSTANTIATE_TEST_SUITE_P(Views, MapViewRegionTest,
                                            RegionCase{"streets", {600, 400}, false, 0.01},
                                            RegionCase{"city", {230, 175}, false, 0.2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The map library makes a hidden popup window of its own when its widget is made; a map that appears in a shown
+// window (the inspector's, on a new selection) must leave that window active, or its keys stop reaching the menus.
+TEST(MapViewWindow, AMapMadeInAnActiveWindowLeavesItActive)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* map = new MapView(&window);
+    map->resize(200, 150);
+    map->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    for (QWidget* each : QApplication::topLevelWidgets()) {
+        if (!before.contains(each)) {
+            EXPECT_FALSE(each->windowHandle() && each->windowHandle()->isVisible())
+                << each->objectName().toStdString() << " shows as a window of its own";
+        }
+    }
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+}
