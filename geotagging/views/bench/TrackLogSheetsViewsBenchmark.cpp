@@ -52,10 +52,8 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
     QApplication::processEvents();
     auto polyline = std::make_shared<MapPolyline>(millionPointWalk());
     polyline->strokeColor = QColor(255, 58, 48);
-    if (polyline->points().size() != 1'000'000) {
-        benchsummary::fail(state, "the line does not hold its million points");
+    if (!benchsummary::check(state, polyline->points().size() == 1'000'000, "the line does not hold its million points"))
         return;
-    }
     QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
     const auto draw = [&] {
         QPainter painter(&frame);
@@ -79,10 +77,8 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
             pans.push_back(double(timer.nsecsElapsed()) / 1e9);
         }
     }
-    if (!hasTrackColour(frame)) {
-        benchsummary::fail(state, "the track is not in the frame");
+    if (!benchsummary::check(state, hasTrackColour(frame), "the track is not in the frame"))
         return;
-    }
     const benchsummary::Spread pan = benchsummary::spread(pans);
     if (!benchsummary::checkRounds(state, pan, 30))
         return;
@@ -143,10 +139,8 @@ std::vector<GPXTrack> walkOverThePhotos()
 void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
 {
     static Library library;
-    if (library.photos.size() != 10'000) {
-        benchsummary::fail(state, "no library of 10,000 photos: " + library.error.toStdString());
+    if (!benchsummary::check(state, library.photos.size() == 10'000, "no library of 10,000 photos: " + library.error.toStdString()))
         return;
-    }
     const std::vector<GPXTrack> tracks = walkOverThePhotos();
     const GPXValueKeySet keys{GPXValueKey::Latitude, GPXValueKey::Longitude};
     std::vector<double> rounds;
@@ -198,10 +192,9 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
         }
     }
     TrackLogGeocodingViewController::alertRunner() = runModalAlert;
-    if (!allLocated || !oneStep) {
-        benchsummary::fail(state, allLocated ? "the change was not one undo step" : "not every photo was located");
+    if (!benchsummary::check(state, allLocated && oneStep,
+                             allLocated ? "the change was not one undo step" : "not every photo was located"))
         return;
-    }
     const benchsummary::Spread seconds = benchsummary::spread(rounds);
     if (!benchsummary::checkRounds(state, seconds, 3))
         return;
