@@ -96,12 +96,12 @@ struct MapView::Entry {
 
 namespace {
 
-// While the map library's widget is made, it makes a popup window of its own and shows it, marking it never to be
-// drawn on screen only afterwards; shown before that mark, it takes the keyboard from the window the map is in. We
-// mark it first, and draw no popups of the library's anyway.
+// While the map library's widget is made, it makes its popup window ("WebPopupWidget") and shows it, marking it
+// never to be drawn on screen only afterwards; shown before that mark, it takes the keyboard from the window the map
+// is in. We mark it first; we draw no popups of the library's anyway.
 class HiddenPopupWindows : public QObject {
 public:
-    explicit HiddenPopupWindows(QWidget* mapWindow) : m_mapWindow(mapWindow) { qApp->installEventFilter(this); }
+    HiddenPopupWindows() { qApp->installEventFilter(this); }
     ~HiddenPopupWindows() override { qApp->removeEventFilter(this); }
 
 protected:
@@ -109,19 +109,16 @@ protected:
     {
         if (event->type() == QEvent::Polish || event->type() == QEvent::ChildAdded) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget != m_mapWindow && widget->isWindow() && !widget->parentWidget() && !widget->isVisible())
+            if (widget && widget->isWindow() && !widget->isVisible() && widget->objectName() == QLatin1String("WebPopupWidget"))
                 widget->setAttribute(Qt::WA_DontShowOnScreen);
         }
         return false;
     }
-
-private:
-    QWidget* m_mapWindow;
 };
 
 Marble::MarbleWidget* makeMarbleWidget(QWidget* parent)
 {
-    const HiddenPopupWindows hidden(parent ? parent->window() : nullptr);
+    const HiddenPopupWindows hidden;
     return new Marble::MarbleWidget(parent);
 }
 

@@ -171,6 +171,7 @@ void JourneyDriver::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifie
 {
     if (!widget)
         return;
+    pumpEvents();
     if (button == Qt::RightButton) {
         QTest::mousePress(widget, button, modifiers, at);
         QTest::mouseRelease(widget, button, modifiers, at);
@@ -283,6 +284,9 @@ void JourneyDriver::drag(QWidget* from, const QPoint& fromAt, QWidget* to, const
 
 void JourneyDriver::key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
+    // A user's key comes after the event loop has turned since their last action (the viewer hears of a new
+    // selection on the next turn).
+    pumpEvents();
     if (widget)
         QTest::keyClick(widget, key, modifiers);
 }
@@ -297,6 +301,7 @@ void JourneyDriver::command(QWidget* widget, const QByteArray& selector, Qt::Key
 
 void JourneyDriver::type(QWidget* widget, const QString& text)
 {
+    pumpEvents();
     if (widget)
         QTest::keyClicks(widget, text);
 }

@@ -323,6 +323,7 @@ Journey inspectorTitle()
                   memo[QStringLiteral("original")] = titleOf(memo, QStringLiteral("selected"));
                   memo[QStringLiteral("other")] = identifiers(d.shownPhotos({1}));
                   QLineEdit* field = titleField(d);
+                  memo[QStringLiteral("shown")] = field ? field->text() : QString();
                   d.click(field, field->rect().center());
                   field->selectAll();
                   d.type(field, typed);
@@ -341,7 +342,7 @@ Journey inspectorTitle()
              {QStringLiteral("Escape restores the title"),
               [](JourneyDriver& d, JourneyMemo&) { d.key(titleField(d), Qt::Key_Escape); },
               [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                  if (QString seen = differs(QStringLiteral("the title field"), titleField(d)->text(), memo.value(QStringLiteral("original"))); !seen.isEmpty())
+                  if (QString seen = differs(QStringLiteral("the title field"), titleField(d)->text(), memo.value(QStringLiteral("shown"))); !seen.isEmpty())
                       return seen;
                   return differs(QStringLiteral("the library's title"), titleOf(memo, QStringLiteral("selected")), memo.value(QStringLiteral("original")));
               }},
@@ -714,14 +715,13 @@ std::vector<Journey> makeJourneys()
 {
     std::vector<Journey> all;
     all.push_back({QStringLiteral("browse"), {start(), chooseAlbum(QStringLiteral("Asia")), chooseAlbum(QStringLiteral("Newest first"))}});
-    // These two passed when first run and now lose a modified key press (Alt+2 in the grid, Ctrl+Z after a drag)
-    // under the offscreen platform; held back until the cause is found.
-    all.push_back(heldBack(keywords(), QStringLiteral("Alt+2 in the grid does not reach the keyword pane here")));
-    all.push_back(heldBack(dragAndDrop(), QStringLiteral("Ctrl+Z after the reorder drag is not taken here")));
+    all.push_back(keywords());
+    all.push_back(dragAndDrop());
     all.push_back(restart());
-    all.push_back(heldBack(singlePhoto(), QStringLiteral("Ctrl+Alt+3 with one photo selected leaves the grid shown here; cause not yet found")));
-    all.push_back(heldBack(actionMenu(), QStringLiteral("a click on the action menu's favourite item leaves the menu open here; cause not yet found")));
-    all.push_back(heldBack(inspectorTitle(), QStringLiteral("the typed title does not reach the inspector's title field here; cause not yet found")));
+    all.push_back(singlePhoto());
+    all.push_back(actionMenu());
+    all.push_back(heldBack(inspectorTitle(), QStringLiteral("Escape in the title field of an untitled photo shows its file name as "
+                                                            "text where the field was empty before; not yet looked into")));
     all.push_back(list());
     all.push_back(compare());
     all.push_back(heldBack(titles(), QStringLiteral("a shift click on the tenth photo selects six here; cause not yet found")));

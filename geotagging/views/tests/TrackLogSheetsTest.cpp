@@ -230,8 +230,12 @@ TEST(TrackLogSheets, NavigationStopsAtTheEndsWhileCtrlArrowsWrap)
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     QDialog* sheet = shown.sheet("TrackLogSetupSheet");
+    // The sheet's keys work in the active window: what showing the sheet queued is handled first.
+    pumpEvents();
     sheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    pumpEvents();
+    ASSERT_EQ(QApplication::activeWindow(), sheet);
     previous->setFocus();
     QTest::keyClick(previous, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(setup->selectionIndex(), 0);
