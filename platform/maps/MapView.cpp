@@ -648,7 +648,12 @@ void MapView::paintOverlay(QPainter& painter) const
         }
         QPen pen(line->strokeColor, line->lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
-        painter.drawPolyline(polygon);
+        // In short runs: the rasteriser's cost grows faster than the vertices of one wide antialiased line that
+        // crosses itself (a track of many loops), while short runs cost in proportion. Each run starts on the last
+        // vertex of the one before, and the round caps make the joins.
+        constexpr int kRun = 64;
+        for (int i = 0; i + 1 < polygon.size(); i += kRun)
+            painter.drawPolyline(polygon.constData() + i, std::min(kRun + 1, int(polygon.size()) - i));
     }
     for (const Entry* entry : entriesInDrawingOrder()) {
         const AnnotationView& view = entry->view;

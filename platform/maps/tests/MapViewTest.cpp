@@ -218,6 +218,26 @@ TEST_F(MapViewTest, DrawsPinsOverTheMap)
 
 } // namespace
 
+TEST_F(MapViewTest, ALineOfManyVerticesIsDrawnWithoutGaps)
+{
+    // Vertices several view points apart across the view, more than one drawing run holds.
+    std::vector<Coordinate> coordinates;
+    const Coordinate west = map.convertPoint({20, 200});
+    const Coordinate east = map.convertPoint({580, 200});
+    for (int i = 0; i <= 100; ++i)
+        coordinates.push_back({west.latitude, west.longitude + (east.longitude - west.longitude) * i / 100});
+    auto line = std::make_shared<MapPolyline>(coordinates);
+    line->strokeColor = QColor(255, 0, 255);
+    map.addOverlay(line);
+    const QImage frame = map.grab().toImage();
+    int uncovered = 0;
+    for (int x = 22; x <= 578; ++x) {
+        const QColor c = frame.pixelColor(x, int(std::lround(map.convertCoordinate(west).y())));
+        uncovered += c.red() > 200 && c.blue() > 200 && c.green() < 80 ? 0 : 1;
+    }
+    EXPECT_EQ(uncovered, 0);
+}
+
 TEST(MapPolyline, ALongLineIsDrawnFromFewerVerticesWhenZoomedOut)
 {
     std::vector<Coordinate> coordinates;
