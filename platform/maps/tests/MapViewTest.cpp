@@ -131,6 +131,12 @@ TEST_F(MapViewTest, PinsAreHitAtTheirHeadsTopmostFirst)
     map.viewForAnnotation(high.get())->alpha = 0;
     EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), low) << "invisible pins take no clicks";
     EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) + QPointF(30, 30)), nullptr);
+    // At one height, the higher display priority is on top whatever the order of adding.
+    map.viewForAnnotation(high.get())->alpha = 1;
+    map.viewForAnnotation(high.get())->zPosition = 0;
+    map.viewForAnnotation(high.get())->displayPriority = PinAnnotation::kRequiredPriority;
+    map.viewForAnnotation(low.get())->displayPriority = PinAnnotation::kDefaultHighPriority;
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), high);
 }
 
 TEST_F(MapViewTest, DraggingAPinMovesItAndReportsTheDragStates)
