@@ -9,6 +9,7 @@
 #include "platform/photos/PHFetchResultChangeDetails.h"
 #include "platform/photos/PHKeyword.h"
 
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSize>
 
@@ -112,6 +113,27 @@ PHAssetPtr AssetCollectionItemModel::asset(int row) const
 {
     const RowData* data = rowData(row);
     return data ? data->asset : nullptr;
+}
+
+std::set<int> AssetCollectionItemModel::selectedRows(const QItemSelectionModel* selection)
+{
+    std::set<int> rows;
+    if (!selection)
+        return rows;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.insert(row);
+    return rows;
+}
+
+AssetList AssetCollectionItemModel::assets(const std::set<int>& rows) const
+{
+    AssetList photos;
+    photos.reserve(rows.size());
+    for (int row : rows)
+        if (PHAssetPtr photo = asset(row))
+            photos.push_back(std::move(photo));
+    return photos;
 }
 
 const AssetCollectionItemModel::RowData* AssetCollectionItemModel::rowData(int row) const

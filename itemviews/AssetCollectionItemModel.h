@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AssetCollectionObserver.h"
+#include "library/LibraryTypes.h"
 
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchResult.h"
@@ -11,10 +12,12 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 class AssetCollection;
+class QItemSelectionModel;
 template <class T> class PHFetchResultChangeDetails;
 
 // The rows of an asset collection for the item views: one row per photo, in the collection's order. It follows
@@ -70,6 +73,10 @@ public:
 
     // The photo of a row; null out of range or while the rows are being brought up to date.
     PHAssetPtr asset(int row) const;
+    // The rows a selection model holds (none without one), for the views over this model.
+    static std::set<int> selectedRows(const QItemSelectionModel* selection);
+    // The photos of these rows in row order (rows without one passed over): what a drag of the rows carries.
+    AssetList assets(const std::set<int>& rows) const;
     // Reads what rows first … last need, a block at a time; the views call it for their visible range.
     void prefetch(int first, int last) const;
     // The first row from `start` on (wrapping round) whose title begins with `prefix`, ignoring case; −1 for none.

@@ -5,7 +5,9 @@
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
+#include "ui/presentation/ViewerPresentationHost.h"
 #include "ui/window/MainWindow.h"
 
 #include <QTimer>
@@ -65,6 +67,71 @@ UndoManager* MasterViewController::undoManager() const
 void MasterViewController::setUndoManagerForTesting(UndoManager* manager)
 {
     m_undoManagerForTesting = manager;
+}
+
+bool MasterViewController::isKeywordHotKey(const QKeyEvent& event) const
+{
+    if (m_hotKeyTest)
+        return m_hotKeyTest(event);
+    const ViewerPresentationHost* viewer = presentationHost();
+    return viewer && viewer->isKeywordHotKey(event);
+}
+
+void MasterViewController::tellSelectedAssets(const AssetList& selected, bool toViewer)
+{
+    if (m_hooks.publishSelectedAssets)
+        m_hooks.publishSelectedAssets(selected);
+    else if (ViewerPresentationHost* viewer = presentationHost(); viewer && toViewer)
+        viewer->setSelectedAssets(selected);
+}
+
+void MasterViewController::showSingle(int row)
+{
+    if (m_hooks.showSingle)
+        m_hooks.showSingle(row);
+    else if (ViewerPresentationHost* viewer = presentationHost())
+        viewer->showSingle(row);
+}
+
+void MasterViewController::doubleClickPhoto(std::optional<int> row)
+{
+    if (m_hooks.doubleClickPhoto)
+        m_hooks.doubleClickPhoto(row);
+    else if (ViewerPresentationHost* viewer = presentationHost())
+        viewer->doubleClickPhoto(row);
+}
+
+void MasterViewController::removeAssets(QWidget* from)
+{
+    if (m_hooks.removeAssets)
+        m_hooks.removeAssets();
+    else
+        ActionRouter::shared().sendAction("removeAssets:", nullptr, from, from);
+}
+
+void MasterViewController::deletePhotos(QWidget* from)
+{
+    if (m_hooks.deletePhotos)
+        m_hooks.deletePhotos();
+    else
+        ActionRouter::shared().sendAction("deletePhotos:", nullptr, from, from);
+}
+
+void MasterViewController::assetCollectionWillChange()
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (assetCollection()) {
+        saveScrollPosition();
+        disconnect(m_selectionWatch);
+    }
+}
+
+void MasterViewController::followSelection(AssetCollection* collection)
+{
+    disconnect(m_selectionWatch);
+    if (collection)
+        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
+                                   &MasterViewController::collectionSelectionChanged);
 }
 
 void MasterViewController::setFavorite(const PHAssetPtr& asset, bool favorite)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class AssetCollection;
+class QKeyEvent;
 class UndoManager;
 
 // The base of the two master presentations, grid and list: the viewer's back reference, the shown collection, and
@@ -41,7 +43,38 @@ public:
     UndoManager* undoManager() const;
     void setUndoManagerForTesting(UndoManager* manager);
 
+    // Stand-ins for the viewer around the presentation (tests and benchmarks); without one it talks to its viewer.
+    struct Hooks {
+        // The viewer's selected photos follow the collection's selection.
+        std::function<void(const AssetList&)> publishSelectedAssets;
+        // The viewer's commands: the single view of a photo, remove from album, delete, double click.
+        std::function<void(int index)> showSingle;
+        std::function<void()> removeAssets;
+        std::function<void()> deletePhotos;
+        std::function<void(std::optional<int> index)> doubleClickPhoto;
+    };
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // Whether the keyword hot keys claim a key press: the host's answer, or a test's stand-in.
+    bool isKeywordHotKey(const QKeyEvent& event) const;
+    void setKeywordHotKeyTestForTesting(std::function<bool(const QKeyEvent&)> test) { m_hotKeyTest = std::move(test); }
+
 protected:
+    // Leaves the old collection: remembers where it was scrolled and stops following its selection.
+    void assetCollectionWillChange() override;
+    // The viewer's side of the presentation, or the stand-ins: the photos it shows as selected (the viewer itself
+    // only when `toViewer`), the single view, the double click, and the remove and delete commands sent along the
+    // responder chain from `from`.
+    void tellSelectedAssets(const AssetList& selected, bool toViewer);
+    void showSingle(int row);
+    void doubleClickPhoto(std::optional<int> row);
+    void removeAssets(QWidget* from);
+    void deletePhotos(QWidget* from);
+
+    // Follows the collection's selection (one at a time) through collectionSelectionChanged.
+    void followSelection(AssetCollection* collection);
+    virtual void collectionSelectionChanged() { }
+
     // The widget whose window holds the undo manager (none before the view is made).
     virtual QWidget* contentWidget() const { return nullptr; }
 
@@ -68,6 +101,9 @@ protected:
 
 private:
     QHash<QString, QPointF> m_scrollPositionByCollectionIdentifier;
+    Hooks m_hooks;
+    std::function<bool(const QKeyEvent&)> m_hotKeyTest;
+    QMetaObject::Connection m_selectionWatch;
     QPointer<UndoManager> m_undoManagerForTesting;
     bool m_attached = false;
     bool m_restoringScrollPosition = false;

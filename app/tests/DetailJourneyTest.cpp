@@ -1,7 +1,6 @@
 // The single and compare presentations as a user reaches them in the main window: the grid, Space, the arrow keys,
 // the menus' Next Photo, Delete and zoom shortcuts, a double click back to the grid, and compare with synced zoom.
-#include "app/MainMenu.h"
-#include "app/MainWindowController.h"
+#include "app/tests/MainWindowHarness.h"
 #include "itemviews/AssetCollectionItemModel.h"
 #include "itemviews/detail/PhotoCompareViewController.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
@@ -45,29 +44,27 @@ AssetList addPhotos(QTemporaryDir& dir, int count)
     return photos;
 }
 
+// The album is chosen in the sidebar as a user does: shown behind the sidebar's back, the sidebar's own choice of
+// the whole library would replace it.
 struct Journey {
     QTemporaryDir dir;
     AssetList photos = addPhotos(dir, 4);
-    PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(QStringLiteral("Journey"), photos);
-    MainWindowController controller;
+    QString title = titled("Journey");
+    PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(title, photos);
+    MainWindowHarness harness;
+    MainWindowController& controller = harness.controller;
     MainWindow* window = controller.window();
     QWindow* handle = nullptr;
 
     Journey()
     {
-        window->setMenuBar(MainMenu::build());
-        ActionRouter::shared().attachMenuBar(window->menuBar());
-        ActionRouter::shared().setFallbackWindow(window);
-        controller.showWindow(nullptr);
-        controller.setCollection(album);
-        QThreadPool::globalInstance()->waitForDone();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(harness.showAlbumInGrid(title, int(photos.size())));
         window->activateWindow();
         handle = window->windowHandle();
         pumpEvents();
     }
     MainViewerViewController* viewer() const { return controller.viewerViewController(); }
-    PhotoGridCollectionView* grid() const { return window->findChild<PhotoGridCollectionView*>(); }
+    PhotoGridCollectionView* grid() const { return harness.gridView(); }
     auto* single() const { return qobject_cast<PhotoSingleViewController*>(viewer()->photoSingleViewController()); }
     auto* compare() const { return qobject_cast<PhotoCompareViewController*>(viewer()->photoCompareViewController()); }
     QString inspected() const
@@ -86,11 +83,6 @@ struct Journey {
 
 TEST(DetailJourneyTest, SinglePhotoFromTheGridAndBack)
 {
-    // Open fault: a second round in the same process shows another photo in the single view; until it is found,
-    // the journey runs once per process.
-    static int round = 0;
-    if (++round > 1)
-        GTEST_SKIP() << "runs once per process (open fault on a repeated round)";
     Journey j;
     j.clickCell(1);
     ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 1"); }));

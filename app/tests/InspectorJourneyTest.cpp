@@ -28,14 +28,6 @@ namespace {
 
 constexpr int kGuardMs = 30000;
 
-bool allChangesComplete()
-{
-    for (const auto& task : PhotoLibraryTask::tasks())
-        if (!task->isReady())
-            return false;
-    return true;
-}
-
 std::optional<QString> titleOf(const PHAssetPtr& photo)
 {
     const AssetList found = PhotoLibraryManager::fetchAssetsByLocalIdentifier({photo->localIdentifier()});

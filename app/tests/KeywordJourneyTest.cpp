@@ -24,14 +24,6 @@
 
 namespace {
 
-bool allChangesComplete()
-{
-    for (const auto& task : PhotoLibraryTask::tasks())
-        if (!task->isReady())
-            return false;
-    return true;
-}
-
 constexpr int kGuardMs = 30000;
 
 QSet<QString> keywordsOf(const PHAssetPtr& photo)

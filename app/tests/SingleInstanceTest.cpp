@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,35 @@
 
 namespace {
 
-// A later start runs in another thread here, so this thread's event loop can answer it.
-std::future<SingleInstance::Role> startLater(const QString& folder, const QStringList& urls)
-{
-    return std::async(std::launch::async, [folder, urls] {
-        SingleInstance later(folder);
-        return later.start(urls);
-    });
-}
+// A later start runs in another thread here, so this thread's event loop can answer it; the thread tells the loop
+// when it is done, and the loop runs until then (a minute at most, as a guard against a start that never returns).
+class LaterStart {
+public:
+    LaterStart(const QString& folder, const QStringList& urls)
+        : m_role(std::async(std::launch::async, [this, folder, urls] {
+              SingleInstance later(folder);
+              const SingleInstance::Role role = later.start(urls);
+              QMetaObject::invokeMethod(&m_loop, "quit", Qt::QueuedConnection);
+              return role;
+          }))
+    {
+    }
+    SingleInstance::Role role()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        guard.start(60000);
+        if (m_role.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            m_loop.exec();
+        EXPECT_TRUE(guard.isActive()) << "the later start did not end within a minute";
+        return m_role.get();
+    }
 
-SingleInstance::Role waitFor(std::future<SingleInstance::Role>& role)
-{
-    while (role.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-        QTest::qWait(10);
-    return role.get();
-}
+private:
+    QEventLoop m_loop;
+    std::future<SingleInstance::Role> m_role;
+};
 
 TEST(SingleInstance, ALaterStartHandsOverAndTheFirstStays)
 {
@@ -39,14 +54,14 @@ TEST(SingleInstance, ALaterStartHandsOverAndTheFirstStays)
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
     QSignalSpy urls(&first, &SingleInstance::urlReceived);
 
-    auto plain = startLater(folder, {});
-    EXPECT_EQ(waitFor(plain), SingleInstance::Role::HandedOver);
+    LaterStart plain(folder, {});
+    EXPECT_EQ(plain.role(), SingleInstance::Role::HandedOver);
     EXPECT_EQ(activations.count(), 1);
 
     // A URL cannot smuggle in a line of its own.
-    auto withURL = startLater(folder, {QStringLiteral("morvane://settings?k=showHelpOnLaunch&v=yes"),
-                                       QStringLiteral("morvane://x\nactivate")});
-    EXPECT_EQ(waitFor(withURL), SingleInstance::Role::HandedOver);
+    LaterStart withURL(folder, {QStringLiteral("morvane://settings?k=showHelpOnLaunch&v=yes"),
+                                QStringLiteral("morvane://x\nactivate")});
+    EXPECT_EQ(withURL.role(), SingleInstance::Role::HandedOver);
     ASSERT_EQ(urls.count(), 2);
     EXPECT_EQ(urls.at(0).at(0).toString(), QStringLiteral("morvane://settings?k=showHelpOnLaunch&v=yes"));
     EXPECT_FALSE(urls.at(1).at(0).toString().contains(QLatin1Char('\n')));

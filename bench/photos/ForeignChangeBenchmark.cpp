@@ -9,6 +9,8 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
+#include "bench/support/BenchSummary.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -99,25 +101,20 @@ void BM_ForeignChangeReachesLiveResult(benchmark::State& state)
     fixture.library->registerChangeObserver(live);
     QProcess writer;
     writer.start(QStringLiteral(FOREIGN_WRITER), {fixture.library->path(), QStringLiteral("loop")});
-    if (!writer.waitForStarted()) {
-        state.SkipWithError("the foreign writer did not start");
+    if (!benchsummary::check(state, writer.waitForStarted(), "the foreign writer did not start"))
         return;
-    }
     int count = 0;
     double worst = 0;
     for (auto _ : state) {
         writer.write(QStringLiteral("title %1 T%2\n").arg(fixture.photo).arg(count).toUtf8());
         writer.waitForBytesWritten();
-        if (!writer.canReadLine() && !writer.waitForReadyRead(10000)) {
-            state.SkipWithError("the foreign writer did not answer");
+        if (!benchsummary::check(state, writer.canReadLine() || writer.waitForReadyRead(10000),
+                                 "the foreign writer did not answer"))
             break;
-        }
         const qint64 committed = writer.readLine().trimmed().toLongLong();
         const qint64 arrived = live->waitForChange(++count);
-        if (!arrived) {
-            state.SkipWithError("the change never arrived");
+        if (!benchsummary::check(state, arrived != 0, "the change never arrived"))
             break;
-        }
         const double seconds = double(arrived - committed) / 1e9;
         worst = std::max(worst, seconds);
         state.SetIterationTime(seconds);

@@ -180,10 +180,8 @@ void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
 {
     const QStringList& files = cameraFiles();
     const CameraFiles made = checkCameraFiles();
-    if (!made.missing.empty()) {
-        benchsummary::fail(state, made.missing);
+    if (!benchsummary::check(state, made.missing.empty(), made.missing))
         return;
-    }
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     QTemporaryDir dir;
@@ -197,11 +195,9 @@ void BM_ImportCameraJpegsByReferenceOneCore(benchmark::State& state)
         timer.start();
         const auto result = PhotoImporter(library, false).run({folderOfFiles()});
         filesPerSecond.push_back(files.size() / (double(timer.nsecsElapsed()) / 1e9));
-        if (result.imported != files.size()) {
-            benchsummary::fail(state, "the import took " + std::to_string(result.imported) + " of "
-                                          + std::to_string(files.size()) + " files");
+        if (!benchsummary::check(state, result.imported == files.size(), "the import took " + std::to_string(result.imported)
+                                     + " of " + std::to_string(files.size()) + " files"))
             break;
-        }
     }
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const auto rate = benchsummary::spread(filesPerSecond);
@@ -242,10 +238,8 @@ Timed timedUntilDurable(const QString& program, const QStringList& arguments)
 void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
 {
     const CameraFiles made = checkCameraFiles();
-    if (!made.missing.empty()) {
-        benchsummary::fail(state, made.missing);
+    if (!benchsummary::check(state, made.missing.empty(), made.missing))
         return;
-    }
     const QString target = dataFolder() + QStringLiteral("/../copies");
     const QString tool = QStringLiteral(PHOTOLIBRARY_BINARY);
     std::vector<double> toolTimes, toolExits, cpTimes, cpExits, ratios;
@@ -271,10 +265,8 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
         ++round;
         state.ResumeTiming();
         state.SetIterationTime(std::max(withTool.untilDurable, 0.0));
-        if (withTool.untilDurable < 0 || withCp.untilDurable < 0) {
-            benchsummary::fail(state, "a copy failed");
+        if (!benchsummary::check(state, withTool.untilDurable >= 0 && withCp.untilDurable >= 0, "a copy failed"))
             break;
-        }
         toolTimes.push_back(withTool.untilDurable);
         toolExits.push_back(withTool.untilExit);
         cpTimes.push_back(withCp.untilDurable);

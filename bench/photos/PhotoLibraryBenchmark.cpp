@@ -42,6 +42,7 @@ void BM_OpenLibraryColdWithFirst200(benchmark::State& state)
 {
     const QString path = BenchLibrary::shared().path;
     std::vector<double> seconds;
+    int read = 0;
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {
             QDirIterator files(path + QStringLiteral("/database"), QDir::Files);
@@ -49,14 +50,15 @@ void BM_OpenLibraryColdWithFirst200(benchmark::State& state)
                 benchsummary::dropFromPageCache(files.next().toStdString());
             seconds.push_back(benchsummary::repeat(1, [&] {
                 auto library = PHPhotoLibrary::open(path);
-                if (!library) {
-                    state.SkipWithError("cannot open");
+                if (!benchsummary::check(state, library != nullptr, "cannot open"))
                     return;
-                }
                 const auto result = PHAsset::fetchAssets(PHFetchOptions(library));
+                read = result.count() == 100000 ? 0 : -1;
                 for (int i = 0; i < std::min(200, result.count()); ++i)
-                    benchmark::DoNotOptimize(result.objectAt(i).get());
+                    read += read >= 0 && result.objectAt(i) != nullptr;
             }).median);
+            if (!benchsummary::check(state, read == 200, "a round did not read the first 200 of 100,000 photos"))
+                return;
         }
     }
     const auto time = benchsummary::spread(seconds);
@@ -108,7 +110,15 @@ void BM_IndexOfRandomPhotos(benchmark::State& state)
     std::mt19937 random(11);
     for (int i = 0; i < 20000; ++i)
         probes.push_back(result.objectAt(int(random() % unsigned(result.count()))));
-    benchmark::DoNotOptimize(result.indexOf(*probes.front()));
+    // Each probe's position is the one it was taken from (checked once, untimed).
+    bool found = result.count() == 100000;
+    for (const PHAssetPtr& probe : probes) {
+        const int at = result.indexOf(*probe);
+        found = found && at >= 0 && at < result.count()
+            && result.objectAt(at)->localIdentifier() == probe->localIdentifier();
+    }
+    if (!benchsummary::check(state, found, "a photo was not found at its position in the 100,000-photo result"))
+        return;
     std::vector<double> perLookup;
     for (auto _ : state) {
         for (int round = 0; round < 7; ++round) {
@@ -190,8 +200,7 @@ void BM_ImportJpegsOneCore(benchmark::State& state)
         auto library = PHPhotoLibrary::create(dir.filePath(QStringLiteral("Import%1.photolibrary").arg(round++)));
         state.ResumeTiming();
         const auto result = PhotoImporter(library, false).run(files);
-        if (result.imported != files.size())
-            state.SkipWithError("import failed");
+        benchsummary::check(state, result.imported == files.size(), "import failed");
     }
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     state.SetItemsProcessed(state.iterations() * files.size());

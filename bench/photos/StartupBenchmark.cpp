@@ -58,22 +58,16 @@ void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
     const QString library = BenchLibrary::shared().path;
     PrivateHome home;
     QString error;
-    if (!PHPhotosPreferences::setCurrentLibrary(library, &error)) {
-        benchsummary::fail(state, error.toStdString());
+    if (!benchsummary::check(state, PHPhotosPreferences::setCurrentLibrary(library, &error), error.toStdString()))
         return;
-    }
-    if (!startUntilFirstPhotos()) {
-        benchsummary::fail(state, "the application showed no photos");
+    if (!benchsummary::check(state, startUntilFirstPhotos(), "the application showed no photos"))
         return;
-    }
     bool failed = false;
     benchsummary::Spread time;
     for (auto _ : state)
         time = benchsummary::repeat(5, [&] { failed = !startUntilFirstPhotos() || failed; });
-    if (failed) {
-        benchsummary::fail(state, "a start showed no photos");
+    if (!benchsummary::check(state, !failed, "a start showed no photos"))
         return;
-    }
     if (!benchsummary::checkRounds(state, time, 5))
         return;
     state.counters["median_ms"] = time.median * 1e3;

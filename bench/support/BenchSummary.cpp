@@ -152,6 +152,7 @@ struct Pending {
     std::mutex mutex;
     std::vector<Row> rows;            // added by the benchmark running now
     std::string error;                // its failure, when it failed
+    bool checked = false;             // it checked its input or its result
     std::vector<std::string> failed;  // every failed benchmark of this program, with why
 };
 
@@ -185,14 +186,18 @@ void writeRow(const Row& row)
     close(fd);
 }
 
+const char* const kUnchecked = "the benchmark checked neither its input nor its result";
+
 // Writes the rows of the benchmark just reported; `error` (its own or Google Benchmark's) makes each an ERROR row,
-// and one row names the benchmark when it added none.
+// and one row names the benchmark when it added none. Rows of a benchmark that made no check are ERROR rows too.
 void settle(const std::string& name, std::string error)
 {
     Pending& state = pending();
     std::lock_guard lock(state.mutex);
     if (error.empty())
         error = state.error;
+    if (error.empty() && !state.checked && !state.rows.empty())
+        error = kUnchecked;
     if (!error.empty()) {
         if (state.rows.empty())
             state.rows.push_back({name, "", "", "", "", false, error});
@@ -207,6 +212,7 @@ void settle(const std::string& name, std::string error)
     }
     state.rows.clear();
     state.error.clear();
+    state.checked = false;
 }
 
 // Prints as Google Benchmark's console does and settles each benchmark's rows once its runs are in.
@@ -233,6 +239,12 @@ void addRow(const Row& row)
 {
     Pending& state = pending();
     std::lock_guard lock(state.mutex);
+    // Google Benchmark calls a benchmark without a fixed iteration count a few times while it finds how many
+    // iterations to measure; only the last call is the measured run, so a figure's later row replaces the earlier.
+    // A check that failed in any call still fails the benchmark.
+    state.rows.erase(std::remove_if(state.rows.begin(), state.rows.end(),
+                                    [&](const Row& pending) { return pending.figure == row.figure; }),
+                     state.rows.end());
     state.rows.push_back(row);
 }
 
@@ -243,6 +255,18 @@ void fail(benchmark::State& state, const std::string& why)
     std::lock_guard lock(rows.mutex);
     if (rows.error.empty())
         rows.error = why;
+}
+
+bool check(benchmark::State& state, bool holds, const std::string& why)
+{
+    if (!holds) {
+        fail(state, why);
+        return false;
+    }
+    Pending& rows = pending();
+    std::lock_guard lock(rows.mutex);
+    rows.checked = true;
+    return true;
 }
 
 bool checkRounds(benchmark::State& state, const Spread& spread, size_t wanted)

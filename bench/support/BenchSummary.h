@@ -66,17 +66,22 @@ struct Row {
     std::string error;  // why the figure cannot be trusted; the row then says ERROR whatever `met` says
 };
 
-// Keeps the row until the benchmark that added it has been reported: when that benchmark failed (see fail), each of
-// its rows says ERROR; otherwise the row is appended to the file named by MORVANE_BENCH_SUMMARY (one line,
-// tab-separated), else printed to stderr. The table keeps the last row of each figure, so a benchmark the runner
-// calls several times may add a row each time.
+// Keeps the row until the benchmark that added it has been reported: when that benchmark failed (see fail) or never
+// checked what it measured (see check), each of its rows says ERROR; otherwise the row is appended to the file named by MORVANE_BENCH_SUMMARY (one line,
+// tab-separated), else printed to stderr. Of the rows a benchmark adds for one figure only the last is kept: Google
+// Benchmark calls a benchmark without a fixed iteration count several times, and only the last call is measured.
 void addRow(const Row& row);
 
 // The benchmark's own check failed (its input is missing, its result wrong, a round did not complete): Google
 // Benchmark skips it with the message, each row it adds says ERROR, and the program ends non-zero.
 void fail(benchmark::State& state, const std::string& why);
 
-// Fails the benchmark unless `spread` was made of `wanted` rounds; tells whether it was.
+// The benchmark's check of its input or its result: a row is met only when the benchmark that added it made at least
+// one check and every check held. A check that does not hold fails the benchmark with `why`; tells whether it held.
+bool check(benchmark::State& state, bool holds, const std::string& why);
+
+// Fails the benchmark unless `spread` was made of `wanted` rounds; tells whether it was. Counting rounds checks
+// neither the input nor the result.
 bool checkRounds(benchmark::State& state, const Spread& spread, size_t wanted);
 
 // A row for a time with an upper bound: "≤ 20 ms" met when the median is within it; an ERROR row when fewer than

@@ -44,8 +44,7 @@ std::string toolPath(const char* name)
 std::string benchFile(benchmark::State& state)
 {
     const QString path = benchGPXPath(benchPoints);
-    if (path.isEmpty())
-        benchsummary::fail(state, "cannot write the generated log");
+    benchsummary::check(state, !path.isEmpty(), "cannot write the generated log");
     return path.toStdString();
 }
 
@@ -121,14 +120,10 @@ void compare(benchmark::State& state, const Comparison& comparison)
         if (argument == "FILE")
             argument = path;
     }
-    if (!benchsummary::havePeer(peer.front()) && access(peer.front().c_str(), X_OK) != 0) {
-        benchsummary::fail(state, "peer missing: " + peer.front());
+    if (!benchsummary::check(state, benchsummary::havePeer(peer.front()) || access(peer.front().c_str(), X_OK) == 0, "peer missing: " + peer.front()))
         return;
-    }
-    if (referenceRead(path).points != benchPoints) {
-        benchsummary::fail(state, "the generated log did not read whole");
+    if (!benchsummary::check(state, referenceRead(path).points == benchPoints, "the generated log did not read whole"))
         return;
-    }
     QTemporaryDir reports;
     for (auto _ : state) {
         bool failed = false;
@@ -142,10 +137,8 @@ void compare(benchmark::State& state, const Comparison& comparison)
             [&] { failed = benchsummary::runProcess(peer) != 0 || failed; });
         for (const std::string& report : reported)   // checked after the rounds, untimed
             failed = !readAsReference(path, report) || failed;
-        if (failed) {
-            benchsummary::fail(state, "a read failed, or ours did not read every point as this process did");
+        if (!benchsummary::check(state, !failed, "a read failed, or ours did not read every point as this process did"))
             return;
-        }
         if (!benchsummary::checkRounds(state, paired.ours, size_t(comparison.rounds)))
             return;
         setCounters(state, paired);
@@ -206,10 +199,8 @@ void BM_GPXRead_BytesPerPoint(benchmark::State& state)
         const bool read = parser.parse();
         std::fflush(stdout);
         const long long points = read ? countPoints(*parser.tracks()) : 0;
-        if (points != benchPoints) {
-            benchsummary::fail(state, "the file did not read whole");
+        if (!benchsummary::check(state, points == benchPoints, "the file did not read whole"))
             return;
-        }
         const double heldPerPoint = double(GPXBenchMemory::heapBytesInUse() - heapBefore) / double(points);
         const double peakPerPoint = double(GPXBenchMemory::peakResidentBytes() - residentBefore) / double(points);
         state.counters["heap_B_per_point"] = heldPerPoint;

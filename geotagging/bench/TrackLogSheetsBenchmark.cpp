@@ -58,10 +58,8 @@ const TrackLog& millionPointLog()
 void BM_TrackLogLoading_ThreeFilesMillionPoints(benchmark::State& state)
 {
     const QList<QUrl> files = threeFiles();
-    if (files.size() != 3) {
-        benchsummary::fail(state, "the three generated GPX files could not be written");
+    if (!benchsummary::check(state, files.size() == 3, "the three generated GPX files could not be written"))
         return;
-    }
     std::optional<TrackLog> log;
     benchsummary::Spread seconds;
     for (auto _ : state) {
@@ -71,17 +69,15 @@ void BM_TrackLogLoading_ThreeFilesMillionPoints(benchmark::State& state)
         });
     }
     // Every point of every file, the files in their order, each track's points ascending in time.
-    if (!log || pointCount(log->tracks) != 1'000'000 || !log->unreadableFiles.isEmpty() || log->tracks.size() != 3) {
-        benchsummary::fail(state, "the three files did not give their million points");
+    if (!benchsummary::check(state, log && pointCount(log->tracks) == 1'000'000 && log->unreadableFiles.isEmpty() && log->tracks.size() == 3,
+                             "the three files did not give their million points"))
         return;
-    }
     for (const GPXTrack& track : log->tracks)
         for (const GPXSegment& segment : track.segments)
             for (std::size_t i = 1; i < segment.points.size(); ++i)
-                if (!(*segment.points[i - 1].timestamp() <= *segment.points[i].timestamp())) {
-                    benchsummary::fail(state, "a segment's points are out of order");
+                if (!benchsummary::check(state, *segment.points[i - 1].timestamp() <= *segment.points[i].timestamp(),
+                                         "a segment's points are out of order"))
                     return;
-                }
     if (!benchsummary::checkRounds(state, seconds, 3))
         return;
     state.counters["seconds"] = seconds.median;
@@ -93,10 +89,8 @@ BENCHMARK(BM_TrackLogLoading_ThreeFilesMillionPoints)->Iterations(1)->Unit(bench
 void BM_Geocoding_TenThousandPhotos(benchmark::State& state)
 {
     const TrackLog& log = millionPointLog();
-    if (pointCount(log.tracks) != 1'000'000) {
-        benchsummary::fail(state, "the million-point log was not read");
+    if (!benchsummary::check(state, pointCount(log.tracks) == 1'000'000, "the million-point log was not read"))
         return;
-    }
     // Photos spread over the first file's hours, one in ten already located; none outside the log.
     std::vector<GeocodingPhoto> photos;
     for (int i = 0; i < 10'000; ++i)
@@ -110,10 +104,9 @@ void BM_Geocoding_TenThousandPhotos(benchmark::State& state)
             benchmark::DoNotOptimize(plan.locations.size());
         });
     }
-    if (plan.locations.size() != photos.size() || plan.toOverwrite.size() != 1000 || plan.toWrite.size() != 9000) {
-        benchsummary::fail(state, "not every photo was matched (" + std::to_string(plan.locations.size()) + ")");
+    if (!benchsummary::check(state, plan.locations.size() == photos.size() && plan.toOverwrite.size() == 1000 && plan.toWrite.size() == 9000,
+                             "not every photo was matched (" + std::to_string(plan.locations.size()) + ")"))
         return;
-    }
     if (!benchsummary::checkRounds(state, seconds, 9))
         return;
     benchsummary::addRow({"Matching 10,000 photos to a 1,000,000-point log into the geocoding sheet's lists",
@@ -124,10 +117,8 @@ BENCHMARK(BM_Geocoding_TenThousandPhotos)->Iterations(1)->Unit(benchmark::kMilli
 void BM_DerivedLocation_AfterOffsetChange(benchmark::State& state)
 {
     const TrackLog& log = millionPointLog();
-    if (pointCount(log.tracks) != 1'000'000) {
-        benchsummary::fail(state, "the million-point log was not read");
+    if (!benchsummary::check(state, pointCount(log.tracks) == 1'000'000, "the million-point log was not read"))
         return;
-    }
     // Each round: a new offset for the photo on show, and the lookup the sheet runs once the pause is over.
     double offset = 0;
     std::optional<GPXPoint> point;
@@ -140,10 +131,8 @@ void BM_DerivedLocation_AfterOffsetChange(benchmark::State& state)
             benchmark::DoNotOptimize(point);
         });
     }
-    if (!point || !point->latitude() || !point->longitude()) {
-        benchsummary::fail(state, "the photo inside the log got no location");
+    if (!benchsummary::check(state, point && point->latitude() && point->longitude(), "the photo inside the log got no location"))
         return;
-    }
     if (!benchsummary::checkRounds(state, seconds, 101))
         return;
     benchsummary::addRow({"The setup sheet's derived location after an offset change (1,000,000-point log)",

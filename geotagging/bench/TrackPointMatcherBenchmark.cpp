@@ -43,10 +43,9 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     for (const GPXTrack& track : log.tracks)
         for (const GPXSegment& segment : track.segments)
             points += segment.points.size();
-    if (!log.parsed || points != 1'000'000) {
-        benchsummary::fail(state, "the million-point log was not read (" + std::to_string(points) + " points)");
+    if (!benchsummary::check(state, log.parsed && points == 1'000'000,
+                             "the million-point log was not read (" + std::to_string(points) + " points)"))
         return;
-    }
     constexpr std::size_t kPhotos = 100'000;
     static const std::vector<GPXDate> photos = [] {
         std::mt19937_64 random(7);
@@ -107,14 +106,12 @@ void BM_TrackPointMatcher_MillionPointLog(benchmark::State& state)
     state.counters["single_calls_per_s"] = singleRate.median;
     state.counters["matched_share"] = batchShare;
     // Nearly every photo lies within the log (a few are made to fall just outside it), and both forms agree.
-    if (batchAnswers.size() != kPhotos || batchAnswers != singleAnswers) {
-        benchsummary::fail(state, "the batch and the single calls gave different answers");
+    if (!benchsummary::check(state, batchAnswers.size() == kPhotos && batchAnswers == singleAnswers,
+                             "the batch and the single calls gave different answers"))
         return;
-    }
-    if (batchShare < 0.99 || batchShare > 0.9999) {
-        benchsummary::fail(state, "matched " + std::to_string(batchShare * 100) + " % of the photos, not 99–99.99 %");
+    if (!benchsummary::check(state, batchShare >= 0.99 && batchShare <= 0.9999,
+                             "matched " + std::to_string(batchShare * 100) + " % of the photos, not 99–99.99 %"))
         return;
-    }
     if (!benchsummary::checkRounds(state, batchSeconds, 9) || !benchsummary::checkRounds(state, singleSeconds, 9))
         return;
     benchsummary::addRow({"Photo times matched to a 1,000,000-point track log (batch of 100,000, as geocoding matches)",

@@ -329,13 +329,7 @@ void PhotoGridCollectionView::selectionChanged(const QItemSelection& selected, c
 
 std::set<int> PhotoGridCollectionView::selectedRows() const
 {
-    std::set<int> rows;
-    if (!selectionModel())
-        return rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.insert(row);
-    return rows;
+    return AssetCollectionItemModel::selectedRows(selectionModel());
 }
 
 void PhotoGridCollectionView::paintEvent(QPaintEvent* event)
@@ -492,12 +486,7 @@ std::optional<AssetList> PhotoGridCollectionView::draggedAssets() const
 {
     if (draggedRows().empty() || !m_model)
         return std::nullopt;
-    AssetList photos;
-    for (int row : draggedRows()) {
-        if (PHAssetPtr photo = m_model->asset(row))
-            photos.push_back(photo);
-    }
-    return photos;
+    return m_model->assets(draggedRows());
 }
 
 void PhotoGridCollectionView::selectDraggedAssets()

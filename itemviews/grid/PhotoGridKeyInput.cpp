@@ -3,6 +3,7 @@
 #include "itemviews/AssetCollectionItemModel.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridKeys.h"
+#include "platform/actions/KeyFlags.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,9 +13,7 @@ PhotoGridKeyInput::PhotoGridKeyInput(PhotoGridCollectionView& view) : m_view(vie
 
 bool PhotoGridKeyInput::keyPress(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers plainMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-        Qt::MetaModifier;
-    const bool plain = !(event->modifiers() & (plainMask | Qt::KeypadModifier));
+    const bool plain = !(event->modifiers() & KeyFlags::kModifiers);
     const bool hotKey = plain && m_view.m_isHotKey && m_view.m_isHotKey(*event);
     switch (classifyGridKey(event->key(), event->modifiers(), hotKey)) {
     case PhotoGridKeyAction::ShowSingle: {

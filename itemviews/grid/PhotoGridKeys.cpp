@@ -1,33 +1,12 @@
 #include "itemviews/grid/PhotoGridKeys.h"
 
-namespace {
+#include "platform/actions/KeyFlags.h"
 
-bool carriesFunctionFlag(int key)
-{
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Delete:
-    case Qt::Key_Insert:
-    case Qt::Key_Help:
-        return true;
-    default:
-        return key >= Qt::Key_F1 && key <= Qt::Key_F35;
-    }
-}
-
-} // namespace
+using KeyFlags::carriesFunctionFlag;
 
 PhotoGridKeyAction classifyGridKey(int key, Qt::KeyboardModifiers modifiers, bool isHotKey)
 {
-    const Qt::KeyboardModifiers flags = modifiers
-        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers flags = modifiers & KeyFlags::kModifiers;
     // Space shows the single view whatever the modifiers.
     if (key == Qt::Key_Space)
         return PhotoGridKeyAction::ShowSingle;

@@ -109,42 +109,18 @@ void PhotoGridViewController::viewDidLoad()
     grid->setGridLayout(m_layout);
     grid->setThumbnails(m_thumbnails);
     grid->setReorderTest([this] { return canReorder(); });
-    grid->setHotKeyTest([this](const QKeyEvent& event) {
-        if (m_hooks.isHotKey)
-            return m_hooks.isHotKey(event);
-        const ViewerPresentationHost* viewer = presentationHost();
-        return viewer && viewer->isKeywordHotKey(event);
-    });
+    grid->setHotKeyTest([this](const QKeyEvent& event) { return isKeywordHotKey(event); });
     connect(grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_pushingToView)
             pushGridSelectionToAssetCollection();
     });
-    connect(grid, &PhotoGridCollectionView::showSingleRequested, this, [this](int row) {
-        if (m_hooks.showSingle)
-            m_hooks.showSingle(row);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->showSingle(row);
-    });
+    connect(grid, &PhotoGridCollectionView::showSingleRequested, this, [this](int row) { showSingle(row); });
     // Removing and deleting are the viewer's commands, found along the responder chain from the grid.
-    connect(grid, &PhotoGridCollectionView::removeAssetsRequested, this, [this] {
-        if (m_hooks.removeAssets)
-            m_hooks.removeAssets();
-        else
-            ActionRouter::shared().sendAction("removeAssets:", nullptr, m_collectionView, m_collectionView);
-    });
-    connect(grid, &PhotoGridCollectionView::deletePhotosRequested, this, [this] {
-        if (m_hooks.deletePhotos)
-            m_hooks.deletePhotos();
-        else
-            ActionRouter::shared().sendAction("deletePhotos:", nullptr, m_collectionView, m_collectionView);
-    });
+    connect(grid, &PhotoGridCollectionView::removeAssetsRequested, this, [this] { removeAssets(m_collectionView); });
+    connect(grid, &PhotoGridCollectionView::deletePhotosRequested, this, [this] { deletePhotos(m_collectionView); });
     connect(grid, &PhotoGridCollectionView::photoDoubleClicked, this, [this](int row) {
         pushGridSelectionToAssetCollection();
-        const std::optional<int> index = row >= 0 ? std::optional<int>(row) : std::nullopt;
-        if (m_hooks.doubleClickPhoto)
-            m_hooks.doubleClickPhoto(index);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->doubleClickPhoto(index);
+        doubleClickPhoto(row >= 0 ? std::optional<int>(row) : std::nullopt);
     });
     // The shared photo menu (share item kept), opened once the collection has the grid's selection.
     QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(true, grid);
@@ -173,18 +149,10 @@ void PhotoGridViewController::viewDidLoad()
 
 void PhotoGridViewController::setHooks(Hooks hooks)
 {
-    m_hooks = std::move(hooks);
-    if (m_hooks.showZoomValue)
-        m_hooks.showZoomValue(m_gridZoomValue);
-}
-
-void PhotoGridViewController::assetCollectionWillChange()
-{
-    Q_ASSERT(Dispatch::isMainThread());
-    if (assetCollection()) {
-        saveScrollPosition();
-        disconnect(m_selectionWatch);
-    }
+    m_showZoomValue = hooks.showZoomValue;
+    MasterViewController::setHooks(std::move(hooks));
+    if (m_showZoomValue)
+        m_showZoomValue(m_gridZoomValue);
 }
 
 void PhotoGridViewController::assetCollectionDidChange()
@@ -203,10 +171,7 @@ void PhotoGridViewController::attachAssetCollection()
     if (!isViewLoaded() || !m_collectionView)
         return;
     AssetCollection* collection = assetCollection().get();
-    disconnect(m_selectionWatch);
-    if (collection)
-        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
-                                   &PhotoGridViewController::collectionSelectionChanged);
+    followSelection(collection);
     m_model->setAssetCollection(collection);
     setAttached(true);
 
@@ -227,7 +192,7 @@ void PhotoGridViewController::detachAssetCollection()
 {
     if (!isAttached())
         return;
-    disconnect(m_selectionWatch);
+    followSelection(nullptr);
     m_model->setAssetCollection(nullptr);
     m_imageCachePersistentIdentifier.reset();
     m_thumbnails->clear();
@@ -321,10 +286,8 @@ void PhotoGridViewController::publishSelectedAssetsNow()
 {
     m_publishTimer.stop();
     const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
-    if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(selected);
-    else if (ViewerPresentationHost* viewer = presentationHost(); viewer && isViewLoaded() && isViewInWindow())
-        viewer->setSelectedAssets(selected); // hidden behind a detail presentation, the grid leaves the selection to it
+    // Hidden behind a detail presentation, the grid leaves the viewer's selection to it.
+    tellSelectedAssets(selected, isViewLoaded() && isViewInWindow());
 }
 
 void PhotoGridViewController::collectionContentChanged(bool incremental)
@@ -346,8 +309,8 @@ void PhotoGridViewController::setGridZoomValue(double value)
 {
     m_gridZoomValue = value;
     MorvaneDefaults::standard().setGridZoomValue(value);
-    if (m_hooks.showZoomValue)
-        m_hooks.showZoomValue(value);
+    if (m_showZoomValue)
+        m_showZoomValue(value);
     if (HeaderViewController* shown = header(); shown && shown->gridZoomValue() != value)
         shown->setGridZoomValue(value);
 }
@@ -412,26 +375,9 @@ void PhotoGridViewController::reorder(const std::set<int>& rows, int dropIndex)
                                     });
 }
 
-void PhotoGridViewController::dragStarted(const std::set<int>& rows)
-{
-    m_delayedPush.stop();
-    m_draggedAssets.clear();
-    for (int row : rows)
-        if (PHAssetPtr asset = m_model->asset(row))
-            m_draggedAssets.push_back(std::move(asset));
-}
+void PhotoGridViewController::dragStarted() { m_delayedPush.stop(); }
 
-void PhotoGridViewController::dragEnded()
-{
-    m_draggedAssets.clear();
-    m_delayedPush.start();
-}
-
-void PhotoGridViewController::draggedAssetsWereDropped()
-{
-    if (!m_draggedAssets.empty() && assetCollection())
-        assetCollection()->setSelectedAssets(m_draggedAssets);
-}
+void PhotoGridViewController::dragEnded() { m_delayedPush.start(); }
 
 void PhotoGridViewController::appeared()
 {

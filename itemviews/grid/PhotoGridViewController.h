@@ -48,19 +48,9 @@ public:
     void zoomIn();
     void zoomOut();
 
-    // Stand-ins for the viewer around the grid (tests); without one the grid talks to its viewer and header.
-    struct Hooks {
-        // The viewer's selected photos follow the collection's selection.
-        std::function<void(const AssetList&)> publishSelectedAssets;
-        // The header's slider shows the zoom value.
+    // The viewer's stand-ins, and the header's: its slider shows the zoom value.
+    struct Hooks : MasterViewController::Hooks {
         std::function<void(double)> showZoomValue;
-        // The viewer's commands: the single view of a photo, remove from album, delete, double click.
-        std::function<void(int index)> showSingle;
-        std::function<void()> removeAssets;
-        std::function<void()> deletePhotos;
-        std::function<void(std::optional<int> index)> doubleClickPhoto;
-        // Whether the keyword hot keys claim a key press.
-        std::function<bool(const QKeyEvent&)> isHotKey;
     };
     void setHooks(Hooks hooks);
 
@@ -72,15 +62,10 @@ public:
     void headerDidChangeZoom(double value);
     void headerViewControllerDidChangeZoom(HeaderViewController* header) override;
 
-    // Photos dragged out of this grid; a destination that took them makes them the selection.
-    AssetList draggedAssets() const { return m_draggedAssets; }
-    void draggedAssetsWereDropped();
-
     bool validateMenuItem(QAction* item) override;
 
 protected:
-    // Leaves the old collection (remembering where it was scrolled), then shows the new one (or none).
-    void assetCollectionWillChange() override;
+    // Shows the new collection (or none); the old one was left by the base.
     void assetCollectionDidChange() override;
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -91,7 +76,7 @@ protected:
 private:
     void attachAssetCollection();
     void detachAssetCollection();
-    void collectionSelectionChanged();
+    void collectionSelectionChanged() override;
     void collectionContentChanged(bool incremental);
     void publishSelectedAssets();
     // Tells the viewer now, not a turn later: a menu about to open is validated for the photos it acts on.
@@ -99,7 +84,8 @@ private:
     void restoreScrollPosition(const std::optional<QString>& key);
     void toggleFavorite(int row);
     void reorder(const std::set<int>& rows, int dropIndex);
-    void dragStarted(const std::set<int>& rows);
+    // A drag from the grid holds back the selection push until it ends.
+    void dragStarted();
     void dragEnded();
     void appeared();
     void disappeared();
@@ -109,13 +95,11 @@ private:
     PhotoGridCollectionViewLayout* m_layout;
     AssetCollectionItemModel* m_model;
     PhotoGridThumbnails* m_thumbnails;
-    Hooks m_hooks;
+    std::function<void(double)> m_showZoomValue;
     std::optional<QString> m_imageCachePersistentIdentifier;
-    AssetList m_draggedAssets;
     double m_gridZoomValue = 0.25;
     bool m_pushingToView = false;
     bool m_didAppearOnce = false;
     QTimer m_delayedPush;
     QTimer m_publishTimer;
-    QMetaObject::Connection m_selectionWatch;
 };

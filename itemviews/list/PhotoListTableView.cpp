@@ -81,13 +81,7 @@ void PhotoListTableView::setItemModel(AssetCollectionItemModel* model)
 
 std::set<int> PhotoListTableView::selectedRows() const
 {
-    std::set<int> rows;
-    if (!selectionModel())
-        return rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.insert(row);
-    return rows;
+    return AssetCollectionItemModel::selectedRows(selectionModel());
 }
 
 void PhotoListTableView::selectRows(const std::set<int>& rows)
@@ -374,11 +368,7 @@ std::optional<AssetList> PhotoListTableView::draggedAssets() const
 {
     if (m_draggedRows.empty() || !m_model)
         return std::nullopt;
-    AssetList photos;
-    for (int row : m_draggedRows)
-        if (PHAssetPtr photo = m_model->asset(row))
-            photos.push_back(std::move(photo));
-    return photos;
+    return m_model->assets(m_draggedRows);
 }
 
 void PhotoListTableView::selectDraggedAssets()

@@ -11,7 +11,6 @@
 #include "library/CollectionAssetCollection.h"
 #include "library/PHCollectionPersistentIdentifier.h"
 #include "library/PhotoLibraryManager.h"
-#include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
 #include "ui/window/MainWindow.h"
@@ -88,33 +87,14 @@ void PhotoListViewController::viewDidLoad()
     table->setItemModel(m_model);
     table->itemDelegate()->setThumbnails(m_thumbnails);
     table->setReorderTest([this] { return canReorder(); });
-    table->setHotKeyTest([this](const QKeyEvent& event) {
-        if (m_hooks.isHotKey)
-            return m_hooks.isHotKey(event);
-        const ViewerPresentationHost* viewer = presentationHost();
-        return viewer && viewer->isKeywordHotKey(event);
-    });
+    table->setHotKeyTest([this](const QKeyEvent& event) { return isKeywordHotKey(event); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PhotoListViewController::pushTableSelectionToAssetCollection);
     connect(table, &PhotoListTableView::visibleRowsMayHaveChanged, this, &PhotoListViewController::updateVisibleRows);
-    connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) {
-        if (m_hooks.showSingle)
-            m_hooks.showSingle(row);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->showSingle(row);
-    });
-    connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] {
-        if (m_hooks.removeAssets)
-            m_hooks.removeAssets();
-        else
-            ActionRouter::shared().sendAction("removeAssets:", nullptr, m_tableView, m_tableView);
-    });
+    connect(table, &PhotoListTableView::showSingleRequested, this, [this](int row) { showSingle(row); });
+    connect(table, &PhotoListTableView::removeAssetsRequested, this, [this] { removeAssets(m_tableView); });
     connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        const std::optional<int> row = index.isValid() ? std::optional<int>(index.row()) : std::nullopt;
-        if (m_hooks.doubleClickPhoto)
-            m_hooks.doubleClickPhoto(row);
-        else if (ViewerPresentationHost* viewer = presentationHost())
-            viewer->doubleClickPhoto(row);
+        doubleClickPhoto(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
     });
     // The shared photo menu without the share item; its commands ask actionSelection() for the photos.
     QMenu* actionMenu = ActionMenuController::shared().makeActionMenu(false, table);
@@ -136,25 +116,9 @@ void PhotoListViewController::viewDidLoad()
     connect(delegate, &PhotoListItemDelegate::ratingClicked, this,
             [this](int row, int rating) { setStarRating(m_model->asset(row), rating); });
     connect(table, &PhotoListTableView::reorderRequested, this, &PhotoListViewController::reorder);
-    connect(table, &PhotoListTableView::dragStarted, this, &PhotoListViewController::dragStarted);
-    connect(table, &PhotoListTableView::dragEnded, this, &PhotoListViewController::dragEnded);
     view()->installEventFilter(this);
     if (isShown())
         attachAssetCollection();
-}
-
-void PhotoListViewController::setHooks(Hooks hooks)
-{
-    m_hooks = std::move(hooks);
-}
-
-void PhotoListViewController::assetCollectionWillChange()
-{
-    Q_ASSERT(Dispatch::isMainThread());
-    if (assetCollection()) {
-        saveScrollPosition();
-        disconnect(m_selectionWatch);
-    }
 }
 
 void PhotoListViewController::assetCollectionDidChange()
@@ -173,10 +137,7 @@ void PhotoListViewController::attachAssetCollection()
     if (!isViewLoaded() || !m_tableView)
         return;
     AssetCollection* collection = assetCollection().get();
-    disconnect(m_selectionWatch);
-    if (collection)
-        m_selectionWatch = connect(collection, &AssetCollection::selectionIndexesChanged, this,
-                                   &PhotoListViewController::collectionSelectionChanged);
+    followSelection(collection);
     stopObservingAll();
     m_thumbnails->clear();
     m_model->setAssetCollection(collection);
@@ -192,7 +153,7 @@ void PhotoListViewController::detachAssetCollection()
 {
     if (!isAttached())
         return;
-    disconnect(m_selectionWatch);
+    followSelection(nullptr);
     stopObservingAll();
     m_thumbnails->clear();
     m_model->setAssetCollection(nullptr);
@@ -286,10 +247,7 @@ void PhotoListViewController::pushSelectedAssetsToViewer()
     const AssetCollectionPtr collection = assetCollection();
     if (!collection || !isViewLoaded() || !view()->isVisible())
         return;
-    if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(collection->selectedAssets());
-    else if (ViewerPresentationHost* viewer = presentationHost())
-        viewer->setSelectedAssets(collection->selectedAssets());
+    tellSelectedAssets(collection->selectedAssets(), true);
 }
 
 void PhotoListViewController::collectionSelectionChanged()
@@ -431,7 +389,7 @@ void PhotoListViewController::reorder(const std::set<int>& rows, int dropRow)
 {
     const AssetCollectionPtr shown = assetCollection();
     const PHAssetCollectionPtr album = shownAlbum();
-    if (rows.empty() || m_draggedAssets.empty() || !album || shown->fetchResult().isNull() || !canReorder()
+    if (rows.empty() || !album || shown->fetchResult().isNull() || !canReorder()
         || !m_model->isCurrent())
         return;
     // The dragged rows become the selection; the collection carries it over to where the library puts them, so
@@ -451,24 +409,6 @@ void PhotoListViewController::reorder(const std::set<int>& rows, int dropRow)
                                     });
 }
 
-void PhotoListViewController::dragStarted(const std::set<int>& rows)
-{
-    m_draggedAssets.clear();
-    for (int row : rows)
-        if (PHAssetPtr asset = m_model->asset(row))
-            m_draggedAssets.push_back(std::move(asset));
-}
-
-void PhotoListViewController::dragEnded()
-{
-    m_draggedAssets.clear();
-}
-
-void PhotoListViewController::draggedAssetsWereDropped()
-{
-    if (!m_draggedAssets.empty() && assetCollection())
-        assetCollection()->setSelectedAssets(m_draggedAssets);
-}
 
 void PhotoListViewController::appeared()
 {

@@ -40,16 +40,6 @@ public:
     AssetCollectionItemModel* itemModel() const { return m_model; }
     PhotoListThumbnails* thumbnails() const { return m_thumbnails; }
 
-    // Stand-ins for the viewer around the list (tests and benchmarks); without one the list talks to its viewer.
-    struct Hooks {
-        std::function<void(const AssetList&)> publishSelectedAssets;
-        std::function<void(int index)> showSingle;
-        std::function<void()> removeAssets;
-        std::function<void(std::optional<int> index)> doubleClickPhoto;
-        std::function<bool(const QKeyEvent&)> isHotKey;
-    };
-    void setHooks(Hooks hooks);
-
     // The right-clicked row's photo while its menu is open and the row is not selected; none: the selection.
     std::optional<AssetList> actionSelection() const override;
 
@@ -59,10 +49,6 @@ public:
     std::set<int> observedRows() const;
     QStringList observedIdentifiers() const;
 
-    // Photos dragged out of this list; a destination that took them makes them the selection.
-    AssetList draggedAssets() const { return m_draggedAssets; }
-    void draggedAssetsWereDropped();
-
     void pushSelectionToTable();
     void pushTableSelectionToAssetCollection();
     void pushSelectedAssetsToViewer();
@@ -71,7 +57,6 @@ public:
     void updateVisibleRows();
 
 protected:
-    void assetCollectionWillChange() override;
     void assetCollectionDidChange() override;
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -87,27 +72,22 @@ private:
 
     void attachAssetCollection();
     void detachAssetCollection();
-    void collectionSelectionChanged();
+    void collectionSelectionChanged() override;
     void collectionContentChanged(bool incremental);
     void stopObservingAll();
     void scheduleVisibleRowsUpdate();
     void restoreScrollPosition();
     void toggleFavorite(int row);
     void reorder(const std::set<int>& rows, int dropRow);
-    void dragStarted(const std::set<int>& rows);
-    void dragEnded();
     void appeared();
     void disappeared();
 
     QPointer<PhotoListTableView> m_tableView;
     AssetCollectionItemModel* m_model;
     PhotoListThumbnails* m_thumbnails;
-    Hooks m_hooks;
     QHash<QString, Observed> m_observed; // by local identifier
-    AssetList m_draggedAssets;
     bool m_suspendSelectionPush = false;
     bool m_didAppearOnce = false;
     bool m_menuOpen = false;
     QTimer m_visibleRowsTimer;
-    QMetaObject::Connection m_selectionWatch;
 };

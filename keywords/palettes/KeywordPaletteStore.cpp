@@ -1,5 +1,7 @@
 #include "keywords/palettes/KeywordPaletteStore.h"
 
+#include "platform/plist/PropertyListValues.h"
+
 #include <QMetaType>
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,49 +15,18 @@ const QString uuidKey = QStringLiteral("uuid");
 const QString keywordsKey = QStringLiteral("keywords");
 const QString enabledKey = QStringLiteral("enabled");
 
-bool holds(const QVariant& value, int type) { return value.userType() == type; }
-
-bool holdsInteger(const QVariant& value)
-{
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool readOptionalString(const QVariantMap& map, const QString& key, std::optional<QString>& out, QString* error)
-{
-    const auto found = map.constFind(key);
-    if (found == map.constEnd())
-        return true;
-    if (!holds(*found, QMetaType::QString))
-        return fail(error, QStringLiteral("The value of \"%1\" is not a string.").arg(key));
-    out = found->toString();
-    return true;
-}
+using namespace PropertyListValues;
 
 bool readKeywords(const QVariantMap& map, std::optional<QStringList>& out, QString* error)
 {
     const auto found = map.constFind(keywordsKey);
     if (found == map.constEnd())
         return true;
-    if (!holds(*found, QMetaType::QVariantList))
+    if (!isList(*found))
         return fail(error, QStringLiteral("The value of \"keywords\" is not an array."));
     QStringList keywords;
     for (const QVariant& keyword : found->toList()) {
-        if (!holds(keyword, QMetaType::QString))
+        if (!isText(keyword))
             return fail(error, QStringLiteral("A keyword is not a string."));
         keywords.append(keyword.toString());
     }
@@ -65,7 +36,7 @@ bool readKeywords(const QVariantMap& map, std::optional<QStringList>& out, QStri
 
 KeywordPalettePtr readPalette(const QVariant& value, QString* error)
 {
-    if (!holds(value, QMetaType::QVariantMap)) {
+    if (!isDictionary(value)) {
         fail(error, QStringLiteral("A palette is not a dictionary."));
         return nullptr;
     }
@@ -74,7 +45,7 @@ KeywordPalettePtr readPalette(const QVariant& value, QString* error)
     std::optional<QString> name;
     std::optional<QStringList> keywords;
     std::optional<bool> enabled;
-    if (!readOptionalString(map, uuidKey, uuid, error) || !readOptionalString(map, nameKey, name, error)
+    if (!readText(map, uuidKey, uuid, error) || !readText(map, nameKey, name, error)
         || !readKeywords(map, keywords, error))
         return nullptr;
     if (!uuid) {
@@ -82,7 +53,7 @@ KeywordPalettePtr readPalette(const QVariant& value, QString* error)
         return nullptr;
     }
     if (const auto found = map.constFind(enabledKey); found != map.constEnd()) {
-        if (!holds(*found, QMetaType::Bool)) {
+        if (!isBoolean(*found)) {
             fail(error, QStringLiteral("The value of \"enabled\" is not a Boolean."));
             return nullptr;
         }
@@ -117,20 +88,20 @@ QVariant KeywordPaletteStore::toPropertyList() const
 
 std::optional<KeywordPaletteStore> KeywordPaletteStore::fromPropertyList(const QVariant& value, QString* error)
 {
-    if (!holds(value, QMetaType::QVariantMap)) {
+    if (!isDictionary(value)) {
         fail(error, QStringLiteral("The root is not a dictionary."));
         return std::nullopt;
     }
     const QVariantMap root = value.toMap();
     KeywordPaletteStore store;
-    const auto version = root.constFind(versionKey);
-    if (version == root.constEnd() || !holdsInteger(*version)) {
+    const std::optional<qint64> version = integerValue(root.value(versionKey));
+    if (!version) {
         fail(error, QStringLiteral("The file has no integer \"version\"."));
         return std::nullopt;
     }
-    store.version = version->toLongLong();
+    store.version = *version;
     if (const auto found = root.constFind(palettesKey); found != root.constEnd()) {
-        if (!holds(*found, QMetaType::QVariantList)) {
+        if (!isList(*found)) {
             fail(error, QStringLiteral("The value of \"palettes\" is not an array."));
             return std::nullopt;
         }

@@ -8,6 +8,7 @@
 #include "platform/photos/PHLibraryBuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -26,14 +27,30 @@ PHAssetCollectionPtr CollectionBenchLibrary::libraryCollection() const
     return PHAssetCollection::transientAssetCollection(PHAsset::fetchAssets(PHFetchOptions(library)), QStringLiteral("Library"));
 }
 
+namespace {
+
+// Raised whenever the library made below changes: a kept library made by another version is made again.
+constexpr int kGeneratorVersion = 2;
+
+QString versionPath(const QString& library) { return library + QStringLiteral(".version"); }
+
+bool madeByThisVersion(const QString& library)
+{
+    QFile file(versionPath(library));
+    return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == QByteArray::number(kGeneratorVersion);
+}
+
+} // namespace
+
 CollectionBenchLibrary::CollectionBenchLibrary()
 {
     const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
     const QString folder = keep.isEmpty() ? dir.path() : keep;
     path = folder + QStringLiteral("/Collections.photolibrary");
-    if (!keep.isEmpty() && (library = PHPhotoLibrary::open(path)))
+    if (!keep.isEmpty() && madeByThisVersion(path) && (library = PHPhotoLibrary::open(path)))
         return;
     QDir().mkpath(folder);
+    QFile::remove(versionPath(path));
     QDir(path).removeRecursively();
     QString error;
     library = PHPhotoLibrary::create(path, &error);
@@ -88,4 +105,7 @@ CollectionBenchLibrary::CollectionBenchLibrary()
         std::fprintf(stderr, "Cannot fill the benchmark library: %s\n", qPrintable(error));
         std::abort();
     }
+    QFile version(versionPath(path));
+    if (version.open(QIODevice::WriteOnly))
+        version.write(QByteArray::number(kGeneratorVersion) + '\n');
 }

@@ -62,6 +62,11 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
     const auto collection = bench.libraryCollection();
     std::string slowestName;
     Spread slowest;
+    if (!benchsummary::check(state, CollectionAssetCollection(collection, CollectionFilterOptions{}).count()
+                                        == CollectionBenchLibrary::kPhotos,
+                             "the library does not hold 100,000 photos"))
+        return;
+    bool eachShowedSome = true;
     for (auto _ : state) {
         for (const NamedFilter& filter : filters()) {
             int shown = 0;
@@ -73,12 +78,15 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
             });
             state.counters[std::string(filter.name) + " ms"] = time.median * 1e3;
             state.counters[std::string(filter.name) + " shown"] = shown;
+            eachShowedSome = eachShowedSome && shown > 0 && shown <= CollectionBenchLibrary::kPhotos;
             if (time.median > slowest.median) {
                 slowest = time;
                 slowestName = filter.name;
             }
         }
     }
+    // Every filter kept some of the library's photos, none more than it holds.
+    benchsummary::check(state, eachShowedSome, "a filter showed no photo, or more than the library holds");
     benchsummary::addTimeRow("Filtered library collection on 100,000 photos, the slowest of 9 filters (" + slowestName + ")",
                              slowest, 0.100);
 }
@@ -165,8 +173,7 @@ void BM_ChangeTouching100ShownPhotosEndToEnd(benchmark::State& state)
                 change(photos, false);
                 failed = !watch.wait() || failed;
             }
-            if (failed)
-                state.SkipWithError("a collection did not apply the change, or lost its selection");
+            benchsummary::check(state, !failed, "a collection did not apply the change, or lost its selection");
         }
         const Spread total = benchsummary::spread(endToEnd);
         const Spread main = benchsummary::spread(mainThread);

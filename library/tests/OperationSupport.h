@@ -42,6 +42,15 @@ inline QStringList albumContents(const PHAssetCollectionPtr& album)
     return identifiers;
 }
 
+// Every change task so far has completed, its completion included (tests end only then, so the next starts clean).
+inline bool allChangesComplete()
+{
+    for (const auto& task : PhotoLibraryTask::tasks())
+        if (!task->isReady())
+            return false;
+    return true;
+}
+
 // Waits until the newest task's change has completed, so an undo or redo issued next is not dropped.
 inline bool waitForNewestTask()
 {

@@ -5,9 +5,10 @@
 #include "naming/NamingStrings.h"
 #include "naming/TextTokenFormatTransformer.h"
 
+#include "platform/plist/PropertyListValues.h"
+
 #include <QUuid>
 
-#include <cmath>
 
 namespace {
 
@@ -21,56 +22,7 @@ const QString kCounterStart = QStringLiteral("counterStart");
 const QString kPresets = QStringLiteral("presets");
 const QString kVersion = QStringLiteral("version");
 
-bool isText(const QVariant& value) { return value.userType() == QMetaType::QString; }
-
-bool isList(const QVariant& value)
-{
-    return value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QStringList;
-}
-
-bool isDictionary(const QVariant& value)
-{
-    return value.userType() == QMetaType::QVariantMap || value.userType() == QMetaType::QVariantHash;
-}
-
-// Whole numbers of any integer type, and whole reals as JSON numbers arrive.
-std::optional<qint64> integerValue(const QVariant& value)
-{
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (number == std::floor(number) && std::abs(number) < 9.0e15)
-            return qint64(number);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-bool fail(QString* error, const QString& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-// A present key must hold text; a missing one leaves the field absent.
-bool readText(const QVariantMap& map, const QString& key, std::optional<QString>& field, QString* error)
-{
-    const auto found = map.constFind(key);
-    if (found == map.constEnd())
-        return true;
-    if (!isText(*found))
-        return fail(error, QStringLiteral("\"%1\" is not a string").arg(key));
-    field = found->toString();
-    return true;
-}
+using namespace PropertyListValues;
 
 void putText(QVariantMap& map, const QString& key, const std::optional<QString>& field)
 {

@@ -6,6 +6,7 @@
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 
 using namespace PhotosInternal;
@@ -38,6 +39,50 @@ PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsForAsset(const PHAsset& asset, 
     return fetchRelated<PHKeyword>(FetchKind::KeywordsForAsset, asset, options);
 }
 
+namespace {
+
+// Runs one keyword read on the library the options name, else `objectLibrary`; a failure is printed, handed to
+// `failure` and gives false.
+bool readKeywords(const PHFetchOptions& options, const std::shared_ptr<LibraryCore>& objectLibrary, PHError* failure,
+                  const std::function<void(SqlConnection&, QString*)>& read)
+{
+    const auto core = libraryFor(options, objectLibrary);
+    QString error;
+    if (!core)
+        error = QStringLiteral("No photo library is open");
+    else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(PHObjectKind::Keyword))
+        error = injected->description;
+    else if (auto db = core->connection(&error))
+        read(*db, &error);
+    else if (error.isEmpty())
+        error = QStringLiteral("The library's database cannot be opened");
+    if (error.isEmpty())
+        return true;
+    std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+    if (failure)
+        *failure = PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error};
+    return false;
+}
+
+QHash<QString, qsizetype> countTitles(const std::vector<qint64>& rowIds, const PHFetchOptions& options,
+                                      const std::shared_ptr<LibraryCore>& objectLibrary, PHError* failure)
+{
+    QHash<QString, qsizetype> counts;
+    if (rowIds.empty())
+        return counts;
+    std::vector<std::pair<QString, qint64>> rows;
+    if (!readKeywords(options, objectLibrary, failure, [&](SqlConnection& db, QString* error) {
+            rows = runKeywordTitleCountsQuery(db, rowIds, options, error);
+        }))
+        return counts;
+    counts.reserve(qsizetype(rows.size()));
+    for (auto& [title, count] : rows)
+        counts.insert(std::move(title), qsizetype(count));
+    return counts;
+}
+
+} // namespace
+
 std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchResult<PHAsset>& assets,
                                                                 const std::vector<int>& indexes,
                                                                 const PHFetchOptions& options, PHError* failure)
@@ -62,23 +107,11 @@ std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchRes
     }
     if (wanted.empty())
         return titles;
-    const auto core = libraryFor(options, assets.data()->core());
-    QString error;
     std::vector<AssetKeywordTitle> rows;
-    if (!core)
-        error = QStringLiteral("No photo library is open");
-    else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(PHObjectKind::Keyword))
-        error = injected->description;
-    else if (auto db = core->connection(&error))
-        rows = runKeywordTitlesQuery(*db, wanted, options, &error);
-    else if (error.isEmpty())
-        error = QStringLiteral("The library's database cannot be opened");
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
-        if (failure)
-            *failure = PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error};
+    if (!readKeywords(options, assets.data()->core(), failure, [&](SqlConnection& db, QString* error) {
+            rows = runKeywordTitlesQuery(db, wanted, options, error);
+        }))
         return titles;
-    }
     for (const AssetKeywordTitle& row : rows) {
         if (!row.title)
             continue;
@@ -89,4 +122,36 @@ std::vector<QStringList> PHKeyword::fetchKeywordTitlesForAssets(const PHFetchRes
             titles[slot].append(*row.title);
     }
     return titles;
+}
+
+QHash<QString, qsizetype> PHKeyword::fetchKeywordTitleCounts(const PHFetchResult<PHAsset>& assets,
+                                                             const std::vector<int>& indexes,
+                                                             const PHFetchOptions& options, PHError* failure)
+{
+    if (assets.isNull())
+        return {};
+    const std::vector<qint64>& ids = assets.data()->ids();
+    std::vector<qint64> rowIds;
+    rowIds.reserve(indexes.size());
+    for (int index : indexes)
+        if (index >= 0 && size_t(index) < ids.size())
+            rowIds.push_back(ids[size_t(index)]);
+    return countTitles(rowIds, options, assets.data()->core(), failure);
+}
+
+QHash<QString, qsizetype> PHKeyword::fetchKeywordTitleCounts(const std::vector<std::shared_ptr<const PHAsset>>& assets,
+                                                             const PHFetchOptions& options, PHError* failure)
+{
+    // The photos' own rows: no refetch. Only photos of the library read count.
+    std::shared_ptr<LibraryCore> library;
+    for (const auto& asset : assets)
+        if (asset && (library = asset->libraryCore()))
+            break;
+    const std::shared_ptr<LibraryCore> read = libraryFor(options, library);
+    std::vector<qint64> rowIds;
+    rowIds.reserve(assets.size());
+    for (const auto& asset : assets)
+        if (asset && asset->rowId() != 0 && asset->libraryCore() == read)
+            rowIds.push_back(asset->rowId());
+    return countTitles(rowIds, options, read, failure);
 }

@@ -3,6 +3,7 @@
 #include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -39,6 +40,18 @@ public:
                                                                 const std::vector<int>& indexes,
                                                                 const PHFetchOptions& options,
                                                                 PHError* error = nullptr);
+
+    // For every keyword title the photos at `indexes` of `assets` carry, how many of those photos carry it: a photo
+    // counts once per title however many of its keywords share it, and once however often its index is given.
+    // Untitled keywords are skipped; the options' keyword condition applies. One grouped read in the library, no
+    // photo object made, safe off the main thread. Indexes out of range are passed over; a read that fails gives no
+    // counts and says why in `error` (left alone on success).
+    static QHash<QString, qsizetype> fetchKeywordTitleCounts(const PHFetchResult<PHAsset>& assets,
+                                                             const std::vector<int>& indexes,
+                                                             const PHFetchOptions& options, PHError* error = nullptr);
+    // The same for photos already made (their own rows; photos of another library than the one read are passed over).
+    static QHash<QString, qsizetype> fetchKeywordTitleCounts(const std::vector<std::shared_ptr<const PHAsset>>& assets,
+                                                             const PHFetchOptions& options, PHError* error = nullptr);
 
 private:
     std::optional<QString> m_title;

@@ -79,8 +79,7 @@ void BM_VerifyLargeFile(benchmark::State& state) {
     LargeFile& file = largeFile();
     for (auto _ : state) {
         const bool ok = VTSignatureVerifier::verifyFileAtPath(file.path, file.signature, file.publicKey);
-        if (!ok)
-            state.SkipWithError("verification failed");
+        benchsummary::check(state, ok, "verification failed");
         benchmark::DoNotOptimize(ok);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size));
@@ -118,8 +117,7 @@ void BM_VerifyShortMessage(benchmark::State& state) {
 BENCHMARK(BM_VerifyShortMessage)->Unit(benchmark::kMicrosecond);
 
 void BM_LibsodiumVerifyShortMessage(benchmark::State& state) {
-    if (sodium_init() < 0)
-        state.SkipWithError("libsodium unavailable");
+    benchsummary::check(state, sodium_init() >= 0, "libsodium unavailable");
     const ShortMessage m;
     for (auto _ : state)
         benchmark::DoNotOptimize(crypto_sign_verify_detached(m.signature, m.message, sizeof m.message, m.publicKey));
@@ -129,17 +127,16 @@ BENCHMARK(BM_LibsodiumVerifyShortMessage)->Unit(benchmark::kMicrosecond);
 // Whole-file verification against `openssl dgst -sha512` hashing the same (page-cached) file, in alternating rounds.
 void BM_VerifyLargeFileAgainstOpenssl(benchmark::State& state) {
     LargeFile& file = largeFile();
-    if (!benchsummary::havePeer("openssl")) {
-        state.SkipWithError("openssl is not installed");
+    if (!benchsummary::check(state, benchsummary::havePeer("openssl"), "openssl is not installed"))
         return;
-    }
     for (auto _ : state) {
         bool ok = true;
+        bool peerOk = true;
         const auto paired = benchsummary::interleave(
             9, [&] { ok = VTSignatureVerifier::verifyFileAtPath(file.path, file.signature, file.publicKey) && ok; },
-            [&] { benchsummary::runProcess({"openssl", "dgst", "-sha512", file.path}); });
-        if (!ok)
-            state.SkipWithError("verification failed");
+            [&] { peerOk = benchsummary::runProcess({"openssl", "dgst", "-sha512", file.path}) == 0 && peerOk; });
+        benchsummary::check(state, ok, "verification failed");
+        benchsummary::check(state, peerOk, "openssl did not hash the file");
         state.counters["ours_ms"] = paired.ours.median * 1e3;
         state.counters["openssl_ms"] = paired.peer.median * 1e3;
         state.counters["ratio"] = paired.ratio.median;
@@ -154,11 +151,19 @@ BENCHMARK(BM_VerifyLargeFileAgainstOpenssl)->Unit(benchmark::kMillisecond)->Iter
 
 // One short-message verification against libsodium's, each round 2,000 of them, in alternating rounds.
 void BM_VerifyShortMessageAgainstLibsodium(benchmark::State& state) {
-    if (sodium_init() < 0) {
-        state.SkipWithError("libsodium unavailable");
+    if (!benchsummary::check(state, sodium_init() >= 0, "libsodium unavailable"))
         return;
-    }
     const ShortMessage m;
+    // Both sides verify the good signature and refuse it on a changed message, so neither is timed failing early.
+    ShortMessage changed;
+    changed.message[7] ^= 1;
+    if (!benchsummary::check(state, ed25519Verify(m.signature, m.message, sizeof m.message, m.publicKey)
+                                        && !ed25519Verify(m.signature, changed.message, sizeof m.message, m.publicKey)
+                                        && crypto_sign_verify_detached(m.signature, m.message, sizeof m.message, m.publicKey) == 0
+                                        && crypto_sign_verify_detached(m.signature, changed.message, sizeof m.message,
+                                                                       m.publicKey) != 0,
+                             "a signature did not verify, or a changed message passed"))
+        return;
     constexpr int perRound = 2000;
     for (auto _ : state) {
         const auto paired = benchsummary::interleave(

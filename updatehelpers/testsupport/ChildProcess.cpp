@@ -1,11 +1,14 @@
 #include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/common/VTPidfd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,23 +100,62 @@ std::string BackgroundProgram::standardErrorSoFar() {
     return errText_;
 }
 
+bool BackgroundProgram::waitForStandardError(const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (errText_.find(text) != std::string::npos)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        // Sleeps in poll until the program writes (or closes) its standard error.
+        pollfd entry{err_, POLLIN, 0};
+        if (poll(&entry, 1, int(left.count())) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(err_, buffer, sizeof buffer);
+        if (got > 0)
+            errText_.append(buffer, size_t(got));
+        else if (got == 0 || errno != EINTR)
+            return errText_.find(text) != std::string::npos;
+    }
+}
+
 ProgramResult BackgroundProgram::wait(std::chrono::milliseconds limit) {
     if (reaped_)
         return result_;
     const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
+    // Sleeps in poll until the program ends (its pidfd turns readable) or writes; the limit only guards.
+    const int ended = vtPidfdOpen(pid_);
+    bool outOpen = true, errOpen = true;
     for (;;) {
         const pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_)
             break;
-        if (std::chrono::steady_clock::now() >= end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
             result_.timedOut = true;
             break;
         }
-        drain(10);
+        pollfd fds[3] = {{outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}, {ended, POLLIN, 0}};
+        if (poll(fds, 3, ended >= 0 ? int(left.count()) : std::min(int(left.count()), 10)) <= 0)
+            continue;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0)
+                (i == 0 ? outText_ : errText_).append(buffer, size_t(got));
+            else if (got == 0)
+                (i == 0 ? outOpen : errOpen) = false;
+        }
     }
+    if (ended >= 0)
+        close(ended);
     reaped_ = true;
     // Whatever the program wrote before it ended; its pipes may stay open in programs it started, so stop at once
     // when nothing more is there.
@@ -180,4 +222,34 @@ void ParkedProcess::reap() {
     if (pid_ > 0)
         waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+bool whenFolderChanges(const std::string& folder, const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit) {
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0)
+        throw std::runtime_error("inotify_init1 failed");
+    // Watching starts before the first question, so nothing that happens in between is missed.
+    if (inotify_add_watch(watch, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB)
+        < 0) {
+        close(watch);
+        throw std::runtime_error("cannot watch " + folder + ": " + strerror(errno));
+    }
+    const auto end = std::chrono::steady_clock::now() + limit;
+    bool held = condition();
+    while (!held) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd entry{watch, POLLIN, 0};
+        if (poll(&entry, 1, int(left.count())) > 0) {
+            alignas(inotify_event) char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+        held = condition();
+    }
+    close(watch);
+    return held;
 }

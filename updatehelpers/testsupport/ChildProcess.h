@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -28,6 +29,8 @@ public:
     bool isRunning();  // without reaping it
     ProgramResult wait(std::chrono::milliseconds limit = std::chrono::seconds(20));
     std::string standardErrorSoFar();  // what arrived until now
+    // Waits until the program's standard error holds `text` (true), or it closed or the limit passed without it.
+    bool waitForStandardError(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
     void drain(int timeoutMs);
@@ -52,14 +55,8 @@ private:
     int releaseFd_ = -1;
 };
 
-// Polls until the condition holds or the limit passes; true when it held.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        usleep(5000);
-    }
-    return condition();
-}
+// Waits until the condition holds, asking it again whenever an entry of `folder` is created, written, moved or
+// removed (what a child process does when it writes a marker or a log there); true when it held. The limit only
+// guards against a wait that would never end.
+bool whenFolderChanges(const std::string& folder, const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60));

@@ -1,4 +1,5 @@
 #include "updatehelpers/testsupport/TestBundles.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
 
 #include "updatehelpers/common/VTPathItems.h"
 #include "updatehelpers/common/VTPathText.h"
@@ -35,4 +36,10 @@ std::string bundleVersion(const std::string& bundlePath) { return readFile(bundl
 std::string launchMarkerPath(const std::string& bundlePath) {
     const std::string name = VTPathText::lastPathComponent(bundlePath);
     return VTPathText::joinPath(VTPathText::parentPath(bundlePath), name + ".launched");
+}
+
+bool waitForLaunchMarker(const std::string& bundlePath, std::chrono::milliseconds limit) {
+    const std::string marker = launchMarkerPath(bundlePath);
+    return whenFolderChanges(VTPathText::parentPath(bundlePath),
+                             [&] { return readFile(marker).find('\n') != std::string::npos; }, limit);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -27,3 +28,6 @@ std::string bundleVersion(const std::string& bundlePath);
 
 // Where the fake application records its start: "<folder>/<bundle name>.launched".
 std::string launchMarkerPath(const std::string& bundlePath);
+// Waits until the fake application started from the bundle has written its whole marker line (true), watching the
+// bundle's folder; the limit only guards.
+bool waitForLaunchMarker(const std::string& bundlePath, std::chrono::milliseconds limit = std::chrono::seconds(60));

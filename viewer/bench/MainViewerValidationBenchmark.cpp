@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace {
 
 void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
@@ -51,10 +53,8 @@ void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
         selection.add(i * 10);
     viewer->assetCollection()->setSelectionIndexes(selection);
     viewer->setSelectedAssets(viewer->assetCollection()->selectedAssets());
-    if (!viewer->selectedAssets() || viewer->selectedAssets()->size() != 10000) {
-        state.SkipWithError("the benchmark library is smaller than expected");
+    if (!benchsummary::check(state, viewer->selectedAssets() && viewer->selectedAssets()->size() == 10000, "the benchmark library is smaller than expected"))
         return;
-    }
 
     QList<QAction*> items = MainMenu::allItems(window.menuBar());
     items += MainMenu::allItems(viewer->sortMenu());
@@ -80,6 +80,11 @@ void BM_ValidateEveryMenuAndToolbarItem(benchmark::State& state)
             router.validate(item);
     }
     state.counters["items"] = double(items.size());
+    // Every menu was there and validation enabled what 10,000 selected photos allow.
+    const auto enabled = std::count_if(items.begin(), items.end(), [](const QAction* item) { return item->isEnabled(); });
+    state.counters["enabled"] = double(enabled);
+    benchsummary::check(state, items.size() >= 50 && enabled > 0 && toolbarItems.front()->isEnabled(),
+                        "the menus were not there, or nothing was enabled for the selected photos");
     benchsummary::addTimeRow("Viewer menu validation: every menu and toolbar item, 10,000 photos selected",
                              rounds.spread(), 20e-3);
 

@@ -68,10 +68,8 @@ int openAll(QMenu* menu)
 void BM_AlbumSubmenusOf2000AlbumsIn100Folders(benchmark::State& state)
 {
     static AlbumLibrary albums;
-    if (!albums.library) {
-        state.SkipWithError("the album library could not be made");
+    if (!benchsummary::check(state, albums.library != nullptr, "the album library could not be made"))
         return;
-    }
     AssetCollectionSupport::setLibraryForTesting(albums.library);
     Filler filler;
     benchsummary::Rounds rounds;
@@ -84,10 +82,8 @@ void BM_AlbumSubmenusOf2000AlbumsIn100Folders(benchmark::State& state)
             auto timed = rounds.time();
             seen = openAll(&menu);
         }
-        if (seen != kFolders * kAlbumsPerFolder) {
-            state.SkipWithError("not every album was listed");
+        if (!benchsummary::check(state, seen == kFolders * kAlbumsPerFolder, "not every album was listed"))
             break;
-        }
     }
     AssetCollectionSupport::setLibraryForTesting(nullptr);
     benchsummary::addTimeRow("Album submenus: 2,000 albums in 100 folders built as they open", rounds.spread(), 30e-3);

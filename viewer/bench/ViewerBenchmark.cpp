@@ -70,10 +70,8 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
     window->resize(1200, 800);
     window->show();
     viewer.showCollection(b.wholeLibrary);
-    if (viewer.assetCollection()->count() < 100000) {
-        state.SkipWithError("the benchmark library is smaller than expected");
+    if (!benchsummary::check(state, viewer.assetCollection()->count() >= 100000, "the benchmark library is smaller than expected"))
         return;
-    }
     auto* fetched = dynamic_cast<FetchedAssetCollection*>(viewer.assetCollection().get());
     fetched->filterOptions().mediaTypes = {PHAssetMediaType::Image};
     fetched->reload();
@@ -93,9 +91,8 @@ void BM_ShowLargeCollectionWithRememberedState(benchmark::State& state)
             settle();
         }
         state.PauseTiming();
-        if (viewer.assetCollection()->selectionIndexes().value_or(IndexSet()).count() != 10000 ||
-            viewer.selectedAssets().value_or(AssetList()).size() != 10000 || viewer.shownPresentation() != 1)
-            state.SkipWithError("the remembered state did not come back");
+        benchsummary::check(state, viewer.assetCollection()->selectionIndexes().value_or(IndexSet()).count() == 10000 &&
+            viewer.selectedAssets().value_or(AssetList()).size() == 10000 && viewer.shownPresentation() == 1, "the remembered state did not come back");
         viewer.showCollection(nullptr);
         settle();
         state.ResumeTiming();
@@ -116,10 +113,8 @@ size_t heapInUse()
 void BM_SwitchBetweenTwoAlbumsHundredTimes(benchmark::State& state)
 {
     ViewerBench& b = bench();
-    if (b.albums.size() < 2) {
-        state.SkipWithError("the benchmark library has too few albums");
+    if (!benchsummary::check(state, b.albums.size() >= 2, "the benchmark library has too few albums"))
         return;
-    }
     MainViewerViewController viewer(nullptr, b.defaults.get());
     viewer.view();
     const auto round = [&] {

@@ -93,10 +93,8 @@ bool changesComplete()
 void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
 {
     static RatingBench bench;
-    if (!bench.album) {
-        state.SkipWithError(("no benchmark library: " + bench.error).toStdString().c_str());
+    if (!benchsummary::check(state, bench.album != nullptr, ("no benchmark library: " + bench.error).toStdString()))
         return;
-    }
     MainWindow window;
     auto viewer = std::make_unique<MainViewerViewController>(nullptr, bench.defaults.get());
     window.setCentralWidget(viewer->view());
@@ -104,10 +102,8 @@ void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
     AssetCollection& shown = *viewer->assetCollection();
     shown.setSelectionIndexes(IndexSet::range(0, shown.count()));
     viewer->setSelectedAssets(shown.selectedAssets());
-    if (shown.count() != kPhotoCount) {
-        state.SkipWithError("the album does not hold every photo");
+    if (!benchsummary::check(state, shown.count() == kPhotoCount, "the album does not hold every photo"))
         return;
-    }
     auto observer = std::make_shared<DetailsObserver>(PHAsset::fetchAssets(*bench.album, PhotoLibraryManager::makeFetchOptions()));
     bench.library->registerChangeObserver(observer);
     UndoManager* undoManager = window.undoManager();
@@ -132,8 +128,7 @@ void BM_IncreaseStarRatingOf10000Photos(benchmark::State& state)
         undoManager->removeAllActions();
         state.ResumeTiming();
     }
-    if (!ok)
-        state.SkipWithError("a change did not complete, or the undo step was not named");
+    benchsummary::check(state, ok, "a change did not complete, or the undo step was not named");
     state.counters["photos"] = kPhotoCount;
     benchsummary::addTimeRow("Increase the star rating of 10,000 photos, one undo step, until the change details are in",
                              rounds.spread(), 1.0);

@@ -20,6 +20,16 @@ const QStringList keystrokes{QStringLiteral("key"), QStringLiteral("keyw"), QStr
 
 void searchKeystrokes(benchmark::State& state, HelpSearcher& searcher, const char* figure)
 {
+    // The index was read and answers: "keyword" names topics that have titles.
+    qsizetype found = 0;
+    qsizetype titled = 0;
+    searcher.search(QStringLiteral("keyword"), 20, [&](const QList<const HelpItem*>& items) {
+        found += items.size();
+        for (const HelpItem* item : items)
+            titled += !searcher.localizedTitles(item).isEmpty();
+    });
+    if (!benchsummary::check(state, found > 0 && titled == found, "the search found no titled topic for \"keyword\""))
+        return;
     int i = 0;
     benchsummary::Rounds rounds;
     for (auto _ : state) {

@@ -12,15 +12,31 @@
 
 namespace {
 
-// One benchmark that measures and checks, one whose own check fails after it measured, and one that rounds too
-// few times: the table must say so of the last two, and the program must end non-zero.
+// One benchmark that measures and checks, one whose own check fails after it measured, one that rounds too few
+// times, one that never checks and one whose second check fails: the table must say so of all but the first, and the
+// program must end non-zero.
 void BM_Checked(benchmark::State& state)
 {
-    for (auto _ : state) {
-    }
+    int points = 0;
+    for (auto _ : state)
+        points = 1000;
+    benchsummary::check(state, points == 1000, "the log was not read");
     benchsummary::addRow({"checked figure", "1 ms (1–1)", "≤ 2 ms", "", "", true});
 }
 BENCHMARK(BM_Checked)->Iterations(1);
+
+// Without a fixed iteration count Google Benchmark calls this several times (first with one iteration) before the
+// measured call: only the measured call's row counts.
+void BM_Calibrated(benchmark::State& state)
+{
+    benchsummary::Rounds rounds;
+    for (auto _ : state) {
+        auto timed = rounds.time();
+    }
+    benchsummary::check(state, true, "the input was missing");
+    benchsummary::addTimeRow("calibrated figure", rounds.spread(), 1.0);
+}
+BENCHMARK(BM_Calibrated)->MinTime(0.01);
 
 void BM_InputMissing(benchmark::State& state)
 {
@@ -35,9 +51,28 @@ void BM_OneRound(benchmark::State& state)
 {
     for (auto _ : state) {
     }
+    benchsummary::check(state, true, "the input was missing");
     benchsummary::addTimeRow("one-round figure", benchsummary::spread({0.001}), 0.002);
 }
 BENCHMARK(BM_OneRound)->Iterations(1);
+
+void BM_Unchecked(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::addTimeRow("figure nobody checked", benchsummary::spread({0.001, 0.001, 0.001}), 0.002);
+}
+BENCHMARK(BM_Unchecked)->Iterations(1);
+
+void BM_SecondCheckFails(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::check(state, true, "the input was missing");
+    benchsummary::check(state, false, "2 of 3 photos matched");
+    benchsummary::addTimeRow("half-checked figure", benchsummary::spread({0.001, 0.001, 0.001}), 0.002);
+}
+BENCHMARK(BM_SecondCheckFails)->Iterations(1);
 
 std::string readAll(const std::string& path)
 {
@@ -69,7 +104,15 @@ TEST(BenchSummary, AFailedCheckOrTooFewRoundsMakeERRORRowsAndANonZeroExit)
     EXPECT_NE(rows.find("unchecked figure\tERROR: the input was not there (measured 53 M/s (50–60))\t≥ 2 M/s\t\t\tERROR\n"),
               std::string::npos) << rows;
     EXPECT_NE(rows.find("one-round figure\tERROR: only 1 round(s) timed, too few for a median"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("figure nobody checked\tERROR: the benchmark checked neither its input nor its result"),
+              std::string::npos) << rows;
+    EXPECT_NE(rows.find("half-checked figure\tERROR: 2 of 3 photos matched"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("calibrated figure\tERROR"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("\t≤ 1000 ms\t\t\tyes\n"), std::string::npos) << rows;
+    EXPECT_EQ(errors.find("BM_Calibrated"), std::string::npos) << errors;
+    // Only the checked figures are met.
     EXPECT_EQ(rows.find("\tyes\n", rows.find("unchecked")), std::string::npos) << rows;
+    EXPECT_NE(errors.find("BM_Unchecked/iterations:1: the benchmark checked neither"), std::string::npos) << errors;
     unlink(summary.c_str());
     rmdir(folder);
 }

@@ -53,8 +53,7 @@ void BM_LocationPaneSelectionChange(benchmark::State& state)
         shown = shown && pane->assetAnnotations().size() == 1000 && pane->hasAssetLocation()
             && pane->mapView()->annotations().size() == 1001;
     }
-    if (!shown)
-        benchsummary::fail(state, "the pane did not show the 1,000 pins");
+    benchsummary::check(state, shown, "the pane did not show the 1,000 pins");
     benchsummary::addRow({"Location pane: selection change of 1,000 located photos (main thread)",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 10 ms", "", "",
                           shown && rounds.spread().median <= 10e-3});

@@ -56,10 +56,8 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
     auto polyline = std::make_shared<MapPolyline>(millionPointWalk());
     const double build = double(buildTimer.nsecsElapsed()) / 1e9;
     polyline->strokeColor = QColor(255, 58, 48);
-    if (polyline->points().size() != 1'000'000) {
-        benchsummary::fail(state, "the line does not hold its million points");
+    if (!benchsummary::check(state, polyline->points().size() == 1'000'000, "the line does not hold its million points"))
         return;
-    }
     QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
     const auto draw = [&] {
         frame.fill(Qt::white);
@@ -88,14 +86,9 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
             everyPanShowsTheTrack = everyPanShowsTheTrack && hasTrackColour(frame);
         }
     }
-    if (pans.empty()) {
-        benchsummary::fail(state, "the track is not in the first frame");
+    if (!benchsummary::check(state, !pans.empty(), "the track is not in the first frame")
+        || !benchsummary::check(state, everyPanShowsTheTrack, "a pan frame does not show the track"))
         return;
-    }
-    if (!everyPanShowsTheTrack) {
-        benchsummary::fail(state, "a pan frame does not show the track");
-        return;
-    }
     const benchsummary::Spread pan = benchsummary::spread(pans);
     if (!benchsummary::checkRounds(state, pan, 30))
         return;
@@ -158,10 +151,8 @@ std::vector<GPXTrack> walkOverThePhotos()
 void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
 {
     static Library library;
-    if (library.photos.size() != 10'000) {
-        benchsummary::fail(state, "no library of 10,000 photos: " + library.error.toStdString());
+    if (!benchsummary::check(state, library.photos.size() == 10'000, "no library of 10,000 photos: " + library.error.toStdString()))
         return;
-    }
     const std::vector<GPXTrack> tracks = walkOverThePhotos();
     const GPXValueKeySet keys{GPXValueKey::Latitude, GPXValueKey::Longitude};
     std::vector<double> rounds;
@@ -213,10 +204,9 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
         }
     }
     TrackLogGeocodingViewController::alertRunner() = runModalAlert;
-    if (!allLocated || !oneStep) {
-        benchsummary::fail(state, allLocated ? "the change was not one undo step" : "not every photo was located");
+    if (!benchsummary::check(state, allLocated && oneStep,
+                             allLocated ? "the change was not one undo step" : "not every photo was located"))
         return;
-    }
     const benchsummary::Spread seconds = benchsummary::spread(rounds);
     if (!benchsummary::checkRounds(state, seconds, 3))
         return;

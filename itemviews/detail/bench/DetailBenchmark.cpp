@@ -107,10 +107,8 @@ LargeLibrary& largeLibrary()
 void stepAndTime(benchmark::State& state, bool final)
 {
     LargeLibrary& large = largeLibrary();
-    if (!large.ready) {
-        state.SkipWithError("no library");
+    if (!benchsummary::check(state, large.ready, "no library"))
         return;
-    }
     auto collection = std::make_shared<CollectionAssetCollection>(large.album, CollectionFilterOptions{});
     QThreadPool::globalInstance()->waitForDone();
     QWidget window;
@@ -143,15 +141,11 @@ void stepAndTime(benchmark::State& state, bool final)
                    (final && single.imageView()->image().width() != kPhotoSize.width()))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
-        if (single.assetLocalIdentifier() != expected) {
-            state.SkipWithError("another photo was shown");
+        if (!benchsummary::check(state, single.assetLocalIdentifier() == expected, "another photo was shown"))
             return;
-        }
         const QSize size = single.imageView()->image().size();
-        if (final ? size != kPhotoSize : size.width() > 256) {
-            state.SkipWithError("the picture is not the one asked for");
+        if (!benchsummary::check(state, final ? size == kPhotoSize : size.width() > 256, "the picture is not the one asked for"))
             return;
-        }
     }
     window.hide();
     single.setAssetCollection(nullptr);
@@ -202,10 +196,8 @@ void BM_SinglePanFrame(benchmark::State& state)
 {
     LargeLibrary& large = largeLibrary();
     const QImage decoded = large.ready ? large.decoded(0) : QImage();
-    if (decoded.size() != kPhotoSize) {
-        state.SkipWithError("no photo");
+    if (!benchsummary::check(state, decoded.size() == kPhotoSize, "no photo"))
         return;
-    }
     ShownPhoto shown(decoded);
     shown.scrollView->setMagnification(3.0);
     benchsummary::Rounds rounds;
@@ -216,8 +208,7 @@ void BM_SinglePanFrame(benchmark::State& state)
         shown.scrollView->scrollToPoint(QPointF(x, x / 2));
         shown.scrollView->viewport()->repaint();
     }
-    if (!shown.frameShowsThePhoto())
-        state.SkipWithError("the frame does not show the photo");
+    benchsummary::check(state, shown.frameShowsThePhoto(), "the frame does not show the photo");
     benchsummary::addTimeRow("Single view: pan frame of a 24 MP photo at 3×, 1200×800", rounds.spread(), 8e-3);
 }
 BENCHMARK(BM_SinglePanFrame)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -226,10 +217,8 @@ void BM_SingleZoomFrame(benchmark::State& state)
 {
     LargeLibrary& large = largeLibrary();
     const QImage decoded = large.ready ? large.decoded(0) : QImage();
-    if (decoded.size() != kPhotoSize) {
-        state.SkipWithError("no photo");
+    if (!benchsummary::check(state, decoded.size() == kPhotoSize, "no photo"))
         return;
-    }
     ShownPhoto shown(decoded);
     benchsummary::Rounds rounds;
     int step = 0;
@@ -241,8 +230,7 @@ void BM_SingleZoomFrame(benchmark::State& state)
         shown.scrollView->setMagnification(magnification, QPointF(500, 300));
         shown.scrollView->viewport()->repaint();
     }
-    if (!shown.frameShowsThePhoto())
-        state.SkipWithError("the frame does not show the photo");
+    benchsummary::check(state, shown.frameShowsThePhoto(), "the frame does not show the photo");
     benchsummary::addTimeRow("Single view: zoom frame of a 24 MP photo between 1× and 4×, 1200×800", rounds.spread(), 8e-3);
 }
 BENCHMARK(BM_SingleZoomFrame)->Unit(benchmark::kMillisecond)->Iterations(240);
@@ -250,10 +238,8 @@ BENCHMARK(BM_SingleZoomFrame)->Unit(benchmark::kMillisecond)->Iterations(240);
 void BM_CompareSyncedFrame(benchmark::State& state)
 {
     LargeLibrary& large = largeLibrary();
-    if (!large.ready) {
-        state.SkipWithError("no library");
+    if (!benchsummary::check(state, large.ready, "no library"))
         return;
-    }
     auto collection = std::make_shared<CollectionAssetCollection>(large.album, CollectionFilterOptions{});
     QThreadPool::globalInstance()->waitForDone();
     QWidget window;
@@ -279,9 +265,8 @@ void BM_CompareSyncedFrame(benchmark::State& state)
         compare.candidateScrollView()->scrollToPoint(QPointF(x, x / 3));
         compare.view()->repaint();
     }
-    if (compare.pickScrollView()->clipBounds() != compare.candidateScrollView()->clipBounds() ||
-        compare.pickScrollView()->magnification() != 2.0)
-        state.SkipWithError("the two sides are not in step");
+    benchsummary::check(state, compare.pickScrollView()->clipBounds() == compare.candidateScrollView()->clipBounds() &&
+        compare.pickScrollView()->magnification() == 2.0, "the two sides are not in step");
     window.hide();
     compare.setAssetCollection(nullptr);
     benchsummary::addTimeRow("Compare view: frame of two synced 24 MP photos at 2×, 1600×900", rounds.spread(), 12e-3);

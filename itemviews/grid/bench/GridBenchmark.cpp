@@ -27,9 +27,11 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,12 +41,16 @@ constexpr QSize kViewport(1600, 1000);
 constexpr double kZoom = 0.25;
 
 // Every photo of the benchmark library gets a small rendition on disk (links to a few pictures), so requests
-// are served from the thumbnail folder as the grid asks.
+// are served from the thumbnail folder as the grid asks. Made again when the marker names another version of what
+// is made here (the library may be kept between runs).
+constexpr int kThumbnailsVersion = 2;
+
 void fillThumbnailFolder(const CollectionBenchLibrary& bench)
 {
     const QString folder = bench.library->thumbnailsPath();
     const QString marker = folder + QStringLiteral("/.grid-bench");
-    if (QFile::exists(marker))
+    const QByteArray version = QByteArray::number(kThumbnailsVersion);
+    if (QFile made(marker); made.open(QIODevice::ReadOnly) && made.readAll().trimmed() == version)
         return;
     QStringList pictures;
     for (int i = 0; i < 12; ++i) {
@@ -63,9 +69,12 @@ void fillThumbnailFolder(const CollectionBenchLibrary& bench)
         const QString uuid = all.objectAt(i)->uuid();
         const QString dir = folder + QLatin1Char('/') + uuid.left(2);
         QDir().mkpath(dir);
-        QFile::link(pictures[i % pictures.size()], QStringLiteral("%1/%2_256.jpg").arg(dir, uuid));
+        const QString rendition = QStringLiteral("%1/%2_256.jpg").arg(dir, uuid);
+        QFile::remove(rendition);
+        QFile::link(pictures[i % pictures.size()], rendition);
     }
-    QFile(marker).open(QIODevice::WriteOnly);
+    if (QFile made(marker); made.open(QIODevice::WriteOnly))
+        made.write(version + '\n');
 }
 
 CollectionBenchLibrary& benchLibrary()
@@ -166,6 +175,12 @@ void BM_GridLayout(benchmark::State& state)
         benchmark::DoNotOptimize(layout.indexRangeInRect(QRectF(0, y, kViewport.width(), kViewport.height())));
         benchmark::DoNotOptimize(layout.itemFrame(99999));
     }
+    // The last photo lies at the bottom, and the top of the grid shows the first photos.
+    const auto top = layout.indexRangeInRect(QRectF(0, 0, kViewport.width(), kViewport.height()));
+    const QRectF last = layout.itemFrame(99999);
+    benchsummary::check(state, top && top->first == 0 && top->second > 0 && last.bottom() <= layout.contentHeight()
+                                   && last.bottom() > layout.contentHeight() - last.height() * 2,
+                        "the layout does not place the 100,000 photos");
     benchsummary::addTimeRow("Grid of 100,000 photos: layout at a new zoom and a visible-rect query", rounds.spread(),
                              1e-3, 1e6, "µs");
 }
@@ -191,8 +206,13 @@ void BM_Grid_SetCollectionToFirstPaint(benchmark::State& state)
             controller.collectionView()->viewport()->repaint();
         }
         state.PauseTiming();
+        const auto shown = controller.collectionView()->visibleRows();
+        const bool painted = collection->count() == 100000 && controller.itemModel()->rowCount() == 100000 && shown
+            && shown->first == 0 && shown->second >= 20;
         controller.setAssetCollection(nullptr);
         state.ResumeTiming();
+        if (!benchsummary::check(state, painted, "the frame did not show the first of 100,000 photos"))
+            break;
     }
     benchsummary::addTimeRow("Grid: a 100,000-photo collection set, to the first painted frame", rounds.spread(),
                              150e-3);
@@ -237,8 +257,18 @@ void BM_Grid_PaintFullViewport(benchmark::State& state)
         auto timed = rounds.time();
         shown.grid()->viewport()->repaint();
     }
+    const auto rows = shown.grid()->visibleRows();
+    int pictures = 0;
+    if (rows)
+        for (int i = rows->first; i <= rows->second; ++i)
+            pictures += !shown.controller.thumbnails()
+                             ->thumbnail(shown.collection->fetchResult().objectAt(i)->localIdentifier())
+                             .image.isNull();
+    state.counters["cells"] = rows ? double(rows->second - rows->first + 1) : 0;
+    // A full viewport: every cell on screen painted its thumbnail.
+    benchsummary::check(state, rows && rows->second - rows->first >= 40 && pictures == rows->second - rows->first + 1,
+                        "cells on screen without their thumbnails");
     benchsummary::addTimeRow("Grid: painting a full 1600×1000 viewport", rounds.spread(), 8e-3);
-    state.counters["cells"] = double(shown.grid()->visibleRows()->second - shown.grid()->visibleRows()->first + 1);
 }
 BENCHMARK(BM_Grid_PaintFullViewport)->Unit(benchmark::kMillisecond);
 
@@ -254,12 +284,14 @@ BENCHMARK(BM_List_PaintFullViewport)->Unit(benchmark::kMillisecond);
 
 // Top to bottom in 100 steps, each one frame; thumbnails arrive between frames as they decode.
 template <class Scroll>
-void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll prepare, const char* figure = nullptr)
+void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll prepare, const char* figure = nullptr,
+                  const std::function<bool()>& roundChecked = {})
 {
     std::vector<double> frames;
     std::vector<double> cpu;
     for (auto _ : state) {
-        prepare();
+        if (!prepare())
+            return;
         QScrollBar* bar = area.verticalScrollBar();
         for (int step = 0; step < 100; ++step) {
             QElapsedTimer frame;
@@ -271,6 +303,8 @@ void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll pre
             cpu.push_back(threadCpuMs() - cpuStart);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
+        if (roundChecked && !roundChecked())
+            return;
     }
     state.counters["median_frame_ms"] = median(frames);
     state.counters["median_frame_cpu_ms"] = median(cpu);
@@ -285,14 +319,29 @@ void scrollFrames(benchmark::State& state, QAbstractScrollArea& area, Scroll pre
 void BM_Grid_ScrollTopToBottom(benchmark::State& state)
 {
     ShownGrid shown;
+    PHCachingImageManager& images = PhotoImageLoader::sharedImageManager();
+    int arrived = 0;
+    QObject::connect(shown.controller.thumbnails(), &PhotoGridThumbnails::thumbnailArrived, [&] { ++arrived; });
     scrollFrames(state, *shown.grid(), [&] {
         // Every round decodes from the disk: neither the grid's thumbnails nor the shared image cache keep the last
-        // round's pictures.
+        // round's pictures (a decode still under way when the round ended lands after the first clearing).
         shown.controller.thumbnails()->clear();
-        PhotoImageLoader::sharedImageManager().clearMemoryCache();
+        images.clearMemoryCache();
         shown.grid()->scrollToBeginningOfDocument();
         pump();
-    }, "Grid: one frame scrolling top to bottom in 100 steps, thumbnails decoding");
+        shown.controller.thumbnails()->clear();
+        images.clearMemoryCache();
+        arrived = 0;
+        return benchsummary::check(state, images.memoryCacheCost() == 0 && shown.controller.thumbnails()->cachedBytes() == 0,
+                                   "a round started with pictures in memory");
+    }, "Grid: one frame scrolling top to bottom in 100 steps, thumbnails decoding", [&] {
+        // The round went from the top to the bottom of all 100,000 photos, and thumbnails arrived on the way.
+        QScrollBar* bar = shown.grid()->verticalScrollBar();
+        const auto rows = shown.grid()->visibleRows();
+        return benchsummary::check(state, shown.collection->count() == 100000 && bar->value() == bar->maximum() && rows
+                                              && rows->second == 99999 && arrived > 0,
+                                   "a round did not reach the last photo, or no thumbnail was decoded");
+    });
 }
 BENCHMARK(BM_Grid_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -302,6 +351,7 @@ void BM_List_ScrollTopToBottom(benchmark::State& state)
     scrollFrames(state, shown.list, [&] {
         shown.list.scrollToTop();
         pump();
+        return true;
     });
 }
 BENCHMARK(BM_List_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -337,6 +387,10 @@ void BM_Grid_SelectAll(benchmark::State& state)
     state.counters["publish_median_ms"] = median(publishing);
     state.counters["selected"] = double(shown.collection->selectionIndexes()->count());
     state.counters["published"] = double(published.size());
+    benchsummary::check(state, shown.collection->count() == 100000 && published.size() == 100000
+                                   && shown.collection->selectionIndexes()
+                                   && shown.collection->selectionIndexes()->count() == 100000,
+                        "not every one of 100,000 photos was selected and published");
     benchsummary::addTimeRow("Grid: select all of 100,000 photos", rounds.spread(), 50e-3);
 }
 BENCHMARK(BM_Grid_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -383,10 +437,12 @@ void BM_Grid_ChangeOf100VisiblePhotos(benchmark::State& state)
     shown.grid()->setFixedHeight(2600); // 100 photos on screen at this zoom
     shown.controller.view()->resize(kViewport.width(), 2600);
     pump();
-    applyVisibleChange(state, *shown.controller.itemModel(), *shown.collection, *shown.grid(), 0,
-                       "Grid: a change report naming 100 photos on screen applied and painted");
     const auto rows = shown.grid()->visibleRows();
     state.counters["cells_on_screen"] = rows ? double(rows->second - rows->first + 1) : 0;
+    // The 100 changed photos (the first 100) are all on screen.
+    benchsummary::check(state, rows && rows->first == 0 && rows->second >= 99, "the 100 changed photos are not all on screen");
+    applyVisibleChange(state, *shown.controller.itemModel(), *shown.collection, *shown.grid(), 0,
+                       "Grid: a change report naming 100 photos on screen applied and painted");
 }
 BENCHMARK(BM_Grid_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
 
@@ -399,13 +455,25 @@ void BM_List_ChangeOf100VisiblePhotos(benchmark::State& state)
 }
 BENCHMARK(BM_List_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
 
-// Heap in use beyond the collection's own fetch result, per photo, after showing, scrolling and selecting all: the
-// allocator's blocks in use, its small and its mapped ones (uordblks + hblkhd), less the two picture caches, which
-// are bounded in bytes and not per photo: the grid's thumbnails and the shared image cache.
+// Memory after showing 100,000 photos, scrolling through them and selecting all, beyond what the collection's own
+// fetch result holds. The allocator's blocks in use count both its small and its mapped ones (uordblks + hblkhd). Two
+// figures: the process's (heap and resident set, both picture caches in), and the grid's own (measured again once
+// both picture caches are emptied: they are bounded in bytes, not per photo).
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+double residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 void BM_Grid_MemoryPerPhoto(benchmark::State& state)
@@ -418,40 +486,58 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         images.clearMemoryCache();
         malloc_trim(0);
         const size_t before = heapInUse();
-        {
-            PhotoGridViewController controller;
-            controller.view()->resize(kViewport);
-            controller.headerDidChangeZoom(kZoom);
-            controller.view()->show();
-            controller.setAssetCollection(collection);
+        const double residentBefore = residentBytes();
+        PhotoGridViewController controller;
+        int arrived = 0;
+        QObject::connect(controller.thumbnails(), &PhotoGridThumbnails::thumbnailArrived, [&] { ++arrived; });
+        controller.view()->resize(kViewport);
+        controller.headerDidChangeZoom(kZoom);
+        controller.view()->show();
+        controller.setAssetCollection(collection);
+        pump();
+        QScrollBar* bar = controller.collectionView()->verticalScrollBar();
+        for (int step = 0; step < 10; ++step) {
+            bar->setValue(bar->maximum() * step / 9);
+            controller.collectionView()->viewport()->repaint();
             pump();
-            QScrollBar* bar = controller.collectionView()->verticalScrollBar();
-            for (int step = 0; step < 10; ++step) {
-                bar->setValue(bar->maximum() * step / 9);
-                controller.collectionView()->viewport()->repaint();
-            }
-            controller.collectionView()->selectAll();
-            pump();
-            const double used = double(heapInUse()) - double(before);
-            const double thumbnails = double(controller.thumbnails()->cachedBytes());
-            const double shared = double(images.memoryCacheCost());
-            const double perPhoto = (used - thumbnails - shared) / collection->count();
-            state.counters["bytes_per_photo"] = perPhoto;
-            if (collection->count() != 100000) {
-                benchsummary::fail(state, "the collection holds " + std::to_string(collection->count())
-                                              + " photos, not 100,000");
-                return;
-            }
-            char excluded[160];
-            std::snprintf(excluded, sizeof excluded, " bytes (heap in use, small and mapped blocks; excluded: the "
-                          "grid's thumbnails %.1f MB and the shared image cache %.1f MB)", thumbnails / 1e6, shared / 1e6);
-            benchsummary::addRow({"Grid: heap beyond the fetch result, per photo, the two picture caches excluded",
-                                  std::to_string(int(perPhoto + 0.5)) + excluded, "≤ 100 bytes", "", "",
-                                  perPhoto <= 100});
-            state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
-            state.counters["shared_cache_MB"] = shared / 1e6;
-            controller.setAssetCollection(nullptr);
         }
+        controller.collectionView()->selectAll();
+        pump();
+        const double process = double(heapInUse()) - double(before);
+        const double resident = residentBytes();
+        const double thumbnails = double(controller.thumbnails()->cachedBytes());
+        const double shared = double(images.memoryCacheCost());
+        // The grid's own: the same heap once both picture caches hold nothing.
+        controller.thumbnails()->clear();
+        images.clearMemoryCache();
+        pump();
+        images.clearMemoryCache();
+        malloc_trim(0);
+        const double own = double(heapInUse()) - double(before);
+        const int photos = collection->count();
+        const auto selected = collection->selectionIndexes();
+        const bool emptied = controller.thumbnails()->cachedBytes() == 0 && images.memoryCacheCost() == 0;
+        controller.setAssetCollection(nullptr);
+        if (!benchsummary::check(state, photos == 100000, "the collection holds " + std::to_string(photos)
+                                                               + " photos, not 100,000")
+            || !benchsummary::check(state, selected && selected->count() == photos, "select all did not select every photo")
+            || !benchsummary::check(state, arrived > 0 && thumbnails > 0, "no thumbnail arrived while scrolling")
+            || !benchsummary::check(state, emptied, "the picture caches did not empty"))
+            return;
+        const double perPhoto = own / photos;
+        state.counters["bytes_per_photo"] = perPhoto;
+        state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
+        state.counters["shared_cache_MB"] = shared / 1e6;
+        char text[320];
+        std::snprintf(text, sizeof text, "%.0f bytes (%.1f MB for 100,000 photos)", perPhoto, own / 1e6);
+        benchsummary::addRow({"Grid: its own heap beyond the fetch result, per photo, measured with the grid's "
+                              "thumbnails and the shared image cache emptied",
+                              text, "≤ 100 bytes", "", "", perPhoto <= 100});
+        std::snprintf(text, sizeof text, "%.1f MB heap beyond the fetch result (of it: the grid's thumbnails %.1f MB, "
+                      "the shared image cache %.1f MB); resident set %.0f MB (%.0f MB before the grid)",
+                      process / 1e6, thumbnails / 1e6, shared / 1e6, resident / 1e6, residentBefore / 1e6);
+        benchsummary::addRow({"Grid: the process's memory after showing 100,000 photos, scrolling and selecting all, "
+                              "nothing excluded", text});
     }
 }
 BENCHMARK(BM_Grid_MemoryPerPhoto)->Unit(benchmark::kMillisecond)->Iterations(1);

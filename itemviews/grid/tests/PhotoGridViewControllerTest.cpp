@@ -224,9 +224,7 @@ TEST(PhotoGridViewControllerTest, KeysCallTheViewerOrSelectByTitle)
     EXPECT_EQ(g.collectionSelection(), std::set<int>({4}));
 
     // A plain key the hot keys claim goes up to the window instead.
-    PhotoGridViewController::Hooks hooks;
-    hooks.isHotKey = [](const QKeyEvent& event) { return event.key() == Qt::Key_K; };
-    g.controller.setHooks(hooks);
+    g.controller.setKeywordHotKeyTestForTesting([](const QKeyEvent& event) { return event.key() == Qt::Key_K; });
     struct Catcher : QObject {
         int keys = 0;
         bool eventFilter(QObject*, QEvent* event) override

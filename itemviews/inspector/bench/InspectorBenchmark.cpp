@@ -107,9 +107,8 @@ void BM_InspectorSelectTenThousand(benchmark::State& state)
             QApplication::sendPostedEvents();
         }
         const KeywordTokenFieldController* keywords = inspector->keywordTokenFieldController();
-        if (inspector->isFavorite() != std::optional<bool>(false) || !keywords->keywordTitles()
-            || keywords->keywordTitles()->size() < 3)
-            state.SkipWithError("the fields were not filled");
+        benchsummary::check(state, inspector->isFavorite() == std::optional<bool>(false) && keywords->keywordTitles()
+            && keywords->keywordTitles()->size() >= 3, "the fields were not filled");
     }
     state.counters["photos"] = double(kPhotos);
     benchsummary::addTimeRow("Inspector: select 10,000 photos, fields ready", rounds.spread(), 100e-3);

@@ -106,16 +106,12 @@ std::set<int> rowsOnScreen(const PhotoListTableView& table)
     return rows;
 }
 
-// A time row that is met only when the benchmark's own checks held too.
-void checkedTimeRow(const std::string& figure, const benchsummary::Spread& seconds, double goalSeconds, bool checked,
-                    const std::string& failure)
+// A time row that is met only when the benchmark's own check held too; a failed check makes it an ERROR row.
+void checkedTimeRow(benchmark::State& state, const std::string& figure, const benchsummary::Spread& seconds,
+                    double goalSeconds, bool checked, const std::string& failure)
 {
-    std::ostringstream goal;
-    goal << "≤ " << goalSeconds * 1e3 << " ms";
-    std::string value = benchsummary::formatSpread(seconds, 1e3, "ms");
-    if (!checked)
-        value += " (check failed: " + failure + ")";
-    benchsummary::addRow({figure, value, goal.str(), "", "", checked && seconds.median <= goalSeconds});
+    benchsummary::check(state, checked, failure);
+    benchsummary::addTimeRow(figure, seconds, goalSeconds);
 }
 
 struct PaintCounter : QObject {
@@ -192,7 +188,7 @@ void BM_ListView_SetCollectionToFirstPaint(benchmark::State& state)
         controller.setAssetCollection(nullptr);
         state.ResumeTiming();
     }
-    checkedTimeRow("List: a 100,000-photo collection set, to the first painted frame", rounds.spread(), 150e-3, checked,
+    checkedTimeRow(state, "List: a 100,000-photo collection set, to the first painted frame", rounds.spread(), 150e-3, checked,
                    "no frame with 100,000 rows");
 }
 BENCHMARK(BM_ListView_SetCollectionToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -220,7 +216,7 @@ void BM_ListView_PaintFullViewport(benchmark::State& state)
     state.counters["rows"] = double(rows.size());
     state.counters["thumbnails"] = images;
     const bool checked = rows.size() >= 19 && images == int(rows.size()) && counter.paints == int(state.iterations());
-    checkedTimeRow("List: painting a full 1600×1000 viewport", rounds.spread(), 8e-3, checked,
+    checkedTimeRow(state, "List: painting a full 1600×1000 viewport", rounds.spread(), 8e-3, checked,
                    "rows on screen without their thumbnails");
     shown.table()->viewport()->removeEventFilter(&counter);
 }
@@ -256,8 +252,7 @@ void BM_ListView_OffScreenKeywordChange(benchmark::State& state)
     state.counters["block_reads"] = reads;
     std::ostringstream value;
     value << counter.paints << " repaints, " << reads << " reads, " << benchsummary::formatSpread(rounds.spread(), 1e6, "µs");
-    if (!inputChecked)
-        value << " (check failed: the photo was on screen)";
+    benchsummary::check(state, inputChecked, "the changed photo was on screen, or the watched rows were not those on screen");
     benchsummary::addRow({"List: a keyword change of an off-screen photo", value.str(), "no repaint, no refetch", "", "",
                           inputChecked && watched && counter.paints == 0 && reads == 0});
     shown.table()->viewport()->removeEventFilter(&counter);
@@ -300,7 +295,7 @@ void BM_ListView_ScrollKeepsTheWatchedRows(benchmark::State& state)
     std::ostringstream figure;
     figure << "List: one frame scrolling top to bottom in 100 steps; watched = on screen at " << equal << " of " << steps
            << " steps";
-    checkedTimeRow(figure.str(), rounds.spread(), 8e-3, steps > 0 && equal == steps, "watched photos differ from rows on screen");
+    checkedTimeRow(state, figure.str(), rounds.spread(), 8e-3, steps > 0 && equal == steps, "watched photos differ from rows on screen");
 }
 BENCHMARK(BM_ListView_ScrollKeepsTheWatchedRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

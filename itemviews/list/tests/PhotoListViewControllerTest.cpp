@@ -52,8 +52,8 @@ struct List {
         hooks.publishSelectedAssets = [this](const AssetList& assets) { published.push_back(assets); };
         hooks.showSingle = [this](int index) { calls.push_back(QStringLiteral("showSingle %1").arg(index)); };
         hooks.removeAssets = [this] { calls.push_back(QStringLiteral("removeAssets")); };
-        hooks.isHotKey = [](const QKeyEvent& event) { return event.key() == Qt::Key_K; };
         controller.setHooks(hooks);
+        controller.setKeywordHotKeyTestForTesting([](const QKeyEvent& event) { return event.key() == Qt::Key_K; });
         QWidget* view = controller.view();
         view->resize(size);
         controller.setAssetCollection(collection);

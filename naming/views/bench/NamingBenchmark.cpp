@@ -88,8 +88,8 @@ bool pumpUntil(const std::function<bool()>& done)
 void BM_PreviewAfterOneKeystroke(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    if (!fixture.ready)
-        return benchsummary::fail(state, "the library of 10,000 photos could not be made");
+    if (!benchsummary::check(state, fixture.ready, "the library of 10,000 photos could not be made"))
+        return;
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.plist")));
     defaults.setObject(qint64(1), QStringLiteral("rename.mode"));
@@ -114,8 +114,10 @@ void BM_PreviewAfterOneKeystroke(benchmark::State& state)
         }
         state.PauseTiming();
         // "photo 0" with every "o" replaced: the typed character reached the task and the sample.
-        if (sample->text() != QLatin1String("phXtX 0") || sheet.findReplaceStringTask().findString() != QLatin1String("o"))
-            return benchsummary::fail(state, "the preview showed " + sample->text().toStdString());
+        if (!benchsummary::check(state, sample->text() == QLatin1String("phXtX 0")
+                                             && sheet.findReplaceStringTask().findString() == QLatin1String("o"),
+                                     "the preview showed " + sample->text().toStdString()))
+            return;
         QTest::keyClick(find, Qt::Key_Backspace);
         pumpUntil([&] { return !sheet.waitingForSampleName(); });
         state.ResumeTiming();
@@ -127,8 +129,8 @@ BENCHMARK(BM_PreviewAfterOneKeystroke)->Unit(benchmark::kMillisecond)->Iteration
 void BM_ComputeTitlesTenThousand(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    if (!fixture.ready)
-        return benchsummary::fail(state, "the library of 10,000 photos could not be made");
+    if (!benchsummary::check(state, fixture.ready, "the library of 10,000 photos could not be made"))
+        return;
     TextTokenStringTask task;
     task.setFormat({AssetTokenFactory::makeToken(QStringLiteral("creationYear"), QStringLiteral("yyyy")),
                     QStringLiteral("-"),
@@ -145,9 +147,11 @@ void BM_ComputeTitlesTenThousand(benchmark::State& state)
         }
         state.PauseTiming();
         const auto last = titles.find(fixture.photos.back());
-        if (titles.size() != size_t(kPhotos) || last == titles.end()
-            || !last->second.endsWith(QStringLiteral(" 10000 Model 0")) || !last->second.startsWith(QStringLiteral("2024-")))
-            return benchsummary::fail(state, "wrong titles");
+        if (!benchsummary::check(state, titles.size() == size_t(kPhotos) && last != titles.end()
+                                             && last->second.endsWith(QStringLiteral(" 10000 Model 0"))
+                                             && last->second.startsWith(QStringLiteral("2024-")),
+                                     "wrong titles"))
+            return;
         state.ResumeTiming();
     }
     benchsummary::addTimeRow("computeTitles, 10,000 photos, date + counter + camera format", rounds.spread(), 0.2);
@@ -157,8 +161,8 @@ BENCHMARK(BM_ComputeTitlesTenThousand)->Unit(benchmark::kMillisecond)->Iteration
 void BM_OkOnTenThousand(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    if (!fixture.ready)
-        return benchsummary::fail(state, "the library of 10,000 photos could not be made");
+    if (!benchsummary::check(state, fixture.ready, "the library of 10,000 photos could not be made"))
+        return;
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.plist")));
     QWidget window;
@@ -189,8 +193,9 @@ void BM_OkOnTenThousand(benchmark::State& state)
         }
         state.PauseTiming();
         const AssetList first = PhotoLibraryManager::fetchAssetsByLocalIdentifier({fixture.photos.front()->localIdentifier()});
-        if (first.empty() || first.front()->title() != prefix + QStringLiteral("00001"))
-            return benchsummary::fail(state, "wrong first title");
+        if (!benchsummary::check(state, !first.empty() && first.front()->title() == prefix + QStringLiteral("00001"),
+                                     "wrong first title"))
+            return;
         sheet.reset();
         state.ResumeTiming();
     }

@@ -91,8 +91,7 @@ void BM_MapThousandPinsLayoutAndFrame(benchmark::State& state)
         map.view.removeAnnotations(pins);
         state.ResumeTiming();
     }
-    if (!drawn)
-        benchsummary::fail(state, "the frame did not show the pins over the land");
+    benchsummary::check(state, drawn, "the frame did not show the pins over the land");
     benchsummary::Row row{"Map: 1,000 pins laid out and a frame drawn",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 16 ms", "", "",
                           drawn && rounds.spread().median <= 16e-3};
@@ -122,8 +121,7 @@ void BM_MapPanAndZoomFrame(benchmark::State& state)
         if (!moved) fprintf(stderr, "step %d %f %f\n", step, map.view.centerCoordinate().latitude, map.view.centerCoordinate().longitude);
         ++step;
     }
-    if (!moved)
-        benchsummary::fail(state, "the map did not move");
+    benchsummary::check(state, moved, "the map did not move");
     benchsummary::addRow({"Map with 1,000 pins: one pan and zoom frame",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 16 ms", "", "",
                           moved && rounds.spread().median <= 16e-3});
@@ -133,10 +131,8 @@ BENCHMARK(BM_MapPanAndZoomFrame)->Unit(benchmark::kMillisecond);
 void BM_PlaceSearchKeystroke(benchmark::State& state)
 {
     const std::shared_ptr<const PlaceIndex> index = PlaceIndex::shared();
-    if (!index) {
-        benchsummary::fail(state, "no bundled places");
+    if (!benchsummary::check(state, index != nullptr, "no bundled places"))
         return;
-    }
     const QString queries[] = {QStringLiteral("P"), QStringLiteral("Pa"), QStringLiteral("Par")};
     const CoordinateRegion europe{{48, 6}, {20, 40}};
     benchsummary::Rounds rounds;
@@ -152,8 +148,8 @@ void BM_PlaceSearchKeystroke(benchmark::State& state)
             found = found && std::any_of(results.begin(), results.end(), [](const Placemark& p) { return p.name == "Paris"; });
         ++i;
     }
-    if (!found || index->size() < 20000)
-        benchsummary::fail(state, "the search did not find Paris among the bundled places");
+    benchsummary::check(state, found && index->size() >= 20000,
+                        "the search did not find Paris among the bundled places");
     benchsummary::addRow({"Place search over the bundled places: one keystroke",
                           benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 50 ms", "", "",
                           found && rounds.spread().median <= 50e-3});

@@ -574,6 +574,8 @@ SqlBuilder buildCollectionQuery(const FetchQuery& q)
 
 // The keyword fetches' own condition and order (shared by the per-photo fetch and the batch title read).
 void addKeywordOptions(SqlBuilder& b, const PHFetchOptions& options);
+// The condition alone (the grouped count has no order of its own).
+void addKeywordCondition(SqlBuilder& b, const PHFetchOptions& options);
 
 SqlBuilder buildKeywordQuery(const FetchQuery& q)
 {
@@ -608,6 +610,17 @@ SqlBuilder buildKeywordQuery(const FetchQuery& q)
 
 void addKeywordOptions(SqlBuilder& b, const PHFetchOptions& options)
 {
+    addKeywordCondition(b, options);
+    if (!addSortDescriptors(b, options.sortDescriptors(),
+                            [](const QString& key) -> const char* {
+                                return key == QLatin1String("title") ? "k.title" : nullptr;
+                            },
+                            "k.id ASC"))
+        b.add(" ORDER BY k.id ASC");
+}
+
+void addKeywordCondition(SqlBuilder& b, const PHFetchOptions& options)
+{
     const PHPredicate& p = options.predicate();
     if (!p.isNull()) {
         if (p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier
@@ -619,12 +632,6 @@ void addKeywordOptions(SqlBuilder& b, const PHFetchOptions& options)
             b.add(" AND 0");
         }
     }
-    if (!addSortDescriptors(b, options.sortDescriptors(),
-                            [](const QString& key) -> const char* {
-                                return key == QLatin1String("title") ? "k.title" : nullptr;
-                            },
-                            "k.id ASC"))
-        b.add(" ORDER BY k.id ASC");
 }
 
 SqlBuilder buildQuery(const FetchQuery& q)
@@ -745,26 +752,51 @@ SqlStatement prepareBound(SqlConnection& db, const SqlBuilder& b, QString* error
     return statement;
 }
 
+// A bound list of row ids, written directly: a JSON document of 100,000 numbers costs more than the read itself.
+QString idList(const std::vector<qint64>& ids)
+{
+    QString list;
+    list.reserve(int(ids.size()) * 8 + 2);
+    list += QLatin1Char('[');
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            list += QLatin1Char(',');
+        list += QString::number(ids[i]);
+    }
+    list += QLatin1Char(']');
+    return list;
+}
+
 SqlBuilder buildKeywordTitlesQuery(const std::vector<qint64>& assetIds, const PHFetchOptions& options)
 {
     // One bound list of photo ids; the keyword fetches' own condition and order keep each photo's titles in the
     // order its own keyword fetch gives.
     SqlBuilder b;
-    // The list is written directly: a JSON document of 100,000 numbers costs more than the read itself.
-    QString list;
-    list.reserve(int(assetIds.size()) * 8 + 2);
-    list += QLatin1Char('[');
-    for (size_t i = 0; i < assetIds.size(); ++i) {
-        if (i > 0)
-            list += QLatin1Char(',');
-        list += QString::number(assetIds[i]);
-    }
-    list += QLatin1Char(']');
     b.add("SELECT ak.asset_id, k.title FROM asset_keyword ak JOIN keyword k ON k.id = ak.keyword_id "
           "WHERE ak.asset_id IN (SELECT value FROM json_each(");
-    b.value(list);
+    b.value(idList(assetIds));
     b.add("))");
     addKeywordOptions(b, options);
+    return b;
+}
+
+SqlBuilder buildKeywordTitleCountsQuery(const std::vector<qint64>& assetIds, const PHFetchOptions& options)
+{
+    // Counted per keyword first (integers, no text touched per pair), then the few keyword rows give their titles;
+    // a photo carrying two keywords of one title counts once for it, so titles shared by several keywords are
+    // counted over distinct photos.
+    SqlBuilder b;
+    b.add("WITH picked(asset_id) AS (SELECT DISTINCT value FROM json_each(");
+    b.value(idList(assetIds));
+    b.add(")), per_keyword(keyword_id, n) AS (SELECT ak.keyword_id, COUNT(*) FROM picked p "
+          "JOIN asset_keyword ak ON ak.asset_id = p.asset_id GROUP BY ak.keyword_id), "
+          "titled AS (SELECT k.id, k.title, pk.n, COUNT(*) OVER (PARTITION BY k.title) AS sharing "
+          "FROM per_keyword pk JOIN keyword k ON k.id = pk.keyword_id WHERE k.title IS NOT NULL");
+    addKeywordCondition(b, options);
+    b.add(") SELECT title, n FROM titled WHERE sharing = 1 "
+          "UNION ALL SELECT k.title, COUNT(DISTINCT ak.asset_id) FROM picked p "
+          "JOIN asset_keyword ak ON ak.asset_id = p.asset_id JOIN titled k ON k.id = ak.keyword_id "
+          "WHERE k.sharing > 1 GROUP BY k.title");
     return b;
 }
 
@@ -809,6 +841,24 @@ std::vector<AssetKeywordTitle> runKeywordTitlesQuery(SqlConnection& db, const st
         return rows;
     while (statement.next())
         rows.push_back({statement.int64(0), statement.optionalText(1)});
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        rows.clear();
+    }
+    return rows;
+}
+
+std::vector<std::pair<QString, qint64>> runKeywordTitleCountsQuery(SqlConnection& db, const std::vector<qint64>& assetIds,
+                                                                  const PHFetchOptions& options, QString* error)
+{
+    std::vector<std::pair<QString, qint64>> rows;
+    auto statement = prepareBound(db, buildKeywordTitleCountsQuery(assetIds, options), error);
+    if (!statement.isValid())
+        return rows;
+    while (statement.next())
+        if (const std::optional<QString> title = statement.optionalText(0))
+            rows.emplace_back(*title, statement.int64(1));
     if (!db.lastError().isEmpty()) {
         if (error)
             *error = db.lastError();

@@ -80,4 +80,11 @@ struct AssetKeywordTitle {
 std::vector<AssetKeywordTitle> runKeywordTitlesQuery(SqlConnection& db, const std::vector<qint64>& assetIds,
                                                      const PHFetchOptions& options, QString* error = nullptr);
 
+// For every keyword title among the given photos' keywords (untitled ones skipped, the options' keyword condition
+// applied), how many of the photos carry it: a photo counts once per title, however many of its keywords share the
+// title, and once however often its id is given. One grouped read; the ids go in as one bound value. On a database
+// error gives an empty list and the message.
+std::vector<std::pair<QString, qint64>> runKeywordTitleCountsQuery(SqlConnection& db, const std::vector<qint64>& assetIds,
+                                                                  const PHFetchOptions& options, QString* error = nullptr);
+
 } // namespace PhotosInternal

@@ -47,6 +47,10 @@ void BM_TokenFieldLayoutAndPaint(benchmark::State& state)
         view.paint();
         benchmark::DoNotOptimize(view.image.bits());
     }
+    // Every token is in the field, which grew as tall as they need.
+    benchsummary::check(state, view.field->objectValue().size() == tokens.size()
+                                   && view.field->height() > view.scrollArea.height() * 10,
+                        "the field does not hold its 2,000 tokens laid out");
     benchsummary::addTimeRow("Token field of 2,000 tokens: layout and paint", rounds.spread(), 16e-3);
 }
 BENCHMARK(BM_TokenFieldLayoutAndPaint)->Unit(benchmark::kMillisecond);
@@ -60,6 +64,7 @@ void BM_TokenFieldKeystroke(benchmark::State& state)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     benchsummary::Rounds rounds;
+    bool typed = true;
     for (auto _ : state) {
         {
             auto timed = rounds.time();
@@ -68,9 +73,13 @@ void BM_TokenFieldKeystroke(benchmark::State& state)
             view.paint();
         }
         state.PauseTiming();
+        // The key reached the field: the caret moved past the typed letter, and the backspace took it away.
+        typed = typed && view.field->selectionStart() == 11 && view.field->completionSubstring() == QLatin1String("a");
         QApplication::sendEvent(view.field, &backspace);
+        typed = typed && view.field->selectionStart() == 10;
         state.ResumeTiming();
     }
+    benchsummary::check(state, typed, "the typed letter did not reach the field");
     benchsummary::addTimeRow("Token field of 2,000 tokens: one keystroke", rounds.spread(), 4e-3);
 }
 BENCHMARK(BM_TokenFieldKeystroke)->Unit(benchmark::kMillisecond);

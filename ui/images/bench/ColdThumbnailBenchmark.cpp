@@ -300,14 +300,10 @@ std::vector<std::string> djpegOneEighth() { return {"djpeg", "-scale", "1/8", "-
 void BM_ColdThumbnailsOneCoreAgainstDjpeg(benchmark::State& state)
 {
     CameraFiles& camera = cameraFiles();
-    if (!camera.ready()) {
-        state.SkipWithError("cannot make the camera files");
+    if (!benchsummary::check(state, camera.ready(), "cannot make the camera files"))
         return;
-    }
-    if (!benchsummary::havePeer("djpeg")) {
-        state.SkipWithError("djpeg is not installed (bench/run installs libjpeg-turbo-progs)");
+    if (!benchsummary::check(state, benchsummary::havePeer("djpeg"), "djpeg is not installed (bench/run installs libjpeg-turbo-progs)"))
         return;
-    }
     cpu_set_t everywhere;
     sched_getaffinity(0, sizeof everywhere, &everywhere);
     const int cpu = sched_getcpu();
@@ -335,8 +331,7 @@ void BM_ColdThumbnailsOneCoreAgainstDjpeg(benchmark::State& state)
         tinyArgv.push_back(camera.tiny.toStdString());
         const benchsummary::Spread start = benchsummary::repeat(kFiles, [&] { benchsummary::runProcess(tinyArgv); });
         pinAllThreads(everywhere);
-        if (!ok)
-            state.SkipWithError("a thumbnail or a djpeg run failed");
+        benchsummary::check(state, ok, "a thumbnail or a djpeg run failed");
         benchsummary::Spread perFile = paired.ours;
         for (double* value : {&perFile.median, &perFile.min, &perFile.max})
             *value /= kFiles;
@@ -360,14 +355,10 @@ BENCHMARK(BM_ColdThumbnailsOneCoreAgainstDjpeg)->Unit(benchmark::kMillisecond)->
 void BM_ColdThumbnailsAllCoresAgainstDjpeg(benchmark::State& state)
 {
     CameraFiles& camera = cameraFiles();
-    if (!camera.ready()) {
-        state.SkipWithError("cannot make the camera files");
+    if (!benchsummary::check(state, camera.ready(), "cannot make the camera files"))
         return;
-    }
-    if (!benchsummary::havePeer("djpeg") || !benchsummary::havePeer("xargs")) {
-        state.SkipWithError("djpeg is not installed (bench/run installs libjpeg-turbo-progs)");
+    if (!benchsummary::check(state, benchsummary::havePeer("djpeg") && benchsummary::havePeer("xargs"), "djpeg is not installed (bench/run installs libjpeg-turbo-progs)"))
         return;
-    }
     const int cores = QThread::idealThreadCount();
     PHCachingImageManager manager;
     for (auto _ : state) {
@@ -383,8 +374,7 @@ void BM_ColdThumbnailsAllCoresAgainstDjpeg(benchmark::State& state)
         ours();
         peer();
         const auto paired = benchsummary::interleave(kAllCoresRounds, ours, peer);
-        if (!ok)
-            state.SkipWithError("a thumbnail or a djpeg run failed");
+        benchsummary::check(state, ok, "a thumbnail or a djpeg run failed");
         state.counters["ours_ms"] = paired.ours.median * 1e3;
         state.counters["djpeg_ms"] = paired.peer.median * 1e3;
         state.counters["ratio"] = paired.ratio.median;

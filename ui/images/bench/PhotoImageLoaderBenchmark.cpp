@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,10 +68,8 @@ LargePhoto& largePhoto()
 void loadAndTime(benchmark::State& state, bool final)
 {
     LargePhoto& photo = largePhoto();
-    if (!photo.asset) {
-        state.SkipWithError("no photo");
+    if (!benchsummary::check(state, photo.asset != nullptr, "no photo"))
         return;
-    }
     PhotoImageView view;
     view.resize(1200, 800);
     for (auto _ : state) {
@@ -86,8 +86,7 @@ void loadAndTime(benchmark::State& state, bool final)
         while (!(final ? done : view.hasImage()))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (final && !shown)
-            state.SkipWithError("the photo did not load");
+        benchsummary::check(state, !final || shown, "the photo did not load");
         // Let a running final decode finish before the next round starts cold.
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -104,17 +103,14 @@ BENCHMARK(BM_LoaderFinalPicture24MP)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_Djpeg24MP(benchmark::State& state)
 {
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    if (djpeg.isEmpty()) {
-        state.SkipWithError("djpeg is not installed (bench/run installs libjpeg-turbo-progs)");
+    if (!benchsummary::check(state, !djpeg.isEmpty(), "djpeg is not installed (bench/run installs libjpeg-turbo-progs)"))
         return;
-    }
     const QString file = largePhoto().file;
     for (auto _ : state) {
         QProcess process;
         process.start(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), file});
         process.waitForFinished(-1);
-        if (process.exitCode() != 0)
-            state.SkipWithError("djpeg failed");
+        benchsummary::check(state, process.exitCode() == 0, "djpeg failed");
     }
 }
 BENCHMARK(BM_Djpeg24MP)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(8);

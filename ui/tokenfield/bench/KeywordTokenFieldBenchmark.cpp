@@ -85,6 +85,8 @@ void typeCharacters(benchmark::State& state, bool newEdit, const char* figure)
     if (!newEdit)
         view.send(keyK); // the edit begins; the known titles are read
     benchsummary::Rounds rounds;
+    bool typed = true;
+    const QString expected = newEdit ? QStringLiteral("k") : QStringLiteral("kk");
     for (auto _ : state) {
         {
             auto timed = rounds.time();
@@ -92,11 +94,13 @@ void typeCharacters(benchmark::State& state, bool newEdit, const char* figure)
             view.paint();
         }
         state.PauseTiming();
+        typed = typed && view.field.completionSubstring() == expected;
         view.send(backspace);
         if (newEdit)
             view.field.endEditing(); // an empty edit applies nothing: the controller has no delegate
         state.ResumeTiming();
     }
+    benchsummary::check(state, typed, "the typed character did not reach the field's edit");
     benchsummary::addTimeRow(figure, rounds.spread(), 4e-3);
 }
 
@@ -121,6 +125,8 @@ void BM_KeywordCompletionsForPrefix(benchmark::State& state)
         auto timed = rounds.time();
         benchmark::DoNotOptimize(view.controller.completions(QStringLiteral("K")));
     }
+    benchsummary::check(state, view.controller.completions(QStringLiteral("K")).size() == 500,
+                        "the prefix did not complete to all 500 titles");
     benchsummary::addTimeRow("Keyword completions for a prefix all 500 titles match", rounds.spread(), 2e-3);
 }
 BENCHMARK(BM_KeywordCompletionsForPrefix)->Unit(benchmark::kMicrosecond);

@@ -17,7 +17,7 @@ TEST(VTApplicationLauncher, StartsTheBundleExecutableWithoutAShell) {
     const std::string bundle = makeTestBundle(dir.path(), "Odd $(touch pwned) 'name' `x`; ok.app");
     const VTLaunchResult result = launchApplication(bundle);
     EXPECT_TRUE(result.succeeded()) << result.description;
-    EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(bundle)); }));
+    EXPECT_TRUE(waitForLaunchMarker(bundle));
     EXPECT_FALSE(pathExists(dir / "pwned"));
     EXPECT_FALSE(pathExists("pwned"));
 }
@@ -45,7 +45,7 @@ TEST(VTApplicationLauncher, RunsAsAnotherUserWhenAsked) {
     const std::string bundle = makeTestBundle(dir.path(), "User.app");
     const VTLaunchResult result = launchApplication(bundle, uid_t(65534));
     ASSERT_TRUE(result.succeeded()) << result.description;
-    ASSERT_TRUE(eventually([&] { return readFile(launchMarkerPath(bundle)).find('\n') != std::string::npos; }));
+    ASSERT_TRUE(waitForLaunchMarker(bundle));
     const std::string marker = readFile(launchMarkerPath(bundle));
     EXPECT_NE(marker.find(" 65534"), std::string::npos) << marker;
 }

@@ -60,8 +60,7 @@ struct Service {
                                      f.signatureOf(archive)},
             std::map<std::string, std::string>{{"VANTRY_INSTALLER_TOKEN_FD", std::to_string(pipeEnds[0])}});
         close(pipeEnds[0]);
-        EXPECT_TRUE(eventually([&] { return installer->standardErrorSoFar().find("XPC listener running") != std::string::npos; }))
-            << installer->standardErrorSoFar();
+        EXPECT_TRUE(installer->waitForStandardError("XPC listener running")) << installer->standardErrorSoFar();
     }
 
     ~Service() {
@@ -100,10 +99,14 @@ struct Service {
     }
 
     bool installerLogged(const std::string& text) {
-        return eventually([&] { return installer->standardErrorSoFar().find(text) != std::string::npos; });
+        return installer->waitForStandardError(text);
     }
 
     bool hostLogged(const std::string& line) { return readFile(log).find(line + "\n") != std::string::npos; }
+    // Waits until the host has logged the line.
+    bool hostLogs(const std::string& line) {
+        return whenFolderChanges(programs.path(), [&] { return hostLogged(line); });
+    }
 };
 
 TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
@@ -138,8 +141,8 @@ TEST(ServiceMode, HostIsServedSwappedAfterItQuitsAndRelaunched) {
               std::string::npos)
         << err;
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
-    EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(s.f.installed)); }));
-    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_TRUE(waitForLaunchMarker(s.f.installed));
+    EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
     const std::string hostLog = readFile(s.log);
     for (const char* line : {"extracted\n", "progress 0.60\n", "progress 0.94\n", "prepared\n"})
         EXPECT_NE(hostLog.find(line), std::string::npos) << line << hostLog;
@@ -162,8 +165,7 @@ TEST(ServiceMode, PeersThatAreNotOurApplicationAreRefused) {
     for (const Case& c : cases) {
         auto host = s.host(c.identity, "stay");
         EXPECT_EQ(host->wait(std::chrono::seconds(20)).exitCode, 0) << c.name;
-        EXPECT_TRUE(eventually([&] { return s.installer->standardErrorSoFar().find(c.line) != std::string::npos; }))
-            << c.name << s.installer->standardErrorSoFar();
+        EXPECT_TRUE(s.installer->waitForStandardError(c.line)) << c.name << s.installer->standardErrorSoFar();
     }
     EXPECT_EQ(s.installer->standardErrorSoFar().find("startInstallation"), std::string::npos);
     EXPECT_TRUE(s.installer->isRunning());
@@ -176,11 +178,8 @@ TEST(ServiceMode, UnsignedInstallerAcceptsNobody) {
     Service s(false);
     auto host = s.host(TestSigning::identity(), "stay");
     EXPECT_EQ(host->wait(std::chrono::seconds(20)).exitCode, 0);
-    EXPECT_TRUE(eventually([&] {
-        return s.installer->standardErrorSoFar().find(
-                   "VTInstaller: SECURITY - rejecting connection; no Team ID to pin (release build)")
-               != std::string::npos;
-    }));
+    EXPECT_TRUE(s.installer->waitForStandardError(
+        "VTInstaller: SECURITY - rejecting connection; no Team ID to pin (release build)"));
     EXPECT_TRUE(s.hostLogged("closed"));
     EXPECT_TRUE(s.f.installedUnchanged());
 }
@@ -210,7 +209,7 @@ TEST(ServiceMode, OnlyOneAuthenticatedHostIsEverAccepted) {
     EXPECT_EQ(first->wait(std::chrono::seconds(30)).exitCode, 0);
     const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
     EXPECT_TRUE(s.hostLogged("prepared"));
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
 }
@@ -230,7 +229,7 @@ TEST(ServiceMode, HugeExecutableIsRefusedWithoutHoldingUpTheService) {
     auto host = s.host(TestSigning::identity(), "quit");
     EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
     EXPECT_EQ(s.installer->wait(std::chrono::seconds(30)).exitCode, 0);
-    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
 }
 
 // Connections that never present the secret cannot keep the host out: the secret is asked for first, with a short
@@ -248,7 +247,8 @@ TEST(ServiceMode, SilentConnectionsOfAnotherUserNeverKeepTheHostOut) {
     for (int i = 0; i < 6; ++i) {
         const std::string log = s.programs / ("silent" + std::to_string(i) + ".log");
         silent.push_back(s.hostFrom(program, "silent", "self", Token::None, uid_t(65534), log));
-        ASSERT_TRUE(eventually([&] { return readFile(log).find("connected") != std::string::npos; })) << readFile(log);
+        ASSERT_TRUE(whenFolderChanges(s.programs.path(), [&] { return readFile(log).find("connected") != std::string::npos; }))
+            << readFile(log);
     }
     auto host = s.host(TestSigning::identity(), "quit");
     EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
@@ -256,7 +256,7 @@ TEST(ServiceMode, SilentConnectionsOfAnotherUserNeverKeepTheHostOut) {
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError.find("refusing connection from PID " + std::to_string(host->pid())), std::string::npos)
         << result.standardError;
-    EXPECT_TRUE(eventually([&] { return s.hostLogged("finished 1"); })) << readFile(s.log);
+    EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
 }
 

@@ -48,13 +48,31 @@ struct Harness {
     }
     ~Harness() { close(hostEnd); }
 
+    // Runs the main queue's work as it arrives (it sleeps on the queue's wake descriptor in between) until the
+    // condition holds; the limit only guards.
+    bool runQueueUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        queue.runPending();
+        while (!condition()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            queue.runOnce(int(left.count()));
+        }
+        return true;
+    }
+
     // What the host receives, while the main queue runs, until the final result or the time limit.
     std::vector<std::string> receiveUntilFinished(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         std::vector<std::string> received;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            pollfd entry{hostEnd, POLLIN, 0};
-            if (poll(&entry, 1, 10) > 0) {
+            // Sleeps until the host end has a message, the queue has work, or a delayed task is due.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const int due = queue.millisecondsUntilNextTask();
+            pollfd entries[2] = {{hostEnd, POLLIN, 0}, {queue.wakeFD(), POLLIN, 0}};
+            if (poll(entries, 2, due < 0 ? int(left.count()) : std::min(due, int(left.count()))) > 0
+                && (entries[0].revents & (POLLIN | POLLHUP | POLLERR))) {
                 std::string buffer(65536, '\0');
                 const ssize_t got = recv(hostEnd, buffer.data(), buffer.size(), 0);
                 if (got <= 0)
@@ -93,10 +111,7 @@ TEST(VTInstallerService, HostThatNeverQuitsGets601AndNothingIsSwapped) {
     // A second start is only logged, and the service ends: nothing more can come of it.
     h.service->startInstallationFromHostProcess(host.pid(), h.connection);
     EXPECT_TRUE(h.log.contains("VTInstaller: install already started; ignoring duplicate trigger"));
-    EXPECT_TRUE(eventually([&] {
-        h.queue.runPending();
-        return h.service->exitCode() == 2;
-    }));
+    EXPECT_TRUE(h.runQueueUntil([&] { return h.service->exitCode() == 2; }));
 }
 
 // A swap that fails is reported, what was prepared is removed, and the service ends instead of lingering.
@@ -122,10 +137,7 @@ TEST(VTInstallerService, FailedSwapEndsTheServiceAndRemovesWhatItPrepared) {
     EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 0 13");
     EXPECT_TRUE(h.f.installedUnchanged());
     EXPECT_TRUE(h.f.temporaryEntries().empty()) << h.log.joined();
-    EXPECT_TRUE(eventually([&] {
-        h.queue.runPending();
-        return h.service->exitCode() == 2;
-    }));
+    EXPECT_TRUE(h.runQueueUntil([&] { return h.service->exitCode() == 2; }));
 }
 
 TEST(VTInstallerService, HostThatQuitsIsSwappedAndTheServiceEnds) {
@@ -138,10 +150,7 @@ TEST(VTInstallerService, HostThatQuitsIsSwappedAndTheServiceEnds) {
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 1");
     EXPECT_EQ(bundleVersion(h.f.installed), "2");
-    EXPECT_TRUE(eventually([&] {
-        h.queue.runPending();
-        return h.service->exitCode() == 0;
-    }));
+    EXPECT_TRUE(h.runQueueUntil([&] { return h.service->exitCode() == 0; }));
     EXPECT_TRUE(h.f.temporaryEntries().empty());
 }
 
@@ -223,7 +232,7 @@ TEST(VTInstallerService, RelaunchStartsTheSwappedInBundleAsTheHostsUser) {
         ASSERT_FALSE(received.empty()) << c.name;
         EXPECT_EQ(received.back(), "installerDidFinishWithSuccess:error: 1") << c.name;
         if (c.startedAs) {
-            ASSERT_TRUE(eventually([&] { return readFile(marker).find('\n') != std::string::npos; })) << c.name;
+            ASSERT_TRUE(waitForLaunchMarker(h.f.installed)) << c.name;
             EXPECT_NE(readFile(marker).find(" " + std::to_string(*c.startedAs) + "\n"), std::string::npos)
                 << c.name << ": " << readFile(marker);
         } else {

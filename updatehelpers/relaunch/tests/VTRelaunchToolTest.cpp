@@ -85,7 +85,7 @@ TEST(VTRelaunchTool, ReplacesAndRelaunchesOnceTheParentIsGone) {
                                         + "VTRelaunchTool: Relaunch successful, exiting\n");
     EXPECT_EQ(bundleVersion(oldApp), "2");
     EXPECT_FALSE(pathExists(newApp));
-    EXPECT_TRUE(eventually([&] { return pathExists(launchMarkerPath(oldApp)); }));
+    EXPECT_TRUE(waitForLaunchMarker(oldApp));
     EXPECT_FALSE(pathExists(dir / "pwned"));
     EXPECT_FALSE(pathExists(folder + "/pwned"));
     EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"My App.app", "My App.app.launched"}));
@@ -99,7 +99,7 @@ TEST(VTRelaunchTool, WaitsWhileTheParentRuns) {
     ParkedProcess parent;
     BackgroundProgram tool(kTool, {std::to_string(parent.pid()), oldApp, newApp, "0"});
 
-    EXPECT_TRUE(eventually([&] { return tool.standardErrorSoFar().find("Starting with") != std::string::npos; }));
+    EXPECT_TRUE(tool.waitForStandardError("Starting with"));
     usleep(150000);
     EXPECT_TRUE(tool.isRunning());
     EXPECT_EQ(bundleVersion(oldApp), "1");
@@ -128,7 +128,7 @@ TEST(VTRelaunchTool, RelaunchOnlyForExactlyOne) {
                                               "VTRelaunchTool: Complete, exiting\n")
             << flag;
         EXPECT_EQ(bundleVersion(oldApp), "2");
-        usleep(20000);
+        // The exact log above says no start was attempted; no marker is there either.
         EXPECT_FALSE(pathExists(launchMarkerPath(oldApp))) << flag;
     }
 }
@@ -289,7 +289,7 @@ TEST(VTRelaunchTool, RelaunchStartsWhatWasPutInPlaceNotWhatIsThereLater) {
     const int code = vtRelaunchToolMain(5, argv);
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 0) << output;
-    EXPECT_TRUE(eventually([&] { return readFile(folder + "/Moved.app.launched").find(" 65534\n") != std::string::npos; }))
+    EXPECT_TRUE(whenFolderChanges(folder, [&] { return readFile(folder + "/Moved.app.launched").find(" 65534\n") != std::string::npos; }))
         << output;
     EXPECT_FALSE(pathExists(launchMarkerPath(oldApp))) << readFile(launchMarkerPath(oldApp));
 }

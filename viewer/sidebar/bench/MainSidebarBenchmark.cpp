@@ -193,10 +193,8 @@ void BM_ApplyChange(benchmark::State& state)
         const bool applied = waitForChange(controller, before);
         controller.outlineView()->viewport()->repaint();   // the pending relayout, then the paint
         const double seconds = threadCpuSeconds() - started;
-        if (!applied) {
-            benchsummary::fail(state, "round " + std::to_string(round) + ": the sidebar never applied the change");
+        if (!benchsummary::check(state, applied, "round " + std::to_string(round) + ": the sidebar never applied the change"))
             return;
-        }
         state.SetIterationTime(seconds);
         rounds.add(seconds);
 
@@ -217,10 +215,9 @@ void BM_ApplyChange(benchmark::State& state)
                         *PHCollectionList::fetchCollectionLists({*folder}, options).firstObject()))
                     request->moveChildCollections({6}, 1);
         });
-        if (!restored || !waitForChange(controller, undone) || touchedState(tree) != original) {
-            benchsummary::fail(state, "round " + std::to_string(round) + ": the library was not restored");
+        if (!benchsummary::check(state, restored && waitForChange(controller, undone) && touchedState(tree) == original,
+                                 "round " + std::to_string(round) + ": the library was not restored"))
             return;
-        }
     }
     if (!benchsummary::checkRounds(state, rounds.spread(), 20))
         return;

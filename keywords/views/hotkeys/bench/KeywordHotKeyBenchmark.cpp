@@ -77,10 +77,8 @@ int carrying(const PHKeywordPtr& keyword)
 void BM_HotKeyOn1000Photos(benchmark::State& state)
 {
     static Fixture fixture;
-    if (!fixture.album || !fixture.keyword) {
-        state.SkipWithError(("no benchmark library: " + fixture.error).toStdString().c_str());
+    if (!benchsummary::check(state, fixture.album && fixture.keyword, ("no benchmark library: " + fixture.error).toStdString()))
         return;
-    }
     MainWindow window;
     auto viewer = std::make_unique<MainViewerViewController>(nullptr, fixture.defaults.get());
     window.setCentralWidget(viewer->view());
@@ -92,10 +90,10 @@ void BM_HotKeyOn1000Photos(benchmark::State& state)
     KeywordHotKeyController controller(
         [target](const PHKeywordPtr& keyword) { return target->applyKeyword(keyword->title()); });
     window.addKeyDownHandler(&controller);
-    if (shown.count() != kPhotoCount || !pumpUntil([&] { return controller.keywords() && !controller.keywords()->isEmpty(); })) {
-        state.SkipWithError("the album or the shortcut table is not there");
+    if (!benchsummary::check(state, shown.count() == kPhotoCount && pumpUntil([&] {
+            return controller.keywords() && !controller.keywords()->isEmpty();
+        }), "the album or the shortcut table is not there"))
         return;
-    }
     UndoManager* undoManager = window.undoManager();
     bool ok = true;
     benchsummary::Rounds rounds;
@@ -117,10 +115,8 @@ void BM_HotKeyOn1000Photos(benchmark::State& state)
     }
     window.removeKeyDownHandler(&controller);
     window.takeCentralWidget();
-    if (!ok) {
-        state.SkipWithError("the key did not add the keyword to every photo as one undo step");
+    if (!benchsummary::check(state, ok, "the key did not add the keyword to every photo as one undo step"))
         return;
-    }
     benchsummary::addTimeRow("Keyword hot key on 1,000 selected photos, one undo step, until the change completed",
                              rounds.spread(), 200e-3);
 }

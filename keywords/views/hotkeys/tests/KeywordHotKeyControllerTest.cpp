@@ -8,14 +8,6 @@
 
 namespace {
 
-bool allChangesComplete()
-{
-    for (const auto& task : PhotoLibraryTask::tasks())
-        if (!task->isReady())
-            return false;
-    return true;
-}
-
 constexpr int kGuardMs = 30000;
 
 // A keyword of the test library with a shortcut; each test uses characters of its own.

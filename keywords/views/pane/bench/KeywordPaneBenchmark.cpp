@@ -96,10 +96,8 @@ bool countsAreRight(const QHash<QString, qsizetype>& counts)
 void BM_PaletteCountsFor10000Photos(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    if (!fixture.ready()) {
-        state.SkipWithError(("no benchmark library: " + fixture.error).toStdString().c_str());
+    if (!benchsummary::check(state, fixture.ready(), ("no benchmark library: " + fixture.error).toStdString()))
         return;
-    }
     bool ok = true;
     benchsummary::Rounds rounds;
     for (auto _ : state) {
@@ -110,10 +108,8 @@ void BM_PaletteCountsFor10000Photos(benchmark::State& state)
         }
         ok = ok && countsAreRight(counts);
     }
-    if (!ok) {
-        state.SkipWithError("the counts were wrong");
+    if (!benchsummary::check(state, ok, "the counts were wrong"))
         return;
-    }
     benchsummary::addTimeRow("Palette pane: counting 30 keywords over 10,000 selected photos (off the main thread)",
                              rounds.spread(), 50e-3);
 }
@@ -122,19 +118,17 @@ BENCHMARK(BM_PaletteCountsFor10000Photos)->Unit(benchmark::kMillisecond)->UseRea
 void BM_PaletteApplyCounts(benchmark::State& state)
 {
     Fixture& fixture = Fixture::instance();
-    if (!fixture.ready()) {
-        state.SkipWithError(("no benchmark library: " + fixture.error).toStdString().c_str());
+    if (!benchsummary::check(state, fixture.ready(), ("no benchmark library: " + fixture.error).toStdString()))
         return;
-    }
     KeywordControlViewController pane;
     pane.view()->resize(1400, 110);
     pane.view()->show();
     pane.setAcceptsAssetAttributes(true);
     pane.setAssets(fixture.photos);
-    if (!pumpUntil([&] { return pane.appliedCountCount() > 0; }, 60000) || pane.keywordItems().size() != size_t(kKeywordCount)) {
-        state.SkipWithError("the pane did not show the palette's counts");
+    if (!benchsummary::check(state, pumpUntil([&] { return pane.appliedCountCount() > 0; }, 60000)
+                                        && pane.keywordItems().size() == size_t(kKeywordCount),
+                             "the pane did not show the palette's counts"))
         return;
-    }
     const QHash<QString, qsizetype> counts = pane.keywordCounts();
     // Alternating between no counts and the real ones, so every round changes every button.
     const QHash<QString, qsizetype> none;
@@ -155,10 +149,8 @@ void BM_PaletteApplyCounts(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    if (!ok) {
-        state.SkipWithError("the buttons did not show the counts");
+    if (!benchsummary::check(state, ok, "the buttons did not show the counts"))
         return;
-    }
     benchsummary::addTimeRow("Palette pane: applying the counts of 10,000 photos to 30 buttons (main thread)",
                              rounds.spread(), 2e-3);
 }

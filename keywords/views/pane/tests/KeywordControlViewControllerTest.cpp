@@ -19,16 +19,9 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
-
-bool allChangesComplete()
-{
-    for (const auto& task : PhotoLibraryTask::tasks())
-        if (!task->isReady())
-            return false;
-    return true;
-}
 
 constexpr int kGuardMs = 30000;
 
@@ -290,11 +283,18 @@ TEST_F(KeywordControlViewControllerTest, ALateCountForOtherPhotosIsDropped)
     const AssetList second{addPhoto()};
     show({palette(QStringLiteral("One"), {tagged})}, first);
     EXPECT_EQ(button(0)->keywordState(), KeywordState::On);
-    // Two selections in a row: whichever count comes back first, only the newest photos' count is shown.
+    // Two selections in a row: whichever count comes back first, only the newest photos' count is ever shown.
+    std::vector<KeywordState> shown;
+    QObject::connect(m_pane.get(), &KeywordControlViewController::keywordCountsChanged, m_pane.get(),
+                     [&] { shown.push_back(button(0)->keywordState()); });
+    const int before = m_pane->appliedCountCount();
     m_pane->setAssets(first);
     EXPECT_EQ(button(0)->keywordState(), KeywordState::Off) << "states reset at once";
-    giveAssets(second);
+    m_pane->setAssets(second);
+    ASSERT_TRUE(pumpUntil([&] { return m_pane->appliedCountCount() > before; }, kGuardMs));
+    QThreadPool::globalInstance()->waitForDone(); // both counts are done and on their way to the main thread
     pumpEvents(20);
+    EXPECT_EQ(shown, std::vector<KeywordState>{KeywordState::Off}) << "the first photos' count was shown";
     EXPECT_EQ(button(0)->keywordState(), KeywordState::Off);
 }
 

@@ -43,10 +43,8 @@ struct Fixture {
 void BM_OpenKeywordWindowWith5000Keywords(benchmark::State& state)
 {
     static Fixture fixture;
-    if (!fixture.ready) {
-        state.SkipWithError(("no benchmark library: " + fixture.error).toStdString().c_str());
+    if (!benchsummary::check(state, fixture.ready, ("no benchmark library: " + fixture.error).toStdString()))
         return;
-    }
     bool ok = true;
     benchsummary::Rounds rounds;
     for (auto _ : state) {
@@ -64,10 +62,8 @@ void BM_OpenKeywordWindowWith5000Keywords(benchmark::State& state)
             && table->item(10, 0)->text() == QStringLiteral("keyword 10");
         state.ResumeTiming();
     }
-    if (!ok) {
-        state.SkipWithError("the table did not hold every keyword in title order");
+    if (!benchsummary::check(state, ok, "the table did not hold every keyword in title order"))
         return;
-    }
     benchsummary::addTimeRow("Keyword window over 5,000 keywords: open until shown", rounds.spread(), 150e-3);
 }
 BENCHMARK(BM_OpenKeywordWindowWith5000Keywords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);

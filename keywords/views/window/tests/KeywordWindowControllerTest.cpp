@@ -61,14 +61,6 @@ bool titleExists(const QString& title)
     return PHKeyword::fetchKeywords(QStringList{title}, PhotoLibraryManager::makeFetchOptions()).count() > 0;
 }
 
-bool allChangesComplete()
-{
-    for (const auto& task : PhotoLibraryTask::tasks())
-        if (!task->isReady())
-            return false;
-    return true;
-}
-
 class KeywordWindowControllerTest : public ::testing::Test {
 protected:
     KeywordWindowControllerTest()
