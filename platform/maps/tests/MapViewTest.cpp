@@ -235,13 +235,24 @@ TEST_F(MapViewTest, ALineOfManyVerticesIsDrawnWithoutGaps)
     auto line = std::make_shared<MapPolyline>(coordinates);
     line->strokeColor = QColor(255, 0, 255);
     map.addOverlay(line);
-    const QImage frame = map.grab().toImage();
-    int uncovered = 0;
-    for (int x = 22; x <= 578; ++x) {
-        const QColor c = frame.pixelColor(x, int(std::lround(map.convertCoordinate(west).y())));
-        uncovered += c.red() > 200 && c.blue() > 200 && c.green() < 80 ? 0 : 1;
-    }
-    EXPECT_EQ(uncovered, 0);
+    auto other = std::make_shared<MapPolyline>(std::vector<Coordinate>{map.convertPoint({20, 350}), map.convertPoint({580, 350})});
+    map.addOverlay(other);
+    // Drawn where the line is, then where it has moved to after a pan, then not at all once removed.
+    const auto uncovered = [&](int from, int to) {
+        const QImage frame = map.grab().toImage();
+        const int y = int(std::lround(map.convertCoordinate(west).y()));
+        int count = 0;
+        for (int x = from; x <= to; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            count += c.red() > 200 && c.blue() > 200 && c.green() < 80 ? 0 : 1;
+        }
+        return count;
+    };
+    EXPECT_EQ(uncovered(22, 578), 0);
+    map.setCenterCoordinate(map.convertPoint({300 + 40, 200 + 30}), false);
+    EXPECT_EQ(uncovered(2, 578 - 40 - 2), 0) << "moved with the map";
+    map.removeOverlay(line);
+    EXPECT_EQ(uncovered(22, 578), 578 - 22 + 1) << "gone once removed, while another line stays";
 }
 
 TEST(MapPolyline, ALongLineIsDrawnFromFewerVerticesWhenZoomedOut)
