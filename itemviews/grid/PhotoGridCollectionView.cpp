@@ -25,7 +25,7 @@ namespace G = PhotoGridCellGeometry;
 } // namespace
 
 PhotoGridCollectionView::PhotoGridCollectionView(QWidget* parent)
-    : QAbstractItemView(parent), m_delegate(new PhotoGridItemDelegate(this)),
+    : MVBCollectionView(parent), m_delegate(new PhotoGridItemDelegate(this)),
       m_keys(std::make_unique<PhotoGridKeyInput>(*this)), m_pointer(std::make_unique<PhotoGridPointerInput>(*this)),
       m_zoom(std::make_unique<PhotoGridZoom>(*this)), m_dragAndDrop(std::make_unique<PhotoGridDragAndDrop>(*this))
 {
@@ -139,7 +139,12 @@ void PhotoGridCollectionView::relayout()
     if (anchor > 0 && anchor < m_layout->itemCount())
         verticalScrollBar()->setValue(
             int(m_layout->itemFrame(anchor).top() - PhotoGridCollectionViewLayout::kInsetTop));
-    viewport()->update();
+    // A new item size leaves every thumbnail in sight out of date: the cells in sight are drawn again (asking for
+    // images at the new size), while the scroll position and the selection stay.
+    if (reshaped)
+        reloadVisibleItems();
+    else
+        viewport()->update();
 }
 
 void PhotoGridCollectionView::updateGeometries()
@@ -192,6 +197,14 @@ QRectF PhotoGridCollectionView::visibleRect() const
 std::optional<std::pair<int, int>> PhotoGridCollectionView::visibleRows() const
 {
     return m_layout ? m_layout->indexRangeInRect(visibleRect()) : std::nullopt;
+}
+
+std::pair<QModelIndex, QModelIndex> PhotoGridCollectionView::visibleRange() const
+{
+    const auto rows = visibleRows();
+    if (!rows || !m_model)
+        return {};
+    return {m_model->index(rows->first), m_model->index(rows->second)};
 }
 
 QRectF PhotoGridCollectionView::contentFrame(int row) const

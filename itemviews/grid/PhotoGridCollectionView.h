@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/base/AssetDraggingSource.h"
+#include "ui/controls/MVBCollectionView.h"
 
 #include <QAbstractItemView>
 #include <QPointer>
@@ -25,7 +26,7 @@ class PhotoGridZoom;
 // passed up, type-to-select by title), scrolls by page and to either end without changing the selection, turns a
 // pinch or Ctrl+wheel into the layout's zoom, hands clicks on a cell's favourite button and rating stars to its
 // controller, and drags photos out or, within an album that allows it, reorders them.
-class PhotoGridCollectionView : public QAbstractItemView, public AssetDraggingSource {
+class PhotoGridCollectionView : public MVBCollectionView, public AssetDraggingSource {
     Q_OBJECT
 public:
     explicit PhotoGridCollectionView(QWidget* parent = nullptr);
@@ -48,6 +49,7 @@ public:
     QRectF visibleRect() const;
     // The rows now visible (first, last); none when there are none.
     std::optional<std::pair<int, int>> visibleRows() const;
+    std::pair<QModelIndex, QModelIndex> visibleRange() const override;
     void scrollToBeginningOfDocument();
     void scrollToEndOfDocument();
     // Scrolls so that the content point lies at the top left (clamped to the content).

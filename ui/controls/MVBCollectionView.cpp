@@ -1,9 +1,8 @@
 #include "ui/controls/MVBCollectionView.h"
 
 MVBCollectionView::MVBCollectionView(QWidget* parent)
-    : QListView(parent)
+    : QAbstractItemView(parent)
 {
-    setSpacing(0);
 }
 
 // Rows are laid out in reading order, so the rows in sight follow one another from the first one under the top edge.
@@ -17,7 +16,7 @@ std::pair<QModelIndex, QModelIndex> MVBCollectionView::visibleRange() const
     QModelIndex first;
     QModelIndex last;
     for (int row = top.isValid() ? top.row() : 0; row < rows; ++row) {
-        const QModelIndex index = model()->index(row, modelColumn(), rootIndex());
+        const QModelIndex index = model()->index(row, 0, rootIndex());
         const QRect rect = visualRect(index);
         if (rect.top() > sight.bottom())
             break;

@@ -17,11 +17,14 @@
 #include "ui/base/MorvaneDefaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +365,50 @@ TEST(PhotoGridViewControllerTest, APhotoWithoutAnOriginalShowsThePlaceholder)
         for (int x = 0; x < shot.width(); ++x)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 2) << "a symbol is drawn in the picture area";
+}
+
+// A thumbnail source that keeps every request unanswered and notes the size asked for each photo.
+class RecordingSource : public PhotoGridThumbnails::Source {
+public:
+    QHash<QString, QSize> asked;
+    PHImageRequestID request(const PHAssetPtr& asset, QSize targetPixels, PHImageResultHandler) override
+    {
+        asked.insert(asset->localIdentifier(), targetPixels);
+        return ++m_lastId;
+    }
+    void cancel(PHImageRequestID) override { }
+
+private:
+    PHImageRequestID m_lastId = 0;
+};
+
+// Zooming with Ctrl and the wheel leaves every thumbnail in sight out of date: the cells in sight are drawn again
+// and ask for their images at the new size, with the scroll position and the selection unchanged.
+TEST(PhotoGridViewControllerTest, AZoomStepAsksTheThumbnailsInSightAgainAtTheNewSize)
+{
+    Grid g(4, 0.25);
+    auto source = std::make_shared<RecordingSource>();
+    PhotoGridThumbnails thumbnails(source);
+    g.grid()->setThumbnails(&thumbnails);
+    const auto restore = qScopeGuard([&] { g.grid()->setThumbnails(g.controller.thumbnails()); });
+    g.collection->setSelectionIndexes(IndexSet{1});
+    pumpEvents();
+    g.viewport()->update();
+    ASSERT_TRUE(pumpUntil([&] { return source->asked.size() == 4; }));
+    const QSize before = source->asked.value(g.photos[0]->localIdentifier());
+
+    const QPoint at = g.picture(0);
+    QWheelEvent wheel(at, g.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g.viewport(), &wheel);
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const PHAssetPtr& photo : g.photos)
+            if (source->asked.value(photo->localIdentifier()).width() <= before.width())
+                return false;
+        return true;
+    })) << "every photo in sight is asked for at the larger size";
+    EXPECT_EQ(g.collectionSelection(), std::set<int>({1}));
+    EXPECT_EQ(g.grid()->verticalScrollBar()->value(), 0);
 }
 
 TEST(PhotoGridViewControllerTest, ScrollPositionIsRememberedPerAlbum)

@@ -784,7 +784,8 @@ SqlBuilder buildKeywordTitleCountsQuery(const std::vector<qint64>& assetIds, con
 {
     // Counted per keyword first (integers, no text touched per pair), then the few keyword rows give their titles;
     // a photo carrying two keywords of one title counts once for it, so titles shared by several keywords are
-    // counted over distinct photos.
+    // counted over distinct photos, starting from those keywords (CROSS JOIN keeps that order) so that the usual
+    // case, no shared title, reads the photos' keywords only once.
     SqlBuilder b;
     b.add("WITH picked(asset_id) AS (SELECT DISTINCT value FROM json_each(");
     b.value(idList(assetIds));
@@ -794,9 +795,9 @@ SqlBuilder buildKeywordTitleCountsQuery(const std::vector<qint64>& assetIds, con
           "FROM per_keyword pk JOIN keyword k ON k.id = pk.keyword_id WHERE k.title IS NOT NULL");
     addKeywordCondition(b, options);
     b.add(") SELECT title, n FROM titled WHERE sharing = 1 "
-          "UNION ALL SELECT k.title, COUNT(DISTINCT ak.asset_id) FROM picked p "
-          "JOIN asset_keyword ak ON ak.asset_id = p.asset_id JOIN titled k ON k.id = ak.keyword_id "
-          "WHERE k.sharing > 1 GROUP BY k.title");
+          "UNION ALL SELECT k.title, COUNT(DISTINCT ak.asset_id) FROM titled k "
+          "CROSS JOIN asset_keyword ak ON ak.keyword_id = k.id "
+          "WHERE k.sharing > 1 AND ak.asset_id IN (SELECT asset_id FROM picked) GROUP BY k.title");
     return b;
 }
 

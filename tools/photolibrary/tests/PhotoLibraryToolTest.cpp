@@ -593,34 +593,41 @@ TEST_F(PhotoLibraryToolTest, UnreadableFilesGetOneLineInWordsAndDamagedMetadataA
     EXPECT_TRUE(output.contains("Imported 1 item(s), skipped 0 duplicate(s), 3 file(s) could not be read")) << output.toStdString();
 }
 
-// Many import threads meeting the XMP parser at once once crashed or hung the tool; each run is a new process, so
-// the parser's one-time set-up happens again every time.
-TEST_F(PhotoLibraryToolTest, RepeatedFolderImportsOfXmpFilesNeverCrashOrHang)
+// Many import threads meeting the XMP parser at once once crashed or hung the tool, and a file's XMP was reported
+// lost now and then. Each run is a new process into a new library, so the parser's one-time set-up happens again
+// and every file is imported (not skipped as a duplicate): each must keep its XMP date with its offset, and no file
+// may be reported damaged.
+TEST_F(PhotoLibraryToolTest, RepeatedFolderImportsOfXmpFilesKeepEveryFilesXmp)
 {
     constexpr int kFiles = 12;
+    QStringList dates;
     for (int i = 0; i < kFiles; ++i) {
         DemoLibraryGenerator::ImageSpec spec;
         spec.width = 32;
         spec.height = 24;
         spec.seed = quint32(500 + i);
-        spec.tags = {{"Xmp.photoshop.DateCreated", QStringLiteral("2003-08-12T17:%1:13-07:00").arg(10 + i)},
+        dates << QStringLiteral("2003-08-12T17:%1:13-07:00").arg(10 + i);
+        spec.tags = {{"Xmp.photoshop.DateCreated", dates.last()},
                      {"Xmp.dc.subject", "Stress"},
                      {"Xmp.xmp.CreatorTool", "Tester"}};
-        writePhoto(QStringLiteral("xmp/IMG_%1.jpg").arg(i), spec);
+        writePhoto(QStringLiteral("xmp/IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0')), spec);
     }
-    const QString library = dir.filePath("Stress.photolibrary");
-    ASSERT_EQ(runTool({"create", library}).first, 0);
-    // Every run reads every file on several threads; after the first, all of them are duplicates.
-    for (int run = 0; run < 50; ++run) {
+    for (int run = 0; run < 40; ++run) {
+        const QString library = dir.filePath(QStringLiteral("Stress %1.photolibrary").arg(run));
+        ASSERT_EQ(runTool({"create", library}).first, 0);
         QProcess process;
         process.start(QStringLiteral(PHOTOLIBRARY_BINARY), {"import", library, dir.filePath("xmp")});
         ASSERT_TRUE(process.waitForFinished(60000)) << "run " << run << " hangs";
         const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
         ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed: " << output.toStdString();
         ASSERT_EQ(process.exitCode(), 0) << "run " << run << ": " << output.toStdString();
-        const QString expected = run == 0 ? QStringLiteral("Imported %1 item(s), skipped 0").arg(kFiles)
-                                          : QStringLiteral("Imported 0 item(s), skipped %1").arg(kFiles);
-        ASSERT_TRUE(output.contains(expected)) << output.toStdString();
+        ASSERT_EQ(output.trimmed(), QStringLiteral("Imported %1 item(s), skipped 0 duplicate(s).").arg(kFiles))
+            << "run " << run;
+        const QString dump = runTool({"dump", library}).second;
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_TRUE(dump.contains(dates[i] + QStringLiteral("  -  IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))))
+                << "run " << run << " lost the XMP of file " << i << ":\n" << dump.toStdString();
+        QDir(library).removeRecursively();
     }
 }
 

@@ -165,14 +165,34 @@ TEST(TrackingView, ReportsEachEventOnceAfterResizes)
     EXPECT_EQ(counts.moved, 1);
 }
 
+// A plain column of 20-point rows on the shared collection view, counting the rows it is asked to reload.
 class CountingCollectionView : public MVBCollectionView {
 public:
+    static constexpr int kRowHeight = 20;
     QList<std::pair<int, int>> reloaded;
+
     void dataChanged(const QModelIndex& first, const QModelIndex& last, const QVector<int>& roles) override
     {
         reloaded.append({first.row(), last.row()});
         MVBCollectionView::dataChanged(first, last, roles);
     }
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        return index.isValid() ? QRect(0, index.row() * kRowHeight, viewport()->width(), kRowHeight) : QRect();
+    }
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        return model() && point.y() >= 0 ? model()->index(point.y() / kRowHeight, 0) : QModelIndex();
+    }
+    void scrollTo(const QModelIndex&, ScrollHint) override { }
+
+protected:
+    QModelIndex moveCursor(CursorAction, Qt::KeyboardModifiers) override { return currentIndex(); }
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override { return 0; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect&, QItemSelectionModel::SelectionFlags) override { }
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return {}; }
 };
 
 TEST(MVBCollectionView, ReloadsOnlyTheItemsInSight)
@@ -196,7 +216,6 @@ TEST(MVBCollectionView, ReloadsOnlyTheItemsInSight)
     EXPECT_GT(view.reloaded.first().second, 0);
     EXPECT_LT(view.reloaded.first().second, 99);
     EXPECT_EQ(view.currentIndex().row(), 3);
-    EXPECT_EQ(view.spacing(), 0);
 }
 
 TEST(DrawingViews, PaintWithoutComplaint)

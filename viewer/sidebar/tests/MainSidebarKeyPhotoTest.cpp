@@ -61,7 +61,11 @@ TEST_F(MainSidebarKeyPhotoTest, AnEmptyAlbumShowsItsKeyPhotoOncePhotosAreDropped
     const auto row = [&] { return sidebar.find({"My Albums", folderTitle, "Filled by a drop"}); };
     sidebar.outline()->scrollTo(row());
     const QString identifier = row().data(MainSidebarModel::CollectionIdentifierRole).toString();
-    ASSERT_TRUE(pumpUntil([&] { return keyPhotos->keyPhoto(row(), size).isNull() && !keyPhotos->isLoading(identifier); }));
+    // The row is drawn and its album looked at before the drop: it has no key photo, and that is what is known.
+    sidebar.outline()->viewport()->repaint();
+    pumpEvents(5);
+    ASSERT_TRUE(keyPhotos->keyPhoto(row(), size).isNull());
+    ASSERT_FALSE(keyPhotos->isLoading(identifier));
 
     QMimeData photos;
     AssetPasteboard::write(libraryPhotos(2), photos);

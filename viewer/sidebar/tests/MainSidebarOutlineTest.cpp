@@ -133,6 +133,38 @@ TEST_F(MainSidebarOutlineTest, ALibraryChangeKeepsSelectionAndExpansion)
     EXPECT_EQ(sidebar.pushes, pushes);
 }
 
+// The shown album's row lies inside a collapsed folder while another row is selected: a change in that folder leaves
+// a re-push pending (no row to select), which after its delay finds the same album still shown and hands nothing over.
+TEST_F(MainSidebarOutlineTest, TheDelayedRePushHandsNothingOverWhileTheSameAlbumIsShown)
+{
+    const QString folderTitle = uniqueName("Folded folder");
+    TreeBuilder tree;
+    const QString folder = tree.folder(folderTitle);
+    const QString album = tree.album("Folded away", folder);
+    tree.commit();
+    SidebarHarness sidebar;
+    const QModelIndex folderIndex = sidebar.find({"My Albums", folderTitle});
+    sidebar.outline()->expand(folderIndex);
+    MainSidebarItem* albumItem = sidebar.item(sidebar.find({"My Albums", folderTitle, "Folded away"}));
+    ASSERT_TRUE(albumItem && albumItem->value());
+    sidebar.outline()->collapse(folderIndex);
+    sidebar.outline()->selectionModel()->setCurrentIndex(sidebar.find({"Photos", "Library"}),
+                                                         QItemSelectionModel::ClearAndSelect);
+    pumpEvents();
+    sidebar.shown = albumItem->value()->asAssetCollection(); // the window shows the folded-away album
+    ASSERT_TRUE(sidebar.shown);
+    const int pushes = sidebar.pushes;
+
+    PhotoLibraryManager::renameAlbum(
+        QStringLiteral("Folded away, renamed"),
+        PHAssetCollection::fetchAssetCollections({album}, PhotoLibraryManager::makeFetchOptions()).firstObject());
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.controller->pendingSelection() != nullptr; }))
+        << "the change leaves a re-push pending";
+    EXPECT_TRUE(pumpUntil([&] { return !sidebar.controller->pendingSelection(); })) << "the re-push ran";
+    pumpEvents();
+    EXPECT_EQ(sidebar.pushes, pushes);
+}
+
 TEST_F(MainSidebarOutlineTest, AChangedAlbumOrderHandsTheAlbumOverAgain)
 {
     const QString folderTitle = uniqueName("Order folder");
