@@ -464,7 +464,7 @@ void MainWindowController::updateSidebarTrackingSeparator()
 void MainWindowController::syncInspectorAssets()
 {
     if (m_inspectorViewController && m_viewerViewController)
-        m_inspectorViewController->setAssets(m_viewerViewController->selectedAssets());
+        m_inspectorViewController->setSelection(m_viewerViewController->selection());
 }
 
 void MainWindowController::setCollection(const PHAssetCollectionPtr& collection)

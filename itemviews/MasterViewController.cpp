@@ -77,12 +77,12 @@ bool MasterViewController::isKeywordHotKey(const QKeyEvent& event) const
     return viewer && viewer->isKeywordHotKey(event);
 }
 
-void MasterViewController::tellSelectedAssets(const AssetList& selected, bool toViewer)
+void MasterViewController::tellSelectedAssets(const AssetSelection& selected, bool toViewer)
 {
     if (m_hooks.publishSelectedAssets)
-        m_hooks.publishSelectedAssets(selected);
+        m_hooks.publishSelectedAssets(selected.assets());
     else if (ViewerPresentationHost* viewer = presentationHost(); viewer && toViewer)
-        viewer->setSelectedAssets(selected);
+        viewer->setSelection(selected);
 }
 
 void MasterViewController::showSingle(int row)

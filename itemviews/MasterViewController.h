@@ -2,6 +2,7 @@
 
 #include "ui/presentation/ViewerPresentationController.h"
 
+#include "library/AssetSelection.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHAssetCollection.h"
 
@@ -65,7 +66,7 @@ protected:
     // The viewer's side of the presentation, or the stand-ins: the photos it shows as selected (the viewer itself
     // only when `toViewer`), the single view, the double click, and the remove and delete commands sent along the
     // responder chain from `from`.
-    void tellSelectedAssets(const AssetList& selected, bool toViewer);
+    void tellSelectedAssets(const AssetSelection& selected, bool toViewer);
     void showSingle(int row);
     void doubleClickPhoto(std::optional<int> row);
     void removeAssets(QWidget* from);

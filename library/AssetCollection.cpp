@@ -55,6 +55,15 @@ AssetList AssetCollection::selectedAssets() const
     return assets;
 }
 
+AssetSelection AssetCollection::selection() const
+{
+    if (!m_selectionIndexes)
+        return AssetSelection();
+    if (positionsFollowFetchResult())
+        return AssetSelection(fetchResult(), *m_selectionIndexes);
+    return AssetSelection(selectedAssets());
+}
+
 std::vector<QStringList> AssetCollection::selectedKeywordTitles(std::optional<int> limit) const
 {
     if (!m_selectionIndexes)

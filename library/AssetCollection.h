@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AssetCollectionObserver.h"
+#include "library/AssetSelection.h"
 #include "library/AssetSequence.h"
 #include "library/IndexSet.h"
 #include "library/LibraryTypes.h"
@@ -48,6 +49,9 @@ public:
     void setSelectionIndexes(const std::optional<IndexSet>& indexes);
     // The photos at the selected positions, in position order; empty when the selection is absent.
     AssetList selectedAssets() const;
+    // The same as a selection that makes no photo object until asked (positions in the fetch result when they
+    // follow it); empty when the selection is absent.
+    AssetSelection selection() const;
     // Selects the positions of those photos that are in the list: always a set afterwards, possibly empty.
     void setSelectedAssets(const AssetList& assets);
     // The same for the photos of a fetch result (e.g. photos fetched by remembered identifiers). While nothing is

@@ -35,6 +35,7 @@ void CollectionStateStore::loadCollectionStates()
     replaceIfDecoded(*m_defaults, Keys::masterSelected, masterSelectedAssetIdentifiersByCollectionIdentifier);
     replaceIfDecoded(*m_defaults, Keys::detailAssets, detailAssetIdentifiersByCollectionIdentifier);
     replaceIfDecoded(*m_defaults, Keys::detailSelected, detailSelectedAssetIdentifiersByCollectionIdentifier);
+    replaceIfDecoded(*m_defaults, Keys::everythingSelected, everythingSelectedCollectionIdentifiers);
     replaceIfDecoded(*m_defaults, Keys::viewerStates, viewerStateByCollectionIdentifier);
     replaceIfDecoded(*m_defaults, Keys::knownCollections, knownCollectionIdentifiers);
 }
@@ -53,6 +54,7 @@ void CollectionStateStore::trimKnownCollectionIdentifiers()
         masterSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
         detailAssetIdentifiersByCollectionIdentifier.remove(key);
         detailSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
+        everythingSelectedCollectionIdentifiers.removeAll(key);
         viewerStateByCollectionIdentifier.remove(key);
     }
 }
@@ -63,6 +65,7 @@ void CollectionStateStore::writeCollectionStates()
     setEncodedValue(*m_defaults, masterSelectedAssetIdentifiersByCollectionIdentifier, Keys::masterSelected);
     setEncodedValue(*m_defaults, detailAssetIdentifiersByCollectionIdentifier, Keys::detailAssets);
     setEncodedValue(*m_defaults, detailSelectedAssetIdentifiersByCollectionIdentifier, Keys::detailSelected);
+    setEncodedValue(*m_defaults, everythingSelectedCollectionIdentifiers, Keys::everythingSelected);
     setEncodedValue(*m_defaults, viewerStateByCollectionIdentifier, Keys::viewerStates);
     setEncodedValue(*m_defaults, knownCollectionIdentifiers, Keys::knownCollections);
 }

@@ -39,13 +39,15 @@ public:
     IdentifiersByCollection masterSelectedAssetIdentifiersByCollectionIdentifier;
     IdentifiersByCollection detailAssetIdentifiersByCollectionIdentifier;
     IdentifiersByCollection detailSelectedAssetIdentifiersByCollectionIdentifier;
+    // Collections whose whole list was selected: remembered as that, not as every photo's identifier.
+    QStringList everythingSelectedCollectionIdentifiers;
     QMap<QString, ViewerState> viewerStateByCollectionIdentifier;
     QStringList knownCollectionIdentifiers; // oldest first, one entry per switch
 
     // Each stored value that decodes replaces its memory; the others stay as they are.
     void loadCollectionStates();
     // Trims the switches to the last 100 (keys that drop out lose their memories, except their filter options),
-    // then writes the five values.
+    // then writes the six values.
     void writeCollectionStates();
     void trimKnownCollectionIdentifiers();
 
@@ -59,6 +61,7 @@ inline const QString albumFilterOptions = QStringLiteral("albumFilterOptions");
 inline const QString masterSelected = QStringLiteral("masterSelectedAssetIdentifiersByCollectionIdentifier");
 inline const QString detailAssets = QStringLiteral("detailAssetIdentifiersByCollectionIdentifier");
 inline const QString detailSelected = QStringLiteral("detailSelectedAssetIdentifiersByCollectionIdentifier");
+inline const QString everythingSelected = QStringLiteral("everythingSelectedCollectionIdentifiers");
 inline const QString viewerStates = QStringLiteral("viewerStateByCollectionIdentifier");
 inline const QString knownCollections = QStringLiteral("knownCollectionIdentifiers");
 } // namespace CollectionStateKeys

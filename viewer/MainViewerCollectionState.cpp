@@ -29,7 +29,16 @@ void MainViewerCollectionState::saveCollectionState()
             identifiers.append(asset->localIdentifier());
         return identifiers;
     };
-    m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.insert(key, identifiersOf(fetched->selectedAssets()));
+    // Read from the positions: a whole list selected is stored as that, another selection by identifiers read
+    // without making photo objects.
+    const AssetSelection selection = fetched->selection();
+    m_states.everythingSelectedCollectionIdentifiers.removeAll(key);
+    if (selection.hasPositions() && !selection.isEmpty() && selection.count() == fetched->count()) {
+        m_states.everythingSelectedCollectionIdentifiers.append(key);
+        m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
+    } else {
+        m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.insert(key, selection.localIdentifiers());
+    }
     if (m_viewer.m_single && m_viewer.m_single->assetCollection())
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.insert(
             key, identifiersOf(m_viewer.m_single->assetCollection()->selectedAssets()));
@@ -71,6 +80,7 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
     // The remembered photos stay a fetch result: the new list finds them by row, without making their objects.
     std::optional<PHFetchResult<PHAsset>> rememberedPhotos;
     std::optional<AssetList> selection;
+    bool everything = false;
     std::optional<ViewerState> state;
     QString key;
     if (collection) {
@@ -78,9 +88,12 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
         const auto& remembered = m_states.filterOptionsByLocalIdentifier();
         if (const auto found = remembered.constFind(key); found != remembered.cend())
             options = *found;
+        // Identifiers remembered for the collection come first: only a whole list selected is stored without them.
         if (const auto found = m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.constFind(key);
             found != m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.cend())
             rememberedPhotos = fetchRememberedAssets(*found);
+        else
+            everything = m_states.everythingSelectedCollectionIdentifiers.contains(key);
         if (const auto found = m_states.viewerStateByCollectionIdentifier.constFind(key);
             found != m_states.viewerStateByCollectionIdentifier.cend())
             state = *found;
@@ -94,16 +107,21 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
     if (const auto* previous = dynamic_cast<const CollectionAssetCollection*>(old.get())) {
         const PHAssetCollectionPtr& before = previous->collection();
         if ((before && collection && before->isEqual(*collection)) || (!before && !collection)) {
-            selection = previous->selectedAssets();
+            const std::optional<IndexSet>& kept = previous->selectionIndexes();
+            everything = kept && !kept->isEmpty() && kept->count() == previous->count();
+            if (!everything)
+                selection = previous->selectedAssets();
             rememberedPhotos.reset();
         }
     }
-    if (selection || rememberedPhotos) {
-        if (selection)
+    if (everything || selection || rememberedPhotos) {
+        if (everything)
+            shown->setSelectionIndexes(shown->count() > 0 ? IndexSet::range(0, shown->count()) : IndexSet());
+        else if (selection)
             shown->setSelectedAssets(*selection);
         else
             shown->setSelectedAssetsOf(*rememberedPhotos);
-        m_viewer.setSelectedAssets(shown->selectedAssets());
+        m_viewer.setSelection(shown->selection());
     }
 
     if (state) {

@@ -27,6 +27,12 @@ bool isTextEditor(const QWidget* widget)
 
 std::optional<AssetList> MainViewerCommands::actionAssets(const MainViewerViewController& viewer)
 {
+    const std::optional<AssetSelection> selection = actionSelection(viewer);
+    return selection ? std::optional<AssetList>(selection->assets()) : std::nullopt;
+}
+
+std::optional<AssetSelection> MainViewerCommands::actionSelection(const MainViewerViewController& viewer)
+{
     TabViewController* tabs = !viewer.m_mainTabs || viewer.m_mainTabs->selectedTabViewItemIndex() != 0
         ? viewer.m_detailTabs
         : viewer.m_masterTabs;
@@ -35,10 +41,10 @@ std::optional<AssetList> MainViewerCommands::actionAssets(const MainViewerViewCo
             dynamic_cast<const ActionSelectionProvider*>(tabs->tabViewItemController(tabs->selectedTabViewItemIndex()));
         if (provider) {
             if (std::optional<AssetList> selection = provider->actionSelection())
-                return selection;
+                return AssetSelection(std::move(*selection));
         }
     }
-    return viewer.m_selectedAssets;
+    return viewer.m_selection;
 }
 
 UndoManager* MainViewerCommands::windowUndoManager(const MainViewerViewController& viewer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/AssetSelection.h"
 #include "library/LibraryTypes.h"
 
 #include <functional>
@@ -17,6 +18,7 @@ public:
 
     static void registerCommands(MainViewerViewController& viewer);
     static std::optional<AssetList> actionAssets(const MainViewerViewController& viewer);
+    static std::optional<AssetSelection> actionSelection(const MainViewerViewController& viewer);
     static UndoManager* windowUndoManager(const MainViewerViewController& viewer);
 
 private:

@@ -103,7 +103,7 @@ void MainViewerControlPanes::toggleControlPane(ControlViewController* pane, int 
     }
     if (!pane)
         return;
-    pane->setAssets(m_viewer.m_selectedAssets);
+    pane->setAssets(m_viewer.selectedAssets());
     setControlViewController(pane);
     defaults.setControlView(controlViewValue);
 }

@@ -78,10 +78,10 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
     });
     viewer.addActionHandler("loadTrackLog:", [&viewer](QObject*) {
         QWidget* window = viewer.isViewLoaded() ? viewer.view()->window() : nullptr;
-        if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.m_selectedAssets || viewer.m_selectedAssets->empty()
+        if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.m_selection || viewer.m_selection->isEmpty()
             || !window || window == viewer.view())
             return;
-        const AssetList photos = *viewer.m_selectedAssets;
+        const AssetList photos = viewer.m_selection->assets();
         const QVariant folder =
             viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
         const std::optional<QString> start =

@@ -32,12 +32,12 @@ bool clipboardHoldsCoordinates()
     return CoordinatesPasteboard::coordinate(QGuiApplication::clipboard()->mimeData()).has_value();
 }
 
-using SharedPhotos = std::shared_ptr<const std::optional<AssetList>>;
+using SharedPhotos = std::shared_ptr<const std::optional<AssetSelection>>;
 
 const AssetList& listOf(const SharedPhotos& photos)
 {
     static const AssetList none;
-    return photos->has_value() ? **photos : none;
+    return photos->has_value() ? (*photos)->assets() : none;
 }
 
 Item itemOf(const QAction* action, ItemKind kind)
@@ -85,7 +85,7 @@ SharedPhotos MainViewerValidator::validationPhotos()
     // Copying a large selection for each of a hundred items would cost more than the rules themselves; the copy
     // serves every item validated before control returns to the event loop or the selection changes.
     if (!m_validationPhotos) {
-        m_validationPhotos = std::make_shared<const std::optional<AssetList>>(m_viewer.actionAssets());
+        m_validationPhotos = std::make_shared<const std::optional<AssetSelection>>(m_viewer.actionSelection());
         QTimer::singleShot(0, &m_viewer, [this] { m_validationPhotos.reset(); });
     }
     return m_validationPhotos;
@@ -97,8 +97,8 @@ MainViewerValidation::State MainViewerValidator::validationState()
     // The photos a command applies to, shared by the facts that walk them.
     const SharedPhotos photos = validationPhotos();
     if (*photos)
-        state.actionCount = int((*photos)->size());
-    state.selectedCount = m_viewer.m_selectedAssets ? int(m_viewer.m_selectedAssets->size()) : 0;
+        state.actionCount = (*photos)->count();
+    state.selectedCount = m_viewer.m_selection ? m_viewer.m_selection->count() : 0;
     state.collectionSelectionCount = m_viewer.selectionCount();
 
     AssetCollection* collection = m_viewer.m_assetCollection.get();
@@ -141,19 +141,30 @@ MainViewerValidation::State MainViewerValidator::validationState()
     state.renameSheetAvailable = bool(ViewerCommandPrompts::renamePresenter());
     state.trackLogSheetAvailable = bool(ViewerCommandPrompts::trackLogPresenter());
 
+    // A large selection is asked about through one library query per fact, never photo by photo.
+    const bool large = *photos && (*photos)->isLarge();
     state.firstActionPhotoHasLocation = LazyFact([photos] {
-        const AssetList& list = listOf(photos);
-        return !list.empty() && list.front()->location().has_value();
+        const PHAssetPtr first = *photos ? (*photos)->firstAsset() : nullptr;
+        return first && first->location().has_value();
     });
-    state.everyActionPhotoDeletable = LazyFact([photos] {
+    state.everyActionPhotoDeletable = LazyFact([photos, large] {
+        // Only photos of the user's own library may be deleted.
+        if (large)
+            return !(*photos)->subset().containsForeign().value_or(true);
         return std::ranges::all_of(listOf(photos), [](const PHAssetPtr& photo) {
             return photo->canPerformEditOperation(PHCollectionEditOperation::DeleteContent);
         });
     });
-    state.anyActionPhotoFavorite = LazyFact([photos] {
+    state.anyActionPhotoFavorite = LazyFact([photos, large] {
+        if (large)
+            return (*photos)->subset().containsFavorite(true).value_or(false);
         return std::ranges::any_of(listOf(photos), [](const PHAssetPtr& photo) { return photo->isFavorite(); });
     });
-    state.albumContainsActionPhotos = LazyFact([photos, album] {
+    const PHFetchResult<PHAsset> shownList = collection ? collection->fetchResult() : PHFetchResult<PHAsset>();
+    state.albumContainsActionPhotos = LazyFact([photos, album, large, shownList] {
+        // Photos picked from the album's own list are in it.
+        if (album && large && (*photos)->fetchResult() == shownList)
+            return true;
         return album && PhotoLibraryManager::collectionContainsAllAssets(listOf(photos), *album);
     });
     state.pasteboardHasCoordinates = LazyFact([] { return clipboardHoldsCoordinates(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/LibraryTypes.h"
+#include "library/AssetSelection.h"
 
 #include <memory>
 #include <optional>
@@ -24,9 +24,9 @@ public:
     bool validateItem(QAction* item, int kind);
 
 private:
-    std::shared_ptr<const std::optional<AssetList>> validationPhotos();
+    std::shared_ptr<const std::optional<AssetSelection>> validationPhotos();
 
     MainViewerViewController& m_viewer;
     // The action photos while one round of validation runs (a menu opening, the toolbar refreshing).
-    std::shared_ptr<const std::optional<AssetList>> m_validationPhotos;
+    std::shared_ptr<const std::optional<AssetSelection>> m_validationPhotos;
 };

@@ -244,11 +244,21 @@ bool MainViewerViewController::acceptsAssetAttributes() const
 
 // --- the selection
 
-void MainViewerViewController::setSelectedAssets(const std::optional<AssetList>& assets)
+std::optional<AssetList> MainViewerViewController::selectedAssets() const
 {
-    m_selectedAssets = assets;
+    return m_selection ? std::optional<AssetList>(m_selection->assets()) : std::nullopt;
+}
+
+void MainViewerViewController::setSelection(const std::optional<AssetSelection>& selection)
+{
+    // The same positions of the same list again (the grid and the restored state both publish them) change nothing;
+    // the same photos in a list the library refetched are sent on, as their objects are newer.
+    if (selection && m_selection && selection->hasPositions() && m_selection->hasPositions()
+        && selection->fetchResult() == m_selection->fetchResult() && selection->positions() == m_selection->positions())
+        return;
+    m_selection = selection;
     if (m_controlPane) {
-        m_controlPane->setAssets(assets);
+        m_controlPane->setAssets(selectedAssets());
         m_controlPane->setAcceptsAssetAttributes(acceptsAssetAttributes());
     }
     m_toolbarItems->updateViewModeEnabling();
@@ -369,6 +379,11 @@ MainViewerValidation::State MainViewerViewController::validationState() { return
 std::optional<AssetList> MainViewerViewController::actionAssets() const
 {
     return MainViewerCommands::actionAssets(*this);
+}
+
+std::optional<AssetSelection> MainViewerViewController::actionSelection() const
+{
+    return MainViewerCommands::actionSelection(*this);
 }
 
 UndoManager* MainViewerViewController::windowUndoManager() const

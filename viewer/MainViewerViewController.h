@@ -69,8 +69,12 @@ public:
     bool isFiltering() const;
 
     // --- the selection the inspector and the control pane follow
-    const std::optional<AssetList>& selectedAssets() const { return m_selectedAssets; }
-    void setSelectedAssets(const std::optional<AssetList>& assets) override;
+    // The selection as positions; its photo objects are made only when asked for.
+    const std::optional<AssetSelection>& selection() const { return m_selection; }
+    void setSelection(const std::optional<AssetSelection>& selection) override;
+    // Every selected photo (made now when not made yet).
+    std::optional<AssetList> selectedAssets() const;
+    using ViewerPresentationHost::setSelectedAssets;
 
     // --- presentations and their tabs
     ViewerPresentationController* photoGridViewController() const { return m_grid; }
@@ -152,6 +156,8 @@ public:
     // The photos a command applies to: what the shown presentation offers as its action selection, else the
     // selected photos; none when neither exists.
     std::optional<AssetList> actionAssets() const;
+    // The same without making photo objects.
+    std::optional<AssetSelection> actionSelection() const;
     // The undo manager of the viewer's window; none outside a main window.
     UndoManager* windowUndoManager() const;
     // Switches a keyword on the action photos: removed when every one carries it, else added; a notice follows the
@@ -191,7 +197,7 @@ private:
     UserDefaults* m_defaults;
     QMetaObject::Connection m_willTerminate;
     AssetCollectionPtr m_assetCollection;
-    std::optional<AssetList> m_selectedAssets;
+    std::optional<AssetSelection> m_selection;
     QPointer<QWidget> m_containerView;
     QPointer<ViewerSplitViewController> m_splitViewController;
     QPointer<ControlViewController> m_keywordPane;

@@ -7,24 +7,31 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <map>
+#include <memory>
 
-BenchLibrary& BenchLibrary::shared()
+BenchLibrary& BenchLibrary::shared() { return withPhotos(100000); }
+
+BenchLibrary& BenchLibrary::withPhotos(int photos)
 {
-    static BenchLibrary library;
-    return library;
+    static std::map<int, std::unique_ptr<BenchLibrary>> libraries;
+    std::unique_ptr<BenchLibrary>& library = libraries[photos];
+    if (!library)
+        library.reset(new BenchLibrary(photos));
+    return *library;
 }
 
-BenchLibrary::BenchLibrary()
+BenchLibrary::BenchLibrary(int photos)
 {
-    constexpr int kPhotos = 100000;
     // MORVANE_BENCH_DATA keeps the library between runs (it takes a few seconds to make).
     const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
     const QString folder = keep.isEmpty() ? dir.path() : keep;
-    path = folder + QStringLiteral("/Bench.photolibrary");
+    path = folder + (photos == 100000 ? QStringLiteral("/Bench.photolibrary")
+                                       : QStringLiteral("/Bench-%1.photolibrary").arg(photos));
     for (int i = 0; i < 8; ++i)
         imageFiles.append(folder + QStringLiteral("/image%1.jpg").arg(i));
     if (!keep.isEmpty() && PHPhotoLibrary::open(path)) {
-        photoCount = kPhotos;
+        photoCount = photos;
         return;
     }
     QDir().mkpath(folder);
@@ -56,7 +63,7 @@ BenchLibrary::BenchLibrary()
 
     const QDateTime start(QDate(2010, 1, 1), QTime(0, 0), Qt::UTC);
     QStringList albumPhotos;
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < photos; ++i) {
         PHAssetRecord record;
         record.originalPath = imageFiles[i % imageFiles.size()];
         record.originalFilename = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));
@@ -92,5 +99,5 @@ BenchLibrary::BenchLibrary()
         std::fprintf(stderr, "Cannot fill the benchmark library: %s\n", qPrintable(error));
         std::abort();
     }
-    photoCount = kPhotos;
+    photoCount = photos;
 }

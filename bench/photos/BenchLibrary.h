@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A library of 100,000 photos for the benchmarks, made once per process. Rows share a few generated image files.
+// A library of 100,000 photos (or of another size) for the benchmarks, made once per process and size. Rows share
+// a few generated image files.
 struct BenchLibrary {
     static BenchLibrary& shared();
+    static BenchLibrary& withPhotos(int photos);
 
     QTemporaryDir dir;
     QString path;
@@ -19,5 +21,5 @@ struct BenchLibrary {
     static constexpr const char* kRareKeyword = "Family";
 
 private:
-    BenchLibrary();
+    explicit BenchLibrary(int photos);
 };

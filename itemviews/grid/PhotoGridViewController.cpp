@@ -285,8 +285,9 @@ void PhotoGridViewController::publishSelectedAssets()
 void PhotoGridViewController::publishSelectedAssetsNow()
 {
     m_publishTimer.stop();
-    const AssetList selected = assetCollection() ? assetCollection()->selectedAssets() : AssetList();
-    // Hidden behind a detail presentation, the grid leaves the viewer's selection to it.
+    // Positions, not photo objects: a select-all of a million photos publishes one range. Hidden behind a detail
+    // presentation, the grid leaves the viewer's selection to it.
+    const AssetSelection selected = assetCollection() ? assetCollection()->selection() : AssetSelection();
     tellSelectedAssets(selected, isViewLoaded() && isViewInWindow());
 }
 

@@ -146,7 +146,7 @@ QStringList technicalLines(const AssetList& assets)
     if (assets.empty())
         return {};
     if (assets.size() > 1)
-        return {tr("%n Photos", "Inspector count of the selected photos", int(assets.size()))};
+        return countLines(int(assets.size()));
     const PHAsset& photo = *assets.front();
     QStringList lines;
     if (photo.pixelWidth() > 0 && photo.pixelHeight() > 0) {
@@ -183,5 +183,7 @@ QStringList technicalLines(const AssetList& assets)
         lines.append(exposure.join(QStringLiteral("  ")));
     return lines;
 }
+
+QStringList countLines(int count) { return {tr("%n Photos", "Inspector count of the selected photos", count)}; }
 
 } // namespace InspectorFieldValues

@@ -45,5 +45,7 @@ QString dateText(const AssetList& assets);
 
 // One line per technical value of one photo (size, file, camera, lens, exposure); for several, their count.
 QStringList technicalLines(const AssetList& assets);
+// The line that stands for several photos' technical values: their count.
+QStringList countLines(int count);
 
 } // namespace InspectorFieldValues

@@ -35,6 +35,13 @@ void InspectorKeywordsModel::updateKeywordField()
     KeywordTokenFieldController* field = m_inspector.m_keywordTokenFieldController.get();
     if (!field)
         return;
+    if (m_inspector.m_largeSelection) {
+        const auto& summary = m_inspector.m_summary;
+        field->setSelection(*m_inspector.m_largeSelection, summary ? summary->keywordTitles : QSet<QString>(),
+                            summary ? summary->commonKeywordTitles : QSet<QString>());
+        m_inspector.m_view->updateEnabledStates();
+        return;
+    }
     if (!m_current)
         readKeywordTitles();
     std::vector<std::optional<QSet<QString>>> titles;

@@ -29,17 +29,21 @@ void InspectorPhotosCommands::pokePhotosApplication(InspectorViewController& ins
         return;
     }
     inspector.m_popovers->closePopover();
-    if (!inspector.m_assets || inspector.m_assets->empty())
+    // A large selection's photos are made now, as the command needs every one of them.
+    const bool large = inspector.m_largeSelection.has_value();
+    if (!large && (!inspector.m_assets || inspector.m_assets->empty()))
         return;
-    PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
-    options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::PhotosOneUp});
-    inspector.setAssetsFetchResult(
-        PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*inspector.m_assets), options));
-    inspector.updateFetchedAssets();
-    inspector.setHasAssets(inspector.m_assetsFetchResult.count() > 0);
+    if (!large) {
+        PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
+        options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::PhotosOneUp});
+        inspector.setAssetsFetchResult(
+            PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*inspector.m_assets), options));
+        inspector.updateFetchedAssets();
+        inspector.setHasAssets(inspector.m_assetsFetchResult.count() > 0);
+    }
 
     AssetList stale;
-    for (const PHAssetPtr& photo : inspector.m_assetsFetchResult.allObjects()) {
+    for (const PHAssetPtr& photo : large ? inspector.editedAssets() : inspector.m_assetsFetchResult.allObjects()) {
         if (InspectorFieldValues::waitsForPlaceNames(*photo))
             stale.push_back(photo);
     }

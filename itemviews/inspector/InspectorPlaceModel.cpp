@@ -17,8 +17,10 @@ bool InspectorPlaceModel::setWaitingForLocationData(bool waiting)
 
 void InspectorPlaceModel::updateWaitingForLocationData()
 {
-    m_inspector.setWaitingForLocationData(
-        InspectorFieldValues::waitingForLocationData(m_inspector.m_fetchedAssets.value_or(AssetList())));
+    const auto& summary = m_inspector.m_summary;
+    const AssetList& shown = m_inspector.m_largeSelection ? (summary ? summary->locatedAssets : AssetList())
+                                                          : m_inspector.m_fetchedAssets.value_or(AssetList());
+    m_inspector.setWaitingForLocationData(InspectorFieldValues::waitingForLocationData(shown));
 }
 
 void InspectorPlaceModel::recheckLocationData()

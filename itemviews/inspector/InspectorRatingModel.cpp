@@ -25,6 +25,11 @@ bool InspectorRatingModel::setStarRating(std::optional<int> rating)
 
 void InspectorRatingModel::updateIsFavorite()
 {
+    if (m_inspector.m_largeSelection) {
+        const auto& summary = m_inspector.m_summary;
+        m_inspector.setIsFavorite(summary && summary->allFavorite);
+        return;
+    }
     m_inspector.setIsFavorite(InspectorFieldValues::favoriteState(m_inspector.m_fetchedAssets));
 }
 
@@ -32,6 +37,11 @@ void InspectorRatingModel::updateStarRating()
 {
     if (!m_inspector.isViewLoaded() || !m_inspector.isViewInWindow())
         return;
+    if (m_inspector.m_largeSelection) {
+        const auto& summary = m_inspector.m_summary;
+        m_inspector.setStarRating(summary ? summary->starRating : std::nullopt);
+        return;
+    }
     InspectorKeywordsModel& keywords = *m_inspector.m_keywords;
     if (!keywords.isCurrent())
         keywords.readKeywordTitles();
@@ -40,7 +50,7 @@ void InspectorRatingModel::updateStarRating()
 
 void InspectorRatingModel::applyFavorite() const
 {
-    const std::optional<AssetList>& fetched = m_inspector.m_fetchedAssets;
+    const std::optional<AssetList> fetched = m_inspector.editedAssets();
     if (!fetched || fetched->empty())
         return;
     const bool favorite = m_isFavorite.value_or(true);
@@ -53,7 +63,7 @@ void InspectorRatingModel::applyFavorite() const
 
 void InspectorRatingModel::applyStarRating() const
 {
-    const std::optional<AssetList>& fetched = m_inspector.m_fetchedAssets;
+    const std::optional<AssetList> fetched = m_inspector.editedAssets();
     if (!fetched || fetched->empty())
         return;
     PhotoLibraryManager::setStarRating(m_starRating.value_or(0), *fetched, m_inspector.undoManager());

@@ -56,7 +56,14 @@ void InspectorTitleModel::scheduleTitleUpdate()
 
 void InspectorTitleModel::takeCommonTitle()
 {
-    const InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_inspector.m_assets);
+    InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_inspector.m_assets);
+    // A large selection shows the library's answer; "multiple" until it arrives.
+    if (m_inspector.m_largeSelection) {
+        const auto& summary = m_inspector.m_summary;
+        title = !summary || summary->title.mixed
+            ? InspectorFieldValues::Title{InspectorFieldValues::Title::Marker::MultipleValues, std::nullopt}
+            : InspectorFieldValues::Title{InspectorFieldValues::Title::Marker::Value, summary->title.value};
+    }
     if (title == m_title)
         return;
     m_title = title;
@@ -65,7 +72,8 @@ void InspectorTitleModel::takeCommonTitle()
 
 void InspectorTitleModel::setTitle(const std::optional<QString>& title) const
 {
-    const std::optional<AssetList>& assets = m_inspector.m_assets;
+    const std::optional<AssetList> assets =
+        m_inspector.m_largeSelection ? std::optional<AssetList>(m_inspector.editedAssets()) : m_inspector.m_assets;
     if (!assets || assets->empty())
         return;
     TitlesByAsset titles;

@@ -285,12 +285,38 @@ void InspectorView::updateDetails()
 {
     if (!m_placeLabel)
         return;
+    if (m_inspector.largeSelection()) {
+        updateLargeSelectionDetails();
+        return;
+    }
     const std::optional<AssetList>& fetched = m_inspector.fetchedAssets();
     const AssetList& shown = fetched ? *fetched : AssetList();
     const bool located = std::any_of(shown.begin(), shown.end(),
                                      [](const PHAssetPtr& photo) { return PHAssetExtension::hasLocation(*photo); });
-    const std::optional<QString> place = InspectorFieldValues::commonPlace(shown);
-    if (shown.empty())
+    showDetails(!shown.empty(), located, InspectorFieldValues::commonPlace(shown), InspectorFieldValues::dateText(shown),
+                InspectorFieldValues::technicalLines(shown));
+}
+
+void InspectorView::updateLargeSelectionDetails()
+{
+    // The place is that of the first located photos, the dates those of the photos taken first and last.
+    const auto& summary = m_inspector.summary();
+    const int count = m_inspector.largeSelection()->count();
+    if (!summary) {
+        showDetails(false, false, std::nullopt, QString(), InspectorFieldValues::countLines(count));
+        return;
+    }
+    AssetList ends;
+    if (summary->dates.earliest && summary->dates.latest)
+        ends = {summary->dates.earliest, summary->dates.latest};
+    showDetails(true, summary->anyLocated, InspectorFieldValues::commonPlace(summary->locatedAssets),
+                InspectorFieldValues::dateText(ends), InspectorFieldValues::countLines(count));
+}
+
+void InspectorView::showDetails(bool any, bool located, const std::optional<QString>& place, const QString& dates,
+                                const QStringList& technical)
+{
+    if (!any)
         m_placeLabel->clear();
     else if (!located)
         m_placeLabel->setText(
@@ -305,8 +331,8 @@ void InspectorView::updateDetails()
                 : InspectorViewController::tr("Unknown Place", "Inspector place for a location without place names"));
     else
         m_placeLabel->setText(*place);
-    m_dateLabel->setText(InspectorFieldValues::dateText(shown));
-    m_technicalLabel->setText(InspectorFieldValues::technicalLines(shown).join(QLatin1Char('\n')));
+    m_dateLabel->setText(dates);
+    m_technicalLabel->setText(technical.join(QLatin1Char('\n')));
 }
 
 void InspectorView::updateMapAnnotations()
@@ -315,6 +341,11 @@ void InspectorView::updateMapAnnotations()
         return;
     if (!m_mapController)
         m_mapController = new InspectorMapController(m_mapViewBox, [this] { return m_inspector.undoManager(); }, &m_inspector);
+    if (m_inspector.largeSelection()) {
+        const auto& summary = m_inspector.summary();
+        m_mapController->updateMapAnnotations(summary ? summary->locatedAssets : AssetList());
+        return;
+    }
     const std::optional<AssetList>& fetched = m_inspector.fetchedAssets();
     m_mapController->updateMapAnnotations(fetched ? *fetched : AssetList());
 }

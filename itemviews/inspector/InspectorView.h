@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class AssetPropertyTextField;
 class InspectorFavoriteButton;
@@ -29,6 +33,9 @@ public:
     void commitTitleField();
     void updateEnabledStates();
     void updateDetails();
+    void updateLargeSelectionDetails();
+    void showDetails(bool any, bool located, const std::optional<QString>& place, const QString& dates,
+                     const QStringList& technical);
     // The map of the shown photos' locations; its box shows while some shown photo has a location.
     void updateMapAnnotations();
 

@@ -60,9 +60,68 @@ UndoManager* InspectorViewController::undoManager() const
     return window ? window->undoManager() : nullptr;
 }
 
+void InspectorViewController::setSelection(const std::optional<AssetSelection>& selection)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    if (!selection || !selection->isLarge()) {
+        setAssets(selection ? std::optional<AssetList>(selection->assets()) : std::nullopt);
+        return;
+    }
+    // The same photos again (the viewer publishes a restored selection more than once) change nothing.
+    if (m_largeSelection && m_largeSelection->isSame(*selection))
+        return;
+    m_popovers->closePopover();
+    m_view->commitTitleField();
+    m_largeSelection = selection;
+    m_summary.reset();
+    m_assets.reset();
+    m_place->nextGeneration();
+    setAssetsFetchResult({});
+    m_fetchedAssets.reset();
+    m_keywords->invalidate();
+    setHasAssets(true);
+    setWaitingForLocationData(false);
+    emit fetchedAssetsChanged();
+    refreshInspector(false);
+    requestSummary();
+}
+
+void InspectorViewController::requestSummary()
+{
+    if (!m_largeSelection)
+        return;
+    m_summarizer.request(*m_largeSelection, kLocatedLimit, this, [this](const AssetSelectionSummary& summary) {
+        m_summary = summary;
+        setWaitingForLocationData(InspectorFieldValues::waitingForLocationData(summary.locatedAssets));
+        refreshInspector(false);
+    });
+}
+
+void InspectorViewController::leaveLargeSelection()
+{
+    if (!m_largeSelection)
+        return;
+    m_summarizer.cancel();
+    m_largeSelection.reset();
+    m_summary.reset();
+    m_assets.reset(); // what follows is shown afresh
+}
+
+AssetList InspectorViewController::editedAssets() const
+{
+    if (m_largeSelection)
+        return m_largeSelection->assets();
+    return m_fetchedAssets.value_or(AssetList());
+}
+
 void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
+    if (m_largeSelection) {
+        m_popovers->closePopover();
+        m_view->commitTitleField();
+        leaveLargeSelection();
+    }
     // The viewer sends its selection again whenever its collection refetches: the same photos, maybe as newer
     // objects. Only the objects the title is read from change; an edit in progress stays as it is.
     if (m_assets && assets && !m_assets->empty()
@@ -259,11 +318,19 @@ InspectorViewController::keywordTokenFieldDidChangeKeywords(KeywordTokenFieldCon
 
 void InspectorViewController::assetKeywordsDidChange()
 {
+    if (m_largeSelection) {
+        requestSummary();
+        return;
+    }
     m_keywords->assetKeywordsDidChange();
 }
 
 void InspectorViewController::reloadKeywords()
 {
+    if (m_largeSelection) {
+        requestSummary();
+        return;
+    }
     m_keywords->reloadKeywords();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemviews/inspector/InspectorFieldValues.h"
+#include "library/AssetSelectionSummary.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
 #include "ui/base/ViewController.h"
@@ -47,6 +48,15 @@ public:
     // The viewer's selection, as the viewer's own objects (none: no selection list at all).
     const std::optional<AssetList>& assets() const { return m_assets; }
     void setAssets(const std::optional<AssetList>& assets);
+    // The viewer's selection as positions. A small one is shown through its photo objects (setAssets); a large one
+    // through a summary the library works out off the main thread, without a photo object per photo, its photos
+    // made only when an edit applies to them.
+    void setSelection(const std::optional<AssetSelection>& selection);
+    // The large selection shown, and its summary once it arrived.
+    const std::optional<AssetSelection>& largeSelection() const { return m_largeSelection; }
+    const std::optional<AssetSelectionSummary>& summary() const { return m_summary; }
+    // How many located photos of a large selection the map and the place are made of.
+    static constexpr int kLocatedLimit = 100;
 
     const PHFetchResult<PHAsset>& assetsFetchResult() const { return m_assetsFetchResult; }
     const std::optional<AssetList>& fetchedAssets() const { return m_fetchedAssets; }
@@ -130,6 +140,11 @@ private:
     UndoManager* undoManager() const;
     void updateFetchedAssets();
     void refreshInspector(bool requireWindow);
+    // Leaves the summary of a large selection (a small one or none follows).
+    void leaveLargeSelection();
+    void requestSummary();
+    // The photos an edit applies to: the fetched photos, or every photo of a large selection (made now).
+    AssetList editedAssets() const;
     void registerLibraryObserver();
     void setAssetsFetchResult(const PHFetchResult<PHAsset>& result);
     void viewWillAppear();
@@ -144,6 +159,9 @@ private:
     std::optional<AssetList> m_assets;
     PHFetchResult<PHAsset> m_assetsFetchResult;
     std::optional<AssetList> m_fetchedAssets;
+    std::optional<AssetSelection> m_largeSelection;
+    std::optional<AssetSelectionSummary> m_summary;
+    AssetSelectionSummarizer m_summarizer;
     bool m_appeared = false;
 
     std::unique_ptr<InspectorView> m_view;

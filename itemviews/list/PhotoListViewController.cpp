@@ -247,7 +247,7 @@ void PhotoListViewController::pushSelectedAssetsToViewer()
     const AssetCollectionPtr collection = assetCollection();
     if (!collection || !isViewLoaded() || !view()->isVisible())
         return;
-    tellSelectedAssets(collection->selectedAssets(), true);
+    tellSelectedAssets(collection->selection(), true); // positions: no photo object is made for the viewer
 }
 
 void PhotoListViewController::collectionSelectionChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/AssetSelection.h"
 #include "library/LibraryTypes.h"
 
 #include <optional>
@@ -15,7 +16,11 @@ public:
     virtual ~ViewerPresentationHost() = default;
 
     // The photos the user selected in the presentation; none when nothing is shown.
-    virtual void setSelectedAssets(const std::optional<AssetList>& assets) = 0;
+    virtual void setSelection(const std::optional<AssetSelection>& selection) = 0;
+    void setSelectedAssets(const std::optional<AssetList>& assets)
+    {
+        setSelection(assets ? std::optional<AssetSelection>(AssetSelection(*assets)) : std::nullopt);
+    }
     // The single-photo presentation of the photo at that position of the collection.
     virtual void showSingle(int index) = 0;
     // A double click on a photo (its position) or on the background (none).

@@ -93,8 +93,9 @@ void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& asse
 void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& assets,
                                             const std::vector<std::optional<QSet<QString>>>& keywordTitles)
 {
-    if (!sameAssets(assets, m_assets))
+    if (m_selection || !sameAssets(assets, m_assets))
         commitEditing();
+    m_selection.reset();
     QSet<QString> existing;
     std::optional<QSet<QString>> common;
     for (const std::optional<QSet<QString>>& titles : keywordTitles) {
@@ -103,14 +104,30 @@ void KeywordTokenFieldController::setAssets(const std::optional<AssetList>& asse
         existing.unite(*titles);
         common = common ? common->intersect(*titles) : *titles;
     }
+    m_assets = assets;
+    showTitles(existing, common, !(assets && assets->empty()));
+}
+
+void KeywordTokenFieldController::setSelection(const AssetSelection& selection, const QSet<QString>& existing,
+                                              const QSet<QString>& common)
+{
+    if (!m_selection || !m_selection->isSame(selection))
+        commitEditing();
+    m_assets.reset();
+    m_selection = selection;
+    showTitles(existing, selection.isEmpty() ? std::nullopt : std::optional<QSet<QString>>(common), !selection.isEmpty());
+}
+
+void KeywordTokenFieldController::showTitles(const QSet<QString>& existing, const std::optional<QSet<QString>>& common,
+                                            bool enabled)
+{
     QStringList sorted(existing.begin(), existing.end());
     KeywordTitleOrder::sort(sorted);
     setKeywordTitles(sorted);
     m_existingKeywordTitles = existing;
     m_commonKeywordTitles = common;
     m_modifiedKeywordTitles = QSet<QString>();
-    m_assets = assets;
-    setEnabled(!(assets && assets->empty()));
+    setEnabled(enabled);
     if (m_tokenField)
         m_tokenField->update();
 }

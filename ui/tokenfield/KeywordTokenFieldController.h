@@ -3,6 +3,7 @@
 #include "ui/tokenfield/KeywordTokenFieldDelegate.h"
 #include "ui/tokenfield/QVTokenFieldDelegate.h"
 
+#include "library/AssetSelection.h"
 #include "library/LibraryTypes.h"
 
 #include <QObject>
@@ -37,11 +38,14 @@ public:
 
     // The items whose keywords are edited. Setting other items first applies an edit in progress to the present
     // ones; setting any items reads their keywords afresh. An empty list disables the field, none leaves it enabled.
-    const std::optional<AssetList>& assets() const { return m_assets; }
+    std::optional<AssetList> assets() const { return m_selection ? std::optional<AssetList>(m_selection->assets()) : m_assets; }
     void setAssets(const std::optional<AssetList>& assets);
     // The same with the items' keyword titles already read, one entry per item in order (none: the read failed),
     // for owners that read many items' keywords at once.
     void setAssets(const std::optional<AssetList>& assets, const std::vector<std::optional<QSet<QString>>>& keywordTitles);
+    // A large selection with the titles some of its photos carry and those all carry, as the library counted them;
+    // its photo objects are made only when an edit is applied to them.
+    void setSelection(const AssetSelection& selection, const QSet<QString>& existing, const QSet<QString>& common);
 
     // The tokens (the field shows them; an ended edit writes the field's tokens back).
     const std::optional<QStringList>& keywordTitles() const { return m_keywordTitles; }
@@ -82,10 +86,12 @@ private:
     void textDidBeginEditing();
     void textDidEndEditing();
     void pushTitlesToField();
+    void showTitles(const QSet<QString>& existing, const std::optional<QSet<QString>>& common, bool enabled);
 
     KeywordTokenFieldDelegate* m_delegate = nullptr;
     QPointer<QVTokenField> m_tokenField;
     std::optional<AssetList> m_assets;
+    std::optional<AssetSelection> m_selection;
     std::optional<QStringList> m_keywordTitles;
     bool m_enabled = false;
     std::optional<QSet<QString>> m_existingKeywordTitles;

@@ -12,7 +12,9 @@
 #include "viewer/ToolbarViewItemGroup.h"
 #include "viewer/ViewerSplitViewController.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <functional>
 #include <set>
@@ -383,6 +385,56 @@ TEST_F(MainViewerViewControllerTest, RememberedSelectionKeepsOnlyPhotosTheFilter
         EXPECT_EQ(identifiersOf(viewer()->selectedAssets()), expected);
         EXPECT_EQ(identifiersOf(shown()->selectedAssets()), expected);
         viewer()->showCollection(other);
+    }
+}
+
+// A quit with every photo selected stores that as one entry instead of an identifier per photo, and the next start
+// selects the whole list again; a store of an earlier version, an identifier per photo, still loads.
+TEST_F(MainViewerViewControllerTest, EverythingSelectedIsStoredAsOneEntryAndEarlierStoresStillLoad)
+{
+    const auto album = demo.album(QStringLiteral("Europe"));
+    const QString key = collectionKey(*album);
+    viewer()->showCollection(album);
+    const int count = shown()->count();
+    ASSERT_GE(count, 3);
+    QStringList every;
+    for (int i = 0; i < count; ++i)
+        every.append(shown()->asset(i)->localIdentifier());
+    select(IndexSet::range(0, count));
+    viewer()->showCollection(nullptr);
+    harness.quit();
+    const auto everything = decodedValue<QStringList>(harness.defaults(), QStringLiteral("everythingSelectedCollectionIdentifiers"));
+    ASSERT_TRUE(everything);
+    EXPECT_TRUE(everything->contains(key));
+    const auto selections = decodedValue<QMap<QString, QStringList>>(
+        harness.defaults(), QStringLiteral("masterSelectedAssetIdentifiersByCollectionIdentifier"));
+    EXPECT_FALSE(selections && selections->contains(key)) << "no identifier per photo";
+
+    const struct {
+        const char* name;
+        std::function<void()> store;
+    } cases[] = {
+        {"the compact entry", [] {}},
+        {"an identifier per photo, as an earlier version stored it",
+         [&] {
+             QJsonObject stored;
+             stored.insert(key, QJsonArray::fromStringList(every));
+             harness.defaults().setObject(QJsonDocument(stored).toJson(QJsonDocument::Compact),
+                                          QStringLiteral("masterSelectedAssetIdentifiersByCollectionIdentifier"));
+             harness.defaults().removeObject(QStringLiteral("everythingSelectedCollectionIdentifiers"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store();
+        harness.relaunch();
+        viewer()->showCollection(album);
+        EXPECT_EQ(shown()->selectionIndexes(), std::optional<IndexSet>(IndexSet::range(0, count)));
+        ASSERT_TRUE(viewer()->selection());
+        EXPECT_EQ(viewer()->selection()->count(), count);
+        EXPECT_EQ(identifiersOf(viewer()->selectedAssets()), every);
+        viewer()->showCollection(nullptr);
+        harness.quit();
     }
 }
 

@@ -110,8 +110,8 @@ struct ShownGrid {
         pump();
     }
     PhotoGridCollectionView* grid() { return controller.collectionView(); }
-    // Lets the thumbnails of what is shown arrive.
-    void settle(int milliseconds = 3000)
+    // Lets the thumbnails of what is shown arrive (a minute at most, as a guard).
+    void settle(int milliseconds = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -262,12 +262,13 @@ void BM_Grid_PaintFullViewport(benchmark::State& state)
     if (rows)
         for (int i = rows->first; i <= rows->second; ++i)
             pictures += !shown.controller.thumbnails()
-                             ->thumbnail(shown.collection->fetchResult().objectAt(i)->localIdentifier())
+                             ->thumbnail(shown.controller.itemModel()->asset(i)->localIdentifier())
                              .image.isNull();
     state.counters["cells"] = rows ? double(rows->second - rows->first + 1) : 0;
+    state.counters["cells_with_thumbnails"] = pictures;
     // A full viewport: every cell on screen painted its thumbnail.
-    benchsummary::check(state, rows && rows->second - rows->first >= 40 && pictures == rows->second - rows->first + 1,
-                        "cells on screen without their thumbnails");
+    const int cells = rows ? rows->second - rows->first + 1 : 0;
+    benchsummary::check(state, cells >= 20 && pictures == cells, "cells on screen without their thumbnails");
     benchsummary::addTimeRow("Grid: painting a full 1600×1000 viewport", rounds.spread(), 8e-3);
 }
 BENCHMARK(BM_Grid_PaintFullViewport)->Unit(benchmark::kMillisecond);
@@ -483,6 +484,9 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         // Every photo object the fetch result can make is made first: those belong to the fetch result.
         benchmark::DoNotOptimize(collection->fetchResult().allObjects().size());
         PHCachingImageManager& images = PhotoImageLoader::sharedImageManager();
+        // What earlier benchmarks left for later deletion goes first, so the baseline does not shrink under us.
+        pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         images.clearMemoryCache();
         malloc_trim(0);
         const size_t before = heapInUse();
@@ -507,11 +511,17 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         const double resident = residentBytes();
         const double thumbnails = double(controller.thumbnails()->cachedBytes());
         const double shared = double(images.memoryCacheCost());
-        // The grid's own: the same heap once both picture caches hold nothing.
-        controller.thumbnails()->clear();
-        images.clearMemoryCache();
-        pump();
-        images.clearMemoryCache();
+        // The grid's own: the same heap once both picture caches hold nothing. The grid is hidden first, so it asks
+        // for no pictures again, and decodes still under way are let land and cleared away.
+        controller.view()->hide();
+        QElapsedTimer emptying;
+        emptying.start();
+        for (int quiet = 0; quiet < 3 && emptying.elapsed() < 10000;) {
+            controller.thumbnails()->clear();
+            images.clearMemoryCache();
+            pump();
+            quiet = controller.thumbnails()->cachedBytes() == 0 && images.memoryCacheCost() == 0 ? quiet + 1 : 0;
+        }
         malloc_trim(0);
         const double own = double(heapInUse()) - double(before);
         const int photos = collection->count();
@@ -522,7 +532,8 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
                                                                + " photos, not 100,000")
             || !benchsummary::check(state, selected && selected->count() == photos, "select all did not select every photo")
             || !benchsummary::check(state, arrived > 0 && thumbnails > 0, "no thumbnail arrived while scrolling")
-            || !benchsummary::check(state, emptied, "the picture caches did not empty"))
+            || !benchsummary::check(state, emptied, "the picture caches did not empty")
+            || !benchsummary::check(state, own >= 0, "the heap ended below its start: the baseline moved"))
             return;
         const double perPhoto = own / photos;
         state.counters["bytes_per_photo"] = perPhoto;

@@ -25,6 +25,8 @@
 
 #include <time.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kTopLevelFolders = 25;
@@ -85,6 +87,18 @@ void BM_BuildOutline(benchmark::State& state)
         rows = model.rowCount(model.index(1, 0));
     }
     state.counters["topLevelRows"] = rows;
+    // The outline holds every one of the 100 folders and 2,000 albums.
+    const std::function<int(const QModelIndex&)> count = [&](const QModelIndex& parent) {
+        int items = model.rowCount(parent);
+        for (int row = model.rowCount(parent) - 1; row >= 0; --row)
+            items += count(model.index(row, 0, parent));
+        return items;
+    };
+    const int items = count(QModelIndex());
+    state.counters["items"] = items;
+    benchsummary::check(state, BenchTree::shared().folders.size() == kTopLevelFolders * kDepth
+                                   && items >= kTopLevelFolders * kDepth * (1 + kAlbumsPerFolder),
+                        "the outline does not hold the 100 folders and 2,000 albums");
     benchsummary::addTimeRow("Sidebar: building the outline of 2,000 albums in 100 folders", rounds.spread(), 100e-3);
 }
 BENCHMARK(BM_BuildOutline)->Unit(benchmark::kMillisecond);

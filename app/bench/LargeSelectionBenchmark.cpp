@@ -1,0 +1,413 @@
+// Selecting every photo of the whole library in the main window, at 100,000 and at 1,000,000 photos: until the grid
+// is painted and until the viewer, the inspector and the menus are ready; deselecting; the favourites filter after a
+// select-all; quitting with everything selected and starting again; the memory the selection holds. Each size runs
+// in a process of its own (the library gateway opens one library per process); this program starts them and
+// compares their figures.
+
+#include "app/MainMenu.h"
+#include "app/MainWindowController.h"
+#include "bench/photos/BenchLibrary.h"
+#include "bench/support/BenchSummary.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridViewController.h"
+#include "itemviews/inspector/InspectorViewController.h"
+#include "library/AssetCollection.h"
+#include "library/AssetSelection.h"
+#include "library/PhotoLibraryManager.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHPhotosPreferences.h"
+#include "platform/photos/PHPredicate.h"
+#include "platform/widgets/TokenField.h"
+#include "ui/window/MainWindow.h"
+#include "viewer/CollectionStateStore.h"
+#include "viewer/MainViewerViewController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr const char* kPhotosVariable = "MORVANE_LARGE_SELECTION_PHOTOS";
+constexpr const char* kResultsVariable = "MORVANE_LARGE_SELECTION_RESULTS";
+// Set to a number, it makes selections up to that many photos go through their photo objects as every selection
+// did before (for a comparison by hand; the runner never sets it).
+constexpr const char* kObjectLimitVariable = "MORVANE_LARGE_SELECTION_OBJECT_LIMIT";
+constexpr int kRounds = 3;
+constexpr qint64 kGuardMs = 600000;
+
+struct Step {
+    const char* key;
+    const char* figure;
+    double goal; // at 1,000,000 photos: seconds, or megabytes for memory
+};
+const Step kSteps[] = {
+    {"painted", "Select all (Ctrl+A) → grid painted", 50e-3},
+    {"ready", "Select all (Ctrl+A) → viewer, inspector and menus ready", 300e-3},
+    {"deselect", "Deselect all (a click on the grid's background) → inspector empty", 50e-3},
+    {"favorites", "Favourites filter after a select all → grid and inspector ready", 200e-3},
+    {"quit", "Quit with everything selected → remembered state written", 1.0},
+    {"start", "Start after quitting with everything selected → photos and inspector shown", 1.5},
+    {"memory", "Resident memory after select all", 1024.0},
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Runs the event loop until `done`; false when the guard ran out first.
+template <class Done> bool waitFor(Done done, qint64 guardMs = kGuardMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(100);
+    }
+    return true;
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// ---- one size, in a process of its own
+
+// The main window over the whole library, with the menu bar routed as the application routes it.
+class Window {
+public:
+    Window(const PHAssetCollectionPtr& library, int photos) : m_photos(photos)
+    {
+        m_controller = std::make_unique<MainWindowController>();
+        m_bar = MainMenu::build();
+        m_controller->window()->setMenuBar(m_bar);
+        ActionRouter::shared().attachMenuBar(m_bar);
+        ActionRouter::shared().setFallbackWindow(m_controller->window());
+        m_controller->window()->resize(1200, 800);
+        m_controller->showWindow(nullptr);
+        m_controller->setCollection(library);
+    }
+    ~Window() { ActionRouter::shared().setFallbackWindow(nullptr); }
+
+    bool shown()
+    {
+        return QTest::qWaitForWindowExposed(m_controller->window())
+            && waitFor([this] { return grid()->model() && grid()->model()->rowCount() == m_photos && grid()->isVisible(); });
+    }
+    MainViewerViewController* viewer() const { return m_controller->viewerViewController(); }
+    InspectorViewController* inspector() const { return m_controller->inspectorViewController(); }
+    PhotoGridCollectionView* grid() const
+    {
+        return static_cast<PhotoGridViewController*>(viewer()->photoGridViewController())->collectionView();
+    }
+    QList<QAction*> menuItems() const
+    {
+        QList<QAction*> items = MainMenu::allItems(m_bar);
+        items += MainMenu::allItems(viewer()->filterMenu());
+        return items;
+    }
+    QAction* menuItem(const QByteArray& action, qint64 tag) const
+    {
+        for (QAction* item : menuItems())
+            if (ActionRouter::selector(item) == action && ActionRouter::tag(item) == tag)
+                return item;
+        return nullptr;
+    }
+    // Every item of the menu bar validated, as the menus do when they open.
+    void validateMenus() const
+    {
+        for (QAction* item : menuItems())
+            ActionRouter::shared().validate(item);
+    }
+    // The inspector shows `count` photos, with what a user reads there.
+    bool inspectorShows(int count) const
+    {
+        const auto& large = inspector()->largeSelection();
+        if (large)
+            return large->count() == count && inspector()->summary().has_value();
+        return inspector()->assets() && int(inspector()->assets()->size()) == count && inspector()->hasAssets();
+    }
+    bool selectionReady(int count) const
+    {
+        const auto& selection = viewer()->selection();
+        return selection && selection->count() == count && inspectorShows(count);
+    }
+    bool inspectorEmpty() const { return !inspector()->largeSelection() && !inspector()->hasAssets(); }
+    QString keywordField() const
+    {
+        QStringList tokens;
+        if (auto* field = inspector()->view()->findChild<TokenField*>(QStringLiteral("keywordTokenField")))
+            for (const QVariant& token : field->objectValue())
+                tokens.append(token.toString());
+        return tokens.join(QLatin1Char(','));
+    }
+    QString titlePlaceholder() const
+    {
+        auto* field = inspector()->view()->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        return field ? field->placeholderText() : QString();
+    }
+    // A point of the grid that shows no photo, where a click deselects.
+    std::optional<QPoint> background() const
+    {
+        QWidget* viewport = grid()->viewport();
+        for (int y = 2; y < viewport->height(); y += 3)
+            for (int x = 2; x < viewport->width(); x += 3)
+                if (!grid()->indexAt(QPoint(x, y)).isValid())
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+
+private:
+    int m_photos;
+    std::unique_ptr<MainWindowController> m_controller;
+    QMenuBar* m_bar = nullptr;
+};
+
+struct ChildResults {
+    std::map<std::string, std::vector<double>> values;
+    QString error;
+};
+
+ChildResults measureSize(int photos)
+{
+    ChildResults results;
+    const auto fail = [&results](const QString& why) {
+        if (results.error.isEmpty())
+            results.error = why;
+        return results;
+    };
+    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
+    QString error;
+    if (!PHPhotosPreferences::setCurrentLibrary(bench.path, &error))
+        return fail(error);
+    const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    if (!library)
+        return fail(QStringLiteral("the benchmark library does not open"));
+    const PHFetchOptions options(library);
+    const PHAssetCollectionPtr whole =
+        PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,
+                                                 PHAssetCollectionSubtype::SmartAlbumUserLibrary, options)
+            .firstObject();
+    PHFetchOptions favoritesOnly(library);
+    favoritesOnly.setPredicate(PHPredicate::comparison(PHPredicate::Key::Favorite, PHPredicate::Operator::Equal, true));
+    const int favorites = PHAsset::fetchAssets(favoritesOnly).count();
+    if (!whole || PHAsset::fetchAssets(options).count() != photos || favorites <= 0)
+        return fail(QStringLiteral("the benchmark library is not as expected"));
+
+    auto window = std::make_unique<Window>(whole, photos);
+    if (!window->shown())
+        return fail(QStringLiteral("the window did not show the library"));
+    const auto selectAll = [&] {
+        window->grid()->setFocus();
+        QTest::keyClick(window->grid(), Qt::Key_A, Qt::ControlModifier);
+    };
+    // Until the viewer has the whole selection, the inspector shows it and the menus are validated.
+    const auto untilReady = [&](int count) {
+        if (!waitFor([&] { return window->selectionReady(count); }))
+            return false;
+        window->validateMenus();
+        return true;
+    };
+
+    for (int round = 0; round < kRounds; ++round) {
+        // Select all.
+        auto start = std::chrono::steady_clock::now();
+        selectAll();
+        window->grid()->viewport()->repaint();
+        results.values["painted"].push_back(seconds(start));
+        QItemSelectionModel* selection = window->grid()->selectionModel();
+        if (!selection->isSelected(window->grid()->model()->index(0, 0))
+            || !selection->isSelected(window->grid()->model()->index(photos - 1, 0)))
+            return fail(QStringLiteral("Ctrl+A did not select every photo in the grid"));
+        if (!untilReady(photos))
+            return fail(QStringLiteral("the inspector never showed the selection"));
+        results.values["ready"].push_back(seconds(start));
+        if (window->titlePlaceholder() != QStringLiteral("Multiple Values")
+            || !window->keywordField().split(QLatin1Char(',')).contains(QString::fromUtf8(BenchLibrary::kCommonKeyword)))
+            return fail(QStringLiteral("the inspector shows %1 / %2 for every photo")
+                            .arg(window->titlePlaceholder(), window->keywordField()));
+        if (round == 0)
+            results.values["memory"].push_back(residentMegabytes());
+
+        // Deselect.
+        const std::optional<QPoint> background = window->background();
+        if (!background)
+            return fail(QStringLiteral("the grid shows no background to click"));
+        start = std::chrono::steady_clock::now();
+        QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, *background);
+        if (!waitFor([&] { return window->inspectorEmpty(); }))
+            return fail(QStringLiteral("the inspector kept the selection"));
+        results.values["deselect"].push_back(seconds(start));
+
+        // The favourites filter after a select-all, then back.
+        selectAll();
+        if (!untilReady(photos))
+            return fail(QStringLiteral("the inspector never showed the selection"));
+        QAction* filter = window->menuItem("filterWithFavorite:", 1);
+        if (!filter)
+            return fail(QStringLiteral("no favourites filter item"));
+        start = std::chrono::steady_clock::now();
+        if (!ActionRouter::shared().validate(filter))
+            return fail(QStringLiteral("the favourites filter is disabled"));
+        filter->trigger();
+        if (!waitFor([&] {
+                return window->grid()->model()->rowCount() == favorites
+                    && (window->inspectorEmpty() || window->inspectorShows(window->viewer()->selection()->count()));
+            }))
+            return fail(QStringLiteral("the filter did not show the favourites"));
+        window->grid()->viewport()->repaint();
+        results.values["favorites"].push_back(seconds(start));
+        ActionRouter::shared().validate(filter);
+        filter->trigger();
+        if (!waitFor([&] { return window->grid()->model()->rowCount() == photos; }))
+            return fail(QStringLiteral("clearing the filter did not show every photo"));
+
+        // Quit with everything selected, then start again.
+        selectAll();
+        if (!untilReady(photos))
+            return fail(QStringLiteral("the inspector never showed the selection"));
+        start = std::chrono::steady_clock::now();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+        UserDefaults::standard().synchronize();
+        results.values["quit"].push_back(seconds(start));
+        window.reset();
+        QCoreApplication::processEvents();
+
+        start = std::chrono::steady_clock::now();
+        window = std::make_unique<Window>(whole, photos);
+        if (!window->shown() || !waitFor([&] { return window->selectionReady(photos); }))
+            return fail(QStringLiteral("the start did not bring every photo back selected"));
+        window->grid()->viewport()->repaint();
+        results.values["start"].push_back(seconds(start));
+        // Deselected again, so the next round starts as this one did.
+        QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, *window->background());
+        if (!waitFor([&] { return window->inspectorEmpty(); }))
+            return fail(QStringLiteral("the inspector kept the selection"));
+    }
+    return results;
+}
+
+void BM_LargeSelectionOneSize(benchmark::State& state)
+{
+    const int photos = qEnvironmentVariableIntValue(kPhotosVariable);
+    if (qEnvironmentVariableIsSet(kObjectLimitVariable))
+        AssetSelection::setObjectLimitForTesting(qEnvironmentVariableIntValue(kObjectLimitVariable));
+    ChildResults results;
+    for (auto _ : state)
+        results = measureSize(photos);
+    QFile out(qEnvironmentVariable(kResultsVariable));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        benchsummary::fail(state, "cannot write the results");
+        return;
+    }
+    if (!results.error.isEmpty())
+        out.write("error\t" + results.error.toUtf8() + '\n');
+    for (const auto& [key, values] : results.values) {
+        QByteArray line = QByteArray::fromStdString(key);
+        for (double value : values)
+            line += '\t' + QByteArray::number(value, 'g', 9);
+        out.write(line + '\n');
+    }
+}
+
+const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
+    && benchmark::RegisterBenchmark("BM_LargeSelectionOneSize", BM_LargeSelectionOneSize)->Iterations(1) != nullptr;
+
+// ---- both sizes, compared
+
+ChildResults runSize(int photos)
+{
+    ChildResults results;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.tsv"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kPhotosVariable), QString::number(photos));
+    environment.insert(QString::fromLatin1(kResultsVariable), file);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--benchmark_filter=BM_LargeSelectionOneSize")});
+    if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
+        results.error = QStringLiteral("the run at %1 photos did not finish").arg(photos);
+        return results;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        results.error = QStringLiteral("the run at %1 photos left no results").arg(photos);
+        return results;
+    }
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "error") {
+            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(QString::fromUtf8(fields[1]));
+            continue;
+        }
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
+    }
+    return results;
+}
+
+void BM_LargeSelection(benchmark::State& state)
+{
+    ChildResults hundredThousand;
+    ChildResults million;
+    for (auto _ : state) {
+        hundredThousand = runSize(100000);
+        million = runSize(1000000);
+    }
+    const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
+    if (!error.isEmpty())
+        benchsummary::fail(state, error.toStdString());
+    for (const Step& step : kSteps) {
+        const bool memory = std::string(step.key) == "memory";
+        const size_t wanted = memory ? 1 : size_t(kRounds);
+        const auto small = benchsummary::spread(hundredThousand.values[step.key]);
+        const auto large = benchsummary::spread(million.values[step.key]);
+        const double scale = memory ? 1 : 1e3;
+        const std::string unit = memory ? "MB" : "ms";
+        std::string why;
+        if (small.count != wanted || large.count != wanted)
+            why = "not every round completed";
+        const std::string value = "1M: " + benchsummary::formatSpread(large, scale, unit) + "; 100k: "
+            + benchsummary::formatSpread(small, scale, unit);
+        char ratio[64];
+        std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", small.median > 0 ? large.median / small.median : 0.0);
+        char goal[64];
+        std::snprintf(goal, sizeof goal, "≤ %g %s at 1M", step.goal * scale, unit.c_str());
+        benchsummary::addRow({step.figure, value, goal, "", ratio, why.empty() && large.median <= step.goal, why});
+        state.counters[std::string(step.key) + "_1M"] = large.median * scale;
+        state.counters[std::string(step.key) + "_100k"] = small.median * scale;
+    }
+}
+BENCHMARK(BM_LargeSelection)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,190 @@
+// Selecting with the keyboard and the mouse in the main window, where a large selection is shown through the
+// library's summary instead of a photo object per photo: the inspector shows the same values either way.
+
+#include "app/tests/MainWindowHarness.h"
+#include "itemviews/inspector/InspectorControls.h"
+#include "itemviews/inspector/InspectorViewController.h"
+#include "library/AssetSelection.h"
+#include "platform/widgets/TokenField.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// What the inspector shows, as a user reads it.
+struct Shown {
+    QString title;
+    QString titlePlaceholder;
+    std::optional<bool> favorite;
+    std::optional<int> rating;
+    QStringList keywords;
+    bool keywordsEnabled = false;
+
+    friend bool operator==(const Shown&, const Shown&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Shown& shown)
+    {
+        return out << "title \"" << shown.title.toStdString() << "\" (" << shown.titlePlaceholder.toStdString()
+                   << "), favourite " << (shown.favorite ? (*shown.favorite ? "yes" : "no") : "none") << ", rating "
+                   << (shown.rating ? std::to_string(*shown.rating) : "none") << ", keywords "
+                   << shown.keywords.join(QLatin1Char(',')).toStdString();
+    }
+};
+
+// Selections above `limit` photos take the large path while it lives.
+class ObjectLimit {
+public:
+    explicit ObjectLimit(int limit) : m_before(AssetSelection::objectLimit()) { AssetSelection::setObjectLimitForTesting(limit); }
+    ~ObjectLimit() { AssetSelection::setObjectLimitForTesting(m_before); }
+    ObjectLimit(const ObjectLimit&) = delete;
+    ObjectLimit& operator=(const ObjectLimit&) = delete;
+
+private:
+    int m_before;
+};
+
+struct PhotoSpec {
+    std::optional<QString> title;
+    bool favorite;
+    QStringList keywords;
+};
+
+class LargeSelectionJourneyTest : public ::testing::Test {
+protected:
+    // The window opens once its album is in the library (the sidebar lists the albums it finds at its start).
+    std::unique_ptr<MainWindowHarness> m_main;
+    MainWindowHarness& main() const { return *m_main; }
+
+    InspectorViewController* inspector() const { return main().controller.inspectorViewController(); }
+    template <class T> T* field(const char* name) const
+    {
+        return inspector()->view()->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    Shown shown() const
+    {
+        Shown s;
+        auto* title = field<QLineEdit>("titleField");
+        s.title = title ? title->text() : QString();
+        s.titlePlaceholder = title ? title->placeholderText() : QString();
+        s.favorite = field<InspectorFavoriteButton>("favoriteButton")->state();
+        s.rating = field<InspectorRatingControl>("ratingControl")->rating();
+        auto* keywords = field<TokenField>("keywordTokenField");
+        for (const QVariant& token : keywords->objectValue())
+            s.keywords.append(token.toString());
+        s.keywordsEnabled = keywords->isEnabled();
+        return s;
+    }
+
+    // An album of the photos, shown in the grid with the keyboard focus in it.
+    void showAlbum(const std::vector<PhotoSpec>& specs)
+    {
+        AssetList photos;
+        for (const PhotoSpec& spec : specs) {
+            PHAssetRecord record;
+            record.title = spec.title;
+            record.originalFilename = QStringLiteral("IMG_%1.JPG").arg(photos.size() + 1);
+            record.favorite = spec.favorite;
+            photos.push_back(ManagedLibrary::instance().addPhoto(record, spec.keywords));
+        }
+        const QString title = titled("Large selection") + QStringLiteral(" %1").arg(++m_albums);
+        ManagedLibrary::instance().addAlbum(title, photos);
+        m_main.reset();
+        m_main = std::make_unique<MainWindowHarness>();
+        ASSERT_TRUE(main().showAlbumInGrid(title, int(photos.size())));
+        main().gridView()->setFocus();
+        ASSERT_TRUE(pumpUntil([this] { return main().gridView()->hasFocus(); }));
+    }
+
+    void selectAll() { QTest::keyClick(main().gridView(), Qt::Key_A, Qt::ControlModifier); }
+    void deselectAll()
+    {
+        // A click on the grid's background, past the last photo.
+        QWidget* viewport = main().gridView()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 4, viewport->height() - 4));
+    }
+    // The inspector shows `count` photos: through their objects, or through the library's summary when `large`.
+    bool showsPhotos(int count, bool large) const
+    {
+        if (large)
+            return inspector()->largeSelection() && inspector()->largeSelection()->count() == count
+                && inspector()->summary().has_value();
+        return !inspector()->largeSelection() && inspector()->assets() && int(inspector()->assets()->size()) == count
+            && inspector()->hasAssets();
+    }
+    int m_albums = 0;
+
+    bool showsNothing() const
+    {
+        return !inspector()->largeSelection() && !inspector()->hasAssets()
+            && (!inspector()->assets() || inspector()->assets()->empty());
+    }
+};
+
+// Mixed and common values: what the inspector shows for every photo selected with Ctrl+A, and for two photos picked
+// with Ctrl-clicks, is the same through the photo objects and through the library's summary.
+TEST_F(LargeSelectionJourneyTest, SelectAllDeselectAndAMixedSelectionShowTheSameThroughTheSummary)
+{
+    const struct Case {
+        const char* name;
+        std::vector<PhotoSpec> photos;
+    } cases[] = {
+        {"mixed titles, ratings and keywords",
+         {{QStringLiteral("Beach day"), true, {QStringLiteral("Beach"), QStringLiteral("3 Star")}},
+          {QStringLiteral("Beach day"), false, {QStringLiteral("City"), QStringLiteral("3 Star")}},
+          {std::nullopt, true, {QStringLiteral("Beach"), QStringLiteral("5 Star")}}}},
+        {"one title, rating and favourite flag",
+         {{QStringLiteral("Holiday"), true, {QStringLiteral("Beach"), QStringLiteral("2 Star")}},
+          {QStringLiteral("Holiday"), true, {QStringLiteral("Beach"), QStringLiteral("2 Star"), QStringLiteral("City")}},
+          {QStringLiteral("Holiday"), true, {QStringLiteral("Beach"), QStringLiteral("2 Star")}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showAlbum(c.photos);
+        const int count = int(c.photos.size());
+
+        selectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsPhotos(count, false); }));
+        const Shown everyPhoto = shown();
+        deselectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
+        const Shown nothing = shown();
+        main().clickCell(0);
+        main().clickCell(2, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return showsPhotos(2, false); }));
+        const Shown twoPhotos = shown();
+        deselectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
+
+        const ObjectLimit large(1);
+        selectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsPhotos(count, true); }));
+        EXPECT_EQ(shown(), everyPhoto);
+        ASSERT_TRUE(main().viewer()->selection().has_value());
+        EXPECT_TRUE(main().viewer()->selection()->hasPositions());
+        deselectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
+        EXPECT_EQ(shown(), nothing);
+        main().clickCell(0);
+        main().clickCell(2, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return showsPhotos(2, true); }));
+        EXPECT_EQ(shown(), twoPhotos);
+        deselectAll();
+        ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
+    }
+}
+
+// A rating and a keyword typed for a large selection reach every selected photo.
+TEST_F(LargeSelectionJourneyTest, AnEditOfALargeSelectionReachesEveryPhoto)
+{
+    showAlbum({{QStringLiteral("One"), false, {}}, {QStringLiteral("Two"), false, {}}, {QStringLiteral("Three"), true, {}}});
+    const ObjectLimit large(1);
+    selectAll();
+    ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true); }));
+    auto* rating = field<InspectorRatingControl>("ratingControl");
+    QTest::mouseClick(rating, Qt::LeftButton, {}, rating->starRect(4).center());
+    // The rating shows at once; the keyword once the library has the change and the summary is read again.
+    ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true) && shown().keywords.contains(QStringLiteral("4 Star")); }));
+    EXPECT_EQ(shown().rating, 4);
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+#include "platform/photos/PHAssetSubset.h"
+
+#include "platform/photos/PHStrings.h"
+#include "platform/photos/internal/FetchResultData.h"
+#include "platform/photos/internal/LibraryCore.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <unordered_set>
+
+using namespace PhotosInternal;
+
+namespace {
+
+// Runs `read` on a pooled connection of the library; none (and the error) when the library cannot be read.
+template <class Read>
+auto withConnection(const std::shared_ptr<LibraryCore>& core, PHError* error, Read read) -> std::optional<decltype(read(std::declval<SqlConnection&>(), std::declval<QString&>()))>
+{
+    QString message;
+    if (!core) {
+        message = QStringLiteral("No photo library is open");
+    } else if (auto db = core->connection(&message)) {
+        db->clearLastError();
+        auto answer = read(*db, message);
+        if (message.isEmpty())
+            message = db->lastError();
+        if (message.isEmpty())
+            return answer;
+    } else if (message.isEmpty()) {
+        message = QStringLiteral("The library's database cannot be opened");
+    }
+    std::fprintf(stderr, "Photo library read failed: %s\n", qPrintable(message));
+    if (error)
+        *error = PHError{PHStrings::errorDomain(), PHErrorCode::Internal, message};
+    return std::nullopt;
+}
+
+QString invalidQuery() { return QStringLiteral("A summary query does not compile"); }
+
+// Whether the rows the query gives (their row id first) hold one of the subset's; the query's last two parameters
+// bound the row ids, and a value, when given, comes before them.
+std::optional<bool> containsRowOf(const std::shared_ptr<LibraryCore>& core, qint64 base, qint64 last,
+                                  const PHAssetSubset& subset, const char* sql, std::optional<qint64> value,
+                                  PHError* error)
+{
+    if (subset.isEmpty())
+        return false;
+    return withConnection(core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare(sql);
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        int parameter = 1;
+        if (value)
+            query.bind(parameter++, *value);
+        query.bind(parameter, base).bind(parameter + 1, last);
+        while (query.next())
+            if (subset.contains(query.int64(0)))
+                return true;
+        return false;
+    });
+}
+
+} // namespace
+
+PHAssetSubset::PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges)
+{
+    if (result.isNull() || ranges.empty())
+        return;
+    m_core = result.data()->core();
+    const std::vector<qint64>& ids = result.data()->ids();
+    const int size = int(ids.size());
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const auto& [begin, end] : ranges) {
+        for (int i = std::max(begin, 0); i < std::min(end, size); ++i) {
+            low = std::min(low, ids[size_t(i)]);
+            high = std::max(high, ids[size_t(i)]);
+        }
+    }
+    if (low > high)
+        return;
+    m_base = low;
+    m_last = high;
+    m_bits.assign(size_t((high - low) / 64 + 1), 0);
+    for (const auto& [begin, end] : ranges) {
+        for (int i = std::max(begin, 0); i < std::min(end, size); ++i) {
+            const qint64 bit = ids[size_t(i)] - m_base;
+            std::uint64_t& word = m_bits[size_t(bit / 64)];
+            const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+            if (!(word & mask)) {
+                word |= mask;
+                ++m_count;
+            }
+        }
+    }
+}
+
+bool PHAssetSubset::contains(qint64 rowId) const
+{
+    if (rowId < m_base || rowId > m_last)
+        return false;
+    const qint64 bit = rowId - m_base;
+    return (m_bits[size_t(bit / 64)] >> (bit % 64)) & 1;
+}
+
+std::optional<bool> PHAssetSubset::containsFavorite(bool favorite, PHError* error) const
+{
+    // The library-order index covers the flag, so the walk never reads a photo's row.
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE trashed = 0 AND favorite = ? AND id BETWEEN ? AND ?",
+                         qint64(favorite ? 1 : 0), error);
+}
+
+std::optional<bool> PHAssetSubset::containsForeign(PHError* error) const
+{
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE source_type != ? AND id BETWEEN ? AND ?",
+                         qint64(PHAssetSourceType::UserLibrary), error);
+}
+
+std::optional<bool> PHAssetSubset::containsLocated(PHError* error) const
+{
+    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL AND longitude IS NOT NULL "
+                         "AND id BETWEEN ? AND ?",
+                         std::nullopt, error);
+}
+
+std::optional<PHAssetSubset::CommonTitle> PHAssetSubset::commonTitle(PHError* error) const
+{
+    if (isEmpty())
+        return CommonTitle{};
+    // Stops at the second title that differs from the first: at once for photos with their own file names.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto query = db.prepare("SELECT id, coalesce(title, original_filename) FROM asset WHERE id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return CommonTitle{};
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        std::optional<std::optional<QString>> first;
+        while (query.next()) {
+            if (!contains(query.int64(0)))
+                continue;
+            std::optional<QString> title = query.optionalText(1);
+            if (!first)
+                first = std::move(title);
+            else if (*first != title)
+                return CommonTitle{true, std::nullopt};
+        }
+        return CommonTitle{false, first.value_or(std::nullopt)};
+    });
+}
+
+std::optional<std::vector<PHAssetSubset::KeywordUse>> PHAssetSubset::keywordUses(PHError* error) const
+{
+    if (isEmpty())
+        return std::vector<KeywordUse>();
+    // One walk of the keyword index per keyword, stopping at the first photo of the subset; only a keyword with
+    // at least as many photos as the subset is counted through, to tell whether every photo carries it.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto all = db.prepare("SELECT id, title FROM keyword WHERE title IS NOT NULL");
+        auto carriers = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? AND asset_id BETWEEN ? AND ?");
+        auto total = db.prepare("SELECT count(*) FROM asset_keyword WHERE keyword_id = ?");
+        std::vector<KeywordUse> uses;
+        if (!all.isValid() || !carriers.isValid() || !total.isValid()) {
+            message = invalidQuery();
+            return uses;
+        }
+        // Keywords that share a title count as one: a photo carries the title when it carries any of them.
+        QHash<QString, std::vector<qint64>> idsByTitle;
+        QStringList titles;
+        while (all.next()) {
+            const QString title = all.text(1);
+            if (!idsByTitle.contains(title))
+                titles.append(title);
+            idsByTitle[title].push_back(all.int64(0));
+        }
+        const auto walk = [&](qint64 id, const auto& visit) {
+            carriers.reset();
+            carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+            while (carriers.next())
+                if (contains(carriers.int64(0)) && !visit(carriers.int64(0)))
+                    return;
+        };
+        for (const QString& title : titles) {
+            const std::vector<qint64>& ids = idsByTitle[title];
+            bool carried = false;
+            for (size_t i = 0; i < ids.size() && !carried; ++i)
+                walk(ids[i], [&](qint64) {
+                    carried = true;
+                    return false;
+                });
+            if (!carried)
+                continue;
+            qint64 rows = 0;
+            for (qint64 id : ids) {
+                total.reset();
+                total.bind(1, id);
+                rows += total.next() ? total.int64(0) : 0;
+            }
+            bool byAll = false;
+            if (rows >= m_count && ids.size() == 1) {
+                qint64 count = 0;
+                walk(ids.front(), [&](qint64) {
+                    ++count;
+                    return true;
+                });
+                byAll = count == m_count;
+            } else if (rows >= m_count) {
+                std::unordered_set<qint64> photos;
+                for (qint64 id : ids)
+                    walk(id, [&](qint64 row) {
+                        photos.insert(row);
+                        return true;
+                    });
+                byAll = qint64(photos.size()) == m_count;
+            }
+            uses.push_back({title, byAll});
+        }
+        return uses;
+    });
+}
+
+std::optional<PHAssetSubset::DatedEnds> PHAssetSubset::creationDateEnds(PHError* error) const
+{
+    if (isEmpty())
+        return DatedEnds{};
+    // The library-order index gives the dates sorted: the first photo of the subset from each end.
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        DatedEnds range;
+        std::vector<qint64> ends;
+        for (const char* sql : {"SELECT id, creation_date FROM asset WHERE trashed = 0 AND creation_date IS NOT NULL "
+                                "ORDER BY creation_date, id",
+                                "SELECT id, creation_date FROM asset WHERE trashed = 0 AND creation_date IS NOT NULL "
+                                "ORDER BY creation_date DESC, id DESC"}) {
+            auto query = db.prepare(sql);
+            if (!query.isValid()) {
+                message = invalidQuery();
+                return range;
+            }
+            while (query.next()) {
+                if (contains(query.int64(0))) {
+                    ends.push_back(query.int64(0));
+                    break;
+                }
+            }
+            query.reset();
+            if (ends.empty())
+                return range;
+        }
+        const auto photos = m_core->loadAssets(db, ends.data(), ends.size());
+        if (photos.size() == 2) {
+            range.earliest = photos[0];
+            range.latest = photos[1];
+        }
+        return range;
+    });
+}
+
+std::vector<PHAssetPtr> PHAssetSubset::locatedAssets(int limit, PHError* error) const
+{
+    if (isEmpty() || limit <= 0)
+        return {};
+    auto found = withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        std::vector<qint64> ids;
+        auto query = db.prepare("SELECT id FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
+                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return std::vector<PHAssetPtr>();
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        while (int(ids.size()) < limit && query.next())
+            if (contains(query.int64(0)))
+                ids.push_back(query.int64(0));
+        query.reset();
+        std::vector<PHAssetPtr> assets;
+        for (auto& asset : m_core->loadAssets(db, ids.data(), ids.size()))
+            if (asset)
+                assets.push_back(std::move(asset));
+        return assets;
+    });
+    return found.value_or(std::vector<PHAssetPtr>());
+}
+
+std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
+{
+    if (isEmpty())
+        return QStringList();
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        QStringList identifiers;
+        auto query = db.prepare("SELECT id, uuid FROM asset WHERE id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return identifiers;
+        }
+        identifiers.reserve(m_count);
+        query.bind(1, m_base).bind(2, m_last);
+        while (query.next())
+            if (contains(query.int64(0)))
+                identifiers.append(PHAsset::localIdentifierWithUUID(query.text(1)));
+        return identifiers;
+    });
+}

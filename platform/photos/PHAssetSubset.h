@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/photos/PHAsset.h"
+#include "platform/photos/PHError.h"
+#include "platform/photos/PHFetchResult.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace PhotosInternal {
+class LibraryCore;
+}
+
+// Photos of one fetch result picked by position, asked about as a whole. Each question is one query over the
+// library's indexes that stops as soon as the answer is known; no photo object is made (except by
+// locatedAssets, for the few it returns). Made on the main thread, asked on any thread: it keeps the picked
+// rows as a bitmap of row ids, not the fetch result.
+class PHAssetSubset {
+public:
+    PHAssetSubset() = default;
+    // `ranges`: sorted [begin, end) positions in `result`; positions out of its range are left out.
+    PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges);
+
+    int count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    bool contains(qint64 rowId) const;
+
+    // Every answer is none when the library could not be read; `error` then says why.
+    // Whether some photo's favourite flag is `favorite`.
+    std::optional<bool> containsFavorite(bool favorite, PHError* error = nullptr) const;
+    // Whether some photo is not of the user's own library (e.g. only in a shared album).
+    std::optional<bool> containsForeign(PHError* error = nullptr) const;
+    // Whether some photo has a location.
+    std::optional<bool> containsLocated(PHError* error = nullptr) const;
+
+    // The title every photo shows (its title, else its file name; none: neither), or `mixed`.
+    struct CommonTitle {
+        bool mixed = false;
+        std::optional<QString> value;
+        friend bool operator==(const CommonTitle&, const CommonTitle&) = default;
+    };
+    std::optional<CommonTitle> commonTitle(PHError* error = nullptr) const;
+
+    // Each keyword title some photo carries (untitled keywords skipped), and whether every photo carries it.
+    struct KeywordUse {
+        QString title;
+        bool carriedByAll = false;
+        friend bool operator==(const KeywordUse&, const KeywordUse&) = default;
+    };
+    std::optional<std::vector<KeywordUse>> keywordUses(PHError* error = nullptr) const;
+
+    // The photos created first and last (null when no photo has a creation date), made for the caller.
+    struct DatedEnds {
+        PHAssetPtr earliest;
+        PHAssetPtr latest;
+    };
+    std::optional<DatedEnds> creationDateEnds(PHError* error = nullptr) const;
+
+    // Up to `limit` photos with a location, in library row order, made for the caller and not kept.
+    std::vector<PHAssetPtr> locatedAssets(int limit, PHError* error = nullptr) const;
+    // The photos' local identifiers, in library row order.
+    std::optional<QStringList> localIdentifiers(PHError* error = nullptr) const;
+
+private:
+    std::shared_ptr<PhotosInternal::LibraryCore> m_core;
+    qint64 m_base = 0;
+    qint64 m_last = -1;
+    std::vector<std::uint64_t> m_bits;
+    int m_count = 0;
+};
