@@ -78,7 +78,9 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
             });
             state.counters[std::string(filter.name) + " ms"] = time.median * 1e3;
             state.counters[std::string(filter.name) + " shown"] = shown;
-            eachShowedSome = eachShowedSome && shown > 0 && shown <= CollectionBenchLibrary::kPhotos;
+            // The generator makes no edited photo; every other filter keeps some photos and never more than all.
+            const bool none = std::string(filter.name) == "edited";
+            eachShowedSome = eachShowedSome && (none ? shown == 0 : shown > 0) && shown <= CollectionBenchLibrary::kPhotos;
             if (time.median > slowest.median) {
                 slowest = time;
                 slowestName = filter.name;
@@ -86,7 +88,8 @@ void BM_FilteredLibraryCollections(benchmark::State& state)
         }
     }
     // Every filter kept some of the library's photos, none more than it holds.
-    benchsummary::check(state, eachShowedSome, "a filter showed no photo, or more than the library holds");
+    benchsummary::check(state, eachShowedSome, "a filter showed no photo (or, for edited photos, some), or more than the "
+                                               "library holds");
     benchsummary::addTimeRow("Filtered library collection on 100,000 photos, the slowest of 9 filters (" + slowestName + ")",
                              slowest, 0.100);
 }
