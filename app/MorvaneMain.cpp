@@ -30,7 +30,7 @@ QStringList schemeURLs(const QStringList& arguments)
 
 } // namespace
 
-int runMorvane(int argc, char** argv)
+int runMorvane(int argc, char** argv, const std::function<void(AppDelegate&)>& launched)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Qt 6 scales for the screen on its own.
@@ -84,5 +84,7 @@ int runMorvane(int argc, char** argv)
     delegate.applicationDidFinishLaunching();
     for (const QString& url : urls)
         QMetaObject::invokeMethod(&delegate, [&delegate, url] { delegate.openURL(url); }, Qt::QueuedConnection);
+    if (launched)
+        QMetaObject::invokeMethod(&delegate, [&delegate, &launched] { launched(delegate); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

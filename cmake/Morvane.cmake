@@ -23,10 +23,12 @@ function(morvane_library name)
   endif()
 endfunction()
 
-# morvane_test(name SOURCES ... LIBS ... [NOQT])
+# morvane_test(name SOURCES ... LIBS ... [NOQT] [TIMEOUT seconds] [SPLIT tests...])
 # Qt tests get a main that makes a QApplication on the offscreen platform with its own HOME and XDG folders.
+# SPLIT names long-running tests (by their name without the suite) that each run as a ctest test of their own,
+# name_test; the program's other tests run under its own name.
 function(morvane_test name)
-  cmake_parse_arguments(A "NOQT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NOQT" "TIMEOUT" "SOURCES;LIBS;SPLIT" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_NOQT)
@@ -38,8 +40,20 @@ function(morvane_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
+  set(tests ${name})
+  set(rest "")
+  foreach(part ${A_SPLIT})
+    add_test(NAME ${name}_${part} COMMAND ${name} --gtest_filter=*.${part})
+    list(APPEND tests ${name}_${part})
+    string(APPEND rest ":*.${part}")
+  endforeach()
+  if(rest)
+    string(SUBSTRING "${rest}" 1 -1 rest)
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${rest})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()
 

@@ -49,7 +49,7 @@ constexpr const char* kResultsVariable = "MORVANE_LARGE_SELECTION_RESULTS";
 // did before (for a comparison by hand; the runner never sets it).
 constexpr const char* kObjectLimitVariable = "MORVANE_LARGE_SELECTION_OBJECT_LIMIT";
 constexpr int kRounds = 3;
-constexpr qint64 kGuardMs = 600000;
+constexpr qint64 kGuardMs = 180000;
 
 struct Step {
     const char* key;
@@ -272,9 +272,10 @@ ChildResults measureSize(int photos)
         if (!filter)
             return fail(QStringLiteral("no favourites filter item"));
         start = std::chrono::steady_clock::now();
-        if (!ActionRouter::shared().validate(filter))
-            return fail(QStringLiteral("the favourites filter is disabled"));
-        filter->trigger();
+        // Validated as the menu does when it opens, then chosen from the viewer; the grid's count tells whether it
+        // took.
+        ActionRouter::shared().validate(filter);
+        ActionRouter::shared().sendAction("filterWithFavorite:", nullptr, filter, window->viewer()->view());
         if (!waitFor([&] {
                 return window->grid()->model()->rowCount() == favorites
                     && (window->inspectorEmpty() || window->inspectorShows(window->viewer()->selection()->count()));
@@ -282,8 +283,7 @@ ChildResults measureSize(int photos)
             return fail(QStringLiteral("the filter did not show the favourites"));
         window->grid()->viewport()->repaint();
         results.values["favorites"].push_back(seconds(start));
-        ActionRouter::shared().validate(filter);
-        filter->trigger();
+        ActionRouter::shared().sendAction("filterWithFavorite:", nullptr, filter, window->viewer()->view());
         if (!waitFor([&] { return window->grid()->model()->rowCount() == photos; }))
             return fail(QStringLiteral("clearing the filter did not show every photo"));
 

@@ -11,6 +11,9 @@ struct BenchLibrary {
     static BenchLibrary& shared();
     static BenchLibrary& withPhotos(int photos);
 
+    static constexpr int kPhotos = 100000;
+    static constexpr int kMillion = 1000000;
+
     QTemporaryDir dir;
     QString path;
     QStringList imageFiles;

@@ -1,9 +1,12 @@
-// How long a user waits for the photos at start-up: the real application started on a 100,000-photo library until
-// its first frame that shows photos.
+// How long a user waits for the photos at start-up: the real application started on a library of 1,000,000 photos
+// and one of 100,000 until its first frame that shows photos.
 
 #include "bench/photos/BenchLibrary.h"
 #include "bench/support/BenchSummary.h"
 
+#include "platform/photos/PHAsset.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHPhotosPreferences.h"
 
 #include <QDir>
@@ -51,30 +54,49 @@ bool startUntilFirstPhotos()
     return process.exitCode() == 0 && process.readAllStandardOutput().contains("first frame with photos");
 }
 
+// How many photos the library holds, read as the application reads them; -1 when it cannot be opened.
+int photosIn(const QString& path)
+{
+    const auto library = PHPhotoLibrary::open(path);
+    return library ? PHAsset::fetchAssets(PHFetchOptions(library)).count() : -1;
+}
+
 // From starting the process until its first frame with photos (thumbnails already made by an untimed first start,
-// as after any earlier use of the library; the settings folder stays as a first start leaves it).
+// as after any earlier use of the library; the settings folder stays as a first start leaves it), on 1,000,000
+// photos and on 100,000 in alternate rounds.
 void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
 {
-    const QString library = BenchLibrary::shared().path;
+    const QString million = BenchLibrary::withPhotos(BenchLibrary::kMillion).path;
+    const QString small = BenchLibrary::withPhotos(BenchLibrary::kPhotos).path;
+    if (!benchsummary::check(state, photosIn(million) == BenchLibrary::kMillion && photosIn(small) == BenchLibrary::kPhotos,
+                             "a benchmark library does not hold the photos it should"))
+        return;
     PrivateHome home;
-    QString error;
-    if (!benchsummary::check(state, PHPhotosPreferences::setCurrentLibrary(library, &error), error.toStdString()))
-        return;
-    if (!benchsummary::check(state, startUntilFirstPhotos(), "the application showed no photos"))
-        return;
     bool failed = false;
-    benchsummary::Spread time;
+    const auto startOn = [&](const QString& library) {
+        return [&failed, library] {
+            QString error;
+            failed = !PHPhotosPreferences::setCurrentLibrary(library, &error) || !startUntilFirstPhotos() || failed;
+        };
+    };
+    startOn(million)();
+    startOn(small)();
+    if (!benchsummary::check(state, !failed, "the application showed no photos"))
+        return;
+    benchsummary::Paired time;
     for (auto _ : state)
-        time = benchsummary::repeat(5, [&] { failed = !startUntilFirstPhotos() || failed; });
+        time = benchsummary::interleave(5, startOn(small), startOn(million));
     if (!benchsummary::check(state, !failed, "a start showed no photos"))
         return;
-    if (!benchsummary::checkRounds(state, time, 5))
+    if (!benchsummary::checkRounds(state, time.peer, 5))
         return;
-    state.counters["median_ms"] = time.median * 1e3;
-    state.counters["min_ms"] = time.min * 1e3;
-    state.counters["max_ms"] = time.max * 1e3;
-    benchsummary::addRow({"Start Morvane on a 100,000-photo library until its first frame with photos",
-                          benchsummary::formatSpread(time, 1e3, "ms"), "", "", "", !failed});
+    state.counters["median_ms"] = time.peer.median * 1e3;
+    state.counters["median_100k_ms"] = time.ours.median * 1e3;
+    benchsummary::addRow({"Start Morvane until its first frame with photos, on 1,000,000 photos",
+                          benchsummary::formatSpread(time.peer, 1e3, "ms"), "≤ 1000 ms",
+                          "the same on 100,000 photos: " + benchsummary::formatSpread(time.ours, 1e3, "ms"),
+                          "growth 1,000,000 / 100,000: " + benchsummary::formatRatio(time.ratio),
+                          time.peer.median <= 1.0});
 }
 BENCHMARK(BM_StartUntilFirstFrameWithPhotos)->Iterations(1)->Unit(benchmark::kMillisecond);
 

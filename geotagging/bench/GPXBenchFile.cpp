@@ -1,6 +1,7 @@
 #include "geotagging/bench/GPXBenchFile.h"
 
 #include "geotagging/GPXTrack.h"
+#include "platform/core/CLocaleScope.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -22,6 +23,7 @@ bool writeBenchGPX(const QString& path, long long points, int segments)
  <trk>
   <name>Bench</name>
 )");
+    const CLocaleScope numbers;  // a log's numbers have a point whatever the user's locale
     unsigned long long state = 88172645463325252ull;
     const auto next = [&state] {
         state ^= state << 13;

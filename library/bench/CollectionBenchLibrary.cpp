@@ -16,10 +16,25 @@
 
 CollectionBenchLibrary& CollectionBenchLibrary::shared()
 {
-    static CollectionBenchLibrary library;
-    // The collections read this library, not the one the gateway would choose.
-    AssetCollectionSupport::setLibraryForTesting(library.library);
+    CollectionBenchLibrary& library = ofSize(kPhotos);
+    library.use();
     return library;
+}
+
+CollectionBenchLibrary& CollectionBenchLibrary::ofSize(int photos)
+{
+    if (photos == kMillion) {
+        static CollectionBenchLibrary million(kMillion);
+        return million;
+    }
+    static CollectionBenchLibrary library(kPhotos);
+    return library;
+}
+
+void CollectionBenchLibrary::use() const
+{
+    // The collections read this library, not the one the gateway would choose.
+    AssetCollectionSupport::setLibraryForTesting(library);
 }
 
 PHAssetCollectionPtr CollectionBenchLibrary::libraryCollection() const
@@ -42,11 +57,12 @@ bool madeByThisVersion(const QString& library)
 
 } // namespace
 
-CollectionBenchLibrary::CollectionBenchLibrary()
+CollectionBenchLibrary::CollectionBenchLibrary(int photos) : photoCount(photos)
 {
     const QString keep = qEnvironmentVariable("MORVANE_BENCH_DATA");
     const QString folder = keep.isEmpty() ? dir.path() : keep;
-    path = folder + QStringLiteral("/Collections.photolibrary");
+    path = folder + (photos == kPhotos ? QStringLiteral("/Collections.photolibrary")
+                                       : QStringLiteral("/Collections%1.photolibrary").arg(photos));
     if (!keep.isEmpty() && madeByThisVersion(path) && (library = PHPhotoLibrary::open(path)))
         return;
     QDir().mkpath(folder);
@@ -70,7 +86,7 @@ CollectionBenchLibrary::CollectionBenchLibrary()
         others.append(builder.addKeyword(QStringLiteral("Keyword %1").arg(i)));
 
     const QDateTime start(QDate(2012, 1, 1), QTime(0, 0), Qt::UTC);
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < photos; ++i) {
         PHAssetRecord record;
         record.originalPath = QStringLiteral("/nonexistent/IMG_%1.JPG").arg(i);
         record.originalFilename = QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'));

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -17,8 +17,10 @@ public:
     const std::vector<MapPoint>& points() const { return m_points; }
     MapRect boundingMapRect() const { return m_bounds; }
     // The vertices as drawn at a scale of `mapPointsPerViewPoint`: those closer than half a view point to the last
-    // kept one left out, the last vertex always kept. Made once per power-of-two scale and kept, so that a line of a
-    // million points is not walked whole for every frame. Main thread.
+    // kept one left out (within a view point of the line, as each coarser scale is thinned from the finer one), the
+    // last vertex always kept. Every power-of-two scale is thinned when the line is made, which a track's builder
+    // does in the background, so that no frame walks a line of a million points whole and the first frame of a
+    // scale does not thin it on the main thread; the line never changes afterwards, so any thread may read it.
     const std::vector<MapPoint>& pointsForScale(double mapPointsPerViewPoint) const;
 
     QColor strokeColor = QColor(0xe5, 0x39, 0x35);
@@ -28,7 +30,12 @@ private:
     std::vector<Coordinate> m_coordinates;
     std::vector<MapPoint> m_points;
     MapRect m_bounds = MapRect::null();
-    mutable std::map<int, std::vector<MapPoint>> m_simplified;
+    // Scales up to 2^24 map points per view point: the whole world in 16 view points.
+    static constexpr int kLevels = 25;
+    // A thinned list is kept only when it has at most half the vertices of the next finer one; a scale without its
+    // own list draws the finer one (`m_levelList`: index into `m_thinned`, -1 for every vertex).
+    std::vector<std::vector<MapPoint>> m_thinned;
+    std::array<int, kLevels> m_levelList{};
 };
 
 using MapPolylinePtr = std::shared_ptr<MapPolyline>;

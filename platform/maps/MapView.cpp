@@ -94,10 +94,40 @@ struct MapView::Entry {
     QMetaObject::Connection moved;
 };
 
+namespace {
+
+// While the map library's widget is made, it makes its popup window ("WebPopupWidget") and shows it, marking it
+// never to be drawn on screen only afterwards; shown before that mark, it takes the keyboard from the window the map
+// is in. We mark it first; we draw no popups of the library's anyway.
+class HiddenPopupWindows : public QObject {
+public:
+    HiddenPopupWindows() { qApp->installEventFilter(this); }
+    ~HiddenPopupWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish || event->type() == QEvent::ChildAdded) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow() && !widget->isVisible() && widget->objectName() == QLatin1String("WebPopupWidget"))
+                widget->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+        return false;
+    }
+};
+
+Marble::MarbleWidget* makeMarbleWidget(QWidget* parent)
+{
+    const HiddenPopupWindows hidden;
+    return new Marble::MarbleWidget(parent);
+}
+
+} // namespace
+
 // The map library's widget under our overlay, and the layer through which it lets us draw.
 class MapView::Backend : public Marble::LayerInterface {
 public:
-    explicit Backend(MapView* owner) : m_owner(owner), widget(new Marble::MarbleWidget(owner))
+    explicit Backend(MapView* owner) : m_owner(owner), widget(makeMarbleWidget(owner))
     {
         widget->model()->setWorkOffline(true);
         widget->setProjection(Marble::Mercator);
@@ -592,6 +622,7 @@ void MapView::addOverlay(const MapPolylinePtr& polyline)
     if (!polyline || std::find(m_overlays.begin(), m_overlays.end(), polyline) != m_overlays.end())
         return;
     m_overlays.push_back(polyline);
+    ++m_overlayGeneration;
     repaintMap();
 }
 
@@ -601,6 +632,7 @@ void MapView::removeOverlays(const std::vector<MapPolylinePtr>& polylines)
 {
     for (const MapPolylinePtr& polyline : polylines)
         m_overlays.erase(std::remove(m_overlays.begin(), m_overlays.end(), polyline), m_overlays.end());
+    ++m_overlayGeneration;
     repaintMap();
 }
 
@@ -630,26 +662,7 @@ void MapView::paintOverlay(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(-kPinWidth, -kPinHeight, width() + 2 * kPinWidth, height() + 2 * kPinHeight);
-    const MapRect visible = visibleMapRect();
-    for (const MapPolylinePtr& line : m_overlays) {
-        const MapRect lineBounds = line->boundingMapRect();
-        if (lineBounds.isNull() || lineBounds.maxX() < visible.minX() || lineBounds.minX() > visible.maxX()
-            || lineBounds.maxY() < visible.minY() || lineBounds.minY() > visible.maxY())
-            continue;
-        const std::vector<MapPoint>& points = line->pointsForScale(1 / scale());
-        QPolygonF polygon;
-        polygon.reserve(int(points.size()));
-        for (const MapPoint& p : points) {
-            const QPointF v = viewPointForMapPoint(p);
-            // Vertices closer than half a point to the last one drawn add nothing visible.
-            if (!polygon.isEmpty() && std::abs(v.x() - polygon.last().x()) < 0.5 && std::abs(v.y() - polygon.last().y()) < 0.5)
-                continue;
-            polygon.append(v);
-        }
-        QPen pen(line->strokeColor, line->lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.drawPolyline(polygon);
-    }
+    drawLines(painter);
     for (const Entry* entry : entriesInDrawingOrder()) {
         const AnnotationView& view = entry->view;
         if (view.alpha <= 0)
@@ -664,6 +677,104 @@ void MapView::paintOverlay(QPainter& painter) const
             painter.drawImage(frame, view.image);
     }
     painter.restore();
+}
+
+void MapView::drawLines(QPainter& painter) const
+{
+    if (m_overlays.empty()) {
+        m_lineLayer = {};
+        return;
+    }
+    const double s = scale();
+    const MapRect visible = visibleMapRect();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    LineLayer& layer = m_lineLayer;
+    const double layerWidth = layer.image.isNull() ? 0 : layer.image.width() / ratio / s;
+    const double layerHeight = layer.image.isNull() ? 0 : layer.image.height() / ratio / s;
+    const bool covers = layer.generation == m_overlayGeneration && layer.scale == s
+        && layer.image.devicePixelRatioF() == ratio && visible.minX() >= layer.origin.x
+        && visible.minY() >= layer.origin.y && visible.maxX() <= layer.origin.x + layerWidth
+        && visible.maxY() <= layer.origin.y + layerHeight;
+    if (!covers) {
+        layer.image = QImage((QSizeF(2 * width(), 2 * height()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(ratio);
+        layer.origin = {visible.minX() - width() / 2.0 / s, visible.minY() - height() / 2.0 / s};
+        layer.scale = s;
+        layer.generation = m_overlayGeneration;
+        renderLineLayer();
+    }
+    painter.drawImage(QPointF((layer.origin.x - visible.minX()) * s, (layer.origin.y - visible.minY()) * s), layer.image);
+}
+
+void MapView::renderLineLayer() const
+{
+    LineLayer& layer = m_lineLayer;
+    layer.image.fill(Qt::transparent);
+    const double s = layer.scale;
+    const QSizeF size = QSizeF(layer.image.size()) / layer.image.devicePixelRatioF();
+    const MapRect covered{layer.origin, {size.width() / s, size.height() / s}};
+    const double centerX = covered.origin.x + covered.size.width / 2;
+    // A translucent colour is laid on once over all the lines drawn with it, as one line would be: drawn opaque
+    // aside, then put on the layer at the colour's opacity.
+    QImage aside;
+    for (std::size_t first = 0; first < m_overlays.size();) {
+        const QColor colour = m_overlays[first]->strokeColor;
+        const double lineWidth = m_overlays[first]->lineWidth;
+        std::size_t end = first + 1;
+        while (end < m_overlays.size() && m_overlays[end]->strokeColor == colour && m_overlays[end]->lineWidth == lineWidth)
+            ++end;
+        const bool translucent = colour.alpha() < 255;
+        if (translucent) {
+            if (aside.isNull()) {
+                aside = QImage(layer.image.size(), QImage::Format_ARGB32_Premultiplied);
+                aside.setDevicePixelRatio(layer.image.devicePixelRatioF());
+            }
+            aside.fill(Qt::transparent);
+        }
+        {
+            QPainter painter(translucent ? &aside : &layer.image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QColor opaque = colour;
+            opaque.setAlpha(255);
+            painter.setPen(QPen(opaque, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (std::size_t i = first; i < end; ++i) {
+                const MapPolyline& line = *m_overlays[i];
+                const MapRect lineBounds = line.boundingMapRect();
+                if (lineBounds.isNull() || lineBounds.maxX() < covered.minX() || lineBounds.minX() > covered.maxX()
+                    || lineBounds.maxY() < covered.minY() || lineBounds.minY() > covered.maxY())
+                    continue;
+                const std::vector<MapPoint>& points = line.pointsForScale(1 / s);
+                QPolygonF polygon;
+                polygon.reserve(int(points.size()));
+                for (const MapPoint& p : points) {
+                    // The map repeats east and west: take the copy nearest the layer's centre.
+                    double dx = p.x - centerX;
+                    if (dx > MapGeometry::kWorldSize / 2)
+                        dx -= MapGeometry::kWorldSize;
+                    else if (dx < -MapGeometry::kWorldSize / 2)
+                        dx += MapGeometry::kWorldSize;
+                    const QPointF v((centerX + dx - covered.origin.x) * s, (p.y - covered.origin.y) * s);
+                    // Vertices closer than half a point to the last one drawn add nothing visible.
+                    if (!polygon.isEmpty() && std::abs(v.x() - polygon.last().x()) < 0.5
+                        && std::abs(v.y() - polygon.last().y()) < 0.5)
+                        continue;
+                    polygon.append(v);
+                }
+                // In short runs: the rasteriser's cost grows faster than the vertices of one wide antialiased line
+                // that crosses itself (a track of many loops), while short runs cost in proportion. Each run starts
+                // on the last vertex of the one before, and the round caps make the joins.
+                constexpr int kRun = 64;
+                for (int k = 0; k + 1 < polygon.size(); k += kRun)
+                    painter.drawPolyline(polygon.constData() + k, std::min(kRun + 1, int(polygon.size()) - k));
+            }
+        }
+        if (translucent) {
+            QPainter painter(&layer.image);
+            painter.setOpacity(colour.alphaF());
+            painter.drawImage(QPointF(0, 0), aside);
+        }
+        first = end;
+    }
 }
 
 void MapView::repaintMap() { m_backend->widget->update(); }

@@ -163,6 +163,8 @@ private:
     void updateCallout();
     void repaintMap();
     std::vector<Entry*> entriesInDrawingOrder() const;
+    void drawLines(QPainter& painter) const;
+    void renderLineLayer() const;
 
     std::unique_ptr<Backend> m_backend;
     MapViewDelegate* m_delegate = nullptr;
@@ -177,6 +179,17 @@ private:
     std::optional<Fit> m_fit; // the rectangle last fitted, while the camera has not moved since
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::vector<MapPolylinePtr> m_overlays;
+    quint64 m_overlayGeneration = 1; // counts the changes of the lines
+    // The lines as last drawn, over the view and half a view around it, at one scale: a pan within it only moves the
+    // picture, so that a frame does not rasterise a long track again. Made again for another scale, another set of
+    // lines, or a view beyond it.
+    struct LineLayer {
+        QImage image;
+        MapPoint origin; // the map point at the picture's top left
+        double scale = 0;
+        quint64 generation = 0;
+    };
+    mutable LineLayer m_lineLayer;
     quint64 m_nextOrder = 0;
     PinAnnotationPtr m_selected;
     QPointer<QWidget> m_callout;

@@ -101,6 +101,8 @@ std::shared_ptr<const ChangeDetailsData> changeDetailsFor(const ChangeData& cons
     }
     // Most changes touch a few rows of a large result: those are looked up again instead of the whole query.
     if (const auto incremental = incrementalDetails(change, result)) {
+        if (*incremental && (*incremental)->after)
+            change.core->libraryOrder().advance(*result, *(*incremental)->after);
         std::lock_guard lock(change.mutex);
         change.cache[result.get()] = {result, *incremental};
         return *incremental;

@@ -15,6 +15,11 @@ PHLibraryBuilder::~PHLibraryBuilder()
 {
     if (m_inTransaction && m_db)
         (*m_db)->execute("ROLLBACK");
+    if (m_db && *m_db) {
+        // As every pooled connection has it (LibraryCore).
+        (*m_db)->execute("PRAGMA cache_size = -16000");
+        (*m_db)->execute("PRAGMA cache_spill = ON");
+    }
 }
 
 bool PHLibraryBuilder::ensureTransaction()
@@ -30,6 +35,10 @@ bool PHLibraryBuilder::ensureTransaction()
         m_error = (*m_db)->lastError();
         return false;
     }
+    // One transaction may add a million rows: with the default page cache its pages would spill to the log again
+    // and again before the commit writes them once more. The connection is set back when the builder is done.
+    (*m_db)->execute("PRAGMA cache_size = -262144");
+    (*m_db)->execute("PRAGMA cache_spill = OFF");
     m_inTransaction = true;
     return true;
 }
@@ -220,8 +229,10 @@ bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList&
         const qint64 assetId = rowIdOf("asset", asset);
         if (assetId == 0)
             return false;
-        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position) VALUES (?, ?, ?)");
-        q.bind(1, albumId).bind(2, assetId).bind(3, position);
+        // The member's date comes along, so the trigger that would look it up has nothing to do.
+        auto q = (*m_db)->prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position, creation_date) "
+                                  "SELECT ?, id, ?, creation_date FROM asset WHERE id = ?");
+        q.bind(1, albumId).bind(2, position).bind(3, assetId);
         if (!q.exec()) {
             m_error = (*m_db)->lastError();
             return false;

@@ -21,11 +21,15 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace DemoLibraryGenerator {
 
 namespace {
+
+// See generate(): photos past this many share the image files of the first ones.
+constexpr int kMostImageFiles = 2000;
 
 struct Place {
     const char* city;
@@ -216,10 +220,13 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
         QString zone;
         QString error;
     };
-    std::vector<Photo> photos(static_cast<size_t>(photoCount));
+    // Past kMostImageFiles photos the others are rows only: each shares the file of one of the first ones and gets
+    // its own date, place and flags, so that a library of a million photos takes a minute, not a disk of images.
+    const int imageFiles = std::min(photoCount, kMostImageFiles);
+    std::vector<Photo> photos(static_cast<size_t>(imageFiles));
     const QDateTime start(QDate(2015, 1, 1), QTime(0, 0), Qt::UTC);
     const qint64 span = QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - start.toSecsSinceEpoch();
-    for (int i = 0; i < photoCount; ++i) {
+    for (int i = 0; i < imageFiles; ++i) {
         Photo& photo = photos[size_t(i)];
         ImageSpec& spec = photo.spec;
         spec.seed = random.generate();
@@ -267,14 +274,33 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
 
     QMap<QString, QStringList> byAlbum;
     QStringList all, favourites;
+    // The rows-only photos come in the order of their capture dates, as a library imported over the years does.
+    std::vector<qint64> rowDates(static_cast<size_t>(photoCount - imageFiles));
+    for (qint64& seconds : rowDates)
+        seconds = qint64(random.bounded(double(span)));
+    std::sort(rowDates.begin(), rowDates.end());
+    std::vector<PHAssetRecord> fileRecords(static_cast<size_t>(imageFiles));
+    std::vector<QString> fileKeys(static_cast<size_t>(imageFiles));
     for (int i = 0; i < photoCount; ++i) {
-        Photo& photo = photos[size_t(i)];
-        if (!photo.error.isEmpty())
-            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(photo.path, photo.error));
+        Photo& photo = photos[size_t(i % imageFiles)];
         PHAssetRecord record;
-        QString readError;
-        if (!PhotoMetadataReader::read(photo.path, record, &readError))
-            return fail(QStringLiteral("Cannot read back \"%1\": %2").arg(photo.path, readError));
+        if (i < imageFiles) {
+            if (!photo.error.isEmpty())
+                return fail(QStringLiteral("Cannot write \"%1\": %2").arg(photo.path, photo.error));
+            QString readError;
+            if (!PhotoMetadataReader::read(photo.path, record, &readError))
+                return fail(QStringLiteral("Cannot read back \"%1\": %2").arg(photo.path, readError));
+            fileRecords[size_t(i)] = record;
+            fileKeys[size_t(i)] = PhotoImporter::contentKey(photo.path);
+        } else {
+            // A row only: the file's own record with its own date and a position near the file's place.
+            record = fileRecords[size_t(i % imageFiles)];
+            record.creationDate = start.addSecs(rowDates[size_t(i - imageFiles)]);
+            if (record.location) {
+                record.location->latitude += (random.generateDouble() - 0.5) * 0.05;
+                record.location->longitude += (random.generateDouble() - 0.5) * 0.05;
+            }
+        }
         record.timeZoneIdentifier = photo.zone;
         record.favorite = random.bounded(100) < 15;
         record.trashed = i > 0 && i % 97 == 0;
@@ -293,7 +319,7 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
         }
         if (random.bounded(10) == 0)
             record.assetDescription = QStringLiteral("Photo number %1").arg(i + 1);
-        auto asset = builder.addAsset(record, PhotoImporter::contentKey(photo.path));
+        auto asset = builder.addAsset(record, fileKeys[size_t(i % imageFiles)]);
         if (!asset)
             return fail(builder.lastError());
         QStringList ids;

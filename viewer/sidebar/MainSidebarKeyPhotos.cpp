@@ -1,6 +1,7 @@
 #include "viewer/sidebar/MainSidebarKeyPhotos.h"
 
 #include "library/PhotoLibraryManager.h"
+#include "platform/core/Dispatch.h"
 #include "platform/photos/PHAsset.h"
 #include "ui/images/PhotoImageLoader.h"
 #include "ui/images/PhotoImageView.h"
@@ -17,6 +18,7 @@ struct MainSidebarKeyPhotos::Entry {
     std::unique_ptr<PhotoImageLoader> imageLoader; // none when nothing is loading
     QPixmap pixmap;
     bool hasNoKeyPhoto = false;
+    bool lookingUp = false; // its key photo is being looked up
 };
 
 MainSidebarKeyPhotos::MainSidebarKeyPhotos(QTreeView* view, MainSidebarModel* model)
@@ -50,11 +52,13 @@ QPixmap MainSidebarKeyPhotos::keyPhoto(const QModelIndex& index, const QSize& si
 bool MainSidebarKeyPhotos::isLoading(const QString& collectionIdentifier) const
 {
     const auto found = m_entries.constFind(collectionIdentifier);
-    return found != m_entries.constEnd() && (*found)->imageLoader && (*found)->imageLoader->imageRequestID();
+    return found != m_entries.constEnd()
+        && ((*found)->lookingUp || ((*found)->imageLoader && (*found)->imageLoader->imageRequestID()));
 }
 
 void MainSidebarKeyPhotos::clear()
 {
+    ++m_generation;
     m_entries.clear();
     m_requested.clear();
 }
@@ -82,30 +86,49 @@ void MainSidebarKeyPhotos::startRequested()
         if (!album)
             continue;
         auto entry = std::make_shared<Entry>();
+        entry->lookingUp = true;
         m_entries.insert(identifier, entry);
-        const PHAssetPtr keyAsset = PHAsset::fetchKeyAssets(*album, options).firstObject();
-        if (!keyAsset) {
-            entry->hasNoKeyPhoto = true;
-            continue;
-        }
-        entry->imageView = std::make_unique<PhotoImageView>();
-        entry->imageView->resize(m_size);
-        entry->imageLoader = std::make_unique<PhotoImageLoader>(entry->imageView.get());
+        // The album's first photo by date is looked up off the main thread; the answer counts only while the
+        // entry is still the album's (forget() drops it) and the key photos were not all forgotten since.
         std::weak_ptr<Entry> weakEntry = entry;
-        QPointer<QTreeView> view = m_view;
-        connect(entry->imageView.get(), &PhotoImageView::imageChanged, this, [weakEntry, view] {
-            const auto shown = weakEntry.lock();
-            if (!shown || !shown->imageView)
-                return;
-            shown->pixmap = QPixmap::fromImage(shown->imageView->image());
-            if (view)
-                view->viewport()->update();
-        });
-        entry->imageLoader->loadImage(keyAsset, true, std::nullopt, true, [weakEntry](bool) {
-            if (const auto done = weakEntry.lock())
-                done->imageLoader.reset();
+        QPointer<MainSidebarKeyPhotos> self = this;
+        const quint64 generation = m_generation;
+        Dispatch::runOnGlobal([album, options, weakEntry, self, generation] {
+            PHAssetPtr keyAsset = PHAsset::fetchKeyAssets(*album, options).firstObject();
+            Dispatch::runOnMain([keyAsset = std::move(keyAsset), weakEntry, self, generation] {
+                const auto shown = weakEntry.lock();
+                if (!self || !shown || self->m_generation != generation)
+                    return;
+                shown->lookingUp = false;
+                self->startLoading(shown, keyAsset);
+            });
         });
     }
+}
+
+void MainSidebarKeyPhotos::startLoading(const std::shared_ptr<Entry>& entry, const PHAssetPtr& keyAsset)
+{
+    if (!keyAsset) {
+        entry->hasNoKeyPhoto = true;
+        return;
+    }
+    entry->imageView = std::make_unique<PhotoImageView>();
+    entry->imageView->resize(m_size);
+    entry->imageLoader = std::make_unique<PhotoImageLoader>(entry->imageView.get());
+    std::weak_ptr<Entry> weakEntry = entry;
+    QPointer<QTreeView> view = m_view;
+    connect(entry->imageView.get(), &PhotoImageView::imageChanged, this, [weakEntry, view] {
+        const auto shown = weakEntry.lock();
+        if (!shown || !shown->imageView)
+            return;
+        shown->pixmap = QPixmap::fromImage(shown->imageView->image());
+        if (view)
+            view->viewport()->update();
+    });
+    entry->imageLoader->loadImage(keyAsset, true, std::nullopt, true, [weakEntry](bool) {
+        if (const auto done = weakEntry.lock())
+            done->imageLoader.reset();
+    });
 }
 
 QSet<QString> MainSidebarKeyPhotos::visibleCollectionIdentifiers() const

@@ -10,6 +10,7 @@
 #include <memory>
 
 class MainSidebarModel;
+class PHAsset;
 class PhotoImageLoader;
 class PhotoImageView;
 class QTreeView;
@@ -17,9 +18,9 @@ class QModelIndex;
 class QPixmap;
 
 // The key photos of the album rows, loaded through the photo image loader into one off-screen image view per
-// album shown. Rows ask while they are painted; the key photo is looked up and requested on the next turn of the
-// event loop (never while painting). Requests of rows that left the visible area are cancelled; an album without a
-// key photo keeps showing the default symbol.
+// album shown. Rows ask while they are painted; on the next turn of the event loop (never while painting) the key
+// photo is looked up off the main thread, then requested. Requests of rows that left the visible area are
+// cancelled; an album without a key photo keeps showing the default symbol.
 class MainSidebarKeyPhotos : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
 private:
     struct Entry;
     void startRequested();
+    void startLoading(const std::shared_ptr<Entry>& entry, const std::shared_ptr<const PHAsset>& keyAsset);
     void cancelHiddenRequests();
     QSet<QString> visibleCollectionIdentifiers() const;
 
@@ -46,4 +48,5 @@ private:
     QSet<QString> m_requested;
     QSize m_size;
     bool m_startScheduled = false;
+    quint64 m_generation = 0; // moves when every key photo is forgotten: lookups asked for before are dropped
 };

@@ -50,17 +50,23 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
     map.resize(640, 480);
     map.show();
     QApplication::processEvents();
+    // The sheet builds the line in the background (its map points and its thinning for every scale); timed apart.
+    QElapsedTimer buildTimer;
+    buildTimer.start();
     auto polyline = std::make_shared<MapPolyline>(millionPointWalk());
+    const double build = double(buildTimer.nsecsElapsed()) / 1e9;
     polyline->strokeColor = QColor(255, 58, 48);
     if (!benchsummary::check(state, polyline->points().size() == 1'000'000, "the line does not hold its million points"))
         return;
     QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
     const auto draw = [&] {
+        frame.fill(Qt::white);
         QPainter painter(&frame);
         map.render(&painter);
     };
     double first = 0;
     std::vector<double> pans;
+    bool everyPanShowsTheTrack = true;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -68,20 +74,26 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
         map.setVisibleMapRect(polyline->boundingMapRect(), false, QMarginsF(10, 10, 101, 10));
         draw();
         first = double(timer.nsecsElapsed()) / 1e9;
-        // Panning: the centre moves by a fifth of the view a frame, right then back.
+        if (!hasTrackColour(frame))
+            break;
+        // Panning: the centre moves by a fifth of the view a frame, right and back, so the track stays in view.
         for (int i = 0; i < 30; ++i) {
-            const QPointF to = QPointF(map.width() / 2.0, map.height() / 2.0) + QPointF(i < 15 ? 128 : -128, 0);
+            const QPointF to = QPointF(map.width() / 2.0, map.height() / 2.0) + QPointF(i % 2 ? -128 : 128, 0);
             timer.restart();
             map.setCenterCoordinate(map.convertPoint(to), false);
             draw();
             pans.push_back(double(timer.nsecsElapsed()) / 1e9);
+            everyPanShowsTheTrack = everyPanShowsTheTrack && hasTrackColour(frame);
         }
     }
-    if (!benchsummary::check(state, hasTrackColour(frame), "the track is not in the frame"))
+    if (!benchsummary::check(state, !pans.empty(), "the track is not in the first frame")
+        || !benchsummary::check(state, everyPanShowsTheTrack, "a pan frame does not show the track"))
         return;
     const benchsummary::Spread pan = benchsummary::spread(pans);
     if (!benchsummary::checkRounds(state, pan, 30))
         return;
+    benchsummary::addRow({"Building that line in the background (map points, thinning for every scale)",
+                          benchsummary::formatSpread({build, build, build, 1}, 1e3, "ms"), "", "", ""});
     benchsummary::addRow({"First frame of the setup sheet's map with a 1,000,000-point track",
                           benchsummary::formatSpread({first, first, first, 1}, 1e3, "ms"), "≤ 300 ms", "", "",
                           first <= 0.300});

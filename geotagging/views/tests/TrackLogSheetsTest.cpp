@@ -37,7 +37,9 @@ std::string trackText(const char* name, const char* start, int fixes, double lon
     std::string text = std::string("<trk><name>") + name + "</name><trkseg>";
     const QDateTime begin = utc(start);
     for (int i = 0; i < fixes; ++i) {
-        text += "<trkpt lat=\"" + std::to_string(47.0 + i * 0.001) + "\" lon=\"" + std::to_string(longitude) + "\"><time>"
+        // A log's numbers have a point whatever the locale (std::to_string would follow the C library's locale).
+        text += "<trkpt lat=\"" + QString::number(47.0 + i * 0.001, 'f', 6).toStdString() + "\" lon=\""
+            + QString::number(longitude, 'f', 6).toStdString() + "\"><time>"
             + begin.addSecs(10 * i).toString(Qt::ISODate).toStdString() + "</time></trkpt>";
     }
     return text + "</trkseg></trk>";
@@ -131,9 +133,6 @@ QStringList tableColumn(QTableView* table, int column)
 
 TEST(TrackLogSheets, LoadPickATrackPointSetTheOffsetAndGeocodeInOneUndoStep)
 {
-    // Open fault: under a locale with a decimal comma the picked track point and the geocoding do not follow.
-    if (QLocale().decimalPoint() != QLatin1Char('.'))
-        GTEST_SKIP() << "fails under a decimal-comma locale (open fault)";
     QTemporaryDir dir;
     const QUrl first = writeGPX(dir, "Morning.gpx", trackText("Morning", "2024-05-01T10:00:00Z", 30, 8.0));
     const QUrl broken = writeGPX(dir, "Broken.gpx", "<trk><trkseg>");
@@ -230,8 +229,12 @@ TEST(TrackLogSheets, NavigationStopsAtTheEndsWhileCtrlArrowsWrap)
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(previous->isEnabled());
     QDialog* sheet = shown.sheet("TrackLogSetupSheet");
+    // The sheet's keys work in the active window: what showing the sheet queued is handled first.
+    pumpEvents();
     sheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    pumpEvents();
+    ASSERT_EQ(QApplication::activeWindow(), sheet);
     previous->setFocus();
     QTest::keyClick(previous, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(setup->selectionIndex(), 0);
@@ -283,9 +286,6 @@ TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
 
 TEST(TrackLogSheets, GeocodingAsksBeforeOverwritingAndClearing)
 {
-    // Open fault: under a locale with a decimal comma the picked track point and the geocoding do not follow.
-    if (QLocale().decimalPoint() != QLatin1Char('.'))
-        GTEST_SKIP() << "fails under a decimal-comma locale (open fault)";
     QTemporaryDir dir;
     const QUrl file = writeGPX(dir, "Walk.gpx", trackText("Walk", "2024-08-01T10:00:00Z", 10, 9.0));
     const PHLocation old(10, 10);

@@ -134,17 +134,19 @@ void stepAndTime(benchmark::State& state, bool final)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         large.forgetMemory();
         const QString expected = large.photos[size_t(index)]->localIdentifier();
+        // The previous photo's picture may stay on screen until the next one's arrives: the round ends at a new one.
+        const qint64 previous = single.imageView()->image().cacheKey();
         {
             auto timed = rounds.time();
             collection->setSelectionIndexes(IndexSet{index});
-            while (!single.imageView()->hasImage() ||
+            while (!single.imageView()->hasImage() || single.imageView()->image().cacheKey() == previous ||
                    (final && single.imageView()->image().width() != kPhotoSize.width()))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         if (!benchsummary::check(state, single.assetLocalIdentifier() == expected, "another photo was shown"))
             return;
         const QSize size = single.imageView()->image().size();
-        if (!benchsummary::check(state, final ? size == kPhotoSize : size.width() > 256, "the picture is not the one asked for"))
+        if (!benchsummary::check(state, final ? size == kPhotoSize : size.width() <= 256, "the picture is not the one asked for"))
             return;
     }
     window.hide();

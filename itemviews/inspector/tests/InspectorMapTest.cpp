@@ -65,6 +65,9 @@ TEST(InspectorMapTest, FitRulesMoveTheMapOnlyWhenPinsWouldBeOutOfView)
     shown.inspector->setAssets(AssetList{a, far});
     for (const Coordinate c : {Coordinate{48.85, 2.35}, Coordinate{-33.9, 151.2}})
         EXPECT_TRUE(map->visibleMapRect().contains(MapGeometry::mapPointForCoordinate(c)));
+    const Coordinate wide = map->centerCoordinate();
+    shown.inspector->setAssets(AssetList{a, b});
+    EXPECT_EQ(map->centerCoordinate(), wide) << "several pins already in view: the map stays";
 }
 
 TEST(InspectorMapTest, DraggingOneOfThreePinsMovesOnlyThatPhotoInOneStep)

@@ -251,7 +251,13 @@ const Placemark* PlaceIndex::nearestCity(const Coordinate& coordinate, double ma
     const int lon0 = int(std::floor(coordinate.longitude));
     const Placemark* best = nullptr;
     double bestDistance = maxMeters;
+    // No place is nearer than the meridian arc between its latitude and the location's: rows of cells and places
+    // beyond the best distance that way are passed over without the trigonometry (a metre of margin for rounding).
+    constexpr double kMetersPerDegree = 6371008.8 * std::numbers::pi / 180;
+    const auto beyond = [&](double degrees) { return degrees * kMetersPerDegree - 1 > bestDistance; };
     for (int lat = std::max(-90, lat0 - latReach); lat <= std::min(89, lat0 + latReach); ++lat) {
+        if (beyond(std::max({0.0, lat - coordinate.latitude, coordinate.latitude - (lat + 1)})))
+            continue;
         for (int dLon = -lonReach; dLon <= lonReach; ++dLon) {
             int lon = lon0 + dLon;
             lon = ((lon + 180) % 360 + 360) % 360 - 180;
@@ -260,6 +266,8 @@ const Placemark* PlaceIndex::nearestCity(const Coordinate& coordinate, double ma
                 continue;
             for (int index : *cell) {
                 const Placemark& p = m_places[size_t(index)];
+                if (beyond(std::abs(p.coordinate.latitude - coordinate.latitude)))
+                    continue;
                 const double d = MapGeometry::distanceInMeters(coordinate, p.coordinate);
                 if (d <= bestDistance) {
                     bestDistance = d;
@@ -279,11 +287,15 @@ std::optional<QString> PlaceIndex::countryName(const QString& isoCode) const
     return *name;
 }
 
-QStringList PlaceIndex::placeNames(const Coordinate& coordinate) const
+QStringList PlaceIndex::placeNames(const Coordinate& coordinate, const Placemark** nearbyCity) const
 {
+    if (nearbyCity)
+        *nearbyCity = nullptr;
     if (!coordinate.isValid())
         return {};
     if (const Placemark* city = nearestCity(coordinate, 50000)) {
+        if (nearbyCity)
+            *nearbyCity = city;
         QStringList names{city->name};
         if (city->country)
             names.append(*city->country);

@@ -33,8 +33,9 @@ public:
 
     // What a location is called, most specific first: the nearest city within 50 km with its country; else the
     // country of the nearest city within 300 km; else, more than 1000 km from any city, the nearest ocean (or
-    // Antarctica); else nothing.
-    QStringList placeNames(const Coordinate& coordinate) const;
+    // Antarctica); else nothing. `nearbyCity`, when given, gets that city within 50 km (none without one), so that a
+    // caller wanting its address does not look it up again.
+    QStringList placeNames(const Coordinate& coordinate, const Placemark** nearbyCity = nullptr) const;
     // The nearest city within the distance, if any.
     const Placemark* nearestCity(const Coordinate& coordinate, double maxMeters) const;
     std::optional<QString> countryName(const QString& isoCode) const;

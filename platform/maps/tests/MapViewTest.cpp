@@ -3,7 +3,9 @@
 
 #include <marble/MarbleWidget.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,12 @@ TEST_F(MapViewTest, PinsAreHitAtTheirHeadsTopmostFirst)
     map.viewForAnnotation(high.get())->alpha = 0;
     EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), low) << "invisible pins take no clicks";
     EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) + QPointF(30, 30)), nullptr);
+    // At one height, the higher display priority is on top whatever the order of adding.
+    map.viewForAnnotation(high.get())->alpha = 1;
+    map.viewForAnnotation(high.get())->zPosition = 0;
+    map.viewForAnnotation(high.get())->displayPriority = PinAnnotation::kRequiredPriority;
+    map.viewForAnnotation(low.get())->displayPriority = PinAnnotation::kDefaultHighPriority;
+    EXPECT_EQ(map.annotationAt(map.convertCoordinate({48, 2}) - QPointF(0, 20)), high);
 }
 
 TEST_F(MapViewTest, DraggingAPinMovesItAndReportsTheDragStates)
@@ -217,6 +225,37 @@ TEST_F(MapViewTest, DrawsPinsOverTheMap)
 }
 
 } // namespace
+
+TEST_F(MapViewTest, ALineOfManyVerticesIsDrawnWithoutGaps)
+{
+    // Vertices several view points apart across the view, more than one drawing run holds.
+    std::vector<Coordinate> coordinates;
+    const Coordinate west = map.convertPoint({20, 200});
+    const Coordinate east = map.convertPoint({580, 200});
+    for (int i = 0; i <= 100; ++i)
+        coordinates.push_back({west.latitude, west.longitude + (east.longitude - west.longitude) * i / 100});
+    auto line = std::make_shared<MapPolyline>(coordinates);
+    line->strokeColor = QColor(255, 0, 255);
+    map.addOverlay(line);
+    auto other = std::make_shared<MapPolyline>(std::vector<Coordinate>{map.convertPoint({20, 350}), map.convertPoint({580, 350})});
+    map.addOverlay(other);
+    // Drawn where the line is, then where it has moved to after a pan, then not at all once removed.
+    const auto uncovered = [&](int from, int to) {
+        const QImage frame = map.grab().toImage();
+        const int y = int(std::lround(map.convertCoordinate(west).y()));
+        int count = 0;
+        for (int x = from; x <= to; ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            count += c.red() > 200 && c.blue() > 200 && c.green() < 80 ? 0 : 1;
+        }
+        return count;
+    };
+    EXPECT_EQ(uncovered(22, 578), 0);
+    map.setCenterCoordinate(map.convertPoint({300 + 40, 200 + 30}), false);
+    EXPECT_EQ(uncovered(2, 578 - 40 - 2), 0) << "moved with the map";
+    map.removeOverlay(line);
+    EXPECT_EQ(uncovered(22, 578), 578 - 22 + 1) << "gone once removed, while another line stays";
+}
 
 TEST(MapPolyline, ALongLineIsDrawnFromFewerVerticesWhenZoomedOut)
 {
@@ -311,3 +350,27 @@ INSTANTIATE_TEST_SUITE_P(Views, MapViewRegionTest,
                                            RegionCase{"streets", {600, 400}, false, 0.01},
                                            RegionCase{"city", {230, 175}, false, 0.2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The map library makes a hidden popup window of its own when its widget is made; a map that appears in a shown
+// window (the inspector's, on a new selection) must leave that window active, or its keys stop reaching the menus.
+TEST(MapViewWindow, AMapMadeInAnActiveWindowLeavesItActive)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* map = new MapView(&window);
+    map->resize(200, 150);
+    map->show();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    for (QWidget* each : QApplication::topLevelWidgets()) {
+        if (!before.contains(each)) {
+            EXPECT_FALSE(each->windowHandle() && each->windowHandle()->isVisible())
+                << each->objectName().toStdString() << " shows as a window of its own";
+        }
+    }
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+}

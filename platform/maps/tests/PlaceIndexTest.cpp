@@ -94,9 +94,9 @@ TEST(PlaceIndexTest, ReverseLookUpNamesTheNearestPlace)
     };
     for (const ReverseCase& c : cases)
         EXPECT_EQ(bundled()->placeNames(c.at), c.names) << c.at.latitude << "," << c.at.longitude;
-    // Between 50 and 300 km from a city only its country is known.
-    const QStringList countryOnly = bundled()->placeNames({-25.0, 130.0});
-    EXPECT_LE(countryOnly.size(), 1);
+    // Between 50 and 300 km from a city only its country is known: a hundred kilometres west of Alice Springs.
+    const QStringList countryOnly = bundled()->placeNames({-23.7, 132.9});
+    EXPECT_EQ(countryOnly, QStringList{QStringLiteral("Australia")});
 }
 
 TEST(PlaceIndexTest, MissingOrBrokenDataGivesNoIndex)

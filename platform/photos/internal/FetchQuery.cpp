@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <variant>
 
 namespace PhotosInternal {
@@ -461,9 +463,47 @@ void addAssetQueryScope(SqlBuilder& b, const FetchQuery& q, std::string& order, 
     }
 }
 
+// Whether sort descriptors leave a fetch in the library's date order (oldest first, then by row): none of them is
+// allowed, or the only allowed one is the capture date ascending.
+bool keepsDateOrder(const QVector<PHSortDescriptor>& descriptors)
+{
+    int allowed = 0;
+    bool dateAscending = false;
+    for (const PHSortDescriptor& descriptor : descriptors) {
+        const char* column = assetSortColumn(descriptor.key);
+        if (!column)
+            continue;
+        ++allowed;
+        dateAscending = std::string_view(column) == "a.creation_date" && descriptor.ascending;
+    }
+    return allowed == 0 || (allowed == 1 && dateAscending);
+}
+
+// An album's first photo by capture date, without conditions: one step into the album's date index, which stops at
+// the first photo not in the trash instead of sorting the album.
+bool addFirstByDate(SqlBuilder& b, const FetchQuery& q)
+{
+    const PHAssetCollection* album = q.collection.get();
+    const auto& descriptors = q.options.sortDescriptors();
+    const bool byDate = std::any_of(descriptors.begin(), descriptors.end(),
+                                    [](const PHSortDescriptor& d) { return assetSortColumn(d.key) != nullptr; });
+    if (q.kind != FetchKind::KeyAssetsInCollection || !album || album->transientQuery()
+        || album->assetCollectionType() != PHAssetCollectionType::Album || album->rowId() == 0
+        || !q.options.predicate().isNull() || !q.options.internalPredicate().isNull() || q.options.usesCollectionOwnOrder()
+        || !byDate || !keepsDateOrder(descriptors))
+        return false;
+    b.add("SELECT a.id FROM album_asset aa INDEXED BY album_asset_by_date JOIN asset a ON a.id = aa.asset_id "
+          "WHERE aa.album_id = ");
+    b.value(album->rowId());
+    b.add(" AND a.trashed = 0 ORDER BY aa.creation_date ASC, aa.asset_id ASC LIMIT 1");
+    return true;
+}
+
 SqlBuilder buildAssetQuery(const FetchQuery& q, const std::vector<qint64>* among = nullptr)
 {
     SqlBuilder b;
+    if (!among && addFirstByDate(b, q))
+        return b;
     b.fewRows = among != nullptr;
     b.add("SELECT a.id FROM asset a");
     std::string order;
@@ -801,7 +841,185 @@ SqlBuilder buildKeywordTitleCountsQuery(const std::vector<qint64>& assetIds, con
     return b;
 }
 
+// The rows a condition holds for, and those it fails for: under SQL's rules a comparison with a missing value is
+// neither, and NOT keeps it neither, so the two sets are kept apart where a condition can be unknown.
+struct Truth {
+    RowBits yes;
+    RowBits no;
+};
+
+// A condition that may be unknown for some rows (a date compared while a photo has none).
+bool canBeUnknown(const PHPredicate& p)
+{
+    if (p.type() != PHPredicate::Type::Comparison || p.key() != PHPredicate::Key::CreationDate)
+        return false;
+    const QVariant value = p.value();
+    return value.isValid() && !value.isNull();
+}
+
+bool readRows(SqlConnection& db, const SqlBuilder& b, RowBits& rows, QString* error)
+{
+    auto statement = prepareBound(db, b, error);
+    if (!statement.isValid())
+        return false;
+    while (statement.next())
+        rows.set(statement.int64(0));
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+// The rows of one condition that is not a group: photos carrying a keyword come from the keyword index (every photo
+// of a keyword in one range of it); other conditions from the photo rows' own index.
+bool evaluateLeaf(SqlConnection& db, const PHPredicate& p, size_t size, Truth& truth, QString* error)
+{
+    truth.yes = RowBits(size);
+    if (p.type() == PHPredicate::Type::KeywordCount && (asksForAny(p) || asksForNone(p))) {
+        SqlBuilder match;
+        if (operatorSql(p.countOperator()) && addKeywordMatch(match, p)) {
+            SqlBuilder b;
+            b.add("SELECT ak.asset_id FROM asset_keyword ak WHERE ak.keyword_id IN (");
+            b.sql += match.sql;
+            b.binds = match.binds;
+            b.add(")");
+            if (!readRows(db, b, truth.yes, error))
+                return false;
+            if (asksForNone(p))
+                truth.yes.invert();
+            truth.no = truth.yes;
+            truth.no.invert();
+            return true;
+        }
+    }
+    // The columns conditions test are in the date index, a tenth of the rows' width; left to itself the planner
+    // walks another index and reads every row. Photos named by identifier are looked up instead.
+    const bool byIdentifier = p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier;
+    const auto leaf = [&](bool negated, RowBits& rows) {
+        SqlBuilder b;
+        b.add(byIdentifier ? "SELECT a.id FROM asset a WHERE a.trashed = 0 AND "
+                           : "SELECT a.id FROM asset a INDEXED BY asset_by_creation WHERE a.trashed = 0 AND ");
+        b.add(negated ? "NOT (" : "(");
+        compileAssetPredicate(b, p);
+        b.add(")");
+        return readRows(db, b, rows, error);
+    };
+    if (!leaf(false, truth.yes))
+        return false;
+    if (canBeUnknown(p)) {
+        truth.no = RowBits(size);
+        return leaf(true, truth.no);
+    }
+    truth.no = truth.yes;
+    truth.no.invert();
+    return true;
+}
+
+bool evaluate(SqlConnection& db, const PHPredicate& p, size_t size, Truth& truth, QString* error)
+{
+    switch (p.type()) {
+    case PHPredicate::Type::Comparison:
+    case PHPredicate::Type::KeywordCount:
+        return evaluateLeaf(db, p, size, truth, error);
+    case PHPredicate::Type::Not: {
+        if (p.subpredicates().isEmpty()) {
+            truth = {RowBits(size), RowBits(size, true)};
+            return true;
+        }
+        Truth inner;
+        if (!evaluate(db, p.subpredicates().first(), size, inner, error))
+            return false;
+        truth = {std::move(inner.no), std::move(inner.yes)};
+        return true;
+    }
+    case PHPredicate::Type::And:
+    case PHPredicate::Type::Or: {
+        const bool all = p.type() == PHPredicate::Type::And;
+        truth = {RowBits(size, all), RowBits(size, !all)};
+        for (const PHPredicate& child : p.subpredicates()) {
+            Truth part;
+            if (!evaluate(db, child, size, part, error))
+                return false;
+            if (all) {
+                truth.yes.intersect(part.yes);
+                truth.no.unite(part.no);
+            } else {
+                truth.yes.unite(part.yes);
+                truth.no.intersect(part.no);
+            }
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
 } // namespace
+
+RowBits::RowBits(size_t size, bool set)
+    : m_size(size), m_words((size + 63) / 64, set ? ~quint64(0) : quint64(0))
+{
+}
+
+void RowBits::invert()
+{
+    for (quint64& word : m_words)
+        word = ~word;
+}
+
+void RowBits::intersect(const RowBits& other)
+{
+    for (size_t i = 0; i < m_words.size() && i < other.m_words.size(); ++i)
+        m_words[i] &= other.m_words[i];
+}
+
+void RowBits::unite(const RowBits& other)
+{
+    for (size_t i = 0; i < m_words.size() && i < other.m_words.size(); ++i)
+        m_words[i] |= other.m_words[i];
+}
+
+std::optional<std::vector<PHPredicate>> libraryOrderConditions(const FetchQuery& query)
+{
+    std::vector<PHPredicate> conditions;
+    const auto addOptions = [&](const PHFetchOptions& options) {
+        if (!options.predicate().isNull())
+            conditions.push_back(options.predicate());
+        if (!options.internalPredicate().isNull())
+            conditions.push_back(options.internalPredicate());
+    };
+    if (query.kind == FetchKind::AssetsAll) {
+        if (!keepsDateOrder(query.options.sortDescriptors()))
+            return std::nullopt;
+        addOptions(query.options);
+        return conditions;
+    }
+    // A transient collection of the whole library keeps the date order whatever its own sort says.
+    if (query.kind == FetchKind::AssetsInCollection && query.collection && query.collection->transientQuery()
+        && query.collection->transientQuery()->kind == FetchKind::AssetsAll) {
+        if (!query.options.usesCollectionOwnOrder() && !keepsDateOrder(query.options.sortDescriptors()))
+            return std::nullopt;
+        addOptions(query.collection->transientQuery()->options);
+        addOptions(query.options);
+        return conditions;
+    }
+    return std::nullopt;
+}
+
+std::optional<RowBits> rowsMatching(SqlConnection& db, const std::vector<PHPredicate>& conditions, size_t size,
+                                    QString* error)
+{
+    RowBits rows(size, true);
+    for (const PHPredicate& condition : conditions) {
+        Truth truth;
+        if (!evaluate(db, condition, size, truth, error))
+            return std::nullopt;
+        rows.intersect(truth.yes);
+    }
+    return rows;
+}
 
 std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error)
 {

@@ -65,6 +65,40 @@ std::optional<RowDependencies> rowDependencies(const FetchQuery& query);
 std::vector<qint64> runQueryAmong(SqlConnection& db, const FetchQuery& query, const std::vector<qint64>& rows,
                                   QString* error = nullptr);
 
+// A set of row ids, one bit per row from 0 up to a size; rows beyond it are never in it.
+class RowBits {
+public:
+    RowBits() = default;
+    explicit RowBits(size_t size, bool set = false);
+    size_t size() const { return m_size; }
+    void set(qint64 row)
+    {
+        if (row >= 0 && quint64(row) < m_size)
+            m_words[size_t(row) / 64] |= quint64(1) << (size_t(row) % 64);
+    }
+    bool test(qint64 row) const
+    {
+        return row >= 0 && quint64(row) < m_size && (m_words[size_t(row) / 64] >> (size_t(row) % 64) & 1);
+    }
+    void invert();
+    void intersect(const RowBits& other);
+    void unite(const RowBits& other);
+
+private:
+    size_t m_size = 0;
+    std::vector<quint64> m_words;
+};
+
+// When an asset query finds the library's date-ordered photos (LibraryOrder) under conditions, those conditions
+// (none: the whole list); nullopt when it finds something else or in another order.
+std::optional<std::vector<PHPredicate>> libraryOrderConditions(const FetchQuery& query);
+
+// The rows below `size` that meet every condition, read from the indexes (a keyword's photos from the keyword
+// index), one set per condition; nullopt and the message on a database error. Rows outside the library order (in
+// the trash, of other sources) may be in it: the order's own list leaves them out.
+std::optional<RowBits> rowsMatching(SqlConnection& db, const std::vector<PHPredicate>& conditions, size_t size,
+                                    QString* error = nullptr);
+
 // The SQL text of a query (tests check that no caller value ever appears in it).
 std::string querySql(const FetchQuery& query);
 

@@ -9,18 +9,28 @@ namespace PhotosInternal {
 
 FetchResultData::FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query,
                                  PHObjectKind entity, std::vector<qint64> ids)
-    : m_core(std::move(core)), m_query(std::move(query)), m_entity(entity), m_ids(std::move(ids))
+    : m_core(std::move(core)), m_query(std::move(query)), m_entity(entity)
 {
-    m_ids.shrink_to_fit();
+    ids.shrink_to_fit();
+    m_ids = std::make_shared<const std::vector<qint64>>(std::move(ids));
+}
+
+FetchResultData::FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query,
+                                 PHObjectKind entity, std::shared_ptr<const std::vector<qint64>> ids)
+    : m_core(std::move(core)), m_query(std::move(query)), m_entity(entity),
+      m_ids(ids ? std::move(ids) : std::make_shared<const std::vector<qint64>>())
+{
 }
 
 FetchResultData::FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query,
                                  PHObjectKind entity, std::vector<std::shared_ptr<const PHObject>> objects)
     : m_core(std::move(core)), m_query(std::move(query)), m_entity(entity)
 {
-    m_ids.reserve(objects.size());
+    std::vector<qint64> ids;
+    ids.reserve(objects.size());
     for (const auto& object : objects)
-        m_ids.push_back(object ? object->rowId() : 0);
+        ids.push_back(object ? object->rowId() : 0);
+    m_ids = std::make_shared<const std::vector<qint64>>(std::move(ids));
     m_batches.resize((objects.size() + kBatch - 1) / kBatch);
     for (size_t i = 0; i < objects.size(); ++i) {
         Batch& batch = batchAt(i / kBatch);
@@ -43,7 +53,7 @@ void FetchResultData::loadBatch(int batchIndex) const
 {
     Batch& batch = batchAt(size_t(batchIndex));
     const size_t first = size_t(batchIndex) * kBatch;
-    const size_t n = std::min<size_t>(kBatch, m_ids.size() - first);
+    const size_t n = std::min<size_t>(kBatch, m_ids->size() - first);
     std::vector<size_t> missing;
     missing.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -63,7 +73,7 @@ void FetchResultData::loadPositions(const std::vector<size_t>& positions) const
         const size_t n = std::min(chunk, positions.size() - first);
         ids.clear();
         for (size_t i = 0; i < n; ++i)
-            ids.push_back(m_ids[positions[first + i]]);
+            ids.push_back((*m_ids)[positions[first + i]]);
         std::vector<std::shared_ptr<const PHObject>> objects;
         if (m_core)
             if (auto db = m_core->connection())
@@ -80,7 +90,7 @@ void FetchResultData::loadPositions(const std::vector<size_t>& positions) const
 
 std::shared_ptr<const PHObject> FetchResultData::objectAt(int index) const
 {
-    if (index < 0 || size_t(index) >= m_ids.size())
+    if (index < 0 || size_t(index) >= m_ids->size())
         return nullptr;
     const size_t batchIndex = size_t(index / kBatch);
     const size_t slot = size_t(index % kBatch);
@@ -103,14 +113,14 @@ std::vector<std::shared_ptr<const PHObject>> FetchResultData::objectsAt(const st
     std::lock_guard lock(m_mutex);
     std::vector<size_t> missing;
     for (int index : indexes)
-        if (index >= 0 && size_t(index) < m_ids.size() && !isMade(size_t(index)))
+        if (index >= 0 && size_t(index) < m_ids->size() && !isMade(size_t(index)))
             missing.push_back(size_t(index));
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
     loadPositions(missing);
     for (size_t i = 0; i < indexes.size(); ++i) {
         const int index = indexes[i];
-        if (index >= 0 && size_t(index) < m_ids.size())
+        if (index >= 0 && size_t(index) < m_ids->size())
             objects[i] = m_batches[size_t(index / kBatch)]->objects[size_t(index % kBatch)];
     }
     return objects;
@@ -118,7 +128,7 @@ std::vector<std::shared_ptr<const PHObject>> FetchResultData::objectsAt(const st
 
 std::shared_ptr<const PHObject> FetchResultData::loadedObjectAt(int index) const
 {
-    if (index < 0 || size_t(index) >= m_ids.size())
+    if (index < 0 || size_t(index) >= m_ids->size())
         return nullptr;
     const size_t batchIndex = size_t(index / kBatch);
     const size_t slot = size_t(index % kBatch);
@@ -130,7 +140,7 @@ std::shared_ptr<const PHObject> FetchResultData::loadedObjectAt(int index) const
 
 int FetchResultData::indexOf(const PHObject& object) const
 {
-    if (m_ids.empty())
+    if (m_ids->empty())
         return PHNotFound;
     const bool sameKind = m_entity == object.objectKind()
         || ((m_entity == PHObjectKind::AssetCollection || m_entity == PHObjectKind::CollectionList)
@@ -156,16 +166,16 @@ int FetchResultData::findRow(qint64 row) const
 {
     // Called with m_mutex held.
     if (!m_positions.built)
-        m_positions = positionsOf(m_ids);
+        m_positions = positionsOf(*m_ids);
     const int found = m_positions.find(row);
     return found < 0 ? PHNotFound : found;
 }
 
 std::vector<int> FetchResultData::indexesOf(const FetchResultData& other) const
 {
-    std::vector<int> positions(other.m_ids.size(), PHNotFound);
+    std::vector<int> positions(other.m_ids->size(), PHNotFound);
     const bool byRow = other.m_core == m_core && other.m_entity == m_entity && m_entity == PHObjectKind::Asset
-        && std::find(other.m_ids.begin(), other.m_ids.end(), 0) == other.m_ids.end();
+        && std::find(other.m_ids->begin(), other.m_ids->end(), 0) == other.m_ids->end();
     if (!byRow) {
         // Objects of another library, or without rows: compared as indexOf compares them.
         for (size_t i = 0; i < positions.size(); ++i)
@@ -173,11 +183,11 @@ std::vector<int> FetchResultData::indexesOf(const FetchResultData& other) const
                 positions[i] = indexOf(*object);
         return positions;
     }
-    if (m_ids.empty())
+    if (m_ids->empty())
         return positions;
     std::lock_guard lock(m_mutex);
     for (size_t i = 0; i < positions.size(); ++i)
-        positions[i] = findRow(other.m_ids[i]);
+        positions[i] = findRow((*other.m_ids)[i]);
     return positions;
 }
 
@@ -226,17 +236,30 @@ void FetchResultData::derivePositions(const FetchResultData& before, const std::
     for (int& index : positions.table)
         if (index >= 0)
             index = afterIndexOf[size_t(index)];
-    std::vector<char> placed(m_ids.size(), 0);
+    std::vector<char> placed(m_ids->size(), 0);
     for (int index : afterIndexOf)
         if (index >= 0)
             placed[size_t(index)] = 1;
-    for (size_t i = 0; i < m_ids.size(); ++i) {
+    for (size_t i = 0; i < m_ids->size(); ++i) {
         if (placed[i])
             continue;
-        const qint64 at = m_ids[i] - positions.base;
+        const qint64 at = (*m_ids)[i] - positions.base;
         if (at < 0 || at >= qint64(positions.table.size()))
             return;
         positions.table[size_t(at)] = int(i);
+    }
+    std::lock_guard lock(m_mutex);
+    m_positions = std::move(positions);
+}
+
+void FetchResultData::samePositions(const FetchResultData& before)
+{
+    Positions positions;
+    {
+        std::lock_guard lock(before.m_mutex);
+        if (!before.m_positions.built)
+            return; // built on first use instead
+        positions = before.m_positions;
     }
     std::lock_guard lock(m_mutex);
     m_positions = std::move(positions);

@@ -20,11 +20,14 @@ class FetchResultData {
 public:
     FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query, PHObjectKind entity,
                     std::vector<qint64> ids);
+    // Rows shared with other results (the library's date order): a result over the whole list copies nothing.
+    FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query, PHObjectKind entity,
+                    std::shared_ptr<const std::vector<qint64>> ids);
     // A result over objects that exist already (no rows to load), e.g. transient lists.
     FetchResultData(std::shared_ptr<LibraryCore> core, std::shared_ptr<const FetchQuery> query, PHObjectKind entity,
                     std::vector<std::shared_ptr<const PHObject>> objects);
 
-    int count() const { return int(m_ids.size()); }
+    int count() const { return int(m_ids->size()); }
     std::shared_ptr<const PHObject> objectAt(int index) const;
     // The objects at the positions (null out of range), making only those not made yet, in one read: a selection
     // spread over the result does not make every batch it touches.
@@ -33,7 +36,8 @@ public:
     // The position here of each of `other`'s objects (PHNotFound where absent), in `other`'s order. Results of the
     // same library are matched by row id without making any object.
     std::vector<int> indexesOf(const FetchResultData& other) const;
-    const std::vector<qint64>& ids() const { return m_ids; }
+    const std::vector<qint64>& ids() const { return *m_ids; }
+    const std::shared_ptr<const std::vector<qint64>>& sharedIds() const { return m_ids; }
     PHObjectKind entity() const { return m_entity; }
     const std::shared_ptr<const FetchQuery>& query() const { return m_query; }
     const std::shared_ptr<LibraryCore>& core() const { return m_core; }
@@ -48,6 +52,8 @@ public:
     // Builds the position index from an earlier result's, when that one has it: `afterIndexOf` gives each of its
     // positions' place here (-1 for rows that left), and rows found only here are added. Linear, not a sort.
     void derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf);
+    // Takes an earlier result's position index, when this result has the same rows in the same order.
+    void samePositions(const FetchResultData& before);
 
 private:
     static constexpr int kBatch = 256;
@@ -68,7 +74,7 @@ private:
     std::shared_ptr<LibraryCore> m_core;
     std::shared_ptr<const FetchQuery> m_query;
     PHObjectKind m_entity;
-    std::vector<qint64> m_ids;
+    std::shared_ptr<const std::vector<qint64>> m_ids; // never null
     PHError m_failure;
     qint64 m_generation = -1;
 

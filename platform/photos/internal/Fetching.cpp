@@ -30,6 +30,12 @@ std::shared_ptr<FetchResultData> performFetch(std::shared_ptr<const FetchQuery> 
     } else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(entity)) {
         error = injected->description;
     } else if (auto db = core->connection(&error)) {
+        if (entity == PHObjectKind::Asset)
+            if (const auto answered = answerFromLibraryOrder(*core, *db, *query)) {
+                auto data = std::make_shared<FetchResultData>(core, std::move(query), entity, answered->ids);
+                data->setGeneration(answered->generation);
+                return data;
+            }
         generation = core->commits().finished();
         ids = runQuery(*db, *query, &error);
         generation = core->commits().generationOfRead(generation);

@@ -191,6 +191,36 @@ std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const
         if (gap[m] < gap[m - 1])
             return std::nullopt; // the untouched rows are not in the order the result says
 
+    // Every looked-up row kept its membership and its place (a flag changed on shown photos): the list after is the
+    // list before, shared rather than built again.
+    bool samePlaces = true;
+    for (const auto& [row, state] : rows)
+        if ((state.flags & kLookUp) && (state.before >= 0) != (places->count(row) > 0))
+            samePlaces = false;
+    for (size_t m = 0; m < members.size() && samePlaces; ++m) {
+        const auto g = guess.find(members[m]);
+        samePlaces = g != guess.end() && gap[m] == g->second
+            && (m == 0 || rows[members[m]].before > rows[members[m - 1]].before);
+    }
+    if (samePlaces) {
+        if (!commits.unchangedSince(now))
+            return std::nullopt; // a commit overlapped the lookups
+        auto details = std::make_shared<ChangeDetailsData>();
+        for (const auto& [row, state] : rows)
+            if ((state.flags & kChanged) && state.before >= 0)
+                details->changed.push_back(state.before);
+        if (details->changed.empty())
+            return std::shared_ptr<const ChangeDetailsData>();
+        std::sort(details->changed.begin(), details->changed.end());
+        details->before = result;
+        auto afterData = std::make_shared<FetchResultData>(change.core, query, PHObjectKind::Asset, result->sharedIds());
+        afterData->setGeneration(now);
+        afterData->samePositions(*result);
+        details->after = std::move(afterData);
+        details->incremental = change.incremental;
+        return std::shared_ptr<const ChangeDetailsData>(std::move(details));
+    }
+
     // The list after the change, and where each row of the list before went.
     auto details = std::make_shared<ChangeDetailsData>();
     std::vector<qint64> after;

@@ -196,7 +196,7 @@ bool LibraryCore::initialise(bool create, QString* error)
     if (create) {
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
-            && db->execute(kSchemaSql) && db->execute(kChangeJournalSql);
+            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };

@@ -4,6 +4,7 @@
 #include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
 #include "platform/photos/internal/CommitLog.h"
+#include "platform/photos/internal/LibraryOrder.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QString>
@@ -57,6 +58,8 @@ public:
 
     // The commits made to the library, for bringing fetch results up to date.
     CommitLog& commits() { return m_commits; }
+    // The photos in date order, shared by the fetches over the whole library.
+    LibraryOrder& libraryOrder() { return m_libraryOrder; }
 
     // A connection for the calling thread's work; null only when the database cannot be opened any more.
     PooledConnection connection(QString* error = nullptr);
@@ -93,6 +96,7 @@ private:
     QString m_uuid;
     QString m_writerToken;
     CommitLog m_commits;
+    LibraryOrder m_libraryOrder;
     std::mutex m_poolMutex;
     std::vector<std::unique_ptr<SqlConnection>> m_pool;
 

@@ -14,8 +14,9 @@ PHReverseLocation reverseLocationFor(const PHLocation& location)
         place.placeNames = QStringList();
         return place;
     }
-    place.placeNames = index->placeNames(at);
-    if (const Placemark* city = index->nearestCity(at, 50000)) {
+    const Placemark* city = nullptr;
+    place.placeNames = index->placeNames(at, &city);
+    if (city) {
         PHPostalAddress address;
         address.city = city->name;
         address.state = city->administrativeArea.value_or(QString());

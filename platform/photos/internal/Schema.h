@@ -3,7 +3,7 @@
 namespace PhotosInternal {
 
 // The version this build writes and reads. Older libraries are upgraded on open (kUpgrades); newer ones are refused.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // Written into every library so that a foreign SQLite file is told apart from an old library.
 inline constexpr const char* kLibraryFormat = "morvane.photolibrary";
 
@@ -106,10 +106,25 @@ CREATE TABLE album_asset (
     album_id INTEGER NOT NULL REFERENCES collection(id) ON DELETE CASCADE,
     asset_id INTEGER NOT NULL REFERENCES asset(id) ON DELETE CASCADE,
     position INTEGER NOT NULL,
+    creation_date INTEGER, -- the photo's, kept by the triggers of kAlbumDateSql
     PRIMARY KEY (album_id, asset_id)
 ) WITHOUT ROWID;
 CREATE INDEX album_asset_by_position ON album_asset (album_id, position);
 CREATE INDEX album_asset_by_asset ON album_asset (asset_id);
+)SQL";
+
+// Each album member carries its photo's capture date, so that an album's first photo by date (its key photo) is
+// one step into an index instead of a sort of the whole album.
+inline constexpr const char* kAlbumDateSql = R"SQL(
+CREATE INDEX album_asset_by_date ON album_asset (album_id, creation_date, asset_id);
+CREATE TRIGGER album_asset_date AFTER INSERT ON album_asset WHEN NEW.creation_date IS NULL BEGIN
+    UPDATE album_asset SET creation_date = (SELECT creation_date FROM asset WHERE id = NEW.asset_id)
+    WHERE album_id = NEW.album_id AND asset_id = NEW.asset_id;
+END;
+CREATE TRIGGER asset_date_in_albums AFTER UPDATE OF creation_date ON asset
+WHEN OLD.creation_date IS NOT NEW.creation_date BEGIN
+    UPDATE album_asset SET creation_date = NEW.creation_date WHERE asset_id = NEW.id;
+END;
 )SQL";
 
 // The statements that bring a library of the previous version to `version`, applied in order.
@@ -120,6 +135,10 @@ struct SchemaUpgrade {
 inline constexpr SchemaUpgrade kUpgrades[] = {
     // Photos imported before orientation was kept count as upright, as they were shown until then.
     {2, "ALTER TABLE asset ADD COLUMN orientation INTEGER NOT NULL DEFAULT 1"},
+    // Album members carry their photo's capture date (two steps of one version: the column, then kAlbumDateSql).
+    {3, "ALTER TABLE album_asset ADD COLUMN creation_date INTEGER;"
+        "UPDATE album_asset SET creation_date = (SELECT creation_date FROM asset WHERE id = album_asset.asset_id)"},
+    {3, kAlbumDateSql},
 };
 
 } // namespace PhotosInternal

@@ -3,6 +3,7 @@
 #include "platform/photos/PHImageManager.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/internal/Schema.h"
 #include "platform/photos/internal/Sql.h"
 #include "platform/photos/tests/OrientedJpeg.h"
 #include "platform/testing/EventPump.h"
@@ -143,6 +144,8 @@ TEST_F(PHImageOrientationTest, LibrariesFromBeforeOrientationOpenAndReadAsUprigh
         auto db = PhotosInternal::SqlConnection::open(path + "/database/Photos.sqlite", false, false, nullptr);
         ASSERT_TRUE(db);
         ASSERT_TRUE(db->execute("ALTER TABLE asset DROP COLUMN orientation"));
+        ASSERT_TRUE(db->execute("DROP TRIGGER album_asset_date; DROP TRIGGER asset_date_in_albums; "
+                                "DROP INDEX album_asset_by_date; ALTER TABLE album_asset DROP COLUMN creation_date"));
         ASSERT_TRUE(db->execute("UPDATE meta SET value = '1' WHERE key = 'schema_version'"));
     }
     QString error;
@@ -157,7 +160,7 @@ TEST_F(PHImageOrientationTest, LibrariesFromBeforeOrientationOpenAndReadAsUprigh
     ASSERT_TRUE(db);
     auto version = db->prepare("SELECT value FROM meta WHERE key = 'schema_version'");
     ASSERT_TRUE(version.next());
-    EXPECT_EQ(version.text(0), QStringLiteral("2"));
+    EXPECT_EQ(version.text(0), QString::number(PhotosInternal::kSchemaVersion));
 }
 
 } // namespace

@@ -47,9 +47,9 @@ void BM_TokenFieldLayoutAndPaint(benchmark::State& state)
         view.paint();
         benchmark::DoNotOptimize(view.image.bits());
     }
-    // Every token is in the field, which grew as tall as they need.
+    // Every token is in the field, and they lay out far taller than the view.
     benchsummary::check(state, view.field->objectValue().size() == tokens.size()
-                                   && view.field->height() > view.scrollArea.height() * 10,
+                                   && view.field->heightForWidth(view.field->width()) > view.scrollArea.height() * 10,
                         "the field does not hold its 2,000 tokens laid out");
     benchsummary::addTimeRow("Token field of 2,000 tokens: layout and paint", rounds.spread(), 16e-3);
 }

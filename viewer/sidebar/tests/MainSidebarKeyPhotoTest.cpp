@@ -62,10 +62,10 @@ TEST_F(MainSidebarKeyPhotoTest, AnEmptyAlbumShowsItsKeyPhotoOncePhotosAreDropped
     sidebar.outline()->scrollTo(row());
     const QString identifier = row().data(MainSidebarModel::CollectionIdentifierRole).toString();
     // The row is drawn and its album looked at before the drop: it has no key photo, and that is what is known.
+    // Its key photo is looked up off the main thread; the answer is waited for.
     sidebar.outline()->viewport()->repaint();
-    pumpEvents(5);
+    ASSERT_TRUE(pumpUntil([&] { return !keyPhotos->isLoading(identifier); }, 20000));
     ASSERT_TRUE(keyPhotos->keyPhoto(row(), size).isNull());
-    ASSERT_FALSE(keyPhotos->isLoading(identifier));
 
     QMimeData photos;
     AssetPasteboard::write(libraryPhotos(2), photos);

@@ -1,0 +1,228 @@
+#include "app/tests/journeys/JourneyRunner.h"
+
+#include "app/AppDelegate.h"
+#include "app/MainWindowController.h"
+#include "app/MorvaneMain.h"
+#include "app/tests/journeys/JourneyDriver.h"
+#include "app/tests/journeys/Journeys.h"
+#include "platform/testing/EventPump.h"
+#include "ui/window/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+// A session stops itself at a failing step; this guards only against a hang, well inside the test's own limit.
+constexpr int kProcessGuardMs = 4 * 60 * 1000;
+constexpr int kDemoPhotos = 60;
+
+void print(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+QString memoPath()
+{
+    return QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("journey-memo.json"));
+}
+
+JourneyMemo readMemo()
+{
+    QFile file(memoPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
+}
+
+void writeMemo(const JourneyMemo& memo)
+{
+    QFile file(memoPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(QJsonObject::fromVariantMap(memo)).toJson());
+}
+
+QString slug(const QString& text)
+{
+    QString out;
+    for (QChar c : text.toLower())
+        out += c.isLetterOrNumber() ? c : QLatin1Char('-');
+    return out;
+}
+
+QString programFolder()
+{
+    return QStringLiteral(MORVANE_JOURNEYS_BIN_DIR);
+}
+
+bool runTool(const QProcessEnvironment& environment, const QStringList& arguments, QString* log)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QDir(programFolder()).filePath(QStringLiteral("photolibrary")), arguments);
+    const bool finished = tool.waitForFinished(kProcessGuardMs);
+    *log += QString::fromUtf8(tool.readAll());
+    return finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The session's line of the step it was in last ("step 3 \"name\""), for an end it did not report itself.
+QString lastStep(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->startsWith(QLatin1String("step ")))
+            return *line;
+    return QStringLiteral("start-up");
+}
+
+QString failureLine(const QString& output)
+{
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("FAIL")))
+            return line;
+    return {};
+}
+
+} // namespace
+
+JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolder)
+{
+    JourneyOutcome outcome;
+    QTemporaryDir profile;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = profile.filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QString::fromLatin1(name), folder);
+    }
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The maps' web views draw without OpenGL, which a virtual display may lack; as root the web engine runs only
+    // with its sandbox off.
+    if (!environment.contains(QStringLiteral("QT_QUICK_BACKEND")))
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    if (geteuid() == 0 && !environment.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+
+    const QString library = profile.filePath(QStringLiteral("XDG_DATA_HOME/Morvane Demo/Demo.photolibrary"));
+    QDir().mkpath(QFileInfo(library).path());
+    if (!runTool(environment, {QStringLiteral("demo"), library, QStringLiteral("--photos"), QString::number(kDemoPhotos)}, &outcome.log)
+        || !runTool(environment, {QStringLiteral("use"), library}, &outcome.log)) {
+        outcome.failure = QStringLiteral("the demo library could not be made");
+        return outcome;
+    }
+
+    const QString shots = screenshotFolder.isEmpty() ? QString() : QDir(screenshotFolder).filePath(slug(journey.name));
+    int firstStep = 0;
+    while (true) {
+        QProcess session;
+        session.setProcessEnvironment(environment);
+        session.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList arguments{QStringLiteral("--session"), journey.name, QStringLiteral("--from"), QString::number(firstStep)};
+        if (!shots.isEmpty())
+            arguments << QStringLiteral("--screenshots") << shots;
+        session.start(QDir(programFolder()).filePath(QStringLiteral("morvane-journeys")), arguments);
+        const bool finished = session.waitForFinished(kProcessGuardMs);
+        const QString output = QString::fromUtf8(session.readAll());
+        outcome.log += output;
+        if (!finished) {
+            session.kill();
+            session.waitForFinished();
+            outcome.log += QString::fromUtf8(session.readAll());
+            outcome.failure = QStringLiteral("the application hangs in %1").arg(lastStep(outcome.log));
+            return outcome;
+        }
+        if (session.exitStatus() != QProcess::NormalExit || session.exitCode() != 0) {
+            outcome.failure = failureLine(output);
+            if (outcome.failure.isEmpty())
+                outcome.failure = session.exitStatus() == QProcess::CrashExit
+                    ? QStringLiteral("the application crashed during %1").arg(lastStep(output))
+                    : QStringLiteral("the application ended with status %1 after %2").arg(session.exitCode()).arg(lastStep(output));
+            return outcome;
+        }
+        const QString marker = QStringLiteral("restart at ");
+        const qsizetype at = output.lastIndexOf(marker);
+        if (at < 0)
+            break;
+        const int next = output.mid(at + marker.size()).section(QLatin1Char('\n'), 0, 0).toInt();
+        if (next <= firstStep) {
+            outcome.failure = QStringLiteral("a restart that does not move on");
+            return outcome;
+        }
+        firstStep = next;
+    }
+    outcome.passed = true;
+    return outcome;
+}
+
+int runJourneySession(int argc, char** argv, const QString& journeyName, int firstStep, const QString& screenshotFolder)
+{
+    const Journey* journey = journeyNamed(journeyName);
+    if (!journey) {
+        print(QStringLiteral("no journey named \"%1\"").arg(journeyName));
+        return 2;
+    }
+    int failures = 0;
+    const int status = runMorvane(argc, argv, [&](AppDelegate& delegate) {
+        JourneyDriver driver(delegate, screenshotFolder);
+        JourneyMemo memo = readMemo();
+        if (!driver.waitUntil([&] { return driver.window() && driver.window()->isVisible(); })) {
+            print(QStringLiteral("FAIL: the main window did not appear"));
+            ++failures;
+        } else if (firstStep == 0) {
+            // The user gives the window room, as on a desktop; a restart finds it as it was left.
+            driver.window()->resize(1400, 900);
+            pumpEvents();
+        }
+        const auto& steps = journey->steps;
+        int index = firstStep;
+        for (; failures == 0 && index < int(steps.size()); ++index) {
+            const JourneyStep& step = steps[size_t(index)];
+            if (step.restart && index != firstStep) {
+                print(QStringLiteral("restart at %1").arg(index));
+                break;
+            }
+            // Said before it runs, so that a step that ends the application is named.
+            print(QStringLiteral("step %1 \"%2\"").arg(index + 1).arg(step.name));
+            driver.beginStep();
+            if (step.act)
+                step.act(driver, memo);
+            QString seen;
+            const bool reached = !step.expect || driver.waitUntil([&] {
+                seen = step.expect(driver, memo);
+                return seen.isEmpty();
+            });
+            driver.screenshot(QStringLiteral("%1-%2").arg(index + 1, 2, 10, QLatin1Char('0')).arg(slug(step.name)));
+            if (reached) {
+                print(QStringLiteral("ok   step %1").arg(index + 1));
+                continue;
+            }
+            QString notes = driver.notes();
+            // Keys reach the menus' commands only in the active window.
+            if (QWidget* active = QApplication::activeWindow(); active != driver.window())
+                notes += (notes.isEmpty() ? QString() : QStringLiteral("; "))
+                    + QStringLiteral("the active window is %1").arg(active ? QString::fromLatin1(active->metaObject()->className()) + QLatin1Char(' ') + active->objectName() : QStringLiteral("none"));
+            print(QStringLiteral("FAIL step %1 \"%2\": %3%4").arg(index + 1).arg(step.name, seen,
+                      notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(notes)));
+            ++failures;
+        }
+        writeMemo(memo);
+        driver.beginStep();
+        // Quit as the user does, so that what the application keeps at quit is written.
+        driver.command(driver.window(), "quit:", Qt::Key_Q, Qt::ControlModifier);
+    });
+    return failures ? 1 : status;
+}
