@@ -6,6 +6,7 @@
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -61,13 +62,20 @@ void storeThumbnail(const QString& path, const QImage& image)
 } // namespace
 
 // One decoding pool for every image manager; it lives as long as the process, so a manager released by its last
-// task never waits for itself.
+// task never waits for itself. When the application object goes, decodes not yet started are dropped and running
+// ones finish: after it, the process's exit tears down what they use (Qt's own scaling pool, the caches).
 QThreadPool& decodingPool()
 {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
         made->setExpiryTimeout(5000);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] {
+                QThreadPool& running = decodingPool();
+                running.clear();
+                running.waitForDone();
+            });
         return made;
     }();
     return *pool;
