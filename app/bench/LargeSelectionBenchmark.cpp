@@ -384,9 +384,10 @@ void BM_LargeSelection(benchmark::State& state)
         hundredThousand = runSize(100000);
         million = runSize(1000000);
     }
+    // Each size's child checked its library's size and what the grid, the inspector and the filter showed; an
+    // error names the first check that did not hold.
     const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
-    if (!error.isEmpty())
-        benchsummary::fail(state, error.toStdString());
+    benchsummary::check(state, error.isEmpty(), error.toStdString());
     for (const Step& step : kSteps) {
         const bool memory = std::string(step.key) == "memory";
         const size_t wanted = memory ? 1 : size_t(kRounds);
