@@ -322,6 +322,12 @@ Journey inspectorTitle()
               [typed](JourneyDriver& d, JourneyMemo& memo) {
                   memo[QStringLiteral("original")] = titleOf(memo, QStringLiteral("selected"));
                   memo[QStringLiteral("other")] = identifiers(d.shownPhotos({1}));
+                  // The user types once the inspector shows the chosen photo's title: for an untitled photo, the
+                  // file name it was imported with.
+                  const AssetList selected = memoPhotos(memo, QStringLiteral("selected"));
+                  const QString displayed = selected.empty()
+                      ? QString() : PHAssetExtension::cachedTitle(*selected.front()).value_or(QString());
+                  d.waitUntil([&d, displayed] { return titleField(d) && titleField(d)->text() == displayed; });
                   QLineEdit* field = titleField(d);
                   memo[QStringLiteral("shown")] = field ? field->text() : QString();
                   d.click(field, field->rect().center());
@@ -720,8 +726,7 @@ std::vector<Journey> makeJourneys()
     all.push_back(restart());
     all.push_back(singlePhoto());
     all.push_back(actionMenu());
-    all.push_back(heldBack(inspectorTitle(), QStringLiteral("Escape in the title field of an untitled photo shows its file name as "
-                                                            "text where the field was empty before; not yet looked into")));
+    all.push_back(inspectorTitle());
     all.push_back(list());
     all.push_back(compare());
     all.push_back(heldBack(titles(), QStringLiteral("a shift click on the tenth photo selects six here; cause not yet found")));

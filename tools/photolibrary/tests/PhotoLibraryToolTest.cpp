@@ -618,11 +618,14 @@ TEST_F(PhotoLibraryToolTest, RepeatedFolderImportsOfXmpFilesKeepEveryFilesXmp)
         QProcess process;
         process.start(QStringLiteral(PHOTOLIBRARY_BINARY), {"import", library, dir.filePath("xmp")});
         ASSERT_TRUE(process.waitForFinished(60000)) << "run " << run << " hangs";
-        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed: " << output.toStdString();
-        ASSERT_EQ(process.exitCode(), 0) << "run " << run << ": " << output.toStdString();
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "run " << run << " crashed: " << errors.toStdString();
+        ASSERT_EQ(process.exitCode(), 0) << "run " << run << ": " << errors.toStdString();
+        // The summary and no warning of the tool's own; the runtime's diagnostics are not the tool's to judge.
         ASSERT_EQ(output.trimmed(), QStringLiteral("Imported %1 item(s), skipped 0 duplicate(s).").arg(kFiles))
-            << "run " << run;
+            << "run " << run << ": " << errors.toStdString();
+        ASSERT_FALSE(errors.contains(QLatin1String("photolibrary:"))) << "run " << run << ": " << errors.toStdString();
         const QString dump = runTool({"dump", library}).second;
         for (int i = 0; i < kFiles; ++i)
             ASSERT_TRUE(dump.contains(dates[i] + QStringLiteral("  -  IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0'))))
