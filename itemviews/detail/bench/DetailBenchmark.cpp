@@ -97,6 +97,16 @@ struct LargeLibrary {
     }
 };
 
+// Shows `view` filling `window` at `size`, as the viewer shows a presentation.
+void showFilling(QWidget& window, QWidget* view, QSize size)
+{
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(size);
+    window.show();
+}
+
 LargeLibrary& largeLibrary()
 {
     static LargeLibrary made;
@@ -112,12 +122,8 @@ void stepAndTime(benchmark::State& state, bool final)
     auto collection = std::make_shared<CollectionAssetCollection>(large.album, CollectionFilterOptions{});
     QThreadPool::globalInstance()->waitForDone();
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
     PhotoSingleViewController single;
-    layout->addWidget(single.view());
-    window.resize(1200, 800);
-    window.show();
+    showFilling(window, single.view(), QSize(1200, 800));
     single.setAssetCollection(collection);
     // The renditions for the degraded pictures, as a grid leaves them.
     for (int i = 0; i < kPhotoCount; ++i) {
@@ -171,13 +177,9 @@ struct ShownPhoto {
 
     explicit ShownPhoto(const QImage& decoded) : photo(decoded)
     {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
         image->setImage(photo);
         scrollView->setDocumentView(image);
-        layout->addWidget(scrollView);
-        window.resize(1200, 800);
-        window.show();
+        showFilling(window, scrollView, QSize(1200, 800));
         pump();
     }
     bool frameShowsThePhoto()
@@ -245,12 +247,8 @@ void BM_CompareSyncedFrame(benchmark::State& state)
     auto collection = std::make_shared<CollectionAssetCollection>(large.album, CollectionFilterOptions{});
     QThreadPool::globalInstance()->waitForDone();
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
     PhotoCompareViewController compare;
-    layout->addWidget(compare.view());
-    window.resize(1600, 900);
-    window.show();
+    showFilling(window, compare.view(), QSize(1600, 900));
     compare.setAssetCollection(collection);
     const auto loaded = [&] {
         return compare.pickImageView()->image().size() == kPhotoSize && compare.candidateImageView()->image().size() == kPhotoSize;
