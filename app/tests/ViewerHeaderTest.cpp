@@ -1,6 +1,7 @@
 // The header above the grid as a user drives it in the main window: the zoom slider dragged, the filter menu
 // opened, the shown album renamed in the sidebar and the rename undone and redone.
 #include "app/tests/MainWindowHarness.h"
+#include "library/tests/OperationSupport.h"
 
 #include "ui/controls/ToolbarMenuControl.h"
 #include "ui/controls/ZoomSlider.h"
@@ -115,9 +116,11 @@ TEST(ViewerHeaderTest, TheHeaderFollowsARenameOfTheShownAlbumItsUndoAndRedo)
     EXPECT_TRUE(pumpUntil([&] { return label() == after; })) << label().toStdString();
 
     ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
-    pumpEvents(10);
+    // An undo or redo that comes before the change's completion has run is dropped by design.
+    ASSERT_TRUE(waitForQueuedChanges());
     ASSERT_TRUE(main.choose("undo:"));
     EXPECT_TRUE(pumpUntil([&] { return label() == before; })) << label().toStdString();
+    ASSERT_TRUE(waitForQueuedChanges());
     ASSERT_TRUE(main.choose("redo:"));
     EXPECT_TRUE(pumpUntil([&] { return label() == after; })) << label().toStdString();
 }

@@ -193,6 +193,8 @@ TEST(PhotoCompareViewControllerTest, FavouriteAndRatingPerSideAreUndoable)
 
     UndoManager* undo = c.window.window().undoManager();
     ASSERT_TRUE(pumpUntil([&] { return undo->canUndo(); }));
+    // An undo that comes before the change's completion has run is dropped by design.
+    ASSERT_TRUE(waitForQueuedChanges());
     undo->undo();
     ASSERT_TRUE(pumpUntil([&] { return PHAssetExtension::starRating(*S::current(c.photos[0])) == 0; }));
 }
