@@ -53,6 +53,7 @@ BenchLibrary::BenchLibrary(int photos)
 
     QRandomGenerator random(42);
     PHLibraryBuilder builder(library);
+    builder.deferIndexes();
     QStringList keywords;
     for (const char* title : {kCommonKeyword, kRareKeyword, "City", "Food", "Sunset", "Street", "Mountains", "Café"})
         keywords.append(builder.addKeyword(QString::fromUtf8(title)));

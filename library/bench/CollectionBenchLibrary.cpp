@@ -76,6 +76,7 @@ CollectionBenchLibrary::CollectionBenchLibrary(int photos) : photoCount(photos)
     }
     QRandomGenerator random(7);
     PHLibraryBuilder builder(library);
+    builder.deferIndexes();
     const QString beach = builder.addKeyword(QStringLiteral("Beach"));
     const QString family = builder.addKeyword(QStringLiteral("Family"));
     QStringList stars;

@@ -40,6 +40,33 @@ bool PHLibraryBuilder::ensureTransaction()
     (*m_db)->execute("PRAGMA cache_size = -262144");
     (*m_db)->execute("PRAGMA cache_spill = OFF");
     m_inTransaction = true;
+    if (m_deferIndexes && !dropDeferredIndexes()) {
+        (*m_db)->execute("ROLLBACK");
+        m_inTransaction = false;
+        return false;
+    }
+    return true;
+}
+
+bool PHLibraryBuilder::dropDeferredIndexes()
+{
+    m_deferIndexes = false;
+    // Read from the library itself, so that they come back exactly as its schema has them. Indexes that enforce
+    // uniqueness (no SQL of their own) stay.
+    std::vector<std::pair<std::string, std::string>> indexes;
+    {
+        auto q = (*m_db)->prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                  "AND tbl_name IN ('asset', 'asset_keyword', 'album_asset') ORDER BY name");
+        while (q.next())
+            indexes.emplace_back(q.text(0).toStdString(), q.text(1).toStdString());
+    }
+    for (const auto& [name, sql] : indexes) {
+        if (!(*m_db)->execute(("DROP INDEX \"" + name + "\"").c_str())) {
+            m_error = (*m_db)->lastError();
+            return false;
+        }
+        m_deferredIndexes.push_back(sql);
+    }
     return true;
 }
 
@@ -53,7 +80,10 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
         return nullptr;
     }
     m_touched->assets.insert(id);
-    return std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
+    auto asset = std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
+    m_lastAsset = asset->localIdentifier();
+    m_lastAssetId = id;
+    return asset;
 }
 
 bool PHLibraryBuilder::hasContent(const QString& contentKey)
@@ -98,6 +128,21 @@ qint64 PHLibraryBuilder::rowIdOf(const char* table, const QString& localIdentifi
     return q.int64(0);
 }
 
+qint64 PHLibraryBuilder::assetRowId(const QString& localIdentifier)
+{
+    return localIdentifier == m_lastAsset && m_lastAssetId != 0 ? m_lastAssetId : rowIdOf("asset", localIdentifier);
+}
+
+qint64 PHLibraryBuilder::keywordRowId(const QString& localIdentifier)
+{
+    if (const auto known = m_keywordIds.constFind(localIdentifier); known != m_keywordIds.cend())
+        return *known;
+    const qint64 id = rowIdOf("keyword", localIdentifier);
+    if (id != 0)
+        m_keywordIds.insert(localIdentifier, id);
+    return id;
+}
+
 QString PHLibraryBuilder::addKeyword(const std::optional<QString>& title, const std::optional<QString>& shortcut)
 {
     if (!ensureTransaction())
@@ -109,7 +154,9 @@ QString PHLibraryBuilder::addKeyword(const std::optional<QString>& title, const 
         m_error = (*m_db)->lastError();
         return {};
     }
-    m_touched->keywords.insert((*m_db)->lastInsertRowId());
+    const qint64 id = (*m_db)->lastInsertRowId();
+    m_touched->keywords.insert(id);
+    m_keywordIds.insert(uuid + kKeywordSuffix, id);
     return uuid + kKeywordSuffix;
 }
 
@@ -117,11 +164,11 @@ bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, c
 {
     if (!ensureTransaction())
         return false;
-    const qint64 assetId = rowIdOf("asset", assetLocalIdentifier);
+    const qint64 assetId = assetRowId(assetLocalIdentifier);
     if (assetId == 0)
         return false;
     for (const QString& keyword : keywords) {
-        const qint64 keywordId = rowIdOf("keyword", keyword);
+        const qint64 keywordId = keywordRowId(keyword);
         if (keywordId == 0)
             return false;
         auto q = (*m_db)->prepare("INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) VALUES (?, ?)");
@@ -247,7 +294,19 @@ bool PHLibraryBuilder::commit(QString* error)
 {
     if (!m_inTransaction)
         return true;
+    for (const std::string& sql : m_deferredIndexes) {
+        if (!(*m_db)->execute(sql.c_str())) {
+            m_error = (*m_db)->lastError();
+            if (error)
+                *error = m_error;
+            return false; // the destructor rolls back, dropped indexes included
+        }
+    }
+    m_deferredIndexes.clear();
     m_inTransaction = false;
+    m_lastAsset.clear();
+    m_lastAssetId = 0;
+    m_keywordIds.clear();
     appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
     *m_touched = {};
     // Nobody is told of these rows: results read before them can only be brought up to date by running again.

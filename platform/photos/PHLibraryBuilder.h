@@ -3,10 +3,13 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace PhotosInternal {
 class PooledConnection;
@@ -45,6 +48,13 @@ public:
     QString addUserSmartAlbum(const QString& title, const QByteArray& rule, const QString& parentFolder = {});
     bool addAssetsToAlbum(const QString& albumLocalIdentifier, const QStringList& assets);
 
+    // For filling a new library with many rows at once (the demo, benchmark libraries): the secondary indexes of
+    // the photo, keyword and album member tables are dropped before the first row and made again by commit(), as
+    // sorting a finished table costs far less than keeping each index in order through every insert. Lookups by
+    // content or path (hasContent, originalPathsWithContent, hasOriginalPath) scan the table until then. Call it
+    // before adding anything.
+    void deferIndexes() { m_deferIndexes = true; }
+
     bool commit(QString* error = nullptr);
     QString lastError() const { return m_error; }
 
@@ -52,6 +62,9 @@ private:
     struct Private;
     bool ensureTransaction();
     qint64 rowIdOf(const char* table, const QString& localIdentifier);
+    qint64 assetRowId(const QString& localIdentifier);
+    qint64 keywordRowId(const QString& localIdentifier);
+    bool dropDeferredIndexes();
     QString addCollection(int kind, int type, qint64 subtype, const QString& title, const QString& parentFolder,
                           const QString& suffix, quint32 sortKey, bool ascending, bool owned, bool canContribute,
                           const QByteArray& rule);
@@ -60,5 +73,12 @@ private:
     std::unique_ptr<PhotosInternal::PooledConnection> m_db;
     std::unique_ptr<PhotosInternal::TouchedSets> m_touched; // what the transaction added, for its change record
     bool m_inTransaction = false;
+    bool m_deferIndexes = false;
+    std::vector<std::string> m_deferredIndexes; // the statements that make the dropped indexes again
+    // The photo added last (its keywords usually follow) and every keyword's row, so that neither is looked up by
+    // identifier again.
+    QString m_lastAsset;
+    qint64 m_lastAssetId = 0;
+    QHash<QString, qint64> m_keywordIds;
     QString m_error;
 };

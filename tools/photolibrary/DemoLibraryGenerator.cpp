@@ -265,6 +265,7 @@ bool generate(const QString& libraryPath, int photoCount, QString* error)
     QtConcurrent::blockingMap(photos, [](Photo& photo) { writeImage(photo.path, photo.spec, &photo.error); });
 
     PHLibraryBuilder builder(library);
+    builder.deferIndexes();
     QMap<QString, QString> keywords;
     for (size_t k = 0; k < std::size(kKeywords); ++k)
         keywords[QString::fromUtf8(kKeywords[k])] = builder.addKeyword(
