@@ -2,7 +2,7 @@
 
 #include "app/help/HelpSourceViewController.h"
 #include "app/help/HelpWebViewController.h"
-#include "app/help/WebEngineHelpPage.h"
+#include "app/help/HelpPageModule.h"
 #include "platform/actions/ActionRouter.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@ HelpWindowController::HelpWindowController(HelpResources resources, PageFactory 
 {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(tr("Morvane Help"));
-    std::unique_ptr<HelpPage> page = makePage ? makePage() : std::make_unique<WebEngineHelpPage>();
+    std::unique_ptr<HelpPage> page = makePage ? makePage() : makeWebEngineHelpPage();
     auto* split = new QSplitter(this);
     m_sourceViewController = new HelpSourceViewController(resources.indexPath, split);
     m_webViewController = new HelpWebViewController(resources, std::move(page), split);

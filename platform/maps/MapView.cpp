@@ -1,12 +1,7 @@
 #include "platform/maps/MapView.h"
 
+#include "platform/maps/MapBackend.h"
 #include "platform/maps/ZoomLevel.h"
-
-#include <marble/GeoPainter.h>
-#include <marble/LayerInterface.h>
-#include <marble/MarbleModel.h>
-#include <marble/MarbleWidget.h>
-#include <marble/RenderPlugin.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -94,75 +89,9 @@ struct MapView::Entry {
     QMetaObject::Connection moved;
 };
 
-namespace {
-
-// While the map library's widget is made, it makes its popup window ("WebPopupWidget") and shows it, marking it
-// never to be drawn on screen only afterwards; shown before that mark, it takes the keyboard from the window the map
-// is in. We mark it first; we draw no popups of the library's anyway.
-class HiddenPopupWindows : public QObject {
-public:
-    HiddenPopupWindows() { qApp->installEventFilter(this); }
-    ~HiddenPopupWindows() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Polish || event->type() == QEvent::ChildAdded) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->isWindow() && !widget->isVisible() && widget->objectName() == QLatin1String("WebPopupWidget"))
-                widget->setAttribute(Qt::WA_DontShowOnScreen);
-        }
-        return false;
-    }
-};
-
-Marble::MarbleWidget* makeMarbleWidget(QWidget* parent)
-{
-    const HiddenPopupWindows hidden;
-    return new Marble::MarbleWidget(parent);
-}
-
-} // namespace
-
-// The map library's widget under our overlay, and the layer through which it lets us draw.
-class MapView::Backend : public Marble::LayerInterface {
-public:
-    explicit Backend(MapView* owner) : m_owner(owner), widget(makeMarbleWidget(owner))
-    {
-        widget->model()->setWorkOffline(true);
-        widget->setProjection(Marble::Mercator);
-        widget->setInputEnabled(false);
-        // It must take exactly our size, however small: its own minimum would draw it taller than our layer.
-        widget->setMinimumSize(0, 0);
-        // Our view handles the mouse; the map only draws.
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        widget->setFocusPolicy(Qt::NoFocus);
-        widget->addLayer(this);
-    }
-    ~Backend() override { widget->removeLayer(this); }
-
-    QStringList renderPosition() const override { return {QStringLiteral("USER_TOOLS")}; }
-    bool render(Marble::GeoPainter* painter, Marble::ViewportParams*, const QString&, Marble::GeoSceneLayer*) override
-    {
-        m_owner->paintOverlay(*painter);
-        return true;
-    }
-
-    void setTheme(const QString& themeId)
-    {
-        widget->setMapThemeId(themeId);
-        // The map's own buttons, scale bar, overview and labels of sky objects are not ours to show.
-        for (Marble::RenderPlugin* plugin : widget->renderPlugins()) {
-            plugin->setVisible(false);
-            plugin->setEnabled(false);
-        }
-    }
-
-    MapView* m_owner;
-    Marble::MarbleWidget* widget;
-};
-
-MapView::MapView(QWidget* parent) : QWidget(parent), m_backend(std::make_unique<Backend>(this))
+MapView::MapView(QWidget* parent)
+    : QWidget(parent)
+    , m_backend(makeMapBackend(this, {[this](QPainter& painter) { paintOverlay(painter); }, [this] { pushCamera(); }}))
 {
     setObjectName(QStringLiteral("mapView"));
     setFocusPolicy(Qt::ClickFocus);
@@ -171,7 +100,6 @@ MapView::MapView(QWidget* parent) : QWidget(parent), m_backend(std::make_unique<
     m_radius = clampedRadius(radiusForZoom(2));
     m_center = {20, 0};
     pushCamera();
-    connect(m_backend->widget, &Marble::MarbleWidget::visibleLatLonAltBoxChanged, this, [this] { pushCamera(); });
 }
 
 MapView::~MapView()
@@ -207,9 +135,9 @@ void MapView::setMapType(MapType type)
     }
 }
 
-bool MapView::worksOffline() const { return m_backend->widget->model()->workOffline(); }
+bool MapView::worksOffline() const { return m_backend->worksOffline(); }
 
-void MapView::setWorksOffline(bool offline) { m_backend->widget->model()->setWorkOffline(offline); }
+void MapView::setWorksOffline(bool offline) { m_backend->setWorksOffline(offline); }
 
 // Camera ---------------------------------------------------------------------------------------------------------
 
@@ -227,8 +155,9 @@ int MapView::clampedRadius(double radius) const
 // The map library may move its own view (when it first lays out, when its theme loads): ours stays the one shown.
 void MapView::pushCamera()
 {
-    Marble::MarbleWidget* widget = m_backend->widget;
-    if (m_pushingCamera)
+    // Until the backend is made, the library's view has nothing to follow.
+    MapBackend* widget = m_backend.get();
+    if (!widget || m_pushingCamera)
         return;
     if (widget->radius() == m_radius && std::abs(widget->centerLatitude() - m_center.latitude) < 1e-9
         && std::abs(widget->centerLongitude() - m_center.longitude) < 1e-9)
@@ -777,12 +706,12 @@ void MapView::renderLineLayer() const
     }
 }
 
-void MapView::repaintMap() { m_backend->widget->update(); }
+void MapView::repaintMap() { m_backend->widget()->update(); }
 
 void MapView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_backend->widget->setGeometry(rect());
+    m_backend->widget()->setGeometry(rect());
     if (m_fit)
         fitCamera(m_fit->rect, m_fit->padding, false);
     else

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class MapBackend;
 class MapView;
 
 enum class MapType { Standard = 0, Satellite = 1, Hybrid = 2, SatelliteFlyover = 3, HybridFlyover = 4, MutedStandard = 5 };
@@ -151,7 +152,6 @@ protected:
 
 private:
     struct Entry;
-    class Backend;
 
     Entry* entryFor(const PinAnnotation* annotation) const;
     // Any move but a fit ends the fit that resizing re-applies.
@@ -166,7 +166,7 @@ private:
     void drawLines(QPainter& painter) const;
     void renderLineLayer() const;
 
-    std::unique_ptr<Backend> m_backend;
+    std::unique_ptr<MapBackend> m_backend;
     MapViewDelegate* m_delegate = nullptr;
     MapType m_mapType = MapType::Standard;
     Coordinate m_center;

@@ -1,0 +1,84 @@
+#include "app/help/HelpPageModule.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+
+namespace {
+
+// A page that shows a message and nothing else.
+class MessageHelpPage : public HelpPage {
+public:
+    explicit MessageHelpPage(const QString& text) : m_label(new QLabel(text))
+    {
+        m_label->setObjectName(QStringLiteral("helpMessage"));
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setWordWrap(true);
+    }
+    ~MessageHelpPage() override
+    {
+        if (!m_label->parent())
+            delete m_label;
+    }
+
+    QWidget* widget() override { return m_label; }
+    void setMessageHandler(MessageHandler) override { }
+    void setNavigationHandler(std::function<void()>) override { }
+    void load(const QUrl&) override { }
+    void showMessage(const QString& text) override { m_label->setText(text); }
+    void findText(const QString&, bool, bool, std::function<void(bool)> done) override
+    {
+        if (done)
+            done(false);
+    }
+    bool canGoBack() const override { return false; }
+    bool canGoForward() const override { return false; }
+    void goBack() override { }
+    void goForward() override { }
+    void print(QWidget*) override { }
+
+private:
+    QLabel* m_label;
+};
+
+using MakePage = HelpPage* (*)();
+
+// Next to the program first (a copied build), then where the build put it.
+MakePage resolveModule(QString* error)
+{
+    static MakePage make = nullptr;
+    static QString failure;
+    if (make || !failure.isEmpty()) {
+        *error = failure;
+        return make;
+    }
+    const QString name = QFileInfo(QStringLiteral(MORVANE_HELP_PAGE_MODULE)).fileName();
+    for (const QString& path : {QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
+                                QStringLiteral(MORVANE_HELP_PAGE_MODULE)}) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary library(path);
+        // The module stays loaded: its widgets live as long as the help window.
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        make = reinterpret_cast<MakePage>(library.resolve("morvaneMakeHelpPage"));
+        if (make)
+            return make;
+        failure = library.errorString();
+    }
+    if (failure.isEmpty())
+        failure = QCoreApplication::translate("HelpPageModule", "The help viewer module “%1” is missing.").arg(name);
+    *error = failure;
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<HelpPage> makeWebEngineHelpPage()
+{
+    QString error;
+    if (const MakePage make = resolveModule(&error))
+        return std::unique_ptr<HelpPage>(make());
+    return std::make_unique<MessageHelpPage>(
+        QCoreApplication::translate("HelpPageModule", "Help cannot be shown: %1").arg(error));
+}

@@ -1,0 +1,74 @@
+#include "platform/maps/MapBackend.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Keeps the camera it is given and draws nothing: the view without a map library.
+class BlankMapBackend : public MapBackend {
+public:
+    explicit BlankMapBackend(QWidget* owner) : m_widget(new QWidget(owner)) { m_widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    QWidget* widget() const override { return m_widget; }
+    void setTheme(const QString&) override { }
+    bool worksOffline() const override { return m_offline; }
+    void setWorksOffline(bool offline) override { m_offline = offline; }
+    int radius() const override { return m_radius; }
+    double centerLatitude() const override { return m_latitude; }
+    double centerLongitude() const override { return m_longitude; }
+    int minimumZoom() const override { return 0; }
+    int maximumZoom() const override { return 1 << 30; }
+    void setRadius(int radius) override { m_radius = radius; }
+    void centerOn(double longitude, double latitude) override
+    {
+        m_longitude = longitude;
+        m_latitude = latitude;
+    }
+
+private:
+    QWidget* m_widget;
+    bool m_offline = true;
+    int m_radius = 0;
+    double m_latitude = 0;
+    double m_longitude = 0;
+};
+
+using MakeBackend = MapBackend* (*)(QWidget*, MapBackend::Hooks*);
+
+// Next to the program first (a copied build), then where the build put it.
+MakeBackend resolveModule()
+{
+    static const MakeBackend make = [] {
+        const QString name = QFileInfo(QStringLiteral(MORVANE_MAP_BACKEND_MODULE)).fileName();
+        QString failure;
+        for (const QString& path : {QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
+                                    QStringLiteral(MORVANE_MAP_BACKEND_MODULE)}) {
+            if (!QFileInfo::exists(path))
+                continue;
+            QLibrary library(path);
+            // The module stays loaded: the library's widgets and caches outlive any one map.
+            library.setLoadHints(QLibrary::PreventUnloadHint);
+            if (const auto found = reinterpret_cast<MakeBackend>(library.resolve("morvaneMakeMapBackend")))
+                return found;
+            failure = library.errorString();
+        }
+        std::fprintf(stderr, "Maps show no map: %s\n",
+                     qPrintable(failure.isEmpty() ? QStringLiteral("the module %1 is missing").arg(name) : failure));
+        return MakeBackend(nullptr);
+    }();
+    return make;
+}
+
+} // namespace
+
+std::unique_ptr<MapBackend> makeMapBackend(QWidget* owner, MapBackend::Hooks hooks)
+{
+    if (const MakeBackend make = resolveModule())
+        return std::unique_ptr<MapBackend>(make(owner, &hooks));
+    return std::make_unique<BlankMapBackend>(owner);
+}
