@@ -8,7 +8,7 @@ class GatewayLibraryOpening : public LibraryOpening {
 public:
     void performOnManagerQueue(std::function<void()> continuation) override
     {
-        PhotoLibraryManager::performOnManagerQueue(std::move(continuation));
+        PhotoLibraryManager::openForLaunch(std::move(continuation));
     }
     std::optional<Failure> openFailure() const override
     {

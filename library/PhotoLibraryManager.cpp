@@ -8,6 +8,7 @@
 #include "library/PhotoLibraryValueOperations.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/photos/PHAsset.h"
 
 #include <atomic>
 
@@ -76,6 +77,20 @@ void PhotoLibraryManager::performOnManagerQueue(std::function<void()> closure)
 {
     managerQueue().async([closure = std::move(closure)]() mutable {
         openPhotoLibrary();
+        Dispatch::runOnMain(std::move(closure));
+    });
+}
+
+void PhotoLibraryManager::openForLaunch(std::function<void()> closure)
+{
+    managerQueue().async([closure = std::move(closure)]() mutable {
+        if (const PHPhotoLibraryPtr library = openPhotoLibrary()) {
+            Dispatch::runOnGlobal([library] {
+                PHFetchOptions options(library);
+                options.setSortDescriptors({PHSortDescriptor{QStringLiteral("creationDate"), true}});
+                PHAsset::fetchAssets(options);
+            });
+        }
         Dispatch::runOnMain(std::move(closure));
     });
 }

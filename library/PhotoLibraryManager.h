@@ -46,6 +46,10 @@ public:
     static PHPhotoLibraryPtr openPhotoLibrary();
     // Opens the library on the manager queue, then runs `closure` on the main queue.
     static void performOnManagerQueue(std::function<void()> closure);
+    // The same for start-up: once the library is open, its photos' date order (what the first view of the whole
+    // library shows) is read on another thread while the main thread makes the window; the view finds it read, or
+    // waits only for the rest of that one read.
+    static void openForLaunch(std::function<void()> closure);
     static SerialQueue& managerQueue();
     static bool isOnManagerQueue();
     // New fetch options bound to the manager's library: every fetch of the application starts from these.

@@ -426,12 +426,16 @@ std::string addCollectionScope(SqlBuilder& b, const PHAssetCollection& collectio
     }
 }
 
+// The whole library (FetchKind::AssetsAll) and the date order.
+constexpr const char* kLibraryScope = " WHERE a.trashed = 0 AND a.source_type = 1";
+constexpr const char* kDateOrder = " ORDER BY a.creation_date ASC, a.id ASC";
+
 void addAssetQueryScope(SqlBuilder& b, const FetchQuery& q, std::string& order, AssetScope& scope)
 {
-    const std::string defaultOrder = " ORDER BY a.creation_date ASC, a.id ASC";
+    const std::string defaultOrder = kDateOrder;
     switch (q.kind) {
     case FetchKind::AssetsAll:
-        b.add(" WHERE a.trashed = 0 AND a.source_type = 1");
+        b.add(kLibraryScope);
         order = defaultOrder;
         return;
     case FetchKind::AssetsWithIdentifiers:
@@ -1025,6 +1029,39 @@ std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString
 {
     std::vector<qint64> ids;
     auto statement = prepareBound(db, buildQuery(query), error);
+    if (!statement.isValid())
+        return ids;
+    while (statement.next())
+        ids.push_back(statement.int64(0));
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        ids.clear();
+    }
+    return ids;
+}
+
+std::vector<qint64> runLibraryOrderPart(SqlConnection& db, const LibraryOrderPart& part, QString* error)
+{
+    SqlBuilder b;
+    b.add("SELECT a.id FROM asset a");
+    b.add(kLibraryScope);
+    if (part.undated) {
+        b.add(" AND a.creation_date IS NULL");
+    } else {
+        b.add(" AND a.creation_date IS NOT NULL");
+        if (part.from) {
+            b.add(" AND a.creation_date >= ");
+            b.value(*part.from);
+        }
+        if (part.to) {
+            b.add(" AND a.creation_date < ");
+            b.value(*part.to);
+        }
+    }
+    b.add(kDateOrder);
+    std::vector<qint64> ids;
+    auto statement = prepareBound(db, b, error);
     if (!statement.isValid())
         return ids;
     while (statement.next())

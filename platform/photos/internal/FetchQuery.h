@@ -52,6 +52,16 @@ struct FetchQuery {
 // Runs a query: the row ids it finds now, in order. On a database error gives an empty list and the message.
 std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error = nullptr);
 
+// Part of the whole library's answer (FetchKind::AssetsAll without options), in its order: the rows without a
+// capture date, or those whose capture date is at least `from` and below `to` (an absent end is open). The parts
+// of a list of dates, one after the other, make the whole answer. On a database error the message goes to `error`.
+struct LibraryOrderPart {
+    bool undated = false;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+};
+std::vector<qint64> runLibraryOrderPart(SqlConnection& db, const LibraryOrderPart& part, QString* error = nullptr);
+
 // What an asset query's rows depend on besides each row's own columns and keyword links.
 struct RowDependencies {
     bool keywordTitles = false; // its conditions name keywords by title

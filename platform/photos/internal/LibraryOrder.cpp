@@ -1,14 +1,124 @@
 #include "platform/photos/internal/LibraryOrder.h"
 
 #include "platform/photos/internal/ChangeData.h"
+#include "platform/photos/internal/ChangeJournal.h"
 #include "platform/photos/internal/FetchQuery.h"
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/IncrementalDetails.h"
 #include "platform/photos/internal/LibraryCore.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace PhotosInternal {
+
+namespace {
+
+// From this many rows on the list is read in parts at once, each on a connection and a thread of its own: a
+// reader steps through the date index at a fixed cost per row, and the parts share that among the cores.
+std::atomic<qint64> partedFrom{150000};
+constexpr int kParts = 4;
+constexpr int kSamples = 512;
+
+struct PartRead {
+    std::vector<qint64> ids;
+    std::optional<qint64> record; // the newest change record its read transaction saw
+    QString error;
+};
+
+PartRead readPart(SqlConnection& db, const LibraryOrderPart& part)
+{
+    PartRead read;
+    db.execute("BEGIN");
+    read.record = newestChangeRecord(db);
+    read.ids = runLibraryOrderPart(db, part, &read.error);
+    db.execute("COMMIT");
+    return read;
+}
+
+// Capture dates that split the library into parts of about the same size, taken from the dates of evenly spaced
+// rows; none for a small library.
+std::vector<qint64> partBoundaries(SqlConnection& db)
+{
+    qint64 highest = 0;
+    {
+        auto q = db.prepare("SELECT COALESCE(MAX(id), 0) FROM asset");
+        if (!q.next())
+            return {};
+        highest = q.int64(0);
+    }
+    if (highest < partedFrom.load())
+        return {};
+    std::vector<qint64> dates;
+    auto q = db.prepare("SELECT creation_date FROM asset WHERE id = ? AND creation_date IS NOT NULL");
+    for (int i = 0; i < kSamples; ++i) {
+        q.bind(1, 1 + highest * (2 * qint64(i) + 1) / (2 * kSamples));
+        if (q.next())
+            dates.push_back(q.int64(0));
+        q.reset();
+    }
+    std::sort(dates.begin(), dates.end());
+    std::vector<qint64> boundaries;
+    for (int k = 1; k < kParts && !dates.empty(); ++k) {
+        const qint64 date = dates[dates.size() * size_t(k) / kParts];
+        if (boundaries.empty() || date > boundaries.back())
+            boundaries.push_back(date);
+    }
+    return boundaries;
+}
+
+// The whole list read in parts (undated rows, then ranges of dates), each in a read transaction of its own; nullopt
+// when the library is small or a commit came between the parts' reads (the caller reads it whole then). An empty
+// list with the message on a database error.
+std::optional<std::vector<qint64>> readInParts(LibraryCore& core, SqlConnection& db, QString* error)
+{
+    const std::vector<qint64> boundaries = partBoundaries(db);
+    if (boundaries.empty())
+        return std::nullopt;
+    std::vector<LibraryOrderPart> parts{{true, std::nullopt, std::nullopt}};
+    std::optional<qint64> from;
+    for (qint64 boundary : boundaries) {
+        parts.push_back({false, from, boundary});
+        from = boundary;
+    }
+    parts.push_back({false, from, std::nullopt});
+    std::vector<PartRead> reads(parts.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        threads.emplace_back([&core, &parts, &reads, i] {
+            QString openError;
+            PooledConnection connection = core.connection(&openError);
+            if (connection)
+                reads[i] = readPart(*connection, parts[i]);
+            else
+                reads[i].error = openError.isEmpty() ? QStringLiteral("no connection") : openError;
+        });
+    }
+    reads[0] = readPart(db, parts[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t total = 0;
+    for (const PartRead& read : reads) {
+        if (!read.error.isEmpty()) {
+            if (error)
+                *error = read.error;
+            return std::vector<qint64>();
+        }
+        // Every change is recorded in its commit: the same newest record means the parts saw the same rows.
+        if (!read.record || read.record != reads[0].record)
+            return std::nullopt;
+        total += read.ids.size();
+    }
+    std::vector<qint64> ids;
+    ids.reserve(total);
+    for (const PartRead& read : reads)
+        ids.insert(ids.end(), read.ids.begin(), read.ids.end());
+    return ids;
+}
+
+} // namespace
+
+void LibraryOrder::setPartedReadFromForTesting(qint64 rows) { partedFrom.store(rows > 0 ? rows : 150000); }
 
 std::shared_ptr<const FetchQuery> LibraryOrder::query()
 {
@@ -46,7 +156,8 @@ std::optional<LibraryOrder::Snapshot> LibraryOrder::current(LibraryCore& core, S
     }
     QString readError;
     const qint64 before = commits.finished();
-    std::vector<qint64> ids = runQuery(db, *query(), &readError);
+    std::optional<std::vector<qint64>> parted = readInParts(core, db, &readError);
+    std::vector<qint64> ids = parted ? std::move(*parted) : runQuery(db, *query(), &readError);
     if (!readError.isEmpty()) {
         if (error)
             *error = readError;

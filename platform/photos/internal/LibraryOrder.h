@@ -33,6 +33,9 @@ public:
 
     // How often the whole list was read from the database (tests).
     int wholeReads() const { return m_wholeReads.load(); }
+    // Libraries with at least this many rows have their list read in parts at once (tests make it small; zero or
+    // less sets it back).
+    static void setPartedReadFromForTesting(qint64 rows);
 
     // The query the list answers (the whole library, no conditions).
     static std::shared_ptr<const FetchQuery> query();

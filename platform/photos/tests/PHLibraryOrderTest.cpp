@@ -226,6 +226,43 @@ TEST(PHLibraryOrderTest, FiltersFindWhatTheirSqlFinds)
     EXPECT_EQ(orderOf(f).wholeReads(), 1);
 }
 
+// A large library's list is read in parts at once (undated photos, then ranges of capture dates split at dates
+// many photos share); put together they are the list the query finds as SQL, in a small library made to be read
+// that way too.
+TEST(PHLibraryOrderTest, AListReadInPartsIsTheListSqlFinds)
+{
+    struct PartedReads {
+        explicit PartedReads(qint64 from) { PhotosInternal::LibraryOrder::setPartedReadFromForTesting(from); }
+        ~PartedReads() { PhotosInternal::LibraryOrder::setPartedReadFromForTesting(0); }
+    };
+    for (const qint64 partedFrom : {qint64(1), qint64(0)}) {
+        SCOPED_TRACE(partedFrom == 1 ? "in parts" : "whole");
+        const PartedReads parted(partedFrom);
+        PhotoFixture f;
+        {
+            PHLibraryBuilder builder(f.library);
+            for (int i = 0; i < 120; ++i) {
+                PHAssetRecord record;
+                record.originalPath = QStringLiteral("/nonexistent/%1.jpg").arg(i);
+                // Five dates shared by many photos, some photos without one, some in the trash.
+                if (i % 9 != 4)
+                    record.creationDate = QDateTime(QDate(2021, 3, 1 + (i * 7) % 5), QTime(10, 0), Qt::UTC);
+                record.trashed = i % 11 == 3;
+                ASSERT_TRUE(builder.addAsset(record)) << builder.lastError().toStdString();
+            }
+            ASSERT_TRUE(builder.commit());
+        }
+        const PHFetchResult<PHAsset> listed = PHAsset::fetchAssets(byDate(f));
+        EXPECT_EQ(listed.count(), 9 - 2 + 120 - 11);
+        EXPECT_EQ(listed.data()->ids(), rowsBySql(f, listed));
+        PHFetchOptions favourites = byDate(f);
+        favourites.setInternalPredicate(PHPredicate::comparison(Key::Favorite, Op::Equal, true));
+        const PHFetchResult<PHAsset> filtered = PHAsset::fetchAssets(favourites);
+        EXPECT_EQ(filtered.data()->ids(), rowsBySql(f, filtered));
+        EXPECT_EQ(orderOf(f).wholeReads(), 1);
+    }
+}
+
 // An album's key photo is its first photo by capture date that is not in the trash, found through the album's date
 // index; it follows members added and removed and a changed capture date.
 TEST(PHLibraryOrderTest, AnAlbumsKeyPhotoIsItsFirstPhotoByDate)
