@@ -124,31 +124,12 @@ void PhotoListItemDelegate::paintThumbnail(QPainter& painter, const QRect& cell,
         return;
     }
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    auto prepared = m_prepared.find(identifier);
-    if (prepared == m_prepared.end() || prepared->imageKey != shown.image.cacheKey()
-        || prepared->pixmap.size() != area.size() * ratio) {
-        // Cropped to fill the area with rounded corners once per image, not in every frame.
-        if (m_prepared.size() >= kPreparedThumbnails)
-            m_prepared.clear(); // the rows of about two screens; older ones come back as new
-        QPixmap pixmap(area.size() * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        const QRectF target(QPointF(0, 0), QSizeF(area.size()));
-        const QSizeF image = shown.image.size();
-        const double scale = std::max(target.width() / image.width(), target.height() / image.height());
-        const QSizeF used(target.width() / scale, target.height() / scale);
-        const QRectF source((image.width() - used.width()) / 2, (image.height() - used.height()) / 2, used.width(),
-                            used.height());
-        QPainterPath clip;
-        clip.addRoundedRect(target, kThumbnailCornerRadius, kThumbnailCornerRadius);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        p.setClipPath(clip);
-        p.drawImage(target, shown.image, source);
-        p.end();
-        prepared = m_prepared.insert(identifier, Prepared{shown.image.cacheKey(), std::move(pixmap)});
-    }
-    painter.drawPixmap(area.topLeft(), prepared->pixmap);
+    const QSize pixels = area.size() * ratio;
+    // Made as the image arrived; made here only when the cell's size or the screen changed since.
+    QImage drawn = shown.drawn.size() == pixels ? shown.drawn
+                                                : PhotoListThumbnails::roundedCrop(shown.image, pixels, kThumbnailCornerRadius * ratio);
+    drawn.setDevicePixelRatio(ratio);
+    painter.drawImage(area.topLeft(), drawn);
 }
 
 void PhotoListItemDelegate::paintRating(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

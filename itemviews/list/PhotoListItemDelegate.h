@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
@@ -61,12 +60,5 @@ private:
 
     PhotoListThumbnails* m_thumbnails = nullptr;
     mutable std::map<LookKey, QPixmap> m_looks;
-    // The thumbnails as drawn (cropped, rounded, at the cell's pixels) by local identifier, for about two screens.
-    struct Prepared {
-        qint64 imageKey = 0;
-        QPixmap pixmap;
-    };
-    static constexpr int kPreparedThumbnails = 128;
-    mutable QHash<QString, Prepared> m_prepared;
     bool m_acceptsAssetAttributes = true;
 };
