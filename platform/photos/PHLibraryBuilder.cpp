@@ -4,6 +4,8 @@
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/LibraryCore.h"
 
+#include <algorithm>
+
 using namespace PhotosInternal;
 
 PHLibraryBuilder::PHLibraryBuilder(PHPhotoLibraryPtr library)
@@ -15,6 +17,7 @@ PHLibraryBuilder::~PHLibraryBuilder()
 {
     if (m_inTransaction && m_db)
         (*m_db)->execute("ROLLBACK");
+    restoreJournal();
     if (m_db && *m_db) {
         // As every pooled connection has it (LibraryCore).
         (*m_db)->execute("PRAGMA cache_size = -16000");
@@ -31,8 +34,14 @@ bool PHLibraryBuilder::ensureTransaction()
         if (!*m_db)
             return false;
     }
+    // A bulk load writes its pages once, into the database itself, rather than into the log and then again into the
+    // database. Other connections keep the log mode when they are busy; commit() sets it back, and every opening of
+    // the library does too.
+    if (m_deferIndexes && (*m_db)->execute("PRAGMA journal_mode=TRUNCATE"))
+        m_journalSwitched = true;
     if (!(*m_db)->execute("BEGIN IMMEDIATE")) {
         m_error = (*m_db)->lastError();
+        restoreJournal();
         return false;
     }
     // One transaction may add a million rows: with the default page cache its pages would spill to the log again
@@ -43,14 +52,23 @@ bool PHLibraryBuilder::ensureTransaction()
     if (m_deferIndexes && !dropDeferredIndexes()) {
         (*m_db)->execute("ROLLBACK");
         m_inTransaction = false;
+        restoreJournal();
         return false;
     }
     return true;
 }
 
+void PHLibraryBuilder::restoreJournal()
+{
+    if (m_journalSwitched && m_db && *m_db)
+        (*m_db)->execute("PRAGMA journal_mode=WAL");
+    m_journalSwitched = false;
+}
+
 bool PHLibraryBuilder::dropDeferredIndexes()
 {
     m_deferIndexes = false;
+    m_keepAdded = true;
     // Read from the library itself, so that they come back exactly as its schema has them. Indexes that enforce
     // uniqueness (no SQL of their own) stay.
     std::vector<std::pair<std::string, std::string>> indexes;
@@ -83,6 +101,10 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
     auto asset = std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
     m_lastAsset = asset->localIdentifier();
     m_lastAssetId = id;
+    if (m_keepAdded) {
+        m_added.emplace_back(QUuid::fromString(asset->record().uuid), id);
+        m_addedSorted = false;
+    }
     return asset;
 }
 
@@ -130,7 +152,19 @@ qint64 PHLibraryBuilder::rowIdOf(const char* table, const QString& localIdentifi
 
 qint64 PHLibraryBuilder::assetRowId(const QString& localIdentifier)
 {
-    return localIdentifier == m_lastAsset && m_lastAssetId != 0 ? m_lastAssetId : rowIdOf("asset", localIdentifier);
+    if (localIdentifier == m_lastAsset && m_lastAssetId != 0)
+        return m_lastAssetId;
+    if (!m_added.empty()) {
+        if (!m_addedSorted) {
+            std::sort(m_added.begin(), m_added.end());
+            m_addedSorted = true;
+        }
+        const QUuid uuid = QUuid::fromString(uuidOf(localIdentifier));
+        const auto found = std::lower_bound(m_added.begin(), m_added.end(), std::make_pair(uuid, qint64(0)));
+        if (found != m_added.end() && found->first == uuid)
+            return found->second;
+    }
+    return rowIdOf("asset", localIdentifier);
 }
 
 qint64 PHLibraryBuilder::keywordRowId(const QString& localIdentifier)
@@ -273,7 +307,7 @@ bool PHLibraryBuilder::addAssetsToAlbum(const QString& album, const QStringList&
     qint64 position = last.next() ? last.int64(0) : 0;
     last = {};
     for (const QString& asset : assets) {
-        const qint64 assetId = rowIdOf("asset", asset);
+        const qint64 assetId = assetRowId(asset);
         if (assetId == 0)
             return false;
         // The member's date comes along, so the trigger that would look it up has nothing to do.
@@ -307,6 +341,9 @@ bool PHLibraryBuilder::commit(QString* error)
     m_lastAsset.clear();
     m_lastAssetId = 0;
     m_keywordIds.clear();
+    m_added.clear();
+    m_added.shrink_to_fit();
+    m_keepAdded = false;
     appendChangeRecord(**m_db, m_library->core()->writerToken(), *m_touched);
     *m_touched = {};
     // Nobody is told of these rows: results read before them can only be brought up to date by running again.
@@ -319,9 +356,9 @@ bool PHLibraryBuilder::commit(QString* error)
     if (!committed) {
         m_error = (*m_db)->lastError();
         (*m_db)->execute("ROLLBACK");
-        if (error)
-            *error = m_error;
-        return false;
     }
-    return true;
+    restoreJournal();
+    if (!committed && error)
+        *error = m_error;
+    return committed;
 }

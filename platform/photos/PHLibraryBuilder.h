@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -65,6 +66,7 @@ private:
     qint64 assetRowId(const QString& localIdentifier);
     qint64 keywordRowId(const QString& localIdentifier);
     bool dropDeferredIndexes();
+    void restoreJournal();
     QString addCollection(int kind, int type, qint64 subtype, const QString& title, const QString& parentFolder,
                           const QString& suffix, quint32 sortKey, bool ascending, bool owned, bool canContribute,
                           const QByteArray& rule);
@@ -80,5 +82,10 @@ private:
     QString m_lastAsset;
     qint64 m_lastAssetId = 0;
     QHash<QString, qint64> m_keywordIds;
+    // In a bulk load, every photo added (by identifier, sorted when first searched), for the albums that follow.
+    bool m_keepAdded = false;
+    bool m_addedSorted = true;
+    std::vector<std::pair<QUuid, qint64>> m_added;
+    bool m_journalSwitched = false;
     QString m_error;
 };
