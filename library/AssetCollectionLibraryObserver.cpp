@@ -31,10 +31,11 @@ void AssetCollectionLibraryObserver::prepare(const PHChange& change)
         std::lock_guard lock(m_mutex);
         observed = m_observedResult;
     }
-    // The change keeps the details it works out; the new list's position index is built here as well.
+    // The change keeps the details it works out; the new list's position index is built here as well (when it was
+    // not carried over), by finding in it a photo the old list has made already, not by making the new list's.
     if (auto details = change.changeDetails(observed)) {
         const PHFetchResult<PHAsset> after = details->fetchResultAfterChanges();
-        if (auto first = after.firstObject())
+        if (auto first = observed.firstObject())
             after.indexOf(*first);
     }
 }

@@ -1,9 +1,9 @@
 #include "app/help/HelpPageModule.h"
 
+#include "platform/core/LoadableModule.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLibrary>
 
 namespace {
 
@@ -44,32 +44,13 @@ private:
 
 using MakePage = HelpPage* (*)();
 
-// Next to the program first (a copied build), then where the build put it.
 MakePage resolveModule(QString* error)
 {
-    static MakePage make = nullptr;
     static QString failure;
-    if (make || !failure.isEmpty()) {
-        *error = failure;
-        return make;
-    }
-    const QString name = QFileInfo(QStringLiteral(MORVANE_HELP_PAGE_MODULE)).fileName();
-    for (const QString& path : {QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
-                                QStringLiteral(MORVANE_HELP_PAGE_MODULE)}) {
-        if (!QFileInfo::exists(path))
-            continue;
-        QLibrary library(path);
-        // The module stays loaded: its widgets live as long as the help window.
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        make = reinterpret_cast<MakePage>(library.resolve("morvaneMakeHelpPage"));
-        if (make)
-            return make;
-        failure = library.errorString();
-    }
-    if (failure.isEmpty())
-        failure = QCoreApplication::translate("HelpPageModule", "The help viewer module “%1” is missing.").arg(name);
+    static const MakePage make = reinterpret_cast<MakePage>(
+        resolveModuleFunction(QStringLiteral(MORVANE_HELP_PAGE_MODULE), "morvaneMakeHelpPage", &failure));
     *error = failure;
-    return nullptr;
+    return make;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "platform/maps/MapBackend.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/core/LoadableModule.h"
+
 #include <QWidget>
 
 #include <cstdio>
@@ -40,26 +39,15 @@ private:
 
 using MakeBackend = MapBackend* (*)(QWidget*, MapBackend::Hooks*);
 
-// Next to the program first (a copied build), then where the build put it.
 MakeBackend resolveModule()
 {
     static const MakeBackend make = [] {
-        const QString name = QFileInfo(QStringLiteral(MORVANE_MAP_BACKEND_MODULE)).fileName();
-        QString failure;
-        for (const QString& path : {QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
-                                    QStringLiteral(MORVANE_MAP_BACKEND_MODULE)}) {
-            if (!QFileInfo::exists(path))
-                continue;
-            QLibrary library(path);
-            // The module stays loaded: the library's widgets and caches outlive any one map.
-            library.setLoadHints(QLibrary::PreventUnloadHint);
-            if (const auto found = reinterpret_cast<MakeBackend>(library.resolve("morvaneMakeMapBackend")))
-                return found;
-            failure = library.errorString();
-        }
-        std::fprintf(stderr, "Maps show no map: %s\n",
-                     qPrintable(failure.isEmpty() ? QStringLiteral("the module %1 is missing").arg(name) : failure));
-        return MakeBackend(nullptr);
+        QString error;
+        const auto found = reinterpret_cast<MakeBackend>(
+            resolveModuleFunction(QStringLiteral(MORVANE_MAP_BACKEND_MODULE), "morvaneMakeMapBackend", &error));
+        if (!found)
+            std::fprintf(stderr, "Maps show no map: %s\n", qPrintable(error));
+        return found;
     }();
     return make;
 }

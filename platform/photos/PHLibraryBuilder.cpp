@@ -17,7 +17,6 @@ PHLibraryBuilder::~PHLibraryBuilder()
 {
     if (m_inTransaction && m_db)
         (*m_db)->execute("ROLLBACK");
-    restoreJournal();
     if (m_db && *m_db) {
         // As every pooled connection has it (LibraryCore).
         (*m_db)->execute("PRAGMA cache_size = -16000");
@@ -34,14 +33,8 @@ bool PHLibraryBuilder::ensureTransaction()
         if (!*m_db)
             return false;
     }
-    // A bulk load writes its pages once, into the database itself, rather than into the log and then again into the
-    // database. Other connections keep the log mode when they are busy; commit() sets it back, and every opening of
-    // the library does too.
-    if (m_deferIndexes && (*m_db)->execute("PRAGMA journal_mode=TRUNCATE"))
-        m_journalSwitched = true;
     if (!(*m_db)->execute("BEGIN IMMEDIATE")) {
         m_error = (*m_db)->lastError();
-        restoreJournal();
         return false;
     }
     // One transaction may add a million rows: with the default page cache its pages would spill to the log again
@@ -52,17 +45,9 @@ bool PHLibraryBuilder::ensureTransaction()
     if (m_deferIndexes && !dropDeferredIndexes()) {
         (*m_db)->execute("ROLLBACK");
         m_inTransaction = false;
-        restoreJournal();
         return false;
     }
     return true;
-}
-
-void PHLibraryBuilder::restoreJournal()
-{
-    if (m_journalSwitched && m_db && *m_db)
-        (*m_db)->execute("PRAGMA journal_mode=WAL");
-    m_journalSwitched = false;
 }
 
 bool PHLibraryBuilder::dropDeferredIndexes()
@@ -357,7 +342,6 @@ bool PHLibraryBuilder::commit(QString* error)
         m_error = (*m_db)->lastError();
         (*m_db)->execute("ROLLBACK");
     }
-    restoreJournal();
     if (!committed && error)
         *error = m_error;
     return committed;

@@ -66,7 +66,6 @@ private:
     qint64 assetRowId(const QString& localIdentifier);
     qint64 keywordRowId(const QString& localIdentifier);
     bool dropDeferredIndexes();
-    void restoreJournal();
     QString addCollection(int kind, int type, qint64 subtype, const QString& title, const QString& parentFolder,
                           const QString& suffix, quint32 sortKey, bool ascending, bool owned, bool canContribute,
                           const QByteArray& rule);
@@ -86,6 +85,5 @@ private:
     bool m_keepAdded = false;
     bool m_addedSorted = true;
     std::vector<std::pair<QUuid, qint64>> m_added;
-    bool m_journalSwitched = false;
     QString m_error;
 };

@@ -165,10 +165,24 @@ int FetchResultData::indexOf(const PHObject& object) const
 int FetchResultData::findRow(qint64 row) const
 {
     // Called with m_mutex held.
-    if (!m_positions.built)
-        m_positions = positionsOf(*m_ids);
-    const int found = m_positions.find(row);
+    if (!m_positions)
+        m_positions = std::make_shared<const Positions>(positionsOf(*m_ids));
+    const int found = m_positions->find(row);
     return found < 0 ? PHNotFound : found;
+}
+
+std::optional<std::vector<int>> FetchResultData::indexedPositionsOf(const std::vector<qint64>& rows) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_positions)
+        return std::nullopt;
+    std::vector<int> positions;
+    positions.reserve(rows.size());
+    for (qint64 row : rows) {
+        const int found = m_positions->find(row);
+        positions.push_back(found < 0 ? PHNotFound : found);
+    }
+    return positions;
 }
 
 std::vector<int> FetchResultData::indexesOf(const FetchResultData& other) const
@@ -194,7 +208,6 @@ std::vector<int> FetchResultData::indexesOf(const FetchResultData& other) const
 FetchResultData::Positions FetchResultData::positionsOf(const std::vector<qint64>& ids)
 {
     Positions positions;
-    positions.built = true;
     if (ids.empty())
         return positions;
     const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
@@ -227,9 +240,9 @@ void FetchResultData::derivePositions(const FetchResultData& before, const std::
     Positions positions;
     {
         std::lock_guard lock(before.m_mutex);
-        if (!before.m_positions.built || before.m_positions.table.empty())
+        if (!before.m_positions || before.m_positions->table.empty())
             return; // built on first use instead
-        positions = before.m_positions;
+        positions = *before.m_positions;
     }
     // The rows that stayed move to their new places; rows that are new here are added (running again when they
     // fall outside the table).
@@ -249,18 +262,18 @@ void FetchResultData::derivePositions(const FetchResultData& before, const std::
         positions.table[size_t(at)] = int(i);
     }
     std::lock_guard lock(m_mutex);
-    m_positions = std::move(positions);
+    m_positions = std::make_shared<const Positions>(std::move(positions));
 }
 
 void FetchResultData::samePositions(const FetchResultData& before)
 {
-    Positions positions;
+    std::shared_ptr<const Positions> positions;
     {
         std::lock_guard lock(before.m_mutex);
-        if (!before.m_positions.built)
-            return; // built on first use instead
         positions = before.m_positions;
     }
+    if (!positions)
+        return; // built on first use instead
     std::lock_guard lock(m_mutex);
     m_positions = std::move(positions);
 }

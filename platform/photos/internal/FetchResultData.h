@@ -7,6 +7,7 @@
 #include <bitset>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace PhotosInternal {
@@ -52,8 +53,12 @@ public:
     // Builds the position index from an earlier result's, when that one has it: `afterIndexOf` gives each of its
     // positions' place here (-1 for rows that left), and rows found only here are added. Linear, not a sort.
     void derivePositions(const FetchResultData& before, const std::vector<int>& afterIndexOf);
-    // Takes an earlier result's position index, when this result has the same rows in the same order.
+    // Takes an earlier result's position index, when this result has the same rows in the same order (shared, not
+    // copied).
     void samePositions(const FetchResultData& before);
+    // The positions of the rows (PHNotFound where absent) when the position index is built or carried over; nullopt
+    // when it is not (nothing is built for this).
+    std::optional<std::vector<int>> indexedPositionsOf(const std::vector<qint64>& rows) const;
 
 private:
     static constexpr int kBatch = 256;
@@ -84,14 +89,14 @@ private:
     // so a table indexed by row id from the smallest finds a position in one memory access; results whose ids
     // spread too far keep (row, position) pairs sorted by row id instead.
     struct Positions {
-        bool built = false;
         qint64 base = 0;
         std::vector<int> table;                       // -1 where no row of the result
         std::vector<std::pair<qint64, int>> sorted;   // when the ids are sparse
         int find(qint64 row) const;
     };
     static Positions positionsOf(const std::vector<qint64>& ids);
-    mutable Positions m_positions;
+    // Shared by results with the same rows in the same order.
+    mutable std::shared_ptr<const Positions> m_positions;
 };
 
 } // namespace PhotosInternal

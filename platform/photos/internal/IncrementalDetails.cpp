@@ -89,35 +89,61 @@ std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const
         ~ReadTransaction() { db.execute("COMMIT"); }
     } transaction(*db);
 
-    // One pass over the result: where the marked rows are, and the untouched rows in order.
+    // Where the marked rows are in the result: through its position index when it has one (a lookup per row, so a
+    // change to a few photos costs the same in any library), else in one pass over it.
     const std::vector<qint64>& before = result->ids();
-    qint64 highest = 0;
-    for (const auto& [row, state] : rows)
-        highest = std::max(highest, row);
-    std::vector<char> marked(size_t(std::min<qint64>(highest, 1 << 24)) + 1, 0);
-    for (const auto& [row, state] : rows)
-        if (row >= 0 && row < qint64(marked.size()))
-            marked[size_t(row)] = 1;
-    std::vector<int> untouched; // indexes in `before` of the rows that keep their order
-    untouched.reserve(before.size());
-    std::vector<qint64> lookUp, neighbours;
-    std::unordered_map<qint64, int> guess; // a looked-up row of the result: the untouched rows before it
-    for (size_t i = 0; i < before.size(); ++i) {
-        const qint64 row = before[i];
-        const bool maybe = row < 0 || row >= qint64(marked.size()) || marked[size_t(row)];
-        const auto found = maybe ? rows.find(row) : rows.end();
-        if (found == rows.end()) {
-            untouched.push_back(int(i));
-            continue;
+    {
+        std::vector<qint64> marked;
+        marked.reserve(rows.size());
+        for (const auto& [row, state] : rows)
+            marked.push_back(row);
+        if (const auto positions = result->indexedPositionsOf(marked)) {
+            for (size_t j = 0; j < marked.size(); ++j)
+                if ((*positions)[j] != PHNotFound)
+                    rows[marked[j]].before = (*positions)[j];
+        } else {
+            qint64 highest = 0;
+            for (qint64 row : marked)
+                highest = std::max(highest, row);
+            std::vector<char> isMarked(size_t(std::min<qint64>(highest, 1 << 24)) + 1, 0);
+            for (qint64 row : marked)
+                if (row >= 0 && row < qint64(isMarked.size()))
+                    isMarked[size_t(row)] = 1;
+            for (size_t i = 0; i < before.size(); ++i) {
+                const qint64 row = before[i];
+                if (row >= 0 && row < qint64(isMarked.size()) && !isMarked[size_t(row)])
+                    continue;
+                if (const auto found = rows.find(row); found != rows.end())
+                    found->second.before = int(i);
+            }
         }
-        found->second.before = int(i);
-        if (found->second.flags & kLookUp)
-            guess.emplace(row, int(untouched.size()));
-        else
-            untouched.push_back(int(i));
     }
-    const int untouchedCount = int(untouched.size());
-    const auto untouchedRow = [&](int k) { return before[size_t(untouched[size_t(k)])]; };
+    // The looked-up rows of the result leave it for now; the others (the untouched rows) keep their order. The k-th
+    // untouched row is found from the sorted places of those that left, without a list of the untouched ones.
+    std::vector<int> left;
+    for (const auto& [row, state] : rows)
+        if ((state.flags & kLookUp) && state.before >= 0)
+            left.push_back(state.before);
+    std::sort(left.begin(), left.end());
+    const int untouchedCount = int(before.size() - left.size());
+    const auto untouchedIndex = [&](int k) {
+        // As many rows left before it as there are left rows with at most k untouched rows before them.
+        size_t low = 0, high = left.size();
+        while (low < high) {
+            const size_t middle = (low + high) / 2;
+            if (left[middle] - int(middle) <= k)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return k + int(low);
+    };
+    const auto untouchedRow = [&](int k) { return before[size_t(untouchedIndex(k))]; };
+    std::unordered_map<qint64, int> guess; // a looked-up row of the result: the untouched rows before it
+    std::vector<qint64> lookUp, neighbours;
+    for (const auto& [row, state] : rows)
+        if ((state.flags & kLookUp) && state.before >= 0)
+            guess.emplace(row, state.before - int(std::lower_bound(left.begin(), left.end(), state.before) - left.begin()));
     for (const auto& [row, state] : rows) {
         if (!(state.flags & kLookUp))
             continue;
@@ -239,11 +265,19 @@ std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const
         after.push_back(row);
     };
     size_t m = 0;
+    int cursor = 0;     // the next index of `before` to consider
+    size_t skipped = 0; // how many of `left` it passed
     for (int k = 0; k <= untouchedCount; ++k) {
         for (; m < members.size() && gap[m] == k; ++m)
             append(members[m], rows[members[m]].before);
-        if (k < untouchedCount)
-            append(untouchedRow(k), untouched[size_t(k)]);
+        if (k < untouchedCount) {
+            while (skipped < left.size() && left[skipped] == cursor) {
+                ++cursor;
+                ++skipped;
+            }
+            append(before[size_t(cursor)], cursor);
+            ++cursor;
+        }
     }
     if (!commits.unchangedSince(now))
         return std::nullopt; // a commit overlapped the lookups

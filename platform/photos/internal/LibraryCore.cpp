@@ -16,6 +16,9 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <algorithm>
+#include <array>
+
 namespace PhotosInternal {
 
 namespace {
@@ -38,6 +41,17 @@ QString addressToJson(const std::optional<PHPostalAddress>& address)
 {
     if (!address)
         return {};
+    // Photos added together mostly come from a few places: each thread keeps the texts of the last addresses it made.
+    struct Made {
+        PHPostalAddress address;
+        QString json;
+    };
+    thread_local std::array<Made, 32> recent;
+    thread_local size_t made = 0;
+    const size_t kept = std::min(made, recent.size());
+    for (size_t i = 0; i < kept; ++i)
+        if (recent[i].address == *address)
+            return recent[i].json;
     QJsonObject object{{"street", address->street},
                        {"subLocality", address->subLocality},
                        {"city", address->city},
@@ -46,7 +60,9 @@ QString addressToJson(const std::optional<PHPostalAddress>& address)
                        {"postalCode", address->postalCode},
                        {"country", address->country},
                        {"isoCountryCode", address->isoCountryCode}};
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    recent[made++ % recent.size()] = {*address, json};
+    return json;
 }
 
 std::optional<PHPostalAddress> addressFromJson(const std::optional<QString>& text)

@@ -94,6 +94,14 @@ std::vector<Change> changes()
              f.library->core()->commits().begin();
              f.library->core()->commits().end(touched);
          }},
+        {"flags of shown photos (their places kept)",
+         [](PhotoFixture& f, ChangeRecorder& r) {
+             const auto a = photo(f, 1), b = photo(f, 8);
+             ownChange(f, r, [a, b] {
+                 PHAssetChangeRequest::changeRequest(*a)->setFavorite(true);
+                 PHAssetChangeRequest::changeRequest(*b)->setFavorite(true);
+             });
+         }},
         {"album membership",
          [](PhotoFixture& f, ChangeRecorder& r) {
              const auto paris = f.album(QStringLiteral("Paris"));
@@ -112,8 +120,11 @@ std::vector<Change> changes()
 // without reading it again.
 TEST(PHLibraryOrderTest, TheListIsReadOnceAndKeptCurrentFromChangeDetails)
 {
+    // Worked out with the viewer's position index (as a shown list has it) and without.
+    for (const bool indexed : {false, true})
     for (const Change& change : changes()) {
         SCOPED_TRACE(change.name);
+        SCOPED_TRACE(indexed ? "with the position index" : "without the position index");
         PhotoFixture f;
         auto recorder = std::make_shared<ChangeRecorder>();
         f.library->registerChangeObserver(recorder);
@@ -124,8 +135,14 @@ TEST(PHLibraryOrderTest, TheListIsReadOnceAndKeptCurrentFromChangeDetails)
         EXPECT_EQ(orderOf(f).wholeReads(), 1);
         EXPECT_EQ(viewer.data()->sharedIds(), sidebar.data()->sharedIds()); // one list, not a copy
 
+        if (indexed) {
+            EXPECT_EQ(viewer.indexOf(viewer.lastObject()), viewer.count() - 1);
+        }
         change.make(f, *recorder);
         const auto details = recorder->count() ? recorder->last().changeDetails(viewer) : std::nullopt;
+        if (details) {
+            EXPECT_EQ(details->fetchResultAfterChanges().data()->ids(), rowsBySql(f, viewer));
+        }
         const PHFetchResult<PHAsset> again = PHAsset::fetchAssets(byDate(f));
         EXPECT_EQ(again.data()->ids(), rowsBySql(f, again));
         EXPECT_EQ(f.photoIndexes(again), f.photoIndexes(PHAsset::fetchAssets(*library, f.options())));
