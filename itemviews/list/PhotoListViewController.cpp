@@ -305,12 +305,15 @@ void PhotoListViewController::updateVisibleRows()
         it->row = now->row;
         ++it;
     }
+    // The rows that came into view are watched together: one keyword read for all of them.
+    std::vector<PHAssetPtr> entering;
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
         if (m_observed.contains(it.key()))
             continue;
-        addKeywordObserver(*it->asset, this);
+        entering.push_back(it->asset);
         m_observed.insert(it.key(), *it);
     }
+    addKeywordObserver(entering, this);
     const QRect cell = PhotoListItemDelegate::thumbnailRect(
         QRect(0, 0, m_tableView->columnWidth(Model::PhotoColumn), m_tableView->rowHeight(0) > 0 ? m_tableView->rowHeight(0) : PhotoListItemDelegate::kRowHeight));
     const double ratio = m_tableView->devicePixelRatioF() > 0 ? m_tableView->devicePixelRatioF() : 2;
