@@ -30,12 +30,14 @@ using Model = AssetCollectionItemModel;
 
 // Keyword changes found by scanning look this far above and below the rows on screen.
 constexpr int kScanMargin = 30;
+// About a screenful of rows is on screen at once: the model reads rows in blocks of this many.
+constexpr int kBlockRows = 16;
 
 } // namespace
 
 PhotoListViewController::PhotoListViewController(QObject* parent)
     : MasterViewController(parent),
-      m_model(new AssetCollectionItemModel(this)),
+      m_model(new AssetCollectionItemModel(this, kBlockRows)),
       m_thumbnails(new PhotoListThumbnails(PhotoImageLoader::sharedImageManager(), this))
 {
     setObjectName(QStringLiteral("PhotoListViewController"));
