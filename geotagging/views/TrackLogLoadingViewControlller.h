@@ -12,7 +12,7 @@
 #include <memory>
 
 
-// The small sheet that reads the chosen GPX files in the background, one after another, with a spinning indicator
+// The small sheet that reads the chosen GPX files in the background, side by side, with a spinning indicator
 // and Cancel. At the end it names the files that gave no tracks, hands the ordered log to its opener and closes.
 class TrackLogLoadingViewControlller : public PlatformViewController {
     Q_OBJECT
