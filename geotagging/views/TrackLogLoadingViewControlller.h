@@ -17,7 +17,8 @@
 class TrackLogLoadingViewControlller : public PlatformViewController {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const TrackLog& log)>;
+    // Gets the log to keep: a million points are handed on, never copied on the main thread.
+    using Completion = std::function<void(TrackLog log)>;
     TrackLogLoadingViewControlller(QList<QUrl> gpxFileURLs, Completion completionHandler, QObject* parent = nullptr);
     ~TrackLogLoadingViewControlller() override;
 
@@ -39,7 +40,7 @@ protected:
 private:
     struct Run;
     void viewDidAppear();
-    void finish(const std::optional<TrackLog>& log);
+    void finish(std::optional<TrackLog> log);
 
     QList<QUrl> m_gpxFileURLs;
     Completion m_completionHandler;

@@ -9,6 +9,7 @@
 
 #include "bench/support/BenchSummary.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/bench/MapFrameChecks.h"
 #include "platform/photos/PHAsset.h"
 #include "ui/window/MainWindow.h"
 
@@ -67,26 +68,13 @@ struct ShownPane {
     }
     MapView* map() const { return pane->mapView(); }
     void draw() { map()->render(&frame); }
-    bool showsLand() const
-    {
-        int land = 0;
-        for (int y = 0; y < frame.height(); y += 4)
-            for (int x = 0; x < frame.width(); x += 4)
-                land += frame.pixel(x, y) == qRgb(0xf2, 0xef, 0xe9);
-        return land > 2000;
-    }
+    bool showsLand() const { return landSamples(frame) > 2000; }
     // Red pin heads where the photos are: the frame really drew the pins.
     bool showsPins() const
     {
-        int red = 0;
-        for (int y = 0; y < frame.height(); y += 2)
-            for (int x = 0; x < frame.width(); x += 2) {
-                const QColor c = frame.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
         if (qEnvironmentVariableIsSet("MORVANE_BENCH_SAVE"))
             frame.save(qEnvironmentVariable("MORVANE_BENCH_SAVE"));
-        return red > 200;
+        return redPinSamples(frame) > 200;
     }
     bool showsAll(const AssetList& photos) const
     {

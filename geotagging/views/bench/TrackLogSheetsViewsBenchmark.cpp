@@ -17,8 +17,6 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
@@ -113,27 +111,9 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
 }
 BENCHMARK(BM_TrackMap_MillionPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Three generated files of a million points in all, written once per process; empty when they cannot be written.
-QList<QUrl> threeTrackLogFiles()
-{
-    static const QList<QUrl> files = [] {
-        QList<QUrl> urls;
-        const QString folder = benchDataFolder();
-        int n = 0;
-        for (long long points : {333'334LL, 333'333LL, 333'333LL}) {
-            const QString path = QDir(folder).filePath(QStringLiteral("sheet-tracklog-%1-%2.gpx").arg(++n).arg(points));
-            if (folder.isEmpty() || (!QFile::exists(path) && !writeBenchGPX(path, points)))
-                return QList<QUrl>{};
-            urls.append(QUrl::fromLocalFile(path));
-        }
-        return urls;
-    }();
-    return files;
-}
-
 void BM_TrackLogLoadingSheet_ThreeFilesMillionPoints(benchmark::State& state)
 {
-    const QList<QUrl> files = threeTrackLogFiles();
+    const QList<QUrl> files = benchThreeGPXFiles();
     if (!benchsummary::check(state, files.size() == 3, "the three generated GPX files could not be written"))
         return;
     std::vector<double> loads;
@@ -148,7 +128,7 @@ void BM_TrackLogLoadingSheet_ThreeFilesMillionPoints(benchmark::State& state)
             window.show();
             QApplication::processEvents();
             std::optional<TrackLog> log;
-            auto* sheet = new TrackLogLoadingViewControlller(files, [&log](const TrackLog& read) { log = read; });
+            auto* sheet = new TrackLogLoadingViewControlller(files, [&log](TrackLog read) { log = std::move(read); });
             QElapsedTimer timer;
             timer.start();
             sheet->present(content);
@@ -279,7 +259,7 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
     static Library library;
     if (!benchsummary::check(state, library.photos.size() == 10'000, "no library of 10,000 photos: " + library.error.toStdString()))
         return;
-    const std::vector<GPXTrack> tracks = walkOverThePhotos();
+    const auto tracks = std::make_shared<const std::vector<GPXTrack>>(walkOverThePhotos());
     const GPXValueKeySet keys{GPXValueKey::Latitude, GPXValueKey::Longitude};
     std::vector<double> rounds;
     bool allLocated = true;
