@@ -213,6 +213,19 @@ TEST(LocationControlViewControllerTest, DraggingAPhotoPinMovesOnlyThatPhotoInOne
     const QPoint head = (shown.map()->convertCoordinate(pin->coordinate()) - QPointF(0, 20)).toPoint();
     dragMouse(shown.map(), head, head + QPoint(40, 25));
     ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && !near(*locationOf(a), {46.2, 6.14}); }, 60000));
+    // The pane hears of the change after the library has written it: wait until it shows the moved photo.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const auto& shownPhotos = shown.pane->assets();
+            if (!shownPhotos)
+                return false;
+            for (const PHAssetPtr& photo : *shownPhotos)
+                if (photo->isEqual(*a) && photo->location()
+                    && !near({photo->location()->latitude, photo->location()->longitude}, {46.2, 6.14}))
+                    return true;
+            return false;
+        },
+        60000));
     settleLibrary();
     EXPECT_TRUE(near(*locationOf(b), {46.21, 6.16})) << "the other photo keeps its place";
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "the map does not jump";
