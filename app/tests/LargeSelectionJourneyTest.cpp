@@ -10,6 +10,7 @@
 #include "platform/widgets/TokenField.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -186,9 +187,19 @@ TEST_F(LargeSelectionJourneyTest, TheLocationPanePinsTheLocatedPhotosOfALargeSel
     showAlbum({{QStringLiteral("Oslo"), false, {}, PHLocation(59.91, 10.75)},
                {QStringLiteral("Nowhere"), false, {}},
                {QStringLiteral("Lima"), false, {}, PHLocation(-12.05, -77.04)}});
-    ASSERT_TRUE(ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView()));
+    // The pane shown before comes back at the end: the choice is remembered in the defaults.
+    ControlViewController* before = main().viewer()->controlViewController();
+    if (!qobject_cast<LocationControlViewController*>(before)) {
+        ASSERT_TRUE(ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView()));
+    }
     auto* pane = qobject_cast<LocationControlViewController*>(main().viewer()->controlViewController());
     ASSERT_TRUE(pane) << "the location pane is shown";
+    const auto restore = qScopeGuard([&] {
+        if (before == main().viewer()->keywordControlViewController())
+            ActionRouter::shared().sendAction("editKeywords:", nullptr, nullptr, main().gridView());
+        else if (!before)
+            ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView());
+    });
     const auto pinnedTitles = [pane] {
         QStringList titles;
         for (const PinAnnotationPtr& pin : pane->assetAnnotations())
