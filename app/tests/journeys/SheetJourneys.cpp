@@ -162,7 +162,16 @@ Journey trackLog()
                   const int track = sheet->selectedAsset() ? int(selected.indexOf(sheet->selectedAsset()->localIdentifier())) : -1;
                   memo[QStringLiteral("shownTrack")] = track;
                   MapView* map = sheet->mapView();
-                  d.waitUntil([map] { return map && map->isVisible(); });
+                  // The map has zoomed to the tracks: both ends of both tracks in sight.
+                  d.waitUntil([map] {
+                      if (!map || !map->isVisible())
+                          return false;
+                      for (int track : {0, 1})
+                          for (int fix : {0, kFixes - 1})
+                              if (!map->rect().contains(map->convertCoordinate(fixOf(track, fix)).toPoint()))
+                                  return false;
+                      return true;
+                  });
                   d.click(map, map->convertCoordinate(fixOf(std::max(track, 0), kPickedFix)).toPoint());
                   QAbstractButton* camera = nullptr;
                   d.waitUntil([&] {
@@ -173,8 +182,10 @@ Journey trackLog()
                   if (camera)
                       d.click(camera, camera->rect().center());
                   else
-                      memo[QStringLiteral("pick")] = sheet->trackDisplay()->trackPointAnnotation()
-                          ? QStringLiteral("the callout shows no camera button") : QStringLiteral("the click picked no track point");
+                      memo[QStringLiteral("pick")] = QStringLiteral("%1; clicked at %2,%3 in a map of %4x%5")
+                          .arg(sheet->trackDisplay()->trackPointAnnotation() ? QStringLiteral("the callout shows no camera button") : QStringLiteral("the click picked no track point"))
+                          .arg(map->convertCoordinate(fixOf(std::max(track, 0), kPickedFix)).x()).arg(map->convertCoordinate(fixOf(std::max(track, 0), kPickedFix)).y())
+                          .arg(map->width()).arg(map->height());
               },
               [](JourneyDriver& d, JourneyMemo& memo) -> QString {
                   TrackLogSetupViewController* sheet = setup(d);
