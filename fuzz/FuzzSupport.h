@@ -23,16 +23,17 @@ inline void require(bool condition, const char* what)
 // A private folder for this process's files, removed when the process ends normally.
 inline const std::filesystem::path& scratchFolder()
 {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed: the exit handler runs after function-local statics are gone, and must still see the path.
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "morvane-fuzz.XXXXXX").string();
         require(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(scratchFolder(), ignored);
+            std::filesystem::remove_all(*folder, ignored);
         });
-        return std::filesystem::path(pattern);
+        return new std::filesystem::path(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 } // namespace FuzzSupport

@@ -205,9 +205,11 @@ const AssetCollectionItemModel::Block& AssetCollectionItemModel::block(int block
     // One read for the whole block's keywords; the star rating is the highest rating keyword among them.
     const std::vector<QStringList> keywords =
         PHKeyword::fetchKeywordTitlesForAssets(m_result, indexes, AssetCollectionSupport::makeFetchOptions());
+    // Just this block's photos: a view that jumps far (a scroll bar dragged) reads only the rows it shows.
+    std::vector<PHAssetPtr> photos = m_result.objectsAt(indexes);
     for (size_t i = 0; i < indexes.size(); ++i) {
         RowData& row = made.rows[i];
-        row.asset = m_result.objectAt(indexes[i]);
+        row.asset = i < photos.size() ? std::move(photos[i]) : nullptr;
         if (i < keywords.size()) {
             row.keywords = keywords[i];
             row.starRating = PHAssetExtension::starRatingOfKeywordTitles(row.keywords);

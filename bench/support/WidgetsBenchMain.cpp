@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv)
 {
-    const PrivateHome home;
+    // Static: removed only after the settings object, itself a static, has written its last changes at exit.
+    static const PrivateHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The map library brings a web view along; without a GPU it needs software rendering.

@@ -81,7 +81,7 @@ TrackLogSetupViewController* TrackLogSetupViewController::create(const AssetList
 TrackLogSetupViewController::TrackLogSetupViewController(AssetList assets, std::vector<GPXTrack> tracks,
                                                          GPXValueKeySet trackValueKeyPaths)
     : m_assets(std::move(assets))
-    , m_tracks(std::move(tracks))
+    , m_tracks(std::make_shared<const std::vector<GPXTrack>>(std::move(tracks)))
     , m_trackValueKeyPaths(trackValueKeyPaths)
     , m_timeZone(TimeZone::systemTimeZone())
 {
@@ -295,7 +295,7 @@ void TrackLogSetupViewController::viewDidLoad()
     rebuildTimeZoneMenu();
 
     m_tracksModel = new TrackLogTracksTableModel(
-        m_tracks, [this](double instant) { return formatDate(instant); }, this);
+        *m_tracks, [this](double instant) { return formatDate(instant); }, this);
     m_tracksTableView->setModel(m_tracksModel);
     m_tracksTableView->resizeColumnsToContents();
     m_trackDisplay = new TrackLogTrackDisplay(
@@ -513,7 +513,7 @@ void TrackLogSetupViewController::scheduleLocationLookup()
     m_geocodingWorkItem = Dispatch::runAfter(kLookupDelay, [weakSelf, date] {
         if (!weakSelf)
             return;
-        auto tracks = std::make_shared<const std::vector<GPXTrack>>(weakSelf->m_tracks);
+        auto tracks = weakSelf->m_tracks;
         const GPXValueKeySet keys = weakSelf->m_trackValueKeyPaths;
         Dispatch::runOnGlobal(
             [weakSelf, date, tracks, keys] {
@@ -649,8 +649,8 @@ void TrackLogSetupViewController::matchAssetCreationDateToTrackTimestamp(QObject
 
 void TrackLogSetupViewController::updateTrackLogDates()
 {
-    m_trackLogBeginDate = PhotoTime::trackLogBeginDate(m_tracks);
-    m_trackLogEndDate = PhotoTime::trackLogEndDate(m_tracks);
+    m_trackLogBeginDate = PhotoTime::trackLogBeginDate(*m_tracks);
+    m_trackLogEndDate = PhotoTime::trackLogEndDate(*m_tracks);
     updateTrackLogFields();
 }
 
@@ -668,7 +668,7 @@ void TrackLogSetupViewController::updateTrackLogFields()
     }
     m_trackTimesField->clear();
     m_trackTimesField->hide();
-    if (m_tracks.empty()) {
+    if (m_tracks->empty()) {
         m_trackMessageField->setText(PhotoTime::message(PhotoTime::DerivedLocationProblem::NoUsableTrackLogs));
         m_trackMessageField->show();
     } else {
@@ -700,7 +700,7 @@ void TrackLogSetupViewController::updateDerivedLocationFields()
         return;
     }
     const auto problem =
-        PhotoTime::derivedLocationProblem(m_tracks, m_photoDate, m_trackLogBeginDate, m_trackLogEndDate);
+        PhotoTime::derivedLocationProblem(*m_tracks, m_photoDate, m_trackLogBeginDate, m_trackLogEndDate);
     m_derivedCoordinatesField->clear();
     m_derivedCoordinatesField->hide();
     m_derivedCoordinatesMessageField->setText(problem ? PhotoTime::message(*problem) : QString());

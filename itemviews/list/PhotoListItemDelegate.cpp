@@ -58,11 +58,11 @@ QSize PhotoListItemDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 
 void PhotoListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // The row's background and selection as the style draws them, then the column's own content.
+    // The row's background and selection as the style draws them, then the column's own content. The model
+    // answers none of the roles that would change the background's look, so the cell's option is used as it
+    // comes (reading every role of every cell per frame cost more than drawing it).
     QStyleOptionViewItem background = option;
-    initStyleOption(&background, index);
-    background.text.clear();
-    background.icon = QIcon();
+    background.index = index;
     background.features.setFlag(QStyleOptionViewItem::HasDisplay, false);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
@@ -79,51 +79,76 @@ void PhotoListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
+void PhotoListItemDelegate::paintCached(QPainter& painter, const QRect& cell, LookKey key,
+                                        const std::function<void(QPainter&, const QRect&)>& draw) const
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    std::get<3>(key) = cell.width();
+    std::get<4>(key) = cell.height();
+    std::get<5>(key) = ratio;
+    auto found = m_looks.find(key);
+    if (found == m_looks.end()) {
+        // Few looks exist (rating × favourite × text colour); a change of size or screen starts afresh.
+        if (m_looks.size() >= 64)
+            m_looks.clear();
+        QPixmap pixmap(cell.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter drawing(&pixmap);
+        draw(drawing, QRect(QPoint(0, 0), cell.size()));
+        drawing.end();
+        found = m_looks.emplace(key, std::move(pixmap)).first;
+    }
+    painter.drawPixmap(cell.topLeft(), found->second);
+}
+
 void PhotoListItemDelegate::paintThumbnail(QPainter& painter, const QRect& cell, const QModelIndex& index) const
 {
-    const QRectF area = thumbnailRect(cell);
+    const QRect area = thumbnailRect(cell);
     const QString identifier = index.data(Model::LocalIdentifierRole).toString();
     const PhotoListThumbnails::Shown shown = m_thumbnails ? m_thumbnails->thumbnail(identifier) : PhotoListThumbnails::Shown{};
-    const QPalette palette = QApplication::palette();
     if (shown.failed) {
-        paintPhotoPlaceholder(painter, area, palette);
+        paintPhotoPlaceholder(painter, area, QApplication::palette());
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
     if (shown.image.isNull()) {
-        QColor tile = palette.color(QPalette::Mid);
+        // The tile of a thumbnail on its way, alike in every row.
+        QColor tile = QApplication::palette().color(QPalette::Mid);
         tile.setAlpha(35);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(tile);
-        painter.drawRoundedRect(area, kThumbnailCornerRadius, kThumbnailCornerRadius);
+        paintCached(painter, cell, {-2, 0, tile.rgba(), 0, 0, 0}, [&](QPainter& p, const QRect& drawn) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tile);
+            p.drawRoundedRect(QRectF(thumbnailRect(drawn)), kThumbnailCornerRadius, kThumbnailCornerRadius);
+        });
         return;
     }
-    // Cropped to fill the area, with rounded corners.
-    const QSizeF image = shown.image.size();
-    const double scale = std::max(area.width() / image.width(), area.height() / image.height());
-    const QSizeF used(area.width() / scale, area.height() / scale);
-    const QRectF source((image.width() - used.width()) / 2, (image.height() - used.height()) / 2, used.width(), used.height());
-    QPainterPath clip;
-    clip.addRoundedRect(area, kThumbnailCornerRadius, kThumbnailCornerRadius);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, shown.image, source);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSize pixels = area.size() * ratio;
+    // Made as the image arrived; made here only when the cell's size or the screen changed since.
+    QImage drawn = shown.drawn.size() == pixels ? shown.drawn
+                                                : PhotoListThumbnails::roundedCrop(shown.image, pixels, kThumbnailCornerRadius * ratio);
+    drawn.setDevicePixelRatio(ratio);
+    painter.drawImage(area.topLeft(), drawn);
 }
 
 void PhotoListItemDelegate::paintRating(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const bool favorite = index.data(Model::FavoriteRole).toBool();
-    const int rating = index.data(Model::StarRatingRole).toInt();
+    const int rating = std::clamp(index.data(Model::StarRatingRole).toInt(), 0, kStars);
     QColor line = textColor(option);
     if (!m_acceptsAssetAttributes)
         line.setAlphaF(0.45);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF heart = QRectF(heartRect(option.rect)).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(QPen(favorite ? kFavoriteColor.darker(120) : line, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(favorite ? QBrush(kFavoriteColor) : Qt::NoBrush);
-    painter.drawPath(heartPath(heart));
-    for (int star = 1; star <= kStars; ++star)
-        paintRatingStar(painter, QRectF(starRect(option.rect, star)).adjusted(1, 1, -1, -1), star <= rating, line);
+    // Stroking the heart and five stars of every row was most of a frame's drawing; each look is drawn once.
+    paintCached(painter, option.rect, {favorite ? 1 : 0, rating, line.rgba(), 0, 0, 0}, [&](QPainter& p, const QRect& cell) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF heart = QRectF(heartRect(cell)).adjusted(1.5, 1.5, -1.5, -1.5);
+        p.setPen(QPen(favorite ? kFavoriteColor.darker(120) : line, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(favorite ? QBrush(kFavoriteColor) : Qt::NoBrush);
+        p.drawPath(heartPath(heart));
+        for (int star = 1; star <= kStars; ++star)
+            paintRatingStar(p, QRectF(starRect(cell, star)).adjusted(1, 1, -1, -1), star <= rating, line);
+    });
 }
 
 void PhotoListItemDelegate::paintLines(QPainter& painter, const QStyleOptionViewItem& option, const QString& text) const
@@ -149,12 +174,15 @@ void PhotoListItemDelegate::paintLocationBadge(QPainter& painter, const QStyleOp
 {
     if (!index.data(Model::HasLocationRole).toBool())
         return;
-    const int side = 16;
-    const QRectF pin(option.rect.center().x() - side / 2.0, option.rect.center().y() - side / 2.0, side, side);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(textColor(option), 1.1));
-    painter.setBrush(QColor(64, 140, 236));
-    painter.drawPath(pinPath(pin));
+    const QColor line = textColor(option);
+    paintCached(painter, option.rect, {-1, 0, line.rgba(), 0, 0, 0}, [&](QPainter& p, const QRect& cell) {
+        const int side = 16;
+        const QRectF pin(cell.center().x() - side / 2.0, cell.center().y() - side / 2.0, side, side);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(line, 1.1));
+        p.setBrush(QColor(64, 140, 236));
+        p.drawPath(pinPath(pin));
+    });
 }
 
 bool PhotoListItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

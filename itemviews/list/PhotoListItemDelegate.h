@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
+#include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 
 class PhotoListThumbnails;
 
@@ -49,7 +53,12 @@ private:
     void paintRating(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintLines(QPainter& painter, const QStyleOptionViewItem& option, const QString& text) const;
     void paintLocationBadge(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Draws a cell's shapes once per look (the key) and size into a pixmap, and copies that pixmap after.
+    using LookKey = std::tuple<int, int, QRgb, int, int, qreal>;
+    void paintCached(QPainter& painter, const QRect& cell, LookKey key,
+                     const std::function<void(QPainter&, const QRect&)>& draw) const;
 
     PhotoListThumbnails* m_thumbnails = nullptr;
+    mutable std::map<LookKey, QPixmap> m_looks;
     bool m_acceptsAssetAttributes = true;
 };

@@ -268,13 +268,11 @@ void PhotoListTableView::startDrag(Qt::DropActions)
     }
     drag->setPixmap(pixmap);
     m_draggedRows = rows;
-    emit dragStarted(rows);
     AssetDraggingSource::setCurrentDragView(this);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
     AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();
     setDropIndicatorRow(std::nullopt);
-    emit dragEnded();
 }
 
 std::pair<PhotoListDrop::Position, int> PhotoListTableView::dropPositionAt(const QPoint& point) const
@@ -380,8 +378,4 @@ void PhotoListTableView::selectDraggedAssets()
 void PhotoListTableView::setDraggedRowsForTesting(const std::set<int>& rows)
 {
     m_draggedRows = rows;
-    if (rows.empty())
-        emit dragEnded();
-    else
-        emit dragStarted(rows);
 }

@@ -46,7 +46,8 @@ public:
     // The photos of those rows, and making them the selection (a drop target of the same window took them).
     std::optional<AssetList> draggedAssets() const override;
     void selectDraggedAssets() override;
-    // Stands for a drag of these rows started by the mouse (none: the drag ended).
+    // Stands for a drag of these rows started by the mouse (none: the drag ended), for platforms whose drags end
+    // before a drop could arrive.
     void setDraggedRowsForTesting(const std::set<int>& rows);
     // Where a drop at a viewport point would land: above a row, or on one.
     std::pair<PhotoListDrop::Position, int> dropPositionAt(const QPoint& point) const;
@@ -58,9 +59,6 @@ signals:
     void showSingleRequested(int row);
     void removeAssetsRequested();
     void contextMenuRequested(const QPoint& globalPosition);
-    void contextMenuClosed();
-    void dragStarted(const std::set<int>& rows);
-    void dragEnded();
     void reorderRequested(const std::set<int>& rows, int dropRow);
 
 protected:

@@ -2,8 +2,11 @@
 
 #include "platform/core/Dispatch.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QSet>
+
+#include <algorithm>
 
 PhotoListThumbnails::PhotoListThumbnails(PHImageManager& manager, QObject* parent) : QObject(parent), m_manager(manager) { }
 
@@ -12,11 +15,12 @@ PhotoListThumbnails::~PhotoListThumbnails()
     clear();
 }
 
-void PhotoListThumbnails::setTargetSize(QSize pixels)
+void PhotoListThumbnails::setTargetSize(QSize pixels, qreal cornerRadius)
 {
-    if (pixels == m_targetSize || pixels.isEmpty())
+    if ((pixels == m_targetSize && cornerRadius == m_cornerRadius) || pixels.isEmpty())
         return;
     m_targetSize = pixels;
+    m_cornerRadius = cornerRadius;
     // What is shown stays until the image at the new size arrives.
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         it->final = false;
@@ -27,7 +31,26 @@ PhotoListThumbnails::Shown PhotoListThumbnails::thumbnail(const QString& localId
     const auto found = m_entries.constFind(localIdentifier);
     if (found == m_entries.constEnd())
         return {};
-    return {found->image, found->failed};
+    return {found->image, found->drawn, found->failed};
+}
+
+QImage PhotoListThumbnails::roundedCrop(const QImage& image, QSize pixels, qreal radius)
+{
+    if (image.isNull() || pixels.isEmpty())
+        return {};
+    // The middle of the image with the cell's proportions, scaled once; the rounded rectangle is filled with it.
+    const double scale = std::max(double(pixels.width()) / image.width(), double(pixels.height()) / image.height());
+    const QSize used(std::clamp(int(pixels.width() / scale), 1, image.width()), std::clamp(int(pixels.height() / scale), 1, image.height()));
+    const QImage cropped = image.copy(QRect(QPoint((image.width() - used.width()) / 2, (image.height() - used.height()) / 2), used))
+                               .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage drawn(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(cropped));
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius, radius);
+    return drawn;
 }
 
 void PhotoListThumbnails::updateVisible(const std::vector<PHAssetPtr>& visible)
@@ -86,6 +109,7 @@ void PhotoListThumbnails::request(const PHAssetPtr& asset, Entry& entry)
                 found->final = true;
             } else {
                 found->image = image;
+                found->drawn = roundedCrop(image, self->m_targetSize, self->m_cornerRadius);
                 found->failed = false;
                 found->final = !info.degraded;
             }

@@ -314,7 +314,7 @@ void PhotoListViewController::updateVisibleRows()
     const QRect cell = PhotoListItemDelegate::thumbnailRect(
         QRect(0, 0, m_tableView->columnWidth(Model::PhotoColumn), m_tableView->rowHeight(0) > 0 ? m_tableView->rowHeight(0) : PhotoListItemDelegate::kRowHeight));
     const double ratio = m_tableView->devicePixelRatioF() > 0 ? m_tableView->devicePixelRatioF() : 2;
-    m_thumbnails->setTargetSize(QSize(int(std::lround(cell.width() * ratio)), int(std::lround(cell.height() * ratio))));
+    m_thumbnails->setTargetSize(cell.size() * ratio, PhotoListItemDelegate::kThumbnailCornerRadius * ratio);
     m_thumbnails->updateVisible(photos);
 }
 

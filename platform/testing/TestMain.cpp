@@ -8,7 +8,9 @@
 // or the user's own.
 int main(int argc, char** argv)
 {
-    const PrivateHome home;
+    // Static, so that it is removed only after the settings object, itself a static, has written its last changes
+    // into it at exit: otherwise that write would make the folder again and leave it behind.
+    static const PrivateHome home;
     if (!home.isValid())
         return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

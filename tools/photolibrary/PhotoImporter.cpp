@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -29,6 +31,9 @@ struct Candidate {
     QString contentKey;
     QString error;
     QStringList warnings;
+    bool duplicate = false;
+    qsizetype sameAs = -1; // the earlier candidate of this import with the same bytes
+    bool copying = false;  // a copy into the library was started
 };
 
 // Originals copied into a private library stay private.
@@ -65,15 +70,16 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
             }
             std::sort(found.begin(), found.end());
             for (const QString& file : found)
-                candidates.push_back({file, {}, {}, {}, {}});
+                candidates.push_back({file, {}, {}, {}, {}, false, -1, false});
         } else {
-            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}});
+            candidates.push_back({info.absoluteFilePath(), {}, {}, {}, {}, false, -1, false});
         }
     }
 
     // Reading the files is the slow part; it runs on every core, after the one-time set-up of the reader. Each file
-    // is then decided on (and copied) in order here, while the workers read further ahead: copies run one after
-    // the other, as disks write them fastest that way.
+    // is then decided on in order here, while the workers read further ahead; the copies of the files kept are made
+    // by a few threads of their own meanwhile (each mostly waits for the kernel to copy and queue the pages for the
+    // disk), and the library takes the files in order once every copy has ended.
     MetadataLibrary::ensureInitialised();
     std::vector<std::atomic<bool>> done(candidates.size());
     std::mutex mutex;
@@ -85,43 +91,77 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
         done[size_t(&c - candidates.data())] = true;
         readOne.notify_all();
     });
-    const auto finishReading = qScopeGuard([&reading] { reading.waitForFinished(); });
+    QThreadPool copiers;
+    copiers.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+    const auto finishWork = qScopeGuard([&] {
+        reading.waitForFinished();
+        copiers.waitForDone();
+    });
 
     PHLibraryBuilder builder(m_library);
-    QHash<QString, QString> seen; // content key → the file of this import that has it
+    QHash<QString, size_t> seen; // content key → the candidate of this import that has it
     // A hash match is a duplicate when the bytes agree, or when no file to compare with can be read any more.
-    auto isDuplicate = [&](const Candidate& c) {
+    auto isDuplicate = [&](Candidate& c) {
         if (!m_copy && builder.hasOriginalPath(c.path))
             return true;
-        QStringList others = builder.originalPathsWithContent(c.contentKey);
-        if (seen.contains(c.contentKey))
-            others.prepend(seen.value(c.contentKey));
         bool readable = false;
+        const auto earlier = seen.constFind(c.contentKey);
+        if (earlier != seen.constEnd()) {
+            const QString& path = candidates[*earlier].path;
+            if (FileContent::same(c.path, path)) {
+                c.sameAs = qsizetype(*earlier);
+                return true;
+            }
+            readable = QFileInfo(path).isReadable();
+        }
+        const QStringList others = builder.originalPathsWithContent(c.contentKey);
         for (const QString& other : others) {
             if (FileContent::same(c.path, other))
                 return true;
             readable = readable || QFileInfo(other).isReadable();
         }
-        return !others.isEmpty() && !readable;
+        return (!others.isEmpty() || earlier != seen.constEnd()) && !readable;
     };
     const bool privateLibrary = m_copy && isPrivate(m_library->path());
-    QStringList copies;
-    auto copyIntoLibrary = [&](Candidate& c) {
-        c.record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        const QString folder = m_library->originalsPath() + QLatin1Char('/') + c.record.uuid;
-        const QString target = folder + QLatin1Char('/') + QFileInfo(c.path).fileName();
+    auto copyIntoLibrary = [privateLibrary](Candidate& c) {
+        const QString folder = QFileInfo(c.record.originalPath).absolutePath();
         if (::mkdir(QFile::encodeName(folder).constData(), privateLibrary ? 0700 : 0755) != 0) {
             c.error = QStringLiteral("cannot write into the library");
-            return false;
+            return;
         }
-        if (!FileContent::copy(c.path, target, privateLibrary ? 0600 : 0644, &c.error)) {
+        if (!FileContent::copy(c.path, c.record.originalPath, privateLibrary ? 0600 : 0644, &c.error))
             QDir().rmdir(folder);
-            return false;
-        }
-        copies.append(target);
-        c.record.originalPath = target;
-        return true;
     };
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        {
+            std::unique_lock lock(mutex);
+            readOne.wait(lock, [&] { return done[i].load(); });
+        }
+        Candidate& c = candidates[i];
+        if (!c.error.isEmpty())
+            continue;
+        if (isDuplicate(c)) {
+            c.duplicate = true;
+            continue;
+        }
+        seen.insert(c.contentKey, i);
+        if (m_copy) {
+            c.record.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            c.record.originalPath = m_library->originalsPath() + QLatin1Char('/') + c.record.uuid + QLatin1Char('/')
+                + QFileInfo(c.path).fileName();
+            c.copying = true;
+            copiers.start([&c, &copyIntoLibrary] { copyIntoLibrary(c); });
+        } else {
+            c.record.uuid = QString();
+        }
+    }
+    copiers.waitForDone();
+
+    QStringList copies;
+    for (const Candidate& c : candidates) {
+        if (c.copying && c.error.isEmpty())
+            copies.append(c.record.originalPath);
+    }
     auto refuse = [&](const QString& why) {
         result.fatal = QStringLiteral("The library refused the import: %1").arg(why);
         for (const QString& copy : copies) {
@@ -132,25 +172,18 @@ PhotoImporter::Result PhotoImporter::run(const QStringList& paths)
         result.importedIdentifiers.clear();
         return result;
     };
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        {
-            std::unique_lock lock(mutex);
-            readOne.wait(lock, [&] { return done[i].load(); });
-        }
-        Candidate& c = candidates[i];
-        if (c.error.isEmpty() && isDuplicate(c)) {
+    for (Candidate& c : candidates) {
+        // A file the same as an earlier one of this import whose copy failed is not a duplicate: it failed too.
+        if (c.duplicate && c.sameAs >= 0 && !candidates[size_t(c.sameAs)].error.isEmpty())
+            c.error = candidates[size_t(c.sameAs)].error;
+        else if (c.duplicate) {
             ++result.duplicates;
             continue;
         }
-        if (c.error.isEmpty() && m_copy)
-            copyIntoLibrary(c);
-        else if (c.error.isEmpty())
-            c.record.uuid = QString();
         if (!c.error.isEmpty()) {
             result.failures.append(QStringLiteral("%1: %2").arg(c.path, c.error));
             continue;
         }
-        seen.insert(c.contentKey, c.path);
         for (const QString& warning : c.warnings)
             result.warnings.append(QStringLiteral("%1: %2").arg(c.path, warning));
         auto asset = builder.addAsset(c.record, c.contentKey);

@@ -319,11 +319,12 @@ std::optional<QDateTime> gpsInstant(const Metadata& m)
     auto date = m.text("Exif.GPSInfo.GPSDateStamp");
     const Exiv2::Value* time = m.value("Exif.GPSInfo.GPSTimeStamp");
     if (!date || !time) {
+        // The GPS clock is UTC whether or not the text says so.
         const auto xmp = m.text("Xmp.exif.GPSTimeStamp");
         const std::optional<Stamp> stamp = xmp ? isoStamp(*xmp) : std::nullopt;
-        if (!stamp || !stamp->offsetSeconds)
+        if (!stamp)
             return std::nullopt;
-        return QDateTime(stamp->local.date(), stamp->local.time(), Qt::UTC).addSecs(-*stamp->offsetSeconds);
+        return QDateTime(stamp->local.date(), stamp->local.time(), Qt::UTC).addSecs(-stamp->offsetSeconds.value_or(0));
     }
     const QDate day = QDate::fromString(date->left(10).replace(QLatin1Char('-'), QLatin1Char(':')),
                                         QStringLiteral("yyyy:MM:dd"));

@@ -8,6 +8,7 @@
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
+#include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -35,7 +36,9 @@ public:
     }
 
 private:
+    // Inside the test program's private home, which goes at exit with the library that is never closed.
     MenuLibrary()
+        : m_dir(QDir::home().filePath(QStringLiteral("menus-XXXXXX")))
     {
         QString error;
         m_library = PHPhotoLibrary::create(m_dir.filePath(QStringLiteral("Menus.photolibrary")), &error);

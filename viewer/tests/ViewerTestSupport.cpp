@@ -7,6 +7,7 @@
 #include "viewer/MainViewerViewController.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@ DemoLibrary& DemoLibrary::shared()
     return *demo;
 }
 
+// Inside the test program's private home, which goes at exit with the library that is never closed.
 DemoLibrary::DemoLibrary()
+    : m_dir(QDir::home().filePath(QStringLiteral("demo-XXXXXX")))
 {
     m_path = m_dir.filePath(QStringLiteral("Demo.photolibrary"));
     QString error;

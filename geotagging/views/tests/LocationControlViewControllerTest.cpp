@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "platform/core/Dispatch.h"
+#include "platform/maps/places/LocalSearch.h"
 #include "platform/maps/places/PlaceIndex.h"
 #include "platform/testing/MouseDrag.h"
 
@@ -211,6 +213,19 @@ TEST(LocationControlViewControllerTest, DraggingAPhotoPinMovesOnlyThatPhotoInOne
     const QPoint head = (shown.map()->convertCoordinate(pin->coordinate()) - QPointF(0, 20)).toPoint();
     dragMouse(shown.map(), head, head + QPoint(40, 25));
     ASSERT_TRUE(pumpUntil([&] { return locationOf(a) && !near(*locationOf(a), {46.2, 6.14}); }, 60000));
+    // The pane hears of the change after the library has written it: wait until it shows the moved photo.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const auto& shownPhotos = shown.pane->assets();
+            if (!shownPhotos)
+                return false;
+            for (const PHAssetPtr& photo : *shownPhotos)
+                if (photo->isEqual(*a) && photo->location()
+                    && !near({photo->location()->latitude, photo->location()->longitude}, {46.2, 6.14}))
+                    return true;
+            return false;
+        },
+        60000));
     settleLibrary();
     EXPECT_TRUE(near(*locationOf(b), {46.21, 6.16})) << "the other photo keeps its place";
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "the map does not jump";
@@ -348,6 +363,79 @@ TEST(LocationControlViewControllerTest, TypingSearchesPlacesAndReturnCentresTheM
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), paris->coordinate, 1e-6));
     EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), paris->coordinate, 1e-6)) << "the target moves there";
     EXPECT_EQ(search->searchString(), QStringLiteral("Par"));
+}
+
+// Holds back the searches the pane starts, so that the test runs them and lets their answers reach the pane in an
+// order of its own.
+struct HeldSearches {
+    std::vector<std::function<void()>> searches;
+    HeldSearches()
+    {
+        LocalSearch::setRunner([this](std::function<void()> search) { searches.push_back(std::move(search)); });
+    }
+    ~HeldSearches() { LocalSearch::setRunner({}); }
+    // Lets the answers on their way reach the pane: a call queued after them runs after them.
+    static void deliver()
+    {
+        bool delivered = false;
+        Dispatch::runOnMain([&delivered] { delivered = true; });
+        EXPECT_TRUE(pumpUntil([&] { return delivered; }));
+    }
+    void answer(size_t index)
+    {
+        ASSERT_LT(index, searches.size());
+        searches[index]();
+        deliver();
+    }
+};
+
+QStringList namesShown(MapSearchWindowController* search)
+{
+    QStringList names;
+    QAbstractItemModel* rows = search->window()->tableView()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names << rows->index(row, 0).data().toString();
+    return names;
+}
+
+TEST(LocationControlViewControllerTest, AnOlderSearchAnsweringLateNeverReplacesANewerOne)
+{
+    ShownLocationPane shown;
+    shown.map()->setCenterCoordinate({47, 5}, false);
+    shown.map()->setZoomLevel(3, false);
+    auto* field = shown.find<MapSearchField>("searchField");
+    MapSearchWindowController* search = shown.pane->mapSearchWindowController();
+    field->setFocus();
+    HeldSearches held;
+    QTest::keyClicks(field, QStringLiteral("Zu"));
+    ASSERT_EQ(held.searches.size(), 2u);
+    // The "Zu" search finds Zurich at once, but its answer reaches the main thread only after the user typed on.
+    held.searches[1]();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("Par"));
+    // Z, Zu, Z, then P, Pa, Par: an empty field starts no search.
+    ASSERT_EQ(held.searches.size(), 6u);
+    held.deliver();
+    EXPECT_FALSE(search->response()) << "the answer for \"Zu\" came after \"Par\" was typed";
+    EXPECT_FALSE(search->isPopupVisible());
+
+    held.answer(5);
+    ASSERT_TRUE(search->isPopupVisible());
+    const QStringList newest = namesShown(search);
+    ASSERT_TRUE(newest.contains(QStringLiteral("Paris"))) << newest.join(", ").toStdString();
+    ASSERT_FALSE(newest.contains(QStringLiteral("Zurich")));
+
+    // The older searches answer after the newest.
+    for (size_t older : {0, 4, 2, 3})
+        held.answer(older);
+    EXPECT_EQ(namesShown(search), newest) << "the list still shows the newest search's places";
+    ASSERT_TRUE(search->response() && search->response()->results);
+    EXPECT_EQ(search->response()->results->size(), size_t(newest.size()));
+    EXPECT_TRUE(search->isPopupVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Par"));
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(field->text(), newest.front()) << "choosing reads the newest places";
 }
 
 TEST(LocationControlViewControllerTest, KeyboardNavigationOfTheResults)

@@ -156,6 +156,32 @@ TEST_F(PhotoLibraryToolTest, CopyPutsOriginalsInsideTheLibrary)
     EXPECT_TRUE(QFile::exists(source));
 }
 
+// Copies are made while later files are still being decided on. When a file cannot be copied, a later file with
+// the same bytes is not a duplicate of it (nothing of it is in the library): it fails the same way. A plain file
+// where the originals folder belongs makes every copy fail, as root too.
+TEST_F(PhotoLibraryToolTest, FileLikeOneWhoseCopyFailedFailsToo)
+{
+    const QString a = writePhoto("copyfail/a.jpg", fullSpec(5));
+    ASSERT_TRUE(QFile::copy(a, dir.filePath("copyfail/a2.jpg")));
+    writePhoto("copyfail/b.jpg", fullSpec(6));
+    auto library = makeLibrary();
+    ASSERT_TRUE(QDir(library->originalsPath()).removeRecursively());
+    QFile blocker(library->originalsPath());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const auto result = PhotoImporter(library, true).run({dir.filePath("copyfail")});
+    EXPECT_EQ(result.imported, 0);
+    EXPECT_EQ(result.duplicates, 0);
+    ASSERT_EQ(result.failures.size(), 3) << result.failures.join('\n').toStdString();
+    // In the files' order, each with the reason.
+    EXPECT_TRUE(result.failures[0].startsWith(a + ": cannot write into the library")) << result.failures[0].toStdString();
+    EXPECT_TRUE(result.failures[1].startsWith(dir.filePath("copyfail/a2.jpg") + ": cannot write into the library"))
+        << result.failures[1].toStdString();
+    EXPECT_TRUE(result.failures[2].startsWith(dir.filePath("copyfail/b.jpg") + ": ")) << result.failures[2].toStdString();
+    EXPECT_EQ(PHAsset::fetchAssets(PHFetchOptions(library)).count(), 0);
+}
+
 TEST_F(PhotoLibraryToolTest, BadPathChangesNothing)
 {
     const QString good = writePhoto("in/d.jpg", fullSpec(4));
@@ -327,6 +353,9 @@ TEST_F(PhotoLibraryToolTest, ReadsEveryDateSourceGpsFormOrientationAndTheHeaderS
         {"zone from the GPS clock in XMP",
          {{"Exif.Photo.DateTimeOriginal", "2021:07:01 08:30:10"}, {"Xmp.exif.GPSTimeStamp", "2021-07-01T12:00:08Z"}},
          utc(2021, 7, 1, 12, 0, 10), "UTC-03:30"},
+        {"zone from the GPS clock in XMP written without a zone: UTC",
+         {{"Exif.Photo.DateTimeOriginal", "2021:07:01 17:45:10"}, {"Xmp.exif.GPSTimeStamp", "2021-07-01T12:00:08"}},
+         utc(2021, 7, 1, 12, 0, 10), "UTC+05:45"},
         {"no offset and no GPS: this computer's zone, none kept", {{"Exif.Photo.DateTimeOriginal", "2019:05:06 07:08:09"}},
          QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9), Qt::LocalTime).toUTC(), std::nullopt},
         {"no date at all: the file's time", {}, fileTime, std::nullopt},
