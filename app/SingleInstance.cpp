@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -140,7 +143,9 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
         request += urlPrefix + QUrl(url).toEncoded() + '\n';
     request += '\n';
 
-    // The running instance may still be starting: its socket appears once it listens.
+    // The running instance may still be starting: its socket appears once it listens. The folder is watched from
+    // before the first try, so that the socket's arrival between a try and the wait is not missed.
+    QFileSystemWatcher folder({m_folder});
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < handOverTimeout) {
@@ -161,7 +166,11 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
                 }
             }
         }
-        QThread::msleep(100);
+        // Tried again when something in the folder changes (the socket is made or replaced).
+        QEventLoop wait;
+        connect(&folder, &QFileSystemWatcher::directoryChanged, &wait, &QEventLoop::quit);
+        QTimer::singleShot(int(std::max<qint64>(handOverTimeout - elapsed.elapsed(), 0)), &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     printLine(QStringLiteral("Morvane is already running but does not answer."));
     return Role::Failed;

@@ -5,7 +5,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -68,6 +71,36 @@ void orderPoints(GPXSegment& segment)
         segment.times = std::move(times);
 }
 
+// One file's ordered tracks and value set; no tracks when it was unreadable, broken or held none.
+struct FileRead {
+    std::vector<GPXTrack> tracks;
+    GPXValueKeySet trackValueKeyPaths;
+};
+
+FileRead readFile(const QUrl& url, const std::atomic<bool>& cancelled)
+{
+    FileRead read;
+    GPXParser parser(url);
+    // Read here rather than by the reader so that a cancel also stops a long file part-way; its result is dropped
+    // either way.
+    QFile file(url.isLocalFile() ? url.toLocalFile() : QString());
+    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly))
+        return read;
+    const auto source = [&file, &cancelled](char* buffer, qint64 capacity) -> qint64 {
+        return cancelled.load() ? -1 : file.read(buffer, capacity);
+    };
+    if (!parser.parse(source))
+        return read;
+    std::optional<std::vector<GPXTrack>> tracks = parser.takeTracks();
+    if (!tracks || tracks->empty())
+        return read;
+    TrackLogLoader::orderFileTracks(*tracks);
+    read.tracks = std::move(*tracks);
+    if (parser.trackValueKeyPaths())
+        read.trackValueKeyPaths = *parser.trackValueKeyPaths();
+    return read;
+}
+
 } // namespace
 
 namespace TrackLogLoader {
@@ -85,35 +118,48 @@ void orderFileTracks(std::vector<GPXTrack>& tracks)
 std::optional<TrackLog> load(const QList<QUrl>& files, const std::atomic<bool>& cancelled,
                              const std::function<void(int fileIndex)>& fileRead)
 {
-    TrackLog log;
-    for (int i = 0; i < files.size(); ++i) {
-        if (cancelled.load())
-            return std::nullopt;
-        GPXParser parser(files[i]);
-        std::optional<std::vector<GPXTrack>> tracks;
-        // Read here rather than by the reader so that a cancel also stops a long file part-way; its result is
-        // dropped either way.
-        QFile file(files[i].isLocalFile() ? files[i].toLocalFile() : QString());
-        const bool opened = files[i].isLocalFile() && file.open(QIODevice::ReadOnly);
-        const auto source = [&file, &cancelled](char* buffer, qint64 capacity) -> qint64 {
-            return cancelled.load() ? -1 : file.read(buffer, capacity);
-        };
-        if (opened && parser.parse(source))
-            tracks = parser.takeTracks();
-        if (!tracks || tracks->empty()) {
-            log.unreadableFiles.append(files[i]);
-        } else {
-            orderFileTracks(*tracks);
-            log.tracks.insert(log.tracks.end(), std::make_move_iterator(tracks->begin()),
-                              std::make_move_iterator(tracks->end()));
-            if (parser.trackValueKeyPaths())
-                log.trackValueKeyPaths.unite(*parser.trackValueKeyPaths());
+    // Each file is read whole by a reader of its own, so the files are read side by side and put together in their
+    // given order afterwards: the list and the files named as unreadable are the same as reading one after another.
+    std::vector<FileRead> read(std::size_t(files.size()));
+    std::atomic<int> next{0};
+    std::mutex heard;
+    const auto readFiles = [&] {
+        for (int i = next++; i < files.size(); i = next++) {
+            if (cancelled.load())
+                return;
+            read[std::size_t(i)] = readFile(files[i], cancelled);
+            if (fileRead) {
+                const std::lock_guard<std::mutex> lock(heard);
+                fileRead(i);
+            }
         }
-        if (fileRead)
-            fileRead(i);
+    };
+    const int helpers = std::min(int(files.size()), int(std::max(1U, std::thread::hardware_concurrency()))) - 1;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(readFiles);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the threads there are (this one at least) read every file
+        }
     }
+    readFiles();
+    for (std::thread& thread : threads)
+        thread.join();
     if (cancelled.load())
         return std::nullopt;
+
+    TrackLog log;
+    for (int i = 0; i < files.size(); ++i) {
+        FileRead& file = read[std::size_t(i)];
+        if (file.tracks.empty()) {
+            log.unreadableFiles.append(files[i]);
+            continue;
+        }
+        log.tracks.insert(log.tracks.end(), std::make_move_iterator(file.tracks.begin()),
+                          std::make_move_iterator(file.tracks.end()));
+        log.trackValueKeyPaths.unite(file.trackValueKeyPaths);
+    }
     return log;
 }
 

@@ -26,8 +26,9 @@ namespace TrackLogLoader {
 // date and file order).
 void orderFileTracks(std::vector<GPXTrack>& tracks);
 
-// Reads the files one after another on the calling thread, looking at `cancelled` before each file; none when it
-// was set. `fileRead` (optional) hears after each file, for progress and tests.
+// Reads the files side by side on the calling thread and helper threads, each file whole by a reader of its own,
+// and puts them together in their given order; looks at `cancelled` before each file and while reading one; none
+// when it was set. `fileRead` (optional) hears after each file, one call at a time, in the order the files finish.
 std::optional<TrackLog> load(const QList<QUrl>& files, const std::atomic<bool>& cancelled,
                              const std::function<void(int fileIndex)>& fileRead = {});
 

@@ -80,9 +80,13 @@ public:
     // The observers, held weakly; adopters of AssetCollectionObserver add and remove themselves.
     WeakObjectTable& assetCollectionObservers() { return m_observers; }
 
-    // Registers with the library (on a global queue). Done at creation under full read-write access, else at the
-    // first activation of the application that finds it; a collection stays registered for its lifetime.
+    // Registers with the library: at once when it is open, else on a global queue. Done at creation under full
+    // read-write access, else at the first activation of the application that finds it; a collection stays
+    // registered for its lifetime.
     virtual void startObservingLibrary();
+    // After a registration on the global queue: changes between the list's read and the registration were not
+    // heard, so a collection that reads its list itself reads it again. Main queue.
+    virtual void observingStartedLate() { }
     // Installs a list without change details (a refetch): the selection follows its photos, else keeps the old
     // lowest position while it is in range. The selection is a set afterwards.
     virtual void replaceFetchResult(const PHFetchResult<PHAsset>& result);

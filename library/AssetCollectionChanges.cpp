@@ -8,6 +8,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -40,14 +41,29 @@ void AssetCollection::startObservingLibrary()
     if (m_observing)
         return;
     m_observing = true;
+    // Registered here, before the collection reads its photos, so that a change committed after the read is heard
+    // (the user's first click may come before a busy pool would have run a registration).
+    if (const PHPhotoLibraryPtr library = AssetCollectionSupport::openedPhotoLibrary()) {
+        library->registerChangeObserver(m_libraryObserver);
+        return;
+    }
+    // Opening the library would block the main thread: a pool thread opens it and registers, and the collection
+    // then reads its photos again, since changes may have come in between.
     std::weak_ptr<AssetCollectionLibraryObserver> observer = m_libraryObserver;
+    QPointer<AssetCollection> self(this);
     Dispatch::runOnGlobal(
-        [observer] {
+        [observer, self] {
             const auto live = observer.lock();
             if (!live)
                 return;
-            if (const PHPhotoLibraryPtr library = AssetCollectionSupport::photoLibrary())
-                library->registerChangeObserver(live);
+            const PHPhotoLibraryPtr library = AssetCollectionSupport::photoLibrary();
+            if (!library)
+                return;
+            library->registerChangeObserver(live);
+            Dispatch::runOnMain([self] {
+                if (self)
+                    self->observingStartedLate();
+            });
         },
         Dispatch::Priority::Utility);
 }

@@ -38,6 +38,13 @@ PHPhotoLibraryPtr photoLibrary()
     return PhotoLibraryManager::photoLibrary();
 }
 
+PHPhotoLibraryPtr openedPhotoLibrary()
+{
+    if (auto library = libraryForTesting())
+        return library;
+    return PhotoLibraryManager::openedPhotoLibrary();
+}
+
 PHFetchOptions makeFetchOptions()
 {
     if (auto library = libraryForTesting())

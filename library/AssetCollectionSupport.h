@@ -15,6 +15,8 @@ namespace AssetCollectionSupport {
 inline constexpr int maximumStarRating = 5;
 
 PHPhotoLibraryPtr photoLibrary();
+// The library when it is open already, else none; never waits for it to open.
+PHPhotoLibraryPtr openedPhotoLibrary();
 PHFetchOptions makeFetchOptions();
 int systemMajorVersion();
 // "1 Star" to "5 Star"; none for other ratings.

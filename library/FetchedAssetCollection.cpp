@@ -28,6 +28,14 @@ PHFetchResult<PHAsset> FetchedAssetCollection::fetch() const
     return PHAsset::fetchAssets(options);
 }
 
+void FetchedAssetCollection::observingStartedLate()
+{
+    if (fetchResult().isNull())
+        return;
+    replaceFetchResult(fetch());
+    notifyObservers(nullptr);
+}
+
 PHFetchResult<PHAsset> FetchedAssetCollection::refetchedResult(const PHChange& change)
 {
     if (!AssetCollectionSupport::photoLibrary())

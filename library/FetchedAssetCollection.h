@@ -27,6 +27,8 @@ public:
     // A fresh fetch when a change without details for the list touched what it shows or filters on: the title
     // record of a shown photo, or a keyword the filter names (star ratings included); else none.
     PHFetchResult<PHAsset> refetchedResult(const PHChange& change) override;
+    // Reads the list again, keeping the selection's photos, and tells every observer without change details.
+    void observingStartedLate() override;
 
 protected:
     FetchedAssetCollection(std::optional<QString> identifier, CollectionFilterOptions options, QObject* parent = nullptr);

@@ -33,7 +33,7 @@ PHPhotoLibraryPtr cached()
 
 SerialQueue& PhotoLibraryManager::managerQueue()
 {
-    // Lives as long as the process: stopping it at exit would wait on an event loop that no longer runs.
+    // Kept for the process: it closes with the application (see SerialQueue), never by a static destructor.
     static SerialQueue* queue = new SerialQueue(QString::fromLatin1(LibraryStrings::kManagerQueueLabel));
     return *queue;
 }
@@ -41,6 +41,11 @@ SerialQueue& PhotoLibraryManager::managerQueue()
 bool PhotoLibraryManager::isOnManagerQueue()
 {
     return managerQueue().isCurrent();
+}
+
+PHPhotoLibraryPtr PhotoLibraryManager::openedPhotoLibrary()
+{
+    return cached();
 }
 
 PHPhotoLibraryPtr PhotoLibraryManager::photoLibrary()

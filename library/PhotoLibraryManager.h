@@ -39,6 +39,8 @@ public:
 
     // The library: the cached one from any thread, else opened on the manager queue (the caller waits).
     static PHPhotoLibraryPtr photoLibrary();
+    // The cached library from any thread, else none: never opens it, never waits.
+    static PHPhotoLibraryPtr openedPhotoLibrary();
     // The photo application's current library as its settings name it now (read again on every call).
     static std::optional<QUrl> photoLibraryURL();
     // The library, opened and cached on the first call; runs on the manager queue (a call from elsewhere waits for

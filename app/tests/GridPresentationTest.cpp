@@ -5,6 +5,7 @@
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
 #include "library/PHAssetExtension.h"
+#include "library/tests/OperationSupport.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -13,12 +14,6 @@
 namespace {
 
 namespace G = PhotoGridCellGeometry;
-
-PHAssetPtr current(const PHAssetPtr& photo)
-{
-    const AssetList found = PhotoLibraryManager::fetchAssetsByLocalIdentifier({photo->localIdentifier()});
-    return found.empty() ? nullptr : found.front();
-}
 
 QAction* itemOf(const QMenu* menu, const QByteArray& action)
 {
@@ -83,7 +78,8 @@ TEST(GridPresentationTest, AClickedHeartTurnsTheFavouriteOnAndOffAgain)
     };
     QWidget* viewport = main.gridView()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, heart());
-    ASSERT_TRUE(pumpUntil([&] { return isFavorite() && shownFavorite(); }));
+    ASSERT_TRUE(pumpUntil(isFavorite)) << "the click reached the heart";
+    ASSERT_TRUE(pumpUntil(shownFavorite)) << "the cell follows the library's change";
     QTest::mouseClick(viewport, Qt::LeftButton, {}, heart());
     EXPECT_TRUE(pumpUntil([&] { return !shownFavorite(); }));
     EXPECT_TRUE(pumpUntil([&] { return !isFavorite(); })) << "the second click takes the favourite away";
@@ -149,9 +145,10 @@ TEST(GridPresentationTest, UndoingARemovalFromTheAlbumPutsEachPhotoBackWhereItWa
     ASSERT_TRUE(pumpUntil([&] { return main.order(photos) == std::vector<int>({0, 2, 4}); }));
 
     ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
-    pumpEvents(10); // the change has completed, so the undo is not dropped
+    ASSERT_TRUE(waitForQueuedChanges()); // an undo that comes before the change's completion has run is dropped
     ASSERT_TRUE(main.choose("undo:"));
     EXPECT_TRUE(pumpUntil([&] { return main.order(photos) == std::vector<int>({0, 1, 2, 3, 4}); }));
+    ASSERT_TRUE(waitForQueuedChanges());
     ASSERT_TRUE(main.choose("redo:"));
     EXPECT_TRUE(pumpUntil([&] { return main.order(photos) == std::vector<int>({0, 2, 4}); }));
 }

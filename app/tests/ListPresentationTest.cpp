@@ -1,6 +1,7 @@
 // The list as a user reaches it: the main window with its menus over a library of its own, View ▸ as List, rows
 // chosen with the mouse, a reorder dropped above a row, Edit ▸ Undo, and a right-clicked row's menu command.
 #include "app/tests/MainWindowHarness.h"
+#include "library/tests/OperationSupport.h"
 #include "itemviews/list/PhotoListTableView.h"
 #include "itemviews/list/PhotoListViewController.h"
 
@@ -64,7 +65,7 @@ TEST(ListPresentationTest, ShownFromTheViewMenuReorderedUndoneAndRightClicked)
 
     // Edit ▸ Undo puts the album back.
     ASSERT_TRUE(pumpUntil([&] { return main.undoManager()->canUndo(); }));
-    pumpEvents(10); // the change has completed, so the undo is not dropped
+    ASSERT_TRUE(waitForQueuedChanges()); // an undo that comes before the change's completion has run is dropped
     ASSERT_TRUE(main.choose("undo:"));
     ASSERT_TRUE(pumpUntil([&] { return order() == std::vector<int>({0, 1, 2, 3}); }));
 

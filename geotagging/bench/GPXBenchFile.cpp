@@ -85,6 +85,23 @@ QString benchGPXPath(long long points)
     return path;
 }
 
+QList<QUrl> benchThreeGPXFiles()
+{
+    static const QList<QUrl> files = [] {
+        QList<QUrl> urls;
+        const QString folder = benchDataFolder();
+        int n = 0;
+        for (long long points : {333'334LL, 333'333LL, 333'333LL}) {
+            const QString path = QDir(folder).filePath(QStringLiteral("tracklog-%1-%2.gpx").arg(++n).arg(points));
+            if (folder.isEmpty() || !writeBenchGPX(path, points))
+                return QList<QUrl>{};
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        return urls;
+    }();
+    return files;
+}
+
 GPXReadDigest digestOfRead(const std::vector<GPXTrack>& tracks)
 {
     GPXReadDigest read;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <vector>
 
@@ -25,6 +27,10 @@ GPXReadDigest digestOfRead(const std::vector<GPXTrack>& tracks);
 
 // The folder of generated benchmark data: $XDG_CACHE_HOME/morvane-bench/geotagging (empty when it cannot be made).
 QString benchDataFolder();
+
+// Three generated files of a million points in all (333,334, 333,333 and 333,333), written once per process in that
+// folder; empty when they cannot be written.
+QList<QUrl> benchThreeGPXFiles();
 
 // The generated file in that folder, written once per process (each run starts from the same bytes) and reused
 // within it; empty when it cannot be written.

@@ -8,34 +8,10 @@
 
 #include "bench/support/BenchSummary.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-constexpr long long kPoints[] = {333'334, 333'333, 333'333};
-
-// Three files, written once per process; empty when they cannot be written.
-QList<QUrl> threeFiles()
-{
-    static const QList<QUrl> files = [] {
-        QList<QUrl> urls;
-        const QString folder = benchDataFolder();
-        if (folder.isEmpty())
-            return urls;
-        int n = 0;
-        for (long long points : kPoints) {
-            const QString path = QDir(folder).filePath(QStringLiteral("tracklog-%1-%2.gpx").arg(++n).arg(points));
-            if (!QFile::exists(path) && !writeBenchGPX(path, points))
-                return QList<QUrl>{};
-            urls.append(QUrl::fromLocalFile(path));
-        }
-        return urls;
-    }();
-    return files;
-}
 
 long long pointCount(const std::vector<GPXTrack>& tracks)
 {
@@ -50,14 +26,14 @@ const TrackLog& millionPointLog()
 {
     static const TrackLog log = [] {
         const std::atomic<bool> cancelled{false};
-        return TrackLogLoader::load(threeFiles(), cancelled).value_or(TrackLog{});
+        return TrackLogLoader::load(benchThreeGPXFiles(), cancelled).value_or(TrackLog{});
     }();
     return log;
 }
 
 void BM_TrackLogLoading_ThreeFilesMillionPoints(benchmark::State& state)
 {
-    const QList<QUrl> files = threeFiles();
+    const QList<QUrl> files = benchThreeGPXFiles();
     if (!benchsummary::check(state, files.size() == 3, "the three generated GPX files could not be written"))
         return;
     std::optional<TrackLog> log;

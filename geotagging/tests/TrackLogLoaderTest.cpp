@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -159,17 +160,28 @@ TEST(TrackLogLoader, LoadsFilesInTheirOrderAndNamesTheOnesThatGaveNoTracks)
 
 TEST(TrackLogLoader, CancelStopsBeforeTheNextFileAndDeliversNothing)
 {
+    // More files than the machine reads at once: once one file is done and cancel is set, the files being read end
+    // and no other file is begun.
     QTemporaryDir dir;
-    const QUrl a = write(dir, "a.gpx", std::string(gpxHead) + trackText("A", {10, 20}) + "</gpx>");
-    const QUrl b = write(dir, "b.gpx", std::string(gpxHead) + trackText("B", {30, 40}) + "</gpx>");
+    QList<QUrl> files;
+    for (int i = 0; i < 64; ++i)
+        files.append(write(dir, ("f" + std::to_string(i) + ".gpx").c_str(),
+                           std::string(gpxHead) + trackText(("T" + std::to_string(i)).c_str(), {10, 20}) + "</gpx>"));
     std::atomic<bool> cancelled{false};
     std::vector<int> read;
-    const std::optional<TrackLog> log = TrackLogLoader::load({a, b}, cancelled, [&](int index) {
+    const std::optional<TrackLog> log = TrackLogLoader::load(files, cancelled, [&](int index) {
         read.push_back(index);
         cancelled = true;
     });
     EXPECT_FALSE(log);
-    EXPECT_EQ(read, std::vector<int>{0});
+    ASSERT_FALSE(read.empty());
+    EXPECT_LE(read.size(), std::size_t(std::max(1U, std::thread::hardware_concurrency())));
+    EXPECT_LT(read.size(), std::size_t(files.size()));
+
+    // Cancelled before the start: no file is read.
+    read.clear();
+    EXPECT_FALSE(TrackLogLoader::load(files, cancelled, [&](int index) { read.push_back(index); }));
+    EXPECT_TRUE(read.empty());
 }
 
 TEST(TrackLogLoader, NothingReadableGivesAnEmptyLog)

@@ -141,11 +141,12 @@ void MapSearchWindowController::search()
 
 void MapSearchWindowController::startSearch(const QString& text, const std::optional<CoordinateRegion>& region)
 {
+    // At most one search in flight, and a cancelled search never answers: a late answer of an older search cannot
+    // replace a newer one.
     if (m_localSearch) {
         m_localSearch->cancel();
         m_localSearch.reset();
     }
-    const quint64 generation = ++m_searchGeneration;
     if (text.isEmpty()) {
         m_response.reset();
         reloadData();
@@ -153,9 +154,8 @@ void MapSearchWindowController::startSearch(const QString& text, const std::opti
     }
     m_localSearch = std::make_unique<LocalSearch>(text, region);
     QPointer<MapSearchWindowController> self(this);
-    m_localSearch->start([self, generation](std::optional<std::vector<Placemark>> items, std::optional<LocalSearchError> error) {
-        // Only the newest search may answer: an older one finishing late is dropped.
-        if (!self || generation != self->m_searchGeneration)
+    m_localSearch->start([self](std::optional<std::vector<Placemark>> items, std::optional<LocalSearchError> error) {
+        if (!self)
             return;
         Response response;
         if (error && error->domain == LocalSearchError::kUnavailableDomain)

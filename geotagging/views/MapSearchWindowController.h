@@ -90,7 +90,6 @@ private:
     bool m_isChangingSearchField = false;
     bool m_didEndEditing = false;
     std::unique_ptr<LocalSearch> m_localSearch;
-    quint64 m_searchGeneration = 0;
     std::optional<Response> m_response;
     std::shared_ptr<Dispatch::DelayedCall> m_reshow;
 };

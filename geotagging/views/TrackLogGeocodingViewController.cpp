@@ -29,19 +29,22 @@ GeocodingPhoto photoFacts(const PHAsset& asset)
 } // namespace
 
 TrackLogGeocodingViewController* TrackLogGeocodingViewController::create(const AssetList& assets,
-                                                                         const std::vector<GPXTrack>& tracks,
+                                                                         std::shared_ptr<const std::vector<GPXTrack>> tracks,
                                                                          const GPXValueKeySet& trackValueKeyPaths,
                                                                          double timeOffset)
 {
     if (assets.empty())
         return nullptr;
-    return new TrackLogGeocodingViewController(assets, tracks, trackValueKeyPaths, timeOffset);
+    if (!tracks)
+        tracks = std::make_shared<const std::vector<GPXTrack>>();
+    return new TrackLogGeocodingViewController(assets, std::move(tracks), trackValueKeyPaths, timeOffset);
 }
 
-TrackLogGeocodingViewController::TrackLogGeocodingViewController(AssetList assets, std::vector<GPXTrack> tracks,
+TrackLogGeocodingViewController::TrackLogGeocodingViewController(AssetList assets,
+                                                                 std::shared_ptr<const std::vector<GPXTrack>> tracks,
                                                                  GPXValueKeySet trackValueKeyPaths, double timeOffset)
     : m_assets(std::move(assets))
-    , m_tracks(std::make_shared<const std::vector<GPXTrack>>(std::move(tracks)))
+    , m_tracks(std::move(tracks))
     , m_trackValueKeyPaths(trackValueKeyPaths)
     , m_timeOffset(timeOffset)
     , m_cancelled(std::make_shared<std::atomic<bool>>(false))

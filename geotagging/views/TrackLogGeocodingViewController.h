@@ -21,8 +21,9 @@
 class TrackLogGeocodingViewController : public PlatformViewController {
     Q_OBJECT
 public:
-    // None for an empty photo list.
-    static TrackLogGeocodingViewController* create(const AssetList& assets, const std::vector<GPXTrack>& tracks,
+    // None for an empty photo list. The tracks are shared, not copied (none stands for no tracks).
+    static TrackLogGeocodingViewController* create(const AssetList& assets,
+                                                   std::shared_ptr<const std::vector<GPXTrack>> tracks,
                                                    const GPXValueKeySet& trackValueKeyPaths, double timeOffset);
     ~TrackLogGeocodingViewController() override;
 
@@ -43,8 +44,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    TrackLogGeocodingViewController(AssetList assets, std::vector<GPXTrack> tracks, GPXValueKeySet trackValueKeyPaths,
-                                    double timeOffset);
+    TrackLogGeocodingViewController(AssetList assets, std::shared_ptr<const std::vector<GPXTrack>> tracks,
+                                    GPXValueKeySet trackValueKeyPaths, double timeOffset);
     void geocodeAssets();
     void advanceProgress();
     void applyLocations(const GeocodingPlan& plan);

@@ -82,15 +82,15 @@ void TrackLogLoadingViewControlller::viewDidAppear()
     Dispatch::runOnGlobal(
         [weakSelf, files, cancelled] {
             std::optional<TrackLog> log = TrackLogLoader::load(files, *cancelled);
-            Dispatch::runOnMain([weakSelf, log = std::move(log)] {
+            Dispatch::runOnMain([weakSelf, log = std::move(log)]() mutable {
                 if (weakSelf)
-                    weakSelf->finish(log);
+                    weakSelf->finish(std::move(log));
             });
         },
         Dispatch::Priority::UserInitiated);
 }
 
-void TrackLogLoadingViewControlller::finish(const std::optional<TrackLog>& log)
+void TrackLogLoadingViewControlller::finish(std::optional<TrackLog> log)
 {
     if (!log || cancelled()) {
         SheetHost::dismiss(*this);
@@ -109,7 +109,7 @@ void TrackLogLoadingViewControlller::finish(const std::optional<TrackLog>& log)
     }
     QPointer<TrackLogLoadingViewControlller> weakSelf(this);
     if (m_completionHandler)
-        m_completionHandler(*log);
+        m_completionHandler(std::move(*log));
     if (weakSelf)
         SheetHost::dismiss(*this);
 }

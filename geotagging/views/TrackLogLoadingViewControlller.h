@@ -12,12 +12,13 @@
 #include <memory>
 
 
-// The small sheet that reads the chosen GPX files in the background, one after another, with a spinning indicator
+// The small sheet that reads the chosen GPX files in the background, side by side, with a spinning indicator
 // and Cancel. At the end it names the files that gave no tracks, hands the ordered log to its opener and closes.
 class TrackLogLoadingViewControlller : public PlatformViewController {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const TrackLog& log)>;
+    // Gets the log to keep: a million points are handed on, never copied on the main thread.
+    using Completion = std::function<void(TrackLog log)>;
     TrackLogLoadingViewControlller(QList<QUrl> gpxFileURLs, Completion completionHandler, QObject* parent = nullptr);
     ~TrackLogLoadingViewControlller() override;
 
@@ -39,7 +40,7 @@ protected:
 private:
     struct Run;
     void viewDidAppear();
-    void finish(const std::optional<TrackLog>& log);
+    void finish(std::optional<TrackLog> log);
 
     QList<QUrl> m_gpxFileURLs;
     Completion m_completionHandler;

@@ -11,6 +11,7 @@
 #include "geotagging/views/TrackLogTracksTableModel.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/places/PlaceIndex.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
 #include "ui/controls/PreviewWindow.h"
@@ -81,7 +82,7 @@ TrackLogSetupViewController* TrackLogSetupViewController::create(const AssetList
 TrackLogSetupViewController::TrackLogSetupViewController(AssetList assets, std::vector<GPXTrack> tracks,
                                                          GPXValueKeySet trackValueKeyPaths)
     : m_assets(std::move(assets))
-    , m_tracks(std::move(tracks))
+    , m_tracks(std::make_shared<const std::vector<GPXTrack>>(std::move(tracks)))
     , m_trackValueKeyPaths(trackValueKeyPaths)
     , m_timeZone(TimeZone::systemTimeZone())
 {
@@ -118,6 +119,9 @@ void TrackLogSetupViewController::present(QWidget* presentingView)
     m_presentingView = presentingView;
     QDialog* sheet = SheetHost::present(presentingView, *this, QStringLiteral("TrackLogSetupSheet"));
     sheet->resize(900, 640);
+    // Every location OK writes is named after its place: the bundled places are read while the user sets up, not
+    // after OK.
+    Dispatch::runOnGlobal([] { (void)PlaceIndex::shared(); }, Dispatch::Priority::Utility);
 }
 
 PHAssetPtr TrackLogSetupViewController::selectedAsset() const
@@ -295,7 +299,7 @@ void TrackLogSetupViewController::viewDidLoad()
     rebuildTimeZoneMenu();
 
     m_tracksModel = new TrackLogTracksTableModel(
-        m_tracks, [this](double instant) { return formatDate(instant); }, this);
+        *m_tracks, [this](double instant) { return formatDate(instant); }, this);
     m_tracksTableView->setModel(m_tracksModel);
     m_tracksTableView->resizeColumnsToContents();
     m_trackDisplay = new TrackLogTrackDisplay(
@@ -513,7 +517,7 @@ void TrackLogSetupViewController::scheduleLocationLookup()
     m_geocodingWorkItem = Dispatch::runAfter(kLookupDelay, [weakSelf, date] {
         if (!weakSelf)
             return;
-        auto tracks = std::make_shared<const std::vector<GPXTrack>>(weakSelf->m_tracks);
+        auto tracks = weakSelf->m_tracks;
         const GPXValueKeySet keys = weakSelf->m_trackValueKeyPaths;
         Dispatch::runOnGlobal(
             [weakSelf, date, tracks, keys] {
@@ -649,8 +653,8 @@ void TrackLogSetupViewController::matchAssetCreationDateToTrackTimestamp(QObject
 
 void TrackLogSetupViewController::updateTrackLogDates()
 {
-    m_trackLogBeginDate = PhotoTime::trackLogBeginDate(m_tracks);
-    m_trackLogEndDate = PhotoTime::trackLogEndDate(m_tracks);
+    m_trackLogBeginDate = PhotoTime::trackLogBeginDate(*m_tracks);
+    m_trackLogEndDate = PhotoTime::trackLogEndDate(*m_tracks);
     updateTrackLogFields();
 }
 
@@ -668,7 +672,7 @@ void TrackLogSetupViewController::updateTrackLogFields()
     }
     m_trackTimesField->clear();
     m_trackTimesField->hide();
-    if (m_tracks.empty()) {
+    if (m_tracks->empty()) {
         m_trackMessageField->setText(PhotoTime::message(PhotoTime::DerivedLocationProblem::NoUsableTrackLogs));
         m_trackMessageField->show();
     } else {
@@ -700,7 +704,7 @@ void TrackLogSetupViewController::updateDerivedLocationFields()
         return;
     }
     const auto problem =
-        PhotoTime::derivedLocationProblem(m_tracks, m_photoDate, m_trackLogBeginDate, m_trackLogEndDate);
+        PhotoTime::derivedLocationProblem(*m_tracks, m_photoDate, m_trackLogBeginDate, m_trackLogEndDate);
     m_derivedCoordinatesField->clear();
     m_derivedCoordinatesField->hide();
     m_derivedCoordinatesMessageField->setText(problem ? PhotoTime::message(*problem) : QString());

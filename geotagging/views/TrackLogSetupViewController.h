@@ -46,7 +46,7 @@ public:
     void present(QWidget* presentingView);
 
     const AssetList& assets() const { return m_assets; }
-    const std::vector<GPXTrack>& tracks() const { return m_tracks; }
+    const std::vector<GPXTrack>& tracks() const { return *m_tracks; }
     const GPXValueKeySet& trackValueKeyPaths() const { return m_trackValueKeyPaths; }
     qint64 selectionIndex() const { return m_selectionIndex; }
     void setSelectionIndex(qint64 index);
@@ -113,7 +113,8 @@ private:
     double pickerValue() const;
 
     AssetList m_assets;
-    std::vector<GPXTrack> m_tracks;
+    // Shared with the background work and the geocoding sheet: a million points are never copied.
+    std::shared_ptr<const std::vector<GPXTrack>> m_tracks;
     GPXValueKeySet m_trackValueKeyPaths;
     double m_timeOffset = 0;
     qint64 m_selectionIndex = 0;

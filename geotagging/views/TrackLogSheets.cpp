@@ -14,11 +14,11 @@ TrackLogSheetPresenter presenter()
         if (!presentingView || files.isEmpty() || photos.empty())
             return;
         QPointer<QWidget> presenting(presentingView);
-        auto* loading = new TrackLogLoadingViewControlller(files, [presenting, photos](const TrackLog& log) {
+        auto* loading = new TrackLogLoadingViewControlller(files, [presenting, photos](TrackLog log) {
             if (!presenting)
                 return;
             if (TrackLogSetupViewController* setup =
-                    TrackLogSetupViewController::create(photos, log.tracks, log.trackValueKeyPaths))
+                    TrackLogSetupViewController::create(photos, std::move(log.tracks), log.trackValueKeyPaths))
                 setup->present(presenting);
         });
         loading->present(presentingView);

@@ -75,10 +75,10 @@ TrackLogTrackDisplay::~TrackLogTrackDisplay()
         m_mapView->setDelegate(nullptr);
 }
 
-void TrackLogTrackDisplay::loadTrackPolylines(const std::vector<GPXTrack>& tracks)
+void TrackLogTrackDisplay::loadTrackPolylines(const std::shared_ptr<const std::vector<GPXTrack>>& tracks)
 {
     Q_ASSERT(Dispatch::isMainThread());
-    if (!m_mapView)
+    if (!m_mapView || !tracks)
         return;
     if (m_build)
         m_build->cancelled = true;
@@ -90,7 +90,7 @@ void TrackLogTrackDisplay::loadTrackPolylines(const std::vector<GPXTrack>& track
     auto build = std::make_shared<Build>();
     m_build = build;
     std::vector<const GPXSegment*> segments;
-    for (const GPXTrack& track : tracks)
+    for (const GPXTrack& track : *tracks)
         for (const GPXSegment& segment : track.segments)
             segments.push_back(&segment);
     if (segments.empty()) {
@@ -103,7 +103,8 @@ void TrackLogTrackDisplay::loadTrackPolylines(const std::vector<GPXTrack>& track
     auto added = std::make_shared<std::size_t>(0);
     auto finished = std::make_shared<std::vector<std::atomic<bool>>>(segments.size());
     QPointer<TrackLogTrackDisplay> weakSelf(this);
-    const std::shared_ptr<const std::vector<GPXTrack>> copy = std::make_shared<const std::vector<GPXTrack>>(tracks);
+    // The segments are read in the background from the log the sheet shares, never a copy of it.
+    const std::shared_ptr<const std::vector<GPXTrack>> copy = tracks;
     std::size_t index = 0;
     for (const GPXTrack& track : *copy) {
         for (const GPXSegment& segment : track.segments) {

@@ -32,7 +32,7 @@ public:
     const PinAnnotationPtr& trackPointAnnotation() const { return m_trackPointAnnotation; }
     TrackPointCalloutViewController* trackPointCalloutViewController() const { return m_callout.get(); }
 
-    void loadTrackPolylines(const std::vector<GPXTrack>& tracks);
+    void loadTrackPolylines(const std::shared_ptr<const std::vector<GPXTrack>>& tracks);
     // Follows the sheet's derived location: moves, adds or removes the photo pin.
     void setPhotoLocation(const std::optional<Coordinate>& location);
     void deselectAllAnnotations();

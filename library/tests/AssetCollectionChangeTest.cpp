@@ -7,6 +7,11 @@
 #include "platform/photos/PHKeywordChangeRequest.h"
 
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <atomic>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +169,61 @@ TEST(AssetCollectionChangeTest, KeywordTheFilterNamesRefetches)
     EXPECT_EQ(ratingObserver.calls.size(), 1u);
     EXPECT_EQ(filteredObserver.calls.size(), 1u);
     EXPECT_TRUE(plainObserver.calls.empty());
+}
+
+// Keeps every thread of the shared pool busy until released: work queued there meanwhile waits.
+class PoolBlocker {
+public:
+    PoolBlocker()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~PoolBlocker() { release(); }
+    void release()
+    {
+        m_release.release(m_threads - std::exchange(m_released, m_threads));
+    }
+
+private:
+    int m_threads = 0;
+    int m_released = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
+// Counts the changes handed to it, on the notification thread.
+struct CountingLibraryObserver : PHPhotoLibraryChangeObserver {
+    std::atomic<int> heard{0};
+    void photoLibraryDidChange(const PHChange&) override { ++heard; }
+};
+
+TEST(AssetCollectionChangeTest, AChangeRightAfterTheCollectionIsMadeReachesIt)
+{
+    // A busy pool (thumbnails being decoded) must not delay the collection's observation past the user's first
+    // change: the collection is registered before it reads its photos.
+    LibraryFixture fixture;
+    PoolBlocker busy;
+    CollectionAssetCollection album(fixture.album("Trip"), {}); // d a h b
+    RecordingObserver observer;
+    album.assetCollectionObservers().addObject(&observer);
+    auto later = std::make_shared<CountingLibraryObserver>(); // registered after the collection
+    fixture.library->registerChangeObserver(later);
+    ASSERT_TRUE(fixture.library->performChangesAndWait([&] { setFavorite(fixture.photo("h")); }));
+    // The change has been handed to every observer registered by now, before the pool runs anything again.
+    ASSERT_TRUE(waitUntil([&] { return later->heard.load() == 1; }));
+    busy.release();
+    ChangeSettler settler(fixture.library); // its main-queue step comes after the collection's
+    ASSERT_TRUE(settler.change([&] { setFavorite(fixture.photo("i")); }));
+    ASSERT_EQ(observer.calls.size(), 1u) << "the favourite reached the collection";
+    EXPECT_TRUE(observer.calls[0].hadDetails);
+    EXPECT_TRUE(album.asset(2)->isFavorite());
 }
 
 TEST(AssetCollectionChangeTest, ObservesOnlyWithFullAccessFromTheNextActivation)

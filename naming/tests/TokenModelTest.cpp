@@ -8,7 +8,7 @@
 #include "naming/AssetTextTokens.h"
 
 #include <QRegularExpression>
-#include <QThread>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,9 @@ TEST(TokenModel, ContextKeepsItsFieldsAndItsOwnMoment)
     auto running = std::make_shared<RunningContext>();
     const AssetContext first(fullPhoto(), QVariantMap{{QStringLiteral("k"), 1}}, 4, 9, 10, QStringLiteral("Trip"),
                              running);
-    QThread::msleep(3);
+    // The second one is made once the clock has moved on from the first one's moment.
+    while (QDateTime::currentDateTimeUtc() <= first.currentDate()) {
+    }
     const AssetContext second(fullPhoto(), std::nullopt, 5, 9, 10, std::nullopt, running);
     EXPECT_EQ(first.index(), 4);
     EXPECT_EQ(first.count(), 9);

@@ -13,7 +13,8 @@ bool isMainThread();
 void runOnMain(std::function<void()> fn);
 
 // Runs fn on the main thread and waits for it; runs inline when already on main. The main event loop must be
-// running (or about to run) for a call from another thread to return.
+// running (or about to run) for a call from another thread to return; once the application object is being
+// destroyed, such a call returns without running fn (DispatchExit.h).
 void runOnMainSync(std::function<void()> fn);
 
 // A call scheduled with runAfter. cancel() from the main thread guarantees the call does not run afterwards; from

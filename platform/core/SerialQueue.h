@@ -3,12 +3,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QObject;
-class QThread;
+class SerialQueueWorker;
 
 // A private serial queue: one worker thread runs the tasks one at a time in the order they were queued. The worker
 // runs a Qt event loop, so objects made on it may use queued signals and timers.
+//
+// The queues close with the application, in order: while its object is being destroyed (still there), every queue
+// runs the tasks queued so far, also those that its tasks queue on other queues, then its worker stops; calls that
+// wait for the main thread are dropped meanwhile (DispatchExit.h). No worker starts after that, nor for a queue made
+// when there is no application: async() then drops the task and sync() runs it on the caller.
 class SerialQueue {
 public:
     explicit SerialQueue(const QString& name);
@@ -23,9 +28,10 @@ public:
     void sync(std::function<void()> task);
     bool isCurrent() const;
     QString name() const { return name_; }
+    // Whether a worker takes tasks: false once the application has closed, or when it was made without one.
+    bool isRunning() const;
 
 private:
     QString name_;
-    QThread* thread_;
-    QObject* context_;   // lives on the worker; tasks are queued to it
+    std::shared_ptr<SerialQueueWorker> worker_;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/photos/internal/ImagePipeline.h"
 
+#include <QThreadPool>
+
 PHImageManager::PHImageManager() : m_pipeline(std::make_shared<PhotosInternal::ImagePipeline>()) { }
 
 PHImageManager::~PHImageManager() = default;
@@ -27,6 +29,11 @@ void PHImageManager::clearMemoryCache()
 {
     m_pipeline->cache.clear();
     m_pipeline->clearFullSize();
+}
+
+void PHImageManager::waitForDecodes()
+{
+    PhotosInternal::decodingPool().waitForDone();
 }
 
 void PHCachingImageManager::startCachingImages(const std::vector<PHAssetPtr>& assets, QSize targetSize,

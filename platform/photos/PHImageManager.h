@@ -66,6 +66,10 @@ public:
     qint64 memoryCacheCost() const;
     void clearMemoryCache();
 
+    // Waits until every decode and caching job of every image manager has ended, those queued included: after it,
+    // nothing lands in a memory cache until the next request. Their results for the main thread may still be queued.
+    static void waitForDecodes();
+
 protected:
     std::shared_ptr<PhotosInternal::ImagePipeline> m_pipeline;
 };

@@ -2,6 +2,10 @@
 #include "updatehelpers/common/VTPidfd.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -252,4 +256,41 @@ bool whenFolderChanges(const std::string& folder, const std::function<bool()>& c
     }
     close(watch);
     return held;
+}
+
+namespace {
+
+// Whether one of `holder`'s descriptors is a pidfd of `target` (its fdinfo names the process it refers to).
+bool holdsPidFDOf(pid_t holder, pid_t target) {
+    const std::string folder = "/proc/" + std::to_string(holder) + "/fdinfo";
+    DIR* entries = opendir(folder.c_str());
+    if (!entries)
+        return false;
+    const std::string line = "\nPid:\t" + std::to_string(target) + "\n";
+    bool found = false;
+    while (dirent* entry = readdir(entries)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream info(folder + "/" + entry->d_name);
+        const std::string text = "\n" + std::string(std::istreambuf_iterator<char>(info), {});
+        if (text.find(line) != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
+
+} // namespace
+
+bool whenWatchingProcess(pid_t holder, pid_t target, std::chrono::milliseconds limit) {
+    // The kernel tells nobody when a descriptor is opened: the holder's table is read again until it shows one.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!holdsPidFDOf(holder, target)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }

@@ -55,6 +55,10 @@ private:
     int releaseFd_ = -1;
 };
 
+// Waits until process `holder` holds a pidfd of process `target`: a termination watcher opens one as its wait
+// begins, so from then on the holder is waiting for the target's exit. True when it came; the limit only guards.
+bool whenWatchingProcess(pid_t holder, pid_t target, std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // Waits until the condition holds, asking it again whenever an entry of `folder` is created, written, moved or
 // removed (what a child process does when it writes a marker or a log there); true when it held. The limit only
 // guards against a wait that would never end.

@@ -188,8 +188,9 @@ void MainSidebarViewController::registerChangeObserver()
 void MainSidebarViewController::buildAndShow()
 {
     view();
-    MainSidebarItemList items = MainSidebarTree::buildTopLevelItems();
+    // Registered before the rows are read, so that a change committed after the read is heard.
     registerChangeObserver();
+    MainSidebarItemList items = MainSidebarTree::buildTopLevelItems();
     m_model->setTopLevelItems(std::move(items));
     m_outlineView->setRootIsDecorated(true);
     collectFetchResults();

@@ -1,6 +1,7 @@
 #include "viewer/tests/ViewerCommandsSupport.h"
 
 #include "platform/plist/PropertyList.h"
+#include "ui/drawing/CoordinateText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +33,13 @@ TEST_F(ViewerCommandsTest, CopyLocationPutsThePropertyListAndTheTextOnTheClipboa
     ASSERT_TRUE(send("copyLocation:"));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->text(), QStringLiteral("47.3769° N, 8.5417° E")) << "the first action photo's";
+    // The text is the label's (its process-long formatter follows the locale the program started in, which a
+    // shuffled run may have set elsewhere); the digits are the first action photo's.
+    QString label;
+    appendCoordinateText(47.376887, 8.541694, label);
+    EXPECT_EQ(data->text(), label) << "the first action photo's";
+    EXPECT_TRUE(label.startsWith(QStringLiteral("47")) && label.contains(QStringLiteral("3769° N, 8")))
+        << label.toStdString();
     const auto dictionary = PropertyList::fromData(data->data(coordinatesType));
     ASSERT_TRUE(dictionary);
     EXPECT_EQ(dictionary->toMap(),

@@ -1,11 +1,19 @@
 // The track-log sheets on screen: the first frame of the setup sheet's map with a million-point track and the
-// frames of panning it, and the geocoding sheet from OK to the library change for 10,000 photos (one undo step).
+// frames of panning it, the loading sheet reading three files of a million points in all, and from a click on the
+// setup sheet's OK to the library change for 10,000 photos (one undo step).
+#include "geotagging/bench/GPXBenchFile.h"
 #include "geotagging/views/TrackLogGeocodingViewController.h"
+#include "geotagging/views/TrackLogLoadingViewControlller.h"
+#include "geotagging/views/TrackLogSetupViewController.h"
+#include "geotagging/views/TrackLogTrackDisplay.h"
 
 #include "bench/support/BenchSummary.h"
 #include "library/PhotoLibraryManager.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/places/PlaceIndex.h"
+#include "platform/photos/PHChange.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHPhotosPreferences.h"
@@ -13,12 +21,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -102,10 +117,73 @@ void BM_TrackMap_MillionPoints(benchmark::State& state)
 }
 BENCHMARK(BM_TrackMap_MillionPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_TrackLogLoadingSheet_ThreeFilesMillionPoints(benchmark::State& state)
+{
+    const QList<QUrl> files = benchThreeGPXFiles();
+    if (!benchsummary::check(state, files.size() == 3, "the three generated GPX files could not be written"))
+        return;
+    std::vector<double> loads;
+    std::vector<double> frames;
+    bool delivered = true;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            MainWindow window;
+            auto* content = new QWidget;
+            window.setCentralWidget(content);
+            window.resize(640, 480);
+            window.show();
+            QApplication::processEvents();
+            std::optional<TrackLog> log;
+            auto* sheet = new TrackLogLoadingViewControlller(files, [&log](TrackLog read) { log = std::move(read); });
+            QElapsedTimer timer;
+            timer.start();
+            sheet->present(content);
+            // The sheet while the files are read: each turn of the main loop draws its window, and a frame is the
+            // time from one turn's start to the next one's end.
+            QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
+            qint64 turn = timer.nsecsElapsed();
+            while (!log && timer.elapsed() < 120'000) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                QWidget* shown = QApplication::activeModalWidget();
+                (shown ? shown : &window)->render(&frame);
+                const qint64 now = timer.nsecsElapsed();
+                frames.push_back(double(now - turn) / 1e9);
+                turn = now;
+            }
+            loads.push_back(double(timer.nsecsElapsed()) / 1e9);
+            long long points = 0;
+            if (log)
+                for (const GPXTrack& track : log->tracks)
+                    for (const GPXSegment& segment : track.segments)
+                        points += (long long)segment.points.size();
+            delivered = delivered && log && points == 1'000'000 && log->tracks.size() == 3
+                && log->unreadableFiles.isEmpty();
+            QApplication::processEvents();
+        }
+    }
+    if (!benchsummary::check(state, delivered, "the sheet did not deliver the three files' million points"))
+        return;
+    const benchsummary::Spread load = benchsummary::spread(loads);
+    if (!benchsummary::checkRounds(state, load, 3))
+        return;
+    // Responsive: nineteen frames in twenty within the goal; the range shows the longest.
+    const benchsummary::Spread frame = benchsummary::spread(frames);
+    std::sort(frames.begin(), frames.end());
+    const double p95 = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
+    benchsummary::addRow({"Loading sheet: three GPX files of 1,000,000 points in all read in the background",
+                          benchsummary::formatSpread(load, 1e3, "ms"), "≤ 4 s", "", "", load.median <= 4});
+    benchsummary::addRow({"Loading sheet: its frames while the files are read (95th percentile; median and range)",
+                          QStringLiteral("%1 ms; ").arg(p95 * 1e3, 0, 'f', 1).toStdString()
+                              + benchsummary::formatSpread(frame, 1e3, "ms"),
+                          "≤ 16 ms", "", "", p95 <= 0.016});
+}
+BENCHMARK(BM_TrackLogLoadingSheet_ThreeFilesMillionPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 struct Library {
     QTemporaryDir dir;
     QString error;
     AssetList photos;
+    QHash<QString, int> index; // photo → its place in the walk's hours
 
     Library()
     {
@@ -125,6 +203,8 @@ struct Library {
         if (!builder.commit(&error))
             return;
         photos = PhotoLibraryManager::fetchAssetsByLocalIdentifier(identifiers);
+        for (int i = 0; i < identifiers.size(); ++i)
+            index.insert(identifiers[i], i);
     }
 };
 
@@ -148,12 +228,43 @@ std::vector<GPXTrack> walkOverThePhotos()
     return {std::move(track)};
 }
 
+// Hears the library's change of one photo, on the library's notification thread, and wakes the main thread.
+class ChangeHeard : public PHPhotoLibraryChangeObserver {
+public:
+    explicit ChangeHeard(PHAssetPtr photo) : m_photo(std::move(photo)) { }
+    void photoLibraryDidChange(const PHChange& change) override
+    {
+        const auto details = change.changeDetailsForObject(m_photo);
+        if (!details || !details->objectAfterChanges() || m_heard.load())
+            return;
+        m_at = std::chrono::steady_clock::now();
+        m_heard = true;
+        Dispatch::runOnMain([] { });
+    }
+    bool heard() const { return m_heard.load(); }
+    std::chrono::steady_clock::time_point at() const { return m_at; }
+
+private:
+    PHAssetPtr m_photo;
+    std::atomic<bool> m_heard{false};
+    std::chrono::steady_clock::time_point m_at;
+};
+
+// Waits on the main event loop, without spinning, until the change was heard; a minute's guard only.
+bool waitUntilHeard(const ChangeHeard& heard)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!heard.heard() && guard.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return heard.heard();
+}
+
 void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
 {
     static Library library;
     if (!benchsummary::check(state, library.photos.size() == 10'000, "no library of 10,000 photos: " + library.error.toStdString()))
         return;
-    const std::vector<GPXTrack> tracks = walkOverThePhotos();
     const GPXValueKeySet keys{GPXValueKey::Latitude, GPXValueKey::Longitude};
     std::vector<double> rounds;
     bool allLocated = true;
@@ -168,39 +279,50 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
             // Each round places the photos somewhere new (another offset), from their refetched state.
             const AssetList photos = PhotoLibraryManager::refetchAssets(library.photos);
             const double offset = 2.0 * round;
-            QElapsedTimer timer;
-            timer.start();
+            // The setup sheet as the user leaves it: the track drawn, the derived location shown, OK enabled, and
+            // the bundled places the sheet reads on opening (for the place names the change writes) read: a user
+            // looks at the pin on the track for longer than that takes.
+            TrackLogSetupViewController* setup = TrackLogSetupViewController::create(photos, walkOverThePhotos(), keys);
+            setup->present(content);
+            setup->setTimeOffset(offset);
+            auto* sheet = window.findChild<QDialog*>(QStringLiteral("TrackLogSetupSheet"));
+            QPushButton* ok = sheet ? sheet->findChild<QPushButton*>(QStringLiteral("okButton")) : nullptr;
+            QElapsedTimer ready;
+            ready.start();
+            while (ok && !(ok->isEnabled() && !setup->isGeocoding() && !setup->trackDisplay()->trackPolylines().empty())
+                   && ready.elapsed() < 60'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            (void)PlaceIndex::shared();
+            if (!benchsummary::check(state, ok && ok->isEnabled(), "the setup sheet did not enable OK"))
+                return;
+            // One commit writes every photo: hearing one photo's change is hearing the whole change.
+            auto heard = std::make_shared<ChangeHeard>(photos.back());
+            PhotoLibraryManager::photoLibrary()->registerChangeObserver(heard);
             TrackLogGeocodingViewController::alertRunner() = [](const Alert&) { return 1; };
-            TrackLogGeocodingViewController* sheet =
-                TrackLogGeocodingViewController::create(photos, tracks, keys, offset);
-            sheet->present(content);
-            // Until the library reports the change: every photo has the location of its moment.
-            const PHAssetPtr last = photos.back();
-            bool done = false;
-            while (!done && timer.elapsed() < 60'000) {
-                QApplication::processEvents(QEventLoop::AllEvents, 1);
-                const AssetList now = PhotoLibraryManager::refetchAssets({last});
-                done = !now.empty() && now.front()->location()
-                    && std::abs(now.front()->location()->latitude - (47 + (3 * 9'999 + 10 + offset) / 2 * 1e-5)) < 1e-6;
+            const auto start = std::chrono::steady_clock::now();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            const bool changed = waitUntilHeard(*heard);
+            PhotoLibraryManager::photoLibrary()->unregisterChangeObserver(heard.get());
+            rounds.push_back(std::chrono::duration<double>(heard->at() - start).count());
+            // Every photo has the location of its moment.
+            const AssetList now = PhotoLibraryManager::refetchAssets(library.photos);
+            allLocated = allLocated && changed && now.size() == photos.size();
+            for (const PHAssetPtr& photo : now) {
+                const double i = double(library.index.value(photo->localIdentifier(), -1));
+                allLocated = allLocated && i >= 0 && photo->location()
+                    && std::abs(photo->location()->latitude - (47 + (3 * i + 10 + offset) / 2 * 1e-5)) < 1e-6;
             }
-            rounds.push_back(double(timer.nsecsElapsed()) / 1e9);
-            for (const PHAssetPtr& photo : PhotoLibraryManager::refetchAssets(library.photos))
-                allLocated = allLocated && photo->location().has_value();
             // One step: undoing it once leaves nothing to undo, and takes every location away again.
             UndoManager* undo = window.undoManager();
             QApplication::processEvents();
             oneStep = oneStep && undo->canUndo() && undo->undoActionName() == QStringLiteral("Set Location");
+            auto cleared = std::make_shared<ChangeHeard>(photos.back());
+            PhotoLibraryManager::photoLibrary()->registerChangeObserver(cleared);
             undo->undo();
-            oneStep = oneStep && !undo->canUndo();
-            QElapsedTimer undoTimer;
-            undoTimer.start();
-            bool cleared = false;
-            while (!cleared && undoTimer.elapsed() < 60'000) {
-                QApplication::processEvents(QEventLoop::AllEvents, 1);
-                const AssetList now = PhotoLibraryManager::refetchAssets({last});
-                cleared = !now.empty() && !now.front()->location();
-            }
-            oneStep = oneStep && cleared;
+            oneStep = oneStep && !undo->canUndo() && waitUntilHeard(*cleared);
+            PhotoLibraryManager::photoLibrary()->unregisterChangeObserver(cleared.get());
+            const AssetList after = PhotoLibraryManager::refetchAssets({photos.back()});
+            oneStep = oneStep && !after.empty() && !after.front()->location();
         }
     }
     TrackLogGeocodingViewController::alertRunner() = runModalAlert;

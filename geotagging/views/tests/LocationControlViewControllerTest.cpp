@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "platform/core/Dispatch.h"
+#include "platform/maps/places/LocalSearch.h"
 #include "platform/maps/places/PlaceIndex.h"
 #include "platform/testing/MouseDrag.h"
 
@@ -361,6 +363,79 @@ TEST(LocationControlViewControllerTest, TypingSearchesPlacesAndReturnCentresTheM
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), paris->coordinate, 1e-6));
     EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), paris->coordinate, 1e-6)) << "the target moves there";
     EXPECT_EQ(search->searchString(), QStringLiteral("Par"));
+}
+
+// Holds back the searches the pane starts, so that the test runs them and lets their answers reach the pane in an
+// order of its own.
+struct HeldSearches {
+    std::vector<std::function<void()>> searches;
+    HeldSearches()
+    {
+        LocalSearch::setRunner([this](std::function<void()> search) { searches.push_back(std::move(search)); });
+    }
+    ~HeldSearches() { LocalSearch::setRunner({}); }
+    // Lets the answers on their way reach the pane: a call queued after them runs after them.
+    static void deliver()
+    {
+        bool delivered = false;
+        Dispatch::runOnMain([&delivered] { delivered = true; });
+        EXPECT_TRUE(pumpUntil([&] { return delivered; }));
+    }
+    void answer(size_t index)
+    {
+        ASSERT_LT(index, searches.size());
+        searches[index]();
+        deliver();
+    }
+};
+
+QStringList namesShown(MapSearchWindowController* search)
+{
+    QStringList names;
+    QAbstractItemModel* rows = search->window()->tableView()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names << rows->index(row, 0).data().toString();
+    return names;
+}
+
+TEST(LocationControlViewControllerTest, AnOlderSearchAnsweringLateNeverReplacesANewerOne)
+{
+    ShownLocationPane shown;
+    shown.map()->setCenterCoordinate({47, 5}, false);
+    shown.map()->setZoomLevel(3, false);
+    auto* field = shown.find<MapSearchField>("searchField");
+    MapSearchWindowController* search = shown.pane->mapSearchWindowController();
+    field->setFocus();
+    HeldSearches held;
+    QTest::keyClicks(field, QStringLiteral("Zu"));
+    ASSERT_EQ(held.searches.size(), 2u);
+    // The "Zu" search finds Zurich at once, but its answer reaches the main thread only after the user typed on.
+    held.searches[1]();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("Par"));
+    // Z, Zu, Z, then P, Pa, Par: an empty field starts no search.
+    ASSERT_EQ(held.searches.size(), 6u);
+    held.deliver();
+    EXPECT_FALSE(search->response()) << "the answer for \"Zu\" came after \"Par\" was typed";
+    EXPECT_FALSE(search->isPopupVisible());
+
+    held.answer(5);
+    ASSERT_TRUE(search->isPopupVisible());
+    const QStringList newest = namesShown(search);
+    ASSERT_TRUE(newest.contains(QStringLiteral("Paris"))) << newest.join(", ").toStdString();
+    ASSERT_FALSE(newest.contains(QStringLiteral("Zurich")));
+
+    // The older searches answer after the newest.
+    for (size_t older : {0, 4, 2, 3})
+        held.answer(older);
+    EXPECT_EQ(namesShown(search), newest) << "the list still shows the newest search's places";
+    ASSERT_TRUE(search->response() && search->response()->results);
+    EXPECT_EQ(search->response()->results->size(), size_t(newest.size()));
+    EXPECT_TRUE(search->isPopupVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Par"));
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(field->text(), newest.front()) << "choosing reads the newest places";
 }
 
 TEST(LocationControlViewControllerTest, KeyboardNavigationOfTheResults)

@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 #include "bench/support/BenchSummary.h"
 
@@ -458,8 +459,10 @@ BENCHMARK(BM_List_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
 
 // Memory after showing 100,000 photos, scrolling through them and selecting all, beyond what the collection's own
 // fetch result holds. The allocator's blocks in use count both its small and its mapped ones (uordblks + hblkhd). Two
-// figures: the process's (heap and resident set, both picture caches in), and the grid's own (measured again once
-// both picture caches are emptied: they are bounded in bytes, not per photo).
+// figures: the process's (heap and resident set, both picture caches in), and the grid's own per photo: measured
+// from the grid already shown empty (its window's backing store, one picture of the window whatever the photos, is
+// not a cost per photo), and once both picture caches and their caching are emptied (they are bounded in bytes, not
+// per photo).
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -479,6 +482,9 @@ double residentBytes()
 
 void BM_Grid_MemoryPerPhoto(benchmark::State& state)
 {
+    // Each round shows the photos in a new grid; the figures are the rounds' medians.
+    std::vector<double> perPhotoRounds, processRounds, windowRounds, thumbnailRounds, sharedRounds, residentRounds,
+        residentBeforeRounds;
     for (auto _ : state) {
         auto collection = libraryCollection();
         // Every photo object the fetch result can make is made first: those belong to the fetch result.
@@ -497,6 +503,17 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         controller.view()->resize(kViewport);
         controller.headerDidChangeZoom(kZoom);
         controller.view()->show();
+        // Painted once while empty, so its backing store is in the baseline.
+        QElapsedTimer exposing;
+        exposing.start();
+        const auto exposed = [&] { return controller.view()->windowHandle() && controller.view()->windowHandle()->isExposed(); };
+        while (!exposed() && exposing.elapsed() < 30000)
+            pump();
+        const bool shownOnScreen = exposed();
+        controller.view()->repaint();
+        pump();
+        malloc_trim(0);
+        const size_t shownEmpty = heapInUse();
         controller.setAssetCollection(collection);
         pump();
         QScrollBar* bar = controller.collectionView()->verticalScrollBar();
@@ -512,45 +529,62 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         const double thumbnails = double(controller.thumbnails()->cachedBytes());
         const double shared = double(images.memoryCacheCost());
         // The grid's own: the same heap once both picture caches hold nothing. The grid is hidden first, so it asks
-        // for no pictures again, and decodes still under way are let land and cleared away.
+        // for no pictures again; its requests and the caching are cancelled, the decodes under way are waited for
+        // (they fill the shared cache from their own threads), their results let land, and both caches emptied.
         controller.view()->hide();
-        QElapsedTimer emptying;
-        emptying.start();
-        for (int quiet = 0; quiet < 3 && emptying.elapsed() < 10000;) {
+        for (int round = 0; round < 3; ++round) {
+            controller.thumbnails()->clear();
+            images.stopCachingImagesForAllAssets();
+            PHImageManager::waitForDecodes();
+            pump();
             controller.thumbnails()->clear();
             images.clearMemoryCache();
-            pump();
-            quiet = controller.thumbnails()->cachedBytes() == 0 && images.memoryCacheCost() == 0 ? quiet + 1 : 0;
         }
         malloc_trim(0);
-        const double own = double(heapInUse()) - double(before);
+        const double own = double(heapInUse()) - double(shownEmpty);
+        const double window = double(shownEmpty) - double(before);
         const int photos = collection->count();
         const auto selected = collection->selectionIndexes();
         const bool emptied = controller.thumbnails()->cachedBytes() == 0 && images.memoryCacheCost() == 0;
         controller.setAssetCollection(nullptr);
-        if (!benchsummary::check(state, photos == 100000, "the collection holds " + std::to_string(photos)
+        if (!benchsummary::check(state, shownOnScreen, "the grid's window was never shown")
+            || !benchsummary::check(state, photos == 100000, "the collection holds " + std::to_string(photos)
                                                                + " photos, not 100,000")
             || !benchsummary::check(state, selected && selected->count() == photos, "select all did not select every photo")
             || !benchsummary::check(state, arrived > 0 && thumbnails > 0, "no thumbnail arrived while scrolling")
             || !benchsummary::check(state, emptied, "the picture caches did not empty")
-            || !benchsummary::check(state, own >= 0, "the heap ended below its start: the baseline moved"))
+            || !benchsummary::check(state, own >= 0, "the heap ended below the empty grid's: the baseline moved"))
             return;
-        const double perPhoto = own / photos;
-        state.counters["bytes_per_photo"] = perPhoto;
-        state.counters["thumbnail_cache_MB"] = thumbnails / 1e6;
-        state.counters["shared_cache_MB"] = shared / 1e6;
-        char text[320];
-        std::snprintf(text, sizeof text, "%.0f bytes (%.1f MB for 100,000 photos)", perPhoto, own / 1e6);
-        benchsummary::addRow({"Grid: its own heap beyond the fetch result, per photo, measured with the grid's "
-                              "thumbnails and the shared image cache emptied",
-                              text, "≤ 100 bytes", "", "", perPhoto <= 100});
-        std::snprintf(text, sizeof text, "%.1f MB heap beyond the fetch result (of it: the grid's thumbnails %.1f MB, "
-                      "the shared image cache %.1f MB); resident set %.0f MB (%.0f MB before the grid)",
-                      process / 1e6, thumbnails / 1e6, shared / 1e6, resident / 1e6, residentBefore / 1e6);
-        benchsummary::addRow({"Grid: the process's memory after showing 100,000 photos, scrolling and selecting all, "
-                              "nothing excluded", text});
+        perPhotoRounds.push_back(own / photos);
+        processRounds.push_back(process);
+        windowRounds.push_back(window);
+        thumbnailRounds.push_back(thumbnails);
+        sharedRounds.push_back(shared);
+        residentRounds.push_back(resident);
+        residentBeforeRounds.push_back(residentBefore);
     }
+    const auto perPhoto = benchsummary::spread(perPhotoRounds);
+    if (!benchsummary::checkRounds(state, perPhoto, 3))
+        return;
+    auto median = [](const std::vector<double>& values) { return benchsummary::spread(values).median; };
+    state.counters["bytes_per_photo"] = perPhoto.median;
+    state.counters["thumbnail_cache_MB"] = median(thumbnailRounds) / 1e6;
+    state.counters["shared_cache_MB"] = median(sharedRounds) / 1e6;
+    benchsummary::addRow({"Grid: its own heap per photo, beyond the fetch result and the grid shown empty (its "
+                          "window's backing store), measured with the grid's thumbnails, the shared image cache "
+                          "and its caching emptied",
+                          benchsummary::formatSpread(perPhoto, 1, "bytes"), "≤ 100 bytes", "", "",
+                          perPhoto.median <= 100});
+    char text[400];
+    std::snprintf(text, sizeof text, "%.1f MB heap beyond the fetch result (of it: the grid shown empty %.1f MB, "
+                  "the grid's thumbnails %.1f MB, the shared image cache %.1f MB); resident set %.0f MB (%.0f MB "
+                  "before the grid); medians of %zu rounds",
+                  median(processRounds) / 1e6, median(windowRounds) / 1e6, median(thumbnailRounds) / 1e6,
+                  median(sharedRounds) / 1e6, median(residentRounds) / 1e6, median(residentBeforeRounds) / 1e6,
+                  perPhoto.count);
+    benchsummary::addRow({"Grid: the process's memory after showing 100,000 photos, scrolling and selecting all, "
+                          "nothing excluded", text});
 }
-BENCHMARK(BM_Grid_MemoryPerPhoto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Grid_MemoryPerPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

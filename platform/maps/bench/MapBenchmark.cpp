@@ -1,6 +1,7 @@
 // The map with 1,000 photo pins in a 900 × 300 view: laying the pins out and drawing a frame; a frame while panning
 // and zooming; and one keystroke of a place search over the bundled places.
 #include "platform/maps/MapView.h"
+#include "platform/maps/bench/MapFrameChecks.h"
 #include "platform/maps/places/PlaceIndex.h"
 
 #include "bench/support/BenchSummary.h"
@@ -46,29 +47,14 @@ struct Map {
             frame();
         } while (!showsLand() && waited.elapsed() < 20000);
     }
-    bool showsLand() const
-    {
-        int land = 0;
-        for (int y = 0; y < image.height(); y += 4) {
-            for (int x = 0; x < image.width(); x += 4)
-                land += image.pixel(x, y) == qRgb(0xf2, 0xef, 0xe9);
-        }
-        return land > 2000;
-    }
+    bool showsLand() const { return landSamples(image) > 2000; }
     void frame() { view.render(&image); }
     // Whether the frame shows red pin heads where the pins are: the work really drew them.
     bool showsPins()
     {
-        int red = 0;
-        for (int y = 0; y < image.height(); y += 2) {
-            for (int x = 0; x < image.width(); x += 2) {
-                const QColor c = image.pixelColor(x, y);
-                red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        }
         if (qEnvironmentVariableIsSet("MORVANE_BENCH_SAVE"))
             image.save(qEnvironmentVariable("MORVANE_BENCH_SAVE"));
-        return red > 500;
+        return redPinSamples(image) > 500;
     }
 };
 

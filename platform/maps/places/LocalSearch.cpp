@@ -5,6 +5,22 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+LocalSearch::Runner& heldRunner()
+{
+    static LocalSearch::Runner runner;
+    return runner;
+}
+
+} // namespace
+
+void LocalSearch::setRunner(Runner runner)
+{
+    Q_ASSERT(Dispatch::isMainThread());
+    heldRunner() = std::move(runner);
+}
+
 LocalSearch::LocalSearch(QString naturalLanguageQuery, std::optional<CoordinateRegion> region)
     : m_query(std::move(naturalLanguageQuery))
     , m_region(region)
@@ -37,19 +53,23 @@ void LocalSearch::start(Completion completion)
         return;
     m_started = true;
     m_state->searching = true;
-    Dispatch::runOnGlobal(
-        [state = m_state, query = m_query, region = m_region, completion = std::move(completion)] {
-            auto items = std::make_shared<std::optional<std::vector<Placemark>>>();
-            auto error = std::make_shared<std::optional<LocalSearchError>>();
+    auto search = [state = m_state, query = m_query, region = m_region, completion = std::move(completion)] {
+        auto items = std::make_shared<std::optional<std::vector<Placemark>>>();
+        auto error = std::make_shared<std::optional<LocalSearchError>>();
+        if (!state->cancelled)
+            run(query, region, *items, *error);
+        // Cancelling is a main-thread act, checked here on the main thread: a cancelled search never answers, also
+        // when its answer was already on its way.
+        Dispatch::runOnMain([state, items, error, completion] {
+            state->searching = false;
             if (!state->cancelled)
-                run(query, region, *items, *error);
-            Dispatch::runOnMain([state, items, error, completion] {
-                state->searching = false;
-                if (!state->cancelled)
-                    completion(std::move(*items), std::move(*error));
-            });
-        },
-        Dispatch::Priority::UserInitiated);
+                completion(std::move(*items), std::move(*error));
+        });
+    };
+    if (const Runner& held = heldRunner())
+        held(std::move(search));
+    else
+        Dispatch::runOnGlobal(std::move(search), Dispatch::Priority::UserInitiated);
 }
 
 void LocalSearch::cancel()

@@ -40,6 +40,11 @@ public:
     static void run(const QString& query, const std::optional<CoordinateRegion>& region,
                     std::optional<std::vector<Placemark>>& mapItems, std::optional<LocalSearchError>& error);
 
+    // Where started searches run: the global queue, unless a test holds them back to answer them in an order of its
+    // own (main thread only; an empty runner restores the queue). A held search still answers on the main thread.
+    using Runner = std::function<void(std::function<void()> search)>;
+    static void setRunner(Runner runner);
+
 private:
     struct State {
         std::atomic<bool> cancelled{false};

@@ -75,14 +75,30 @@ TEST_F(MapViewTest, PointsAndCoordinatesConvertBothWays)
     EXPECT_LT(map.convertCoordinate({49, 2}).y(), 200);
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 TEST_F(MapViewTest, KeepsItsCameraWhenFirstShown)
 {
     MapView other;
+    auto* library = other.findChild<Marble::MarbleWidget*>();
+    ASSERT_TRUE(library);
+    PaintCounter frames;
+    library->installEventFilter(&frames);
     other.resize(500, 300);
     other.show();
     other.setCenterCoordinate({48, 6.5}, false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    QTest::qWait(100);
+    // The map library has laid itself out and drawn its first frame, where it would move its own view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.paints > 0; }, 10000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_NEAR(other.centerCoordinate().latitude, 48, 1e-9);
     EXPECT_NEAR(other.centerCoordinate().longitude, 6.5, 1e-9);
 }

@@ -2,10 +2,13 @@
 #include "platform/maps/places/PlaceIndex.h"
 #include "platform/maps/places/TextFolding.h"
 
+#include "platform/core/Dispatch.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +141,12 @@ TEST(LocalSearchTest, CompletesOnTheMainThreadAndNotAfterCancel)
     bool afterDone = false;
     after.start([&](auto, auto) { afterDone = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return afterDone; }, 10000));
-    QTest::qWait(50);
+    // The cancelled search's background part has run and queued its main-thread part; the main thread runs those
+    // in order, so once a later one has run, so has the cancelled one's.
+    QThreadPool::globalInstance()->waitForDone();
+    bool settled = false;
+    Dispatch::runOnMain([&] { settled = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settled; }, 10000));
     EXPECT_FALSE(late);
 }
 

@@ -10,7 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+class QThreadPool;
+
 namespace PhotosInternal {
+
+// The one pool every image manager decodes on.
+QThreadPool& decodingPool();
 
 // The work behind an image manager: planning which rendition serves a request, reading it from memory, disk or
 // the original, and delivering results.

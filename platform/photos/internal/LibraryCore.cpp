@@ -16,9 +16,6 @@
 #include <QJsonObject>
 #include <QUuid>
 
-#include <algorithm>
-#include <array>
-
 namespace PhotosInternal {
 
 namespace {
@@ -37,31 +34,57 @@ std::optional<qint64> dateToColumn(const std::optional<QDateTime>& date)
     return date->toMSecsSinceEpoch();
 }
 
+// Compact JSON written by hand: a large location change writes an address and the place names for every photo, and
+// a JSON document per value cost as much as the database's own work. Read back with the JSON reader.
+void appendJsonString(QString& out, const QString& text)
+{
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 QString addressToJson(const std::optional<PHPostalAddress>& address)
 {
     if (!address)
         return {};
-    // Photos added together mostly come from a few places: each thread keeps the texts of the last addresses it made.
-    struct Made {
-        PHPostalAddress address;
-        QString json;
-    };
-    thread_local std::array<Made, 32> recent;
-    thread_local size_t made = 0;
-    const size_t kept = std::min(made, recent.size());
-    for (size_t i = 0; i < kept; ++i)
-        if (recent[i].address == *address)
-            return recent[i].json;
-    QJsonObject object{{"street", address->street},
-                       {"subLocality", address->subLocality},
-                       {"city", address->city},
-                       {"subAdministrativeArea", address->subAdministrativeArea},
-                       {"state", address->state},
-                       {"postalCode", address->postalCode},
-                       {"country", address->country},
-                       {"isoCountryCode", address->isoCountryCode}};
-    QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    recent[made++ % recent.size()] = {*address, json};
+    const std::pair<const char*, const QString*> fields[] = {
+        {"street", &address->street},       {"subLocality", &address->subLocality},
+        {"city", &address->city},           {"subAdministrativeArea", &address->subAdministrativeArea},
+        {"state", &address->state},         {"postalCode", &address->postalCode},
+        {"country", &address->country},     {"isoCountryCode", &address->isoCountryCode}};
+    QString json;
+    json.reserve(160);
+    json += QLatin1Char('{');
+    for (const auto& [key, value] : fields) {
+        if (json.size() > 1)
+            json += QLatin1Char(',');
+        json += QLatin1Char('"') + QLatin1String(key) + QLatin1String("\":");
+        appendJsonString(json, *value);
+    }
+    json += QLatin1Char('}');
     return json;
 }
 
@@ -86,7 +109,14 @@ QString namesToJson(const std::optional<QStringList>& names)
 {
     if (!names)
         return {};
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*names)).toJson(QJsonDocument::Compact));
+    QString json(QLatin1Char('['));
+    for (const QString& name : *names) {
+        if (json.size() > 1)
+            json += QLatin1Char(',');
+        appendJsonString(json, name);
+    }
+    json += QLatin1Char(']');
+    return json;
 }
 
 std::optional<QStringList> namesFromJson(const std::optional<QString>& text)
@@ -212,7 +242,8 @@ bool LibraryCore::initialise(bool create, QString* error)
     if (create) {
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
-            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql);
+            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql)
+            && db->execute(kForeignIndexSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };
@@ -256,6 +287,7 @@ bool LibraryCore::initialise(bool create, QString* error)
             return fail(PHStrings::libraryUnreadable(m_bundlePath, upgradeError));
         // Libraries made before changes were recorded get the record table; older programs leave it alone.
         db->execute(kChangeJournalSql);
+        db->execute(kForeignIndexSql);
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());

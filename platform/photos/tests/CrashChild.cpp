@@ -9,7 +9,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QSemaphore>
 
 #include <cstdio>
 
@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     library->setTransactionHookForTesting([] {
         std::fputs("inside\n", stdout);
         std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
+        QSemaphore never; // held here until the parent kills the process
+        never.acquire();
     });
     library->performChangesAndWait([&] {
         for (const auto& asset : PHAsset::fetchAssets(PHFetchOptions(library)))

@@ -1,3 +1,6 @@
+#include "platform/photos/PHAsset.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/internal/Sql.h"
@@ -106,6 +109,39 @@ TEST_F(PHPhotoLibraryTest, BuilderKeepsEveryMetadataField)
     EXPECT_EQ(asset->extendedProperties().iso, 200);
     ASSERT_TRUE(asset->timeZone());
     EXPECT_EQ(asset->timeZone()->id(), "Europe/Paris");
+}
+
+TEST_F(PHPhotoLibraryTest, PlaceNamesAndAddressesKeepEveryCharacter)
+{
+    auto library = PHPhotoLibrary::create(libraryPath());
+    ASSERT_TRUE(library);
+    const QString odd[] = {QStringLiteral("Zürich"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash"),
+                           QStringLiteral("line\nbreak\ttab\r"), QString(QChar(0x01)) + QChar(0x1f),
+                           QStringLiteral("東京 🗼"), QString()};
+    PHAssetRecord record;
+    record.reverseLocation.isValid = true;
+    record.reverseLocation.placeNames = QStringList(std::begin(odd), std::end(odd));
+    PHPostalAddress address;
+    address.street = odd[1];
+    address.city = odd[0];
+    address.state = odd[2];
+    address.postalCode = odd[3];
+    address.country = odd[4];
+    address.isoCountryCode = odd[5];
+    record.reverseLocation.postalAddress = address;
+    PHLibraryBuilder builder(library);
+    const PHAssetPtr added = builder.addAsset(record);
+    ASSERT_TRUE(added && builder.commit());
+
+    const PHAssetPtr read = PHAsset::fetchAssets({added->localIdentifier()}, PHFetchOptions(library)).firstObject();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->reverseLocation().placeNames, record.reverseLocation.placeNames);
+    ASSERT_TRUE(read->reverseLocation().postalAddress);
+    const PHPostalAddress back = *read->reverseLocation().postalAddress;
+    EXPECT_EQ(QStringList({back.street, back.subLocality, back.city, back.subAdministrativeArea, back.state,
+                           back.postalCode, back.country, back.isoCountryCode}),
+              QStringList({address.street, address.subLocality, address.city, address.subAdministrativeArea,
+                           address.state, address.postalCode, address.country, address.isoCountryCode}));
 }
 
 TEST_F(PHPhotoLibraryTest, BuilderWithoutCommitChangesNothing)

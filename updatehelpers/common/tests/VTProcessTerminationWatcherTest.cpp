@@ -60,7 +60,8 @@ TEST(VTProcessTerminationWatcher, ProcessQuittingDuringTheWaitEndsIt) {
     ParkedProcess child;
     VTProcessTerminationWatcher watcher(child.pid());
     std::thread releaser([&] {
-        usleep(100000);
+        // Released once the watcher's wait has begun (it holds the child's pidfd then).
+        EXPECT_TRUE(whenWatchingProcess(getpid(), child.pid()));
         child.release();
     });
     const auto start = Clock::now();

@@ -100,7 +100,8 @@ TEST(VTRelaunchTool, WaitsWhileTheParentRuns) {
     BackgroundProgram tool(kTool, {std::to_string(parent.pid()), oldApp, newApp, "0"});
 
     EXPECT_TRUE(tool.waitForStandardError("Starting with"));
-    usleep(150000);
+    // The tool is in its wait for the parent: it goes no further until the parent has gone.
+    ASSERT_TRUE(whenWatchingProcess(tool.pid(), parent.pid()));
     EXPECT_TRUE(tool.isRunning());
     EXPECT_EQ(bundleVersion(oldApp), "1");
 
