@@ -308,6 +308,18 @@ void PhotoGridCollectionView::setSelection(const QRect& rect, QItemSelectionMode
 {
     if (!m_layout || !m_model || !selectionModel())
         return;
+    // The item view gives a click, and an extension from the anchor (Shift with a click or an arrow), as a rectangle
+    // from the anchor's cell to the target's. Extending takes every photo between the two in reading order; only a
+    // band dragged from empty space takes the photos it covers.
+    if (!m_pointer->isRubberBanding()) {
+        const std::optional<int> anchor = m_layout->indexAt(QPointF(rect.left(), contentY(rect.top())));
+        const std::optional<int> target = m_layout->indexAt(QPointF(rect.right(), contentY(rect.bottom())));
+        if (anchor && target) {
+            const auto [first, last] = std::minmax(*anchor, *target);
+            selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), command);
+            return;
+        }
+    }
     const QRectF band = QRectF(rect.normalized()).translated(0, verticalOffset());
     QItemSelection selection;
     if (const auto range = m_layout->indexRangeInRect(band.adjusted(0, 0, 0, 1))) {

@@ -95,10 +95,7 @@ void JourneyDriver::closeWindow(QWidget* closed)
     if (!closed)
         return;
     closed->close();
-    if (window() && QApplication::activeWindow() != window()) {
-        window()->activateWindow();
-        waitUntil([this] { return QApplication::activeWindow() == window(); });
-    }
+    activateLikeTheWindowManager();
 }
 
 bool JourneyDriver::isShown(const QString& objectName) const
@@ -167,11 +164,23 @@ QString JourneyDriver::headerTitle()
     return label ? label->text() : QString();
 }
 
+void JourneyDriver::activateLikeTheWindowManager()
+{
+    // A window manager activates the window below when the active one goes (a sheet that ended); without one
+    // (offscreen, a bare virtual display) the hidden window would keep the keys.
+    QWidget* active = QApplication::activeWindow();
+    if (!window() || (active && active->isVisible()))
+        return;
+    window()->activateWindow();
+    waitUntil([this] { return QApplication::activeWindow() == window(); });
+}
+
 void JourneyDriver::click(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers, Qt::MouseButton button)
 {
     if (!widget)
         return;
     pumpEvents();
+    activateLikeTheWindowManager();
     if (button == Qt::RightButton) {
         QTest::mousePress(widget, button, modifiers, at);
         QTest::mouseRelease(widget, button, modifiers, at);
@@ -287,6 +296,7 @@ void JourneyDriver::key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modi
     // A user's key comes after the event loop has turned since their last action (the viewer hears of a new
     // selection on the next turn).
     pumpEvents();
+    activateLikeTheWindowManager();
     if (widget)
         QTest::keyClick(widget, key, modifiers);
 }
@@ -294,14 +304,28 @@ void JourneyDriver::key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modi
 void JourneyDriver::command(QWidget* widget, const QByteArray& selector, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     waitForChanges();
+    if (!menuItem(selector)) {
+        note(QStringLiteral("the main menu has no %1").arg(QString::fromLatin1(selector)));
+        return;
+    }
+    // A journey presses the key the menu shows for the command (the desktop may keep the usual one for itself).
+    const QKeySequence pressed(int(key) | int(modifiers));
+    QList<QKeySequence> keys;
+    for (QAction* each : MainMenu::allItems(window()->menuBar()))
+        if (ActionRouter::selector(each) == selector)
+            keys += each->shortcuts();
+    if (!keys.contains(pressed))
+        note(QStringLiteral("%1 is not a key of %2 (%3)")
+                 .arg(pressed.toString(QKeySequence::PortableText), QString::fromLatin1(selector),
+                      QKeySequence::listToString(keys, QKeySequence::PortableText)));
     // The key press itself has the router validate the command (menus validate when they open).
-    if (menuItem(selector))
-        this->key(widget, key, modifiers);
+    this->key(widget, key, modifiers);
 }
 
 void JourneyDriver::type(QWidget* widget, const QString& text)
 {
     pumpEvents();
+    activateLikeTheWindowManager();
     if (widget)
         QTest::keyClicks(widget, text);
 }
@@ -449,10 +473,14 @@ void JourneyDriver::screenshot(const QString& name)
     pumpEvents();
     QDir().mkpath(m_screenshotFolder);
     QPixmap shot = window()->grab();
-    // An open menu is a window of its own: drawn where it stands over the main window.
-    if (QWidget* popup = QApplication::activePopupWidget()) {
-        QPainter painter(&shot);
+    // Sheets, panels and an open menu are windows of their own: drawn where they stand over the main window.
+    QPainter painter(&shot);
+    for (QWidget* each : QApplication::topLevelWidgets())
+        if (each != window() && each->isVisible() && each->parentWidget() && each->parentWidget()->window() == window()
+            && !each->inherits("QMenu"))
+            painter.drawPixmap(window()->mapFromGlobal(each->mapToGlobal(QPoint())), each->grab());
+    if (QWidget* popup = QApplication::activePopupWidget())
         painter.drawPixmap(window()->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
-    }
+    painter.end();
     shot.save(QDir(m_screenshotFolder).filePath(name + QStringLiteral(".png")));
 }

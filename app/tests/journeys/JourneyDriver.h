@@ -93,6 +93,7 @@ public:
 
 private:
     void note(const QString& text);
+    void activateLikeTheWindowManager();
 
     AppDelegate& m_delegate;
     QString m_screenshotFolder;

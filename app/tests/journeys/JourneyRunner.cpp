@@ -9,6 +9,7 @@
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -221,6 +222,14 @@ int runJourneySession(int argc, char** argv, const QString& journeyName, int fir
         }
         writeMemo(memo);
         driver.beginStep();
+        // A failed step may leave a sheet or a menu open, which would hold the quit: they are dismissed first.
+        if (failures) {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            for (QWidget* each : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(each); dialog && dialog->isVisible())
+                    dialog->reject();
+        }
         // Quit as the user does, so that what the application keeps at quit is written.
         driver.command(driver.window(), "quit:", Qt::Key_Q, Qt::ControlModifier);
     });

@@ -3,6 +3,7 @@
 #include "app/tests/journeys/Journeys.h"
 
 #include "app/tests/journeys/JourneyDriver.h"
+#include "app/tests/journeys/JourneySteps.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
 #include "itemviews/detail/SingleScrollView.h"
@@ -13,6 +14,7 @@
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/widgets/TokenField.h"
+#include "ui/base/MorvaneDefaults.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAbstractButton>
@@ -28,83 +30,6 @@
 #include <numeric>
 
 namespace {
-
-QString differs(const QString& what, const QVariant& seen, const QVariant& wanted)
-{
-    return seen == wanted ? QString() : QStringLiteral("%1 is \"%2\", not \"%3\"").arg(what, seen.toString(), wanted.toString());
-}
-
-// The sidebar lists the demo library's albums, in folders too.
-QString sidebarShowsDemoAlbums(JourneyDriver& d, JourneyMemo&)
-{
-    for (const char* title : {"Europe", "Asia", "North", "Best of", "Newest first"})
-        if (!d.sidebarRow(QString::fromLatin1(title)).isValid())
-            return QStringLiteral("no sidebar row \"%1\"").arg(QString::fromLatin1(title));
-    return {};
-}
-
-JourneyStep start()
-{
-    return {QStringLiteral("start: the license agreement shows once; closed, the sidebar shows the demo albums"),
-            [](JourneyDriver& d, JourneyMemo&) { d.closeWindow(d.topLevel(QStringLiteral("QVAboutWindowController"))); },
-            [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                if (QApplication::activeWindow() != d.window())
-                    return QStringLiteral("the main window is not the active one");
-                return sidebarShowsDemoAlbums(d, memo);
-            }};
-}
-
-JourneyStep chooseAlbum(const QString& title)
-{
-    return {QStringLiteral("choose the album %1").arg(title),
-            [title](JourneyDriver& d, JourneyMemo&) { d.clickSidebarRow(title); },
-            [title](JourneyDriver& d, JourneyMemo&) -> QString {
-                const AssetList photos = d.albumPhotos(title);
-                if (photos.empty())
-                    return QStringLiteral("the library has no album \"%1\"").arg(title);
-                if (QString seen = differs(QStringLiteral("the header's title"), d.headerTitle(), title); !seen.isEmpty())
-                    return seen;
-                QAbstractItemView* grid = d.grid();
-                if (!grid)
-                    return QStringLiteral("no grid");
-                if (QString seen = differs(QStringLiteral("the grid's photo count"), grid->model()->rowCount(), int(photos.size()));
-                    !seen.isEmpty())
-                    return seen;
-                if (d.shownPhotos({0}).empty() || d.shownPhotos({0}).front()->localIdentifier() != photos.front()->localIdentifier())
-                    return QStringLiteral("the grid does not begin with the album's first photo");
-                return differs(QStringLiteral("the header's count"), d.headerSubtitle(), QStringLiteral("%1 items").arg(photos.size()));
-            }};
-}
-
-// The photos at those rows of the grid, by identifier, for a later step (also after a restart).
-QStringList identifiers(const AssetList& photos)
-{
-    QStringList ids;
-    for (const PHAssetPtr& photo : photos)
-        ids.append(photo->localIdentifier());
-    return ids;
-}
-
-JourneyStep selectRows(std::vector<int> rows)
-{
-    return {QStringLiteral("select %1 photos in the grid").arg(rows.size()),
-            [rows](JourneyDriver& d, JourneyMemo& memo) {
-                d.clickRow(d.grid(), rows.front());
-                for (size_t i = 1; i < rows.size(); ++i)
-                    d.clickRow(d.grid(), rows[i], Qt::ControlModifier);
-                memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
-            },
-            [rows](JourneyDriver& d, JourneyMemo&) -> QString {
-                if (d.selectedRows(d.grid()) != rows)
-                    return QStringLiteral("the grid selects %1 photos").arg(d.selectedRows(d.grid()).size());
-                return {};
-            }};
-}
-
-AssetList memoPhotos(const JourneyMemo& memo, const QString& key)
-{
-    return PhotoLibraryManager::fetchAssetsByLocalIdentifier(memo.value(key).toStringList());
-}
 
 // The texts of the inspector's keyword tokens.
 QStringList inspectorKeywords(JourneyDriver& d)
@@ -467,19 +392,6 @@ Journey compare()
               }}}};
 }
 
-QDialog* titleSheet(JourneyDriver& d)
-{
-    return qobject_cast<QDialog*>(d.widget(QStringLiteral("RenameSheet"), d.window()));
-}
-
-QStringList titlesOf(const JourneyMemo& memo, const QString& key)
-{
-    QStringList titles;
-    for (const PHAssetPtr& photo : memoPhotos(memo, key))
-        titles.append(photo->title().value_or(QString()));
-    return titles;
-}
-
 Journey titles()
 {
     return {QStringLiteral("titles"),
@@ -494,47 +406,7 @@ Journey titles()
                   memo[QStringLiteral("original")] = titlesOf(memo, QStringLiteral("selected"));
               },
               [](JourneyDriver& d, JourneyMemo&) { return differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 10); }},
-             {QStringLiteral("Ctrl+Shift+R opens the title sheet"),
-              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "renameAssets:", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier); },
-              [](JourneyDriver& d, JourneyMemo&) -> QString {
-                  return titleSheet(d) ? QString() : QStringLiteral("no title sheet");
-              }},
-             {QStringLiteral("the format: title, \" - \", counter"),
-              [](JourneyDriver& d, JourneyMemo&) {
-                  QDialog* sheet = titleSheet(d);
-                  QWidget* field = d.widget(QStringLiteral("tokenField"), sheet);
-                  auto* insert = d.find<QWidget>(QStringLiteral("tokenActionButton"), sheet);
-                  d.click(field, QPoint(field->width() - 4, field->height() / 2));
-                  d.chooseFromMenu(insert, insert->rect().center(), QStringLiteral("Current Title"));
-                  d.type(field, QStringLiteral(" - "));
-                  d.chooseFromMenu(insert, insert->rect().center(), QStringLiteral("Counter"));
-              },
-              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                  auto* sample = d.find<QLabel>(QStringLiteral("modifiedSampleLabel"), titleSheet(d));
-                  return differs(QStringLiteral("the sample"), sample ? sample->text() : QString(),
-                                 memo.value(QStringLiteral("original")).toStringList().value(0) + QStringLiteral(" - 001"));
-              }},
-             {QStringLiteral("OK writes the 10 titles"),
-              [](JourneyDriver& d, JourneyMemo&) {
-                  auto* ok = d.find<QWidget>(QStringLiteral("okButton"), titleSheet(d));
-                  d.click(ok, ok->rect().center());
-              },
-              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                  if (d.isShown(QStringLiteral("RenameSheet")))
-                      return QStringLiteral("the sheet is still open");
-                  QStringList wanted;
-                  const QStringList original = memo.value(QStringLiteral("original")).toStringList();
-                  for (int i = 0; i < original.size(); ++i)
-                      wanted.append(original.at(i) + QStringLiteral(" - %1").arg(i + 1, 3, 10, QLatin1Char('0')));
-                  return differs(QStringLiteral("the titles"), titlesOf(memo, QStringLiteral("selected")).join(QStringLiteral(" | ")),
-                                 wanted.join(QStringLiteral(" | ")));
-              }},
-             {QStringLiteral("Ctrl+Z restores all 10"),
-              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
-              [](JourneyDriver&, JourneyMemo& memo) -> QString {
-                  return differs(QStringLiteral("the titles"), titlesOf(memo, QStringLiteral("selected")).join(QStringLiteral(" | ")),
-                                 memo.value(QStringLiteral("original")).toStringList().join(QStringLiteral(" | ")));
-              }}}};
+             openTitleSheet(), enterTitleAndCounterFormat(), okWritesNumberedTitles(10), undoRestoresTitles(10)}};
 }
 
 // The first photo of the grid without a location, selected alone.
@@ -574,8 +446,9 @@ Journey location()
 {
     return {QStringLiteral("location"),
             {start(), chooseAlbum(QStringLiteral("Newest first")), selectPhotoWithoutLocation(),
-             {QStringLiteral("Ctrl+Alt+L shows the location pane's map"),
-              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "editLocations:", Qt::Key_L, Qt::ControlModifier | Qt::AltModifier); },
+             // The desktops keep Ctrl+Alt+L (lock screen): the menu gives the command Ctrl+Shift+L.
+             {QStringLiteral("Ctrl+Shift+L shows the location pane's map"),
+              [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "editLocations:", Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier); },
               [](JourneyDriver& d, JourneyMemo&) -> QString {
                   QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
                   if (!pane)
@@ -585,11 +458,15 @@ Journey location()
              {QStringLiteral("show the target and set the location there"),
               [](JourneyDriver& d, JourneyMemo&) {
                   QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
-                  auto* show = d.find<QAbstractButton>(QStringLiteral("showTargetButton"), pane);
-                  d.click(show, show->rect().center());
+                  // The pane may show its target already (the button then offers to hide it).
+                  if (d.isShown(QStringLiteral("showTargetButton"))) {
+                      auto* show = d.find<QAbstractButton>(QStringLiteral("showTargetButton"), pane);
+                      d.click(show, show->rect().center());
+                  }
                   auto* set = d.find<QAbstractButton>(QStringLiteral("geocodeButton"), pane);
                   d.waitUntil([set] { return set && set->isEnabled(); });
-                  d.click(set, set->rect().center());
+                  if (set)
+                      d.click(set, set->rect().center());
               },
               [](JourneyDriver& d, JourneyMemo& memo) -> QString {
                   if (QString seen = locationIs(memo, true); !seen.isEmpty())
@@ -612,26 +489,57 @@ QString keywordOnSelected(JourneyDriver& d, const JourneyMemo& memo, const QStri
     return keywordOnAll(d, withKeyword, wanted);
 }
 
+// Two photos of the grid without the keyword Mountains, selected (again, after type-to-select moved the selection).
+void selectTwoWithoutMountains(JourneyDriver& d, JourneyMemo& memo)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < d.grid()->model()->rowCount() && rows.size() < 2; ++row)
+        if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::KeywordsRole).toStringList().contains(QStringLiteral("Mountains")))
+            rows.push_back(row);
+    for (size_t i = 0; i < rows.size(); ++i)
+        d.clickRow(d.grid(), rows[i], i ? Qt::ControlModifier : Qt::NoModifier);
+    memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
+}
+
+// The menu item and the stored setting agree that the hot keys are on (or off).
+QString hotKeysAre(JourneyDriver& d, bool on)
+{
+    QAction* item = d.menuItem("toggleKeywordHotKeys:");
+    if (!item || item->isChecked() != on)
+        return QStringLiteral("the menu item is %1").arg(item && item->isChecked() ? QStringLiteral("checked") : QStringLiteral("not checked"));
+    if (MorvaneDefaults::standard().keywordHotKeysEnabled() != on)
+        return QStringLiteral("the setting says %1").arg(on ? QStringLiteral("off") : QStringLiteral("on"));
+    return {};
+}
+
 Journey hotKeys()
 {
+    // The hot keys are on in a new profile: the journey turns them off and on again from the menu bar.
     return {QStringLiteral("hotkeys"),
             {start(), chooseAlbum(QStringLiteral("Europe")),
-             {QStringLiteral("select two photos without Mountains"),
-              [](JourneyDriver& d, JourneyMemo& memo) {
-                  std::vector<int> rows;
-                  for (int row = 0; row < d.grid()->model()->rowCount() && rows.size() < 2; ++row)
-                      if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::KeywordsRole).toStringList().contains(QStringLiteral("Mountains")))
-                          rows.push_back(row);
-                  for (size_t i = 0; i < rows.size(); ++i)
-                      d.clickRow(d.grid(), rows[i], i ? Qt::ControlModifier : Qt::NoModifier);
-                  memo[QStringLiteral("selected")] = identifiers(d.shownPhotos(rows));
-              },
+             {QStringLiteral("select two photos without Mountains"), selectTwoWithoutMountains,
               [](JourneyDriver& d, JourneyMemo&) { return differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 2); }},
-             {QStringLiteral("Keywords > Keyword Hot Keys turns them on"),
+             {QStringLiteral("Keywords > Keyword Hot Keys (checked) turns them off"),
               [](JourneyDriver& d, JourneyMemo&) { d.chooseMenuCommand("toggleKeywordHotKeys:"); },
+              [](JourneyDriver& d, JourneyMemo&) { return hotKeysAre(d, false); }},
+             {QStringLiteral("typing m in the grid adds no keyword"),
+              [](JourneyDriver& d, JourneyMemo&) { d.key(d.grid(), Qt::Key_M); },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  for (const PHAssetPtr& photo : memoPhotos(memo, QStringLiteral("selected")))
+                      if (JourneyDriver::keywordsOf(photo).contains(QStringLiteral("Mountains")))
+                          return QStringLiteral("%1 has Mountains").arg(photo->localIdentifier());
+                  return {};
+              }},
+             {QStringLiteral("select the two again; Keywords > Keyword Hot Keys turns them on"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  selectTwoWithoutMountains(d, memo);
+                  d.chooseMenuCommand("toggleKeywordHotKeys:");
+              },
               [](JourneyDriver& d, JourneyMemo&) -> QString {
-                  QAction* item = d.menuItem("toggleKeywordHotKeys:");
-                  return item && item->isChecked() ? QString() : QStringLiteral("the menu item is not checked");
+                  if (QString seen = differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 2); !seen.isEmpty())
+                      return seen;
+                  return hotKeysAre(d, true);
               }},
              {QStringLiteral("typing m in the grid puts Mountains on both photos"),
               [](JourneyDriver& d, JourneyMemo&) { d.key(d.grid(), Qt::Key_M); },
@@ -710,13 +618,6 @@ Journey dragAndDrop()
               }}}};
 }
 
-// A journey that fails only because of a fault being mended elsewhere: runs as DISABLED_ until the fix lands.
-Journey heldBack(Journey journey, const QString& fault)
-{
-    journey.disabledFor = fault;
-    return journey;
-}
-
 std::vector<Journey> makeJourneys()
 {
     std::vector<Journey> all;
@@ -729,9 +630,11 @@ std::vector<Journey> makeJourneys()
     all.push_back(inspectorTitle());
     all.push_back(list());
     all.push_back(compare());
-    all.push_back(heldBack(titles(), QStringLiteral("a shift click on the tenth photo selects six here; cause not yet found")));
-    all.push_back(heldBack(location(), QStringLiteral("Ctrl+Alt+L does not show the location pane here; cause not yet found")));
-    all.push_back(heldBack(hotKeys(), QStringLiteral("the Keywords menu opened from the menu bar does not take the click on its item here; cause not yet found")));
+    all.push_back(titles());
+    all.push_back(location());
+    all.push_back(hotKeys());
+    for (Journey& journey : sheetJourneys())
+        all.push_back(std::move(journey));
     return all;
 }
 

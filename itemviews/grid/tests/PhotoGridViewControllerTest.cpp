@@ -132,6 +132,53 @@ TEST(PhotoGridViewControllerTest, SelectionTravelsBothWaysWithoutPingPong)
     ASSERT_TRUE(pumpUntil([&] { return g.published.back().empty(); }));
 }
 
+// Extending the selection from the clicked photo takes the photos between in reading order, across row ends; a band
+// dragged from empty space takes the photos it covers.
+TEST(PhotoGridViewControllerTest, ShiftExtendsInReadingOrderAndABandSelectsWhatItCovers)
+{
+    Grid g(14);
+    const int columns = g.grid()->gridLayout()->columnCount();
+    ASSERT_GE(columns, 3);
+    ASSERT_LT(2 * columns, 14); // a third row begins
+    auto range = [](int first, int last) {
+        std::set<int> rows;
+        for (int row = first; row <= last; ++row)
+            rows.insert(row);
+        return rows;
+    };
+
+    // Anchor in the first row's second column, shift-click the second row's first photo.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.picture(1));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, g.picture(columns));
+    EXPECT_EQ(g.collectionSelection(), range(1, columns));
+    // Another shift-click moves the end, from the same anchor, also backwards.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, g.picture(2 * columns));
+    EXPECT_EQ(g.collectionSelection(), range(1, 2 * columns));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ShiftModifier, g.picture(0));
+    EXPECT_EQ(g.collectionSelection(), range(0, 1));
+
+    // Shift+Down from a clicked photo reaches the one below, with every photo between.
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.picture(1));
+    QTest::keyClick(g.grid(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(g.collectionSelection(), range(1, 1 + columns));
+
+    // A band from the empty space after the last photo up to the second photo covers columns 1 and on of every row,
+    // not the first column.
+    const QRect last = g.cell(13);
+    const QPoint empty(g.viewport()->width() - 4, last.bottom() + 20);
+    ASSERT_FALSE(g.grid()->indexAt(empty).isValid());
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, empty);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = empty + (g.picture(1) - empty) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, g.viewport()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(g.viewport(), &move);
+    }
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, g.picture(1));
+    const std::set<int> banded = g.collectionSelection();
+    EXPECT_TRUE(banded.count(1) && banded.count(1 + columns) && banded.count(1 + 2 * columns));
+    EXPECT_FALSE(banded.count(0) || banded.count(columns) || banded.count(2 * columns));
+}
+
 TEST(PhotoGridViewControllerTest, LibraryChangesUpdateTheGridInPlaceAndKeepTheSelection)
 {
     Grid g(6);
