@@ -56,7 +56,10 @@ bool allBelow(const std::vector<int>& sorted, int count)
 
 } // namespace
 
-AssetCollectionItemModel::AssetCollectionItemModel(QObject* parent) : QAbstractTableModel(parent) { }
+AssetCollectionItemModel::AssetCollectionItemModel(QObject* parent, int blockRows)
+    : QAbstractTableModel(parent), m_blockRows(std::max(blockRows, 1))
+{
+}
 
 AssetCollectionItemModel::~AssetCollectionItemModel()
 {
@@ -144,8 +147,8 @@ const AssetCollectionItemModel::RowData* AssetCollectionItemModel::rowData(int r
         return transitionRowData(row);
     if (m_rows != m_result.count())
         return nullptr;
-    const Block& found = block(row / kBlockRows);
-    const size_t offset = size_t(row % kBlockRows);
+    const Block& found = block(row / m_blockRows);
+    const size_t offset = size_t(row % m_blockRows);
     return offset < found.rows.size() ? &found.rows[offset] : nullptr;
 }
 
@@ -184,40 +187,56 @@ const AssetCollectionItemModel::RowData* AssetCollectionItemModel::transitionRow
 const AssetCollectionItemModel::Block& AssetCollectionItemModel::block(int blockIndex) const
 {
     auto found = m_blocks.find(blockIndex);
-    if (found != m_blocks.end()) {
-        m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
-        return found->second;
+    if (found == m_blocks.end()) {
+        readBlocks({blockIndex});
+        found = m_blocks.find(blockIndex);
     }
-    if (int(m_blocks.size()) >= kCachedBlocks) {
-        m_blocks.erase(m_recency.back());
-        m_recency.pop_back();
-    }
-    const int first = blockIndex * kBlockRows;
-    const int last = std::min(first + kBlockRows, m_result.count());
-    std::vector<int> indexes;
-    indexes.reserve(size_t(std::max(last - first, 0)));
-    for (int row = first; row < last; ++row)
-        indexes.push_back(row);
+    m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
+    return found->second;
+}
 
+void AssetCollectionItemModel::readBlocks(const std::vector<int>& blockIndexes) const
+{
+    std::vector<int> indexes;
+    std::vector<int> blocks;
+    for (int blockIndex : blockIndexes) {
+        if (m_blocks.count(blockIndex) || int(blocks.size()) >= kCachedBlocks)
+            continue;
+        blocks.push_back(blockIndex);
+        const int first = blockIndex * m_blockRows;
+        const int last = std::min(first + m_blockRows, m_result.count());
+        for (int row = first; row < last; ++row)
+            indexes.push_back(row);
+    }
+    if (blocks.empty())
+        return;
     ++m_blockReads;
-    Block made;
-    made.rows.resize(indexes.size());
-    // One read for the whole block's keywords; the star rating is the highest rating keyword among them.
+    // One read for the keywords of all the blocks' rows, and just their photos: a view that jumps far (a scroll
+    // bar dragged) reads only the rows it shows. The star rating is the highest rating keyword among a row's.
     const std::vector<QStringList> keywords =
         PHKeyword::fetchKeywordTitlesForAssets(m_result, indexes, AssetCollectionSupport::makeFetchOptions());
-    // Just this block's photos: a view that jumps far (a scroll bar dragged) reads only the rows it shows.
     std::vector<PHAssetPtr> photos = m_result.objectsAt(indexes);
-    for (size_t i = 0; i < indexes.size(); ++i) {
-        RowData& row = made.rows[i];
-        row.asset = i < photos.size() ? std::move(photos[i]) : nullptr;
-        if (i < keywords.size()) {
-            row.keywords = keywords[i];
-            row.starRating = PHAssetExtension::starRatingOfKeywordTitles(row.keywords);
+    size_t i = 0;
+    for (int blockIndex : blocks) {
+        if (int(m_blocks.size()) >= kCachedBlocks) {
+            m_blocks.erase(m_recency.back());
+            m_recency.pop_back();
         }
+        const int first = blockIndex * m_blockRows;
+        Block made;
+        made.rows.resize(size_t(std::max(std::min(first + m_blockRows, m_result.count()) - first, 0)));
+        for (RowData& row : made.rows) {
+            row.asset = i < photos.size() ? std::move(photos[i]) : nullptr;
+            if (i < keywords.size()) {
+                row.keywords = keywords[i];
+                row.starRating = PHAssetExtension::starRatingOfKeywordTitles(row.keywords);
+            }
+            ++i;
+        }
+        m_recency.push_front(blockIndex);
+        made.recency = m_recency.begin();
+        m_blocks.emplace(blockIndex, std::move(made));
     }
-    m_recency.push_front(blockIndex);
-    made.recency = m_recency.begin();
-    return m_blocks.emplace(blockIndex, std::move(made)).first->second;
 }
 
 void AssetCollectionItemModel::prefetch(int first, int last) const
@@ -229,9 +248,13 @@ void AssetCollectionItemModel::prefetch(int first, int last) const
     if (first > last)
         return;
     // More blocks than the cache holds would only evict each other.
-    const int lastBlock = std::min(last / kBlockRows, first / kBlockRows + kCachedBlocks - 1);
-    for (int b = first / kBlockRows; b <= lastBlock; ++b)
-        block(b);
+    const int lastBlock = std::min(last / m_blockRows, first / m_blockRows + kCachedBlocks - 1);
+    std::vector<int> blocks;
+    for (int b = first / m_blockRows; b <= lastBlock; ++b)
+        blocks.push_back(b);
+    readBlocks(blocks);
+    for (int b : blocks)
+        block(b); // the range is the most recently used
 }
 
 void AssetCollectionItemModel::clearCache()
@@ -243,7 +266,7 @@ void AssetCollectionItemModel::clearCache()
 void AssetCollectionItemModel::forgetBlocksOf(const std::vector<int>& rows)
 {
     for (int row : rows) {
-        const auto found = m_blocks.find(row / kBlockRows);
+        const auto found = m_blocks.find(row / m_blockRows);
         if (found == m_blocks.end())
             continue;
         m_recency.erase(found->second.recency);
@@ -267,10 +290,10 @@ void AssetCollectionItemModel::reloadRows(const std::vector<int>& rows)
             valid.push_back(row);
     valid = sortedUnique(std::move(valid));
     for (int row : valid) {
-        const auto found = m_blocks.find(row / kBlockRows);
+        const auto found = m_blocks.find(row / m_blockRows);
         if (found == m_blocks.end())
             continue; // read when first shown
-        const size_t offset = size_t(row % kBlockRows);
+        const size_t offset = size_t(row % m_blockRows);
         if (offset < found->second.rows.size())
             found->second.rows[offset] = readRow(m_result, row);
     }

@@ -51,7 +51,8 @@ public:
     // joined by ", ", the place names one per line.
     enum Column { PhotoColumn, TitleColumn, DateColumn, RatingColumn, KeywordsColumn, PlaceColumn, LocationColumn, ColumnCount };
 
-    explicit AssetCollectionItemModel(QObject* parent = nullptr);
+    // `blockRows`: how many rows a read covers (a view showing few rows at once reads less with smaller blocks).
+    explicit AssetCollectionItemModel(QObject* parent = nullptr, int blockRows = kBlockRows);
     ~AssetCollectionItemModel() override;
 
     AssetCollection* assetCollection() const;
@@ -77,7 +78,8 @@ public:
     static std::set<int> selectedRows(const QItemSelectionModel* selection);
     // The photos of these rows in row order (rows without one passed over): what a drag of the rows carries.
     AssetList assets(const std::set<int>& rows) const;
-    // Reads what rows first … last need, a block at a time; the views call it for their visible range.
+    // Reads what rows first … last need, the blocks not cached yet in one read; the views call it for their
+    // visible range.
     void prefetch(int first, int last) const;
     // The first row from `start` on (wrapping round) whose title begins with `prefix`, ignoring case; −1 for none.
     int rowForTitlePrefix(const QString& prefix, int start) const;
@@ -86,12 +88,12 @@ public:
     // Reads the rows again from the library (their keywords changed) and announces them; rows whose values were
     // never read cost nothing.
     void reloadRows(const std::vector<int>& rows);
-    // How many blocks were read from the library so far (benchmarks and tests check what a change costs).
+    // How many block reads went to the library so far (benchmarks and tests check what a change costs).
     int blockReadCount() const { return m_blockReads; }
 
     void assetCollectionDidChange(AssetCollection* collection, const PHFetchResultChangeDetails<PHAsset>* details) override;
 
-    // How many rows a block read covers, and how many blocks stay cached.
+    // How many rows a block covers unless the view asks for another size, and how many blocks stay cached.
     static constexpr int kBlockRows = 64;
     static constexpr int kCachedBlocks = 64;
 
@@ -123,12 +125,15 @@ private:
     const RowData* transitionRowData(int row) const;
     static RowData readRow(const PHFetchResult<PHAsset>& result, int index);
     const Block& block(int blockIndex) const;
+    // Reads the blocks in one go and caches them (blocks beyond the cache's size are not read).
+    void readBlocks(const std::vector<int>& blockIndexes) const;
     void clearCache();
     void forgetBlocksOf(const std::vector<int>& rows);
     void announceRows(const std::vector<int>& sortedRows);
     void resetTo(const PHFetchResult<PHAsset>& result);
     bool applyIncrementally(const PHFetchResultChangeDetails<PHAsset>& details);
 
+    const int m_blockRows;
     QPointer<AssetCollection> m_collection;
     PHFetchResult<PHAsset> m_result;
     int m_rows = 0; // follows each insertion and removal step, so it can differ from m_result while they run

@@ -201,6 +201,33 @@ void AssetCollection::selectSingleNext()
 
 void AssetCollection::replaceFetchResult(const PHFetchResult<PHAsset>& result)
 {
+    const PHFetchResult<PHAsset> oldResult = fetchResult();
+    if (positionsFollowFetchResult() && m_selectionIndexes && !oldResult.isNull() && !result.isNull()) {
+        // The selected rows are found in the new list by row, without making a photo object per selected photo
+        // (a filter set over a select-all of a million photos).
+        const std::optional<IndexSet> oldSelection = m_selectionIndexes;
+        internalUpdate([&] {
+            const std::vector<int> moved = result.indexesOf(oldResult);
+            setFetchResult(result);
+            std::vector<int> positions;
+            bool anyOld = false;
+            for (const auto& [first, end] : oldSelection->ranges())
+                for (int old = first; old < end && old < int(moved.size()); ++old) {
+                    anyOld = true;
+                    if (moved[size_t(old)] != PHNotFound)
+                        positions.push_back(moved[size_t(old)]);
+                }
+            std::sort(positions.begin(), positions.end());
+            IndexSet selection;
+            for (int position : positions)
+                selection.add(position);
+            // The old lowest position stands in for lost photos only while it is in range (no clamping here).
+            if (selection.isEmpty() && anyOld && oldSelection->first() < count())
+                selection.add(oldSelection->first());
+            setSelectionIndexes(selection);
+        });
+        return;
+    }
     const AssetList oldSelected = selectedAssets();
     const std::optional<IndexSet> oldSelection = m_selectionIndexes;
     internalUpdate([&] {

@@ -16,14 +16,12 @@ AssetKeywordLibraryChangeObserver::~AssetKeywordLibraryChangeObserver()
         m_registry->leave(this);
 }
 
-void AssetKeywordLibraryChangeObserver::startObserving()
+void AssetKeywordLibraryChangeObserver::startObserving(const PHFetchResult<PHKeyword>& keywords)
 {
     const PHAssetPtr asset = m_asset.lock();
-    if (!asset || !m_keywordFetchResult.isNull())
+    if (!asset || !m_keywordFetchResult.isNull() || keywords.isNull())
         return;
-    m_keywordFetchResult = PHKeyword::fetchKeywordsForAsset(*asset, AssetCollectionSupport::makeFetchOptions());
-    if (m_keywordFetchResult.isNull())
-        return;
+    m_keywordFetchResult = keywords;
     m_registry = AssetKeywordObserverRegistry::join(AssetCollectionSupport::photoLibrary(), shared_from_this(), asset,
                                                     m_keywordFetchResult);
 }

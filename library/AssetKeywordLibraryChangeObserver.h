@@ -26,8 +26,9 @@ public:
     // The photo's keywords while observing; null otherwise.
     const PHFetchResult<PHKeyword>& keywordFetchResult() const { return m_keywordFetchResult; }
 
-    // Fetches the photo's keywords and joins the registry; nothing when already observing or the photo is gone.
-    void startObserving();
+    // Holds the photo's keywords, as just fetched, and joins the registry; nothing when already observing, the photo
+    // is gone or there is no list.
+    void startObserving(const PHFetchResult<PHKeyword>& keywords);
     // Leaves the registry and drops the keyword list.
     void stopObserving();
     // On the main queue: when the change altered the keyword list, installs the new one and tells the observers.

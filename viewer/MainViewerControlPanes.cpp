@@ -103,7 +103,7 @@ void MainViewerControlPanes::toggleControlPane(ControlViewController* pane, int 
     }
     if (!pane)
         return;
-    pane->setAssets(m_viewer.selectedAssets());
+    pane->setSelection(m_viewer.m_selection);
     setControlViewController(pane);
     defaults.setControlView(controlViewValue);
 }

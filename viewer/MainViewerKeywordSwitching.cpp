@@ -13,13 +13,23 @@ bool MainViewerKeywordSwitching::applyKeyword(MainViewerViewController& viewer, 
     if (viewer.m_assetCollection && !viewer.m_assetCollection->acceptsAssetAttributes())
         return false;
     UndoManager* undoManager = viewer.windowUndoManager();
-    const std::optional<AssetList> photos = viewer.actionAssets();
-    if (!photos || !title)
+    const std::optional<AssetSelection> selection = viewer.actionSelection();
+    if (!selection || !title)
         return false;
 
-    const bool everyPhotoHasIt = std::all_of(photos->begin(), photos->end(), [&title](const PHAssetPtr& photo) {
-        return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>()).contains(*title);
-    });
+    // A large selection asks the keyword index once instead of reading every photo's keywords.
+    bool everyPhotoHasIt = false;
+    if (selection->isLarge()) {
+        const auto uses = selection->subset().keywordUses();
+        everyPhotoHasIt = uses && std::ranges::any_of(*uses, [&title](const PHAssetSubset::KeywordUse& use) {
+                              return use.title == *title && use.carriedByAll;
+                          });
+    } else {
+        everyPhotoHasIt = std::all_of(selection->assets().begin(), selection->assets().end(), [&title](const PHAssetPtr& photo) {
+            return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>()).contains(*title);
+        });
+    }
+    const std::optional<AssetList> photos = selection->assets();
     // Told on the library's completion thread; the viewer is looked at on the main queue only.
     QPointer<MainViewerViewController> weakSelf = &viewer;
     auto completion = [weakSelf](bool added, const QString& changedTitle, const AssetList& changed) {

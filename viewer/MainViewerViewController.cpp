@@ -258,7 +258,7 @@ void MainViewerViewController::setSelection(const std::optional<AssetSelection>&
         return;
     m_selection = selection;
     if (m_controlPane) {
-        m_controlPane->setAssets(selectedAssets());
+        m_controlPane->setSelection(m_selection);
         m_controlPane->setAcceptsAssetAttributes(acceptsAssetAttributes());
     }
     m_toolbarItems->updateViewModeEnabling();

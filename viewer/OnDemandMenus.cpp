@@ -264,7 +264,11 @@ void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const Submenu
             current.reset();
         fillAlbumMenu(menu, current, adoptSubmenu);
     } else if (identifier == removeFromAlbumMenu) {
-        fillRemoveFromAlbumMenu(menu, viewer.actionAssets());
+        // Past the limit the menu says so and no more: the photos are not made.
+        const std::optional<AssetSelection> photos = viewer.actionSelection();
+        fillRemoveFromAlbumMenu(menu, photos && photos->count() < removeFromAlbumLimit
+                                          ? std::optional<AssetList>(photos->assets())
+                                          : std::nullopt);
     }
 }
 

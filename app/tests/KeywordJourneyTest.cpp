@@ -12,6 +12,8 @@
 #include "library/AssetCollection.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/OperationSupport.h"
+#include "library/tests/TestSupport.h"
+#include "keywords/views/pane/KeywordPaletteKeywordViewItem.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/UndoManager.h"
@@ -161,6 +163,78 @@ TEST_F(KeywordJourneyTest, ThePaletteBelowThePhotosAppliesItsKeywordsByKey)
     ASSERT_TRUE(pumpUntil([&] { return keywordsOf(photos[1]).contains(QStringLiteral("Journey palette")); }, kGuardMs));
     ASSERT_TRUE(pumpUntil([&] { return !notices.isEmpty(); }, kGuardMs));
     EXPECT_EQ(notices.first(), QStringLiteral("Journey palette | ✓ Added to 2 Photos"));
+}
+
+// A selection above the limit of photo objects: the palette's buttons show what the library's keyword index says of
+// the selected photos, as they do through the photos' objects, and a palette key or a hot key writes every selected
+// photo as one undo step.
+TEST_F(KeywordJourneyTest, APaletteKeyAndAHotKeyReachEveryPhotoOfALargeSelection)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    builder.addKeyword(QStringLiteral("Large hot k"), QStringLiteral("k"));
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    auto palette = std::make_shared<KeywordPalette>();
+    palette->setName(QStringLiteral("Large"));
+    const QString all = QStringLiteral("Large every"), some = QStringLiteral("Large some"), none = QStringLiteral("Large none");
+    palette->setKeywords(QStringList{all, some, none});
+    ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes({palette}));
+    AssetList photos;
+    for (const QStringList& keywords : {QStringList{all, some}, QStringList{all}, QStringList{all}})
+        photos.push_back(ManagedLibrary::instance().addPhoto(PHAssetRecord(), keywords));
+    const auto states = [this] {
+        std::vector<KeywordState> shown;
+        auto* pane = qobject_cast<KeywordControlViewController*>(m_viewer->controlViewController());
+        for (KeywordPaletteKeywordViewItem* item : pane->keywordItems())
+            shown.push_back(item->keywordState());
+        return shown;
+    };
+    const std::vector<KeywordState> before{KeywordState::On, KeywordState::Mixed, KeywordState::Off};
+    const auto everyPhotoCarries = [&](const QString& title) {
+        return std::ranges::all_of(photos, [&](const PHAssetPtr& photo) { return keywordsOf(photo).contains(title); });
+    };
+
+    for (const int limit : {1000, 1}) {
+        SCOPED_TRACE(limit);
+        const ScopedObjectLimit objects(limit);
+        notices.clear();
+        show(photos);
+        auto* pane = qobject_cast<KeywordControlViewController*>(m_viewer->controlViewController());
+        ASSERT_TRUE(pane);
+        ASSERT_EQ(m_viewer->selection()->isLarge(), limit == 1);
+        ASSERT_TRUE(pumpUntil([&] { return states() == before; }, kGuardMs));
+        EXPECT_EQ(pane->keywordUses().has_value(), limit == 1) << "a large selection is counted in the library";
+
+        // Alt+2: the keyword some photos carry goes onto all of them; the button follows.
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_2, Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([&] { return everyPhotoCarries(some); }, kGuardMs));
+        ASSERT_TRUE(pumpUntil([&] { return states()[1] == KeywordState::On; }, kGuardMs));
+        ASSERT_TRUE(pumpUntil([&] { return !notices.isEmpty(); }, kGuardMs));
+        EXPECT_EQ(notices.first(), QStringLiteral("Large some | ✓ Added to 2 Photos")) << "the photos it changed";
+        ASSERT_TRUE(waitForNewestTask());
+        // One undo: the first photo keeps the keyword it had, the others lose it.
+        ASSERT_TRUE(ActionRouter::shared().sendAction("undo:", nullptr, nullptr, grid()));
+        ASSERT_TRUE(pumpUntil([&] { return states() == before; }, kGuardMs));
+        EXPECT_TRUE(keywordsOf(photos[0]).contains(some));
+        EXPECT_FALSE(keywordsOf(photos[1]).contains(some));
+        EXPECT_FALSE(keywordsOf(photos[2]).contains(some));
+
+        // The hot key in the grid, then one undo.
+        ASSERT_TRUE(pumpUntil([&] {
+            QKeyEvent k(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+            return m_viewer->isKeywordHotKey(k);
+        }, kGuardMs));
+        QTest::keyClick(grid(), Qt::Key_K);
+        ASSERT_TRUE(pumpUntil([&] { return everyPhotoCarries(QStringLiteral("Large hot k")); }, kGuardMs));
+        ASSERT_TRUE(waitForNewestTask());
+        ASSERT_TRUE(ActionRouter::shared().sendAction("undo:", nullptr, nullptr, grid()));
+        ASSERT_TRUE(pumpUntil([&] {
+            return std::ranges::none_of(photos, [](const PHAssetPtr& photo) {
+                return keywordsOf(photo).contains(QStringLiteral("Large hot k"));
+            });
+        }, kGuardMs));
+    }
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // library's summary instead of a photo object per photo: the inspector shows the same values either way.
 
 #include "app/tests/MainWindowHarness.h"
+#include "geotagging/views/LocationControlViewController.h"
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/AssetSelection.h"
+#include "library/tests/TestSupport.h"
 #include "platform/widgets/TokenField.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -30,22 +33,11 @@ struct Shown {
     }
 };
 
-// Selections above `limit` photos take the large path while it lives.
-class ObjectLimit {
-public:
-    explicit ObjectLimit(int limit) : m_before(AssetSelection::objectLimit()) { AssetSelection::setObjectLimitForTesting(limit); }
-    ~ObjectLimit() { AssetSelection::setObjectLimitForTesting(m_before); }
-    ObjectLimit(const ObjectLimit&) = delete;
-    ObjectLimit& operator=(const ObjectLimit&) = delete;
-
-private:
-    int m_before;
-};
-
 struct PhotoSpec {
     std::optional<QString> title;
     bool favorite;
     QStringList keywords;
+    std::optional<PHLocation> location = std::nullopt;
 };
 
 class LargeSelectionJourneyTest : public ::testing::Test {
@@ -84,6 +76,7 @@ protected:
             record.title = spec.title;
             record.originalFilename = QStringLiteral("IMG_%1.JPG").arg(photos.size() + 1);
             record.favorite = spec.favorite;
+            record.location = spec.location;
             photos.push_back(ManagedLibrary::instance().addPhoto(record, spec.keywords));
         }
         const QString title = titled("Large selection") + QStringLiteral(" %1").arg(++m_albums);
@@ -155,7 +148,7 @@ TEST_F(LargeSelectionJourneyTest, SelectAllDeselectAndAMixedSelectionShowTheSame
         deselectAll();
         ASSERT_TRUE(pumpUntil([&] { return showsNothing(); }));
 
-        const ObjectLimit large(1);
+        const ScopedObjectLimit large(1);
         selectAll();
         ASSERT_TRUE(pumpUntil([&] { return showsPhotos(count, true); }));
         EXPECT_EQ(shown(), everyPhoto);
@@ -177,7 +170,7 @@ TEST_F(LargeSelectionJourneyTest, SelectAllDeselectAndAMixedSelectionShowTheSame
 TEST_F(LargeSelectionJourneyTest, AnEditOfALargeSelectionReachesEveryPhoto)
 {
     showAlbum({{QStringLiteral("One"), false, {}}, {QStringLiteral("Two"), false, {}}, {QStringLiteral("Three"), true, {}}});
-    const ObjectLimit large(1);
+    const ScopedObjectLimit large(1);
     selectAll();
     ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true); }));
     auto* rating = field<InspectorRatingControl>("ratingControl");
@@ -185,6 +178,49 @@ TEST_F(LargeSelectionJourneyTest, AnEditOfALargeSelectionReachesEveryPhoto)
     // The rating shows at once; the keyword once the library has the change and the summary is read again.
     ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true) && shown().keywords.contains(QStringLiteral("4 Star")); }));
     EXPECT_EQ(shown().rating, 4);
+}
+
+// The location pane shown below the photos: a large selection gives it the pins of its located photos, read from the
+// library, as the photo objects do.
+TEST_F(LargeSelectionJourneyTest, TheLocationPanePinsTheLocatedPhotosOfALargeSelection)
+{
+    showAlbum({{QStringLiteral("Oslo"), false, {}, PHLocation(59.91, 10.75)},
+               {QStringLiteral("Nowhere"), false, {}},
+               {QStringLiteral("Lima"), false, {}, PHLocation(-12.05, -77.04)}});
+    // The pane shown before comes back at the end: the choice is remembered in the defaults.
+    ControlViewController* before = main().viewer()->controlViewController();
+    if (!qobject_cast<LocationControlViewController*>(before)) {
+        ASSERT_TRUE(ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView()));
+    }
+    auto* pane = qobject_cast<LocationControlViewController*>(main().viewer()->controlViewController());
+    ASSERT_TRUE(pane) << "the location pane is shown";
+    const auto restore = qScopeGuard([&] {
+        if (before == main().viewer()->keywordControlViewController())
+            ActionRouter::shared().sendAction("editKeywords:", nullptr, nullptr, main().gridView());
+        else if (!before)
+            ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView());
+    });
+    const auto pinnedTitles = [pane] {
+        QStringList titles;
+        for (const PinAnnotationPtr& pin : pane->assetAnnotations())
+            titles.append(pin->title);
+        titles.sort();
+        return titles;
+    };
+    const QStringList located{QStringLiteral("Lima"), QStringLiteral("Oslo")};
+    for (const int limit : {1000, 1}) {
+        SCOPED_TRACE(limit);
+        const ScopedObjectLimit objects(limit);
+        main().gridView()->setFocus();
+        selectAll();
+        ASSERT_TRUE(pumpUntil([&] { return pane->selection() && pane->selection()->count() == 3; }));
+        EXPECT_EQ(pane->hasLargeSelection(), limit == 1);
+        ASSERT_TRUE(pumpUntil([&] { return pinnedTitles() == located; })) << pinnedTitles().join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(pane->hasAssets());
+        EXPECT_TRUE(pane->hasAssetLocation());
+        deselectAll();
+        ASSERT_TRUE(pumpUntil([&] { return pinnedTitles().isEmpty() && !pane->hasAssets(); }));
+    }
 }
 
 } // namespace

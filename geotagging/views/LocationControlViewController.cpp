@@ -386,7 +386,27 @@ void LocationControlViewController::updateEnabledStates()
 
 // Selection changes -----------------------------------------------------------------------------------------------
 
-void LocationControlViewController::assetsDidSet() { assetsDidSet(m_assetsBefore); }
+void LocationControlViewController::assetsDidSet()
+{
+    if (!hasLargeSelection()) {
+        m_largeSelectionPinned.reset();
+        m_previousLargeSelection.reset();
+        assetsDidSet(m_assetsBefore);
+        return;
+    }
+    m_largeSelectionPinned = selection()->subset().locatedAssets(kLargeSelectionPins);
+    if (!m_suspendJump)
+        m_suspendJump = m_previousLargeSelection && m_previousLargeSelection->isSame(*selection());
+    m_previousLargeSelection = selection();
+    m_assetsBefore.reset();
+    loadValuesUnlessInDrag();
+    m_suspendJump = false;
+}
+
+const std::optional<AssetList>& LocationControlViewController::pinnedAssets() const
+{
+    return hasLargeSelection() ? m_largeSelectionPinned : assets();
+}
 
 void LocationControlViewController::assetsDidSet(const std::optional<AssetList>& oldAssets)
 {
@@ -426,8 +446,8 @@ void LocationControlViewController::loadValues()
 {
     view();
     loadAssetLocations();
-    const std::optional<AssetList>& photos = assets();
-    const bool hasAssets = photos && !photos->empty();
+    const std::optional<AssetList>& photos = pinnedAssets();
+    const bool hasAssets = selection() && !selection()->isEmpty();
     const bool hasLocation = photos && std::any_of(photos->begin(), photos->end(), [](const PHAssetPtr& photo) {
                                  return photo && PHAssetExtension::hasLocation(*photo);
                              });
@@ -456,7 +476,7 @@ PinAnnotationPtr LocationControlViewController::makeAssetAnnotation(const PHAsse
     pin->pinTintColor = PinColors::red();
     pin->displayPriority = PinAnnotation::kRequiredPriority;
     pin->canShowCallout = true;
-    pin->animatesDrop = assets() && assets()->size() < 5;
+    pin->animatesDrop = selection() && selection()->count() < 5;
     return pin;
 }
 
@@ -465,7 +485,7 @@ void LocationControlViewController::loadAssetLocations()
     if (!m_mapView)
         return;
     QHash<QString, PinAnnotationPtr> oldPins = m_assetAnnotations;
-    const std::optional<AssetList>& photos = assets();
+    const std::optional<AssetList>& photos = pinnedAssets();
     if (!photos || photos->empty()) {
         std::vector<PinAnnotationPtr> gone;
         for (const PinAnnotationPtr& pin : std::as_const(oldPins))
@@ -580,9 +600,9 @@ void LocationControlViewController::geocodeAction(QObject*)
 
 void LocationControlViewController::centerAction(QObject*)
 {
-    if (!assets() || !m_mapView)
+    if (!pinnedAssets() || !m_mapView)
         return;
-    for (const PHAssetPtr& photo : *assets()) {
+    for (const PHAssetPtr& photo : *pinnedAssets()) {
         if (photo && photo->location()) {
             const Coordinate at = coordinateOf(*photo->location());
             m_mapView->setCenterCoordinate(at, true);
@@ -732,7 +752,8 @@ bool LocationControlViewController::validateMenuItem(QAction* item)
 
 void LocationControlViewController::photoLibraryDidChange(const PHChange& change)
 {
-    if (!assets())
+    // A large selection comes again from the viewer when its list changes.
+    if (hasLargeSelection() || !assets())
         return;
     AssetList updated = *assets();
     bool replaced = false;

@@ -50,6 +50,8 @@ public:
     void setAutomaticallyJumpToSelection(bool jump);
     bool suspendJump() const { return m_suspendJump; }
     const std::optional<AssetList>& previousAssets() const { return m_previousAssets; }
+    // The photos whose pins the map shows: every selected photo, or for a large selection its first located ones.
+    const std::optional<AssetList>& pinnedAssets() const;
     // The red pins now on the map, one per located photo, keyed by the photo's identifier.
     const QHash<QString, PinAnnotationPtr>& assetAnnotations() const { return m_assetAnnotations; }
     MapSearchWindowController* mapSearchWindowController() const { return m_mapSearchWindowController.get(); }
@@ -144,6 +146,11 @@ private:
 
     std::optional<AssetList> m_assetsBefore;
     std::optional<AssetList> m_previousAssets;
+    // A large selection shows the pins of its first few located photos, read by one query that stops when it has
+    // them; the selection itself is compared by its positions.
+    static constexpr int kLargeSelectionPins = 100;
+    std::optional<AssetList> m_largeSelectionPinned;
+    std::optional<AssetSelection> m_previousLargeSelection;
     bool m_automaticallyProceedToNextAsset = true;
     bool m_automaticallyJumpToSelection = true;
     bool m_suspendJump = false;

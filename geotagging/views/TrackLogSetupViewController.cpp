@@ -11,6 +11,7 @@
 #include "geotagging/views/TrackLogTracksTableModel.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/places/PlaceIndex.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
 #include "ui/controls/PreviewWindow.h"
@@ -118,6 +119,9 @@ void TrackLogSetupViewController::present(QWidget* presentingView)
     m_presentingView = presentingView;
     QDialog* sheet = SheetHost::present(presentingView, *this, QStringLiteral("TrackLogSetupSheet"));
     sheet->resize(900, 640);
+    // Every location OK writes is named after its place: the bundled places are read while the user sets up, not
+    // after OK.
+    Dispatch::runOnGlobal([] { (void)PlaceIndex::shared(); }, Dispatch::Priority::Utility);
 }
 
 PHAssetPtr TrackLogSetupViewController::selectedAsset() const

@@ -208,7 +208,7 @@ void PhotoGridViewController::restoreScrollPosition(const std::optional<QString>
             m_collectionView->scrollToPoint(*remembered);
             return;
         }
-        if (!m_collectionView->selectedRows().empty()) {
+        if (m_collectionView->selectionModel() && m_collectionView->selectionModel()->hasSelection()) {
             scrollSelectionToVisible();
             return;
         }
@@ -234,12 +234,14 @@ void PhotoGridViewController::scrollSelectionToVisible()
 {
     if (!m_collectionView)
         return;
-    const std::set<int> rows = m_collectionView->selectedRows();
-    if (rows.empty())
+    // The ends of the selection's ranges, not a set of every selected row: a select-all of a million photos is one
+    // range.
+    const IndexSet rows = indexSetOf(m_collectionView->selectionModel()->selection());
+    if (rows.isEmpty())
         return;
-    const QRectF frames = m_layout->itemFrame(*rows.begin()).united(m_layout->itemFrame(*rows.rbegin()));
+    const QRectF frames = m_layout->itemFrame(rows.first()).united(m_layout->itemFrame(rows.last()));
     if (!frames.intersects(m_collectionView->visibleRect()))
-        m_collectionView->scrollTo(m_model->index(*rows.begin()), QAbstractItemView::PositionAtTop);
+        m_collectionView->scrollTo(m_model->index(rows.first()), QAbstractItemView::PositionAtTop);
 }
 
 void PhotoGridViewController::pushGridSelectionToAssetCollection()

@@ -30,12 +30,14 @@ using Model = AssetCollectionItemModel;
 
 // Keyword changes found by scanning look this far above and below the rows on screen.
 constexpr int kScanMargin = 30;
+// About a screenful of rows is on screen at once: the model reads rows in blocks of this many.
+constexpr int kBlockRows = 16;
 
 } // namespace
 
 PhotoListViewController::PhotoListViewController(QObject* parent)
     : MasterViewController(parent),
-      m_model(new AssetCollectionItemModel(this)),
+      m_model(new AssetCollectionItemModel(this, kBlockRows)),
       m_thumbnails(new PhotoListThumbnails(PhotoImageLoader::sharedImageManager(), this))
 {
     setObjectName(QStringLiteral("PhotoListViewController"));
@@ -305,12 +307,15 @@ void PhotoListViewController::updateVisibleRows()
         it->row = now->row;
         ++it;
     }
+    // The rows that came into view are watched together: one keyword read for all of them.
+    std::vector<PHAssetPtr> entering;
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
         if (m_observed.contains(it.key()))
             continue;
-        addKeywordObserver(*it->asset, this);
+        entering.push_back(it->asset);
         m_observed.insert(it.key(), *it);
     }
+    addKeywordObserver(entering, this);
     const QRect cell = PhotoListItemDelegate::thumbnailRect(
         QRect(0, 0, m_tableView->columnWidth(Model::PhotoColumn), m_tableView->rowHeight(0) > 0 ? m_tableView->rowHeight(0) : PhotoListItemDelegate::kRowHeight));
     const double ratio = m_tableView->devicePixelRatioF() > 0 ? m_tableView->devicePixelRatioF() : 2;

@@ -102,4 +102,40 @@ TEST(AssetSelectionSummaryTest, AgreesWithThePhotoObjectsWithoutMakingThem)
     }
 }
 
+// Whether a selection holds a photo of another source (which may not be deleted) is read from the few such rows,
+// and only the selected ones count.
+TEST(AssetSelectionSummaryTest, ForeignPhotosCountOnlyWhenSelected)
+{
+    LibraryFixture fixture;
+    PHLibraryBuilder builder(fixture.library);
+    PHAssetRecord shared;
+    shared.originalFilename = QStringLiteral("SHARED.JPG");
+    shared.sourceType = PHAssetSourceType::CloudShared;
+    const auto foreign = builder.addAsset(shared);
+    QString error;
+    ASSERT_TRUE(foreign && builder.commit(&error)) << error.toStdString();
+    TestCollection collection;
+    collection.setFetchResult(PHAsset::fetchAssets(
+        QStringList{fixture.photoIds.value(QStringLiteral("a")), foreign->localIdentifier(), fixture.photoIds.value(QStringLiteral("b"))},
+        fixture.options()));
+    ASSERT_EQ(collection.count(), 3);
+    const int shownAt = collection.fetchResult().indexOf(*foreign);
+    IndexSet others = IndexSet::range(0, 3);
+    others.remove(shownAt);
+    const struct {
+        const char* name;
+        IndexSet positions;
+        bool foreign;
+    } cases[] = {
+        {"every photo", IndexSet::range(0, 3), true},
+        {"the shared photo", IndexSet{shownAt}, true},
+        {"the user's own photos", others, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        collection.setSelectionIndexes(c.positions);
+        EXPECT_EQ(collection.selection().subset().containsForeign(), std::optional<bool>(c.foreign));
+    }
+}
+
 } // namespace

@@ -117,8 +117,11 @@ std::optional<bool> PHAssetSubset::containsFavorite(bool favorite, PHError* erro
 
 std::optional<bool> PHAssetSubset::containsForeign(PHError* error) const
 {
-    return containsRowOf(m_core, m_base, m_last, *this, "SELECT id FROM asset WHERE source_type != ? AND id BETWEEN ? AND ?",
-                         qint64(PHAssetSourceType::UserLibrary), error);
+    // The literal lets the walk take the index of such photos (kForeignIndexSql), which holds few or none.
+    static_assert(int(PHAssetSourceType::UserLibrary) == 1);
+    return containsRowOf(m_core, m_base, m_last, *this,
+                         "SELECT id FROM asset WHERE source_type != 1 AND id BETWEEN ? AND ?",
+                         std::nullopt, error);
 }
 
 std::optional<bool> PHAssetSubset::containsLocated(PHError* error) const

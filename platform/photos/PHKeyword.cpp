@@ -5,6 +5,7 @@
 #include "platform/photos/internal/Fetching.h"
 #include "platform/photos/internal/LibraryCore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <unordered_map>
@@ -37,6 +38,73 @@ PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsWithLocalIdentifiers(const QStr
 PHFetchResult<PHKeyword> PHKeyword::fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options)
 {
     return fetchRelated<PHKeyword>(FetchKind::KeywordsForAsset, asset, options);
+}
+
+std::vector<PHFetchResult<PHKeyword>> PHKeyword::fetchKeywordsForAssets(const std::vector<std::shared_ptr<const PHAsset>>& assets,
+                                                                         const PHFetchOptions& options)
+{
+    std::vector<PHFetchResult<PHKeyword>> results;
+    results.reserve(assets.size());
+    // Photos of more than one library are read one by one, each from its own.
+    std::shared_ptr<LibraryCore> library;
+    for (const auto& asset : assets) {
+        const auto core = asset ? asset->libraryCore() : nullptr;
+        if (library && core && core != library) {
+            for (const auto& each : assets)
+                results.push_back(each ? fetchKeywordsForAsset(*each, options) : PHFetchResult<PHKeyword>());
+            return results;
+        }
+        library = library ? library : core;
+    }
+    const auto core = libraryFor(options, library);
+    std::vector<qint64> wanted;
+    wanted.reserve(assets.size());
+    for (const auto& asset : assets)
+        if (asset)
+            wanted.push_back(asset->rowId());
+    // One read as a single fetch would make it: the same failures, then the rows and their keyword objects.
+    QString error;
+    std::unordered_map<qint64, std::vector<std::shared_ptr<const PHObject>>> byAsset;
+    if (!core) {
+        error = QStringLiteral("No photo library is open");
+    } else if (std::optional<PHError> injected = core->takeInjectedFetchFailure(PHObjectKind::Keyword)) {
+        error = injected->description;
+    } else if (auto db = core->connection(&error)) {
+        const std::vector<AssetKeywordTitle> rows = wanted.empty() ? std::vector<AssetKeywordTitle>()
+                                                                   : runKeywordTitlesQuery(*db, wanted, options, &error);
+        std::vector<qint64> ids;
+        ids.reserve(rows.size());
+        for (const AssetKeywordTitle& row : rows)
+            ids.push_back(row.keywordId);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        const auto objects = error.isEmpty() ? core->loadObjects(*db, PHObjectKind::Keyword, ids.data(), ids.size())
+                                             : std::vector<std::shared_ptr<const PHObject>>();
+        for (const AssetKeywordTitle& row : rows) {
+            const size_t at = size_t(std::lower_bound(ids.begin(), ids.end(), row.keywordId) - ids.begin());
+            if (at < objects.size() && objects[at])
+                byAsset[row.assetId].push_back(objects[at]);
+        }
+    } else if (error.isEmpty()) {
+        error = QStringLiteral("The library's database cannot be opened");
+    }
+    if (!error.isEmpty())
+        std::fprintf(stderr, "Photo library fetch failed: %s\n", qPrintable(error));
+    for (const auto& asset : assets) {
+        FetchQuery query;
+        query.kind = FetchKind::KeywordsForAsset;
+        query.options = options;
+        query.rowId = asset ? asset->rowId() : 0;
+        std::vector<std::shared_ptr<const PHObject>> objects;
+        if (const auto found = byAsset.find(query.rowId); asset && found != byAsset.end())
+            objects = found->second;
+        auto data = std::make_shared<FetchResultData>(core, std::make_shared<const FetchQuery>(std::move(query)),
+                                                      PHObjectKind::Keyword, std::move(objects));
+        if (!error.isEmpty())
+            data->setFailure(PHError{PHStrings::errorDomain(), PHErrorCode::Internal, error});
+        results.push_back(PHFetchResult<PHKeyword>(std::move(data)));
+    }
+    return results;
 }
 
 namespace {

@@ -32,6 +32,11 @@ public:
                                                                       const PHFetchOptions& options);
     // The keywords of one photo, in creation order.
     static PHFetchResult<PHKeyword> fetchKeywordsForAsset(const PHAsset& asset, const PHFetchOptions& options);
+    // The keywords of each photo, one result per photo in the order given, each as fetchKeywordsForAsset gives it
+    // with the same options: one read for all of them (a view that starts watching a screenful of photos at once).
+    // A read that fails gives every photo a failed result.
+    static std::vector<PHFetchResult<PHKeyword>> fetchKeywordsForAssets(const std::vector<std::shared_ptr<const PHAsset>>& assets,
+                                                                         const PHFetchOptions& options);
     // The keyword titles of the photos at `indexes` of `assets`, one list per index in the order given, each in the
     // order fetchKeywordsForAsset gives with the same options (untitled keywords skipped). One read for all of
     // them; no photo object is made. Indexes out of range give empty lists; a read that fails gives empty lists

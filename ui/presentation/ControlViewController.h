@@ -2,6 +2,7 @@
 
 #include "ui/base/ViewController.h"
 
+#include "library/AssetSelection.h"
 #include "library/LibraryTypes.h"
 
 #include <optional>
@@ -18,8 +19,15 @@ class ControlViewController : public ViewController {
 public:
     explicit ControlViewController(QObject* parent = nullptr);
 
-    const std::optional<AssetList>& assets() const { return m_assets; }
+    // The selected photos, as positions in the viewer's list or as a list of photos; none when nothing is shown.
     // Subclasses follow it through assetsDidSet (recount keywords, update the map).
+    const std::optional<AssetSelection>& selection() const { return m_selection; }
+    void setSelection(const std::optional<AssetSelection>& selection);
+    // Whether the photos are to be asked about through the library's queries, not photo by photo.
+    bool hasLargeSelection() const { return m_selection && m_selection->isLarge(); }
+    // The selected photos as objects. A large selection makes them on the first call, which only a change to every
+    // selected photo needs; showing them goes through selection().
+    const std::optional<AssetList>& assets() const;
     void setAssets(const std::optional<AssetList>& assets);
 
     ControlViewPosition position() const { return m_position; }
@@ -36,7 +44,10 @@ protected:
     virtual void assetsDidSet() { }
 
 private:
-    std::optional<AssetList> m_assets;
+    std::optional<AssetSelection> m_selection;
+    // The selection's objects, once asked for.
+    mutable std::optional<AssetList> m_assets;
+    mutable bool m_assetsMade = true;
     ControlViewPosition m_position = ControlViewPosition::Top;
     bool m_acceptsAssetAttributes = false;
 };

@@ -1,15 +1,18 @@
 // The track-log sheets on screen: the first frame of the setup sheet's map with a million-point track and the
-// frames of panning it, the loading sheet reading three files of a million points in all, and the geocoding sheet
-// from OK to the library change for 10,000 photos (one undo step).
+// frames of panning it, the loading sheet reading three files of a million points in all, and from a click on the
+// setup sheet's OK to the library change for 10,000 photos (one undo step).
 #include "geotagging/bench/GPXBenchFile.h"
 #include "geotagging/views/TrackLogGeocodingViewController.h"
 #include "geotagging/views/TrackLogLoadingViewControlller.h"
+#include "geotagging/views/TrackLogSetupViewController.h"
+#include "geotagging/views/TrackLogTrackDisplay.h"
 
 #include "bench/support/BenchSummary.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/UndoManager.h"
 #include "platform/maps/MapView.h"
+#include "platform/maps/places/PlaceIndex.h"
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
@@ -19,7 +22,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QDialog>
 #include <QImage>
+#include <QPushButton>
+#include <QTest>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -259,7 +265,6 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
     static Library library;
     if (!benchsummary::check(state, library.photos.size() == 10'000, "no library of 10,000 photos: " + library.error.toStdString()))
         return;
-    const auto tracks = std::make_shared<const std::vector<GPXTrack>>(walkOverThePhotos());
     const GPXValueKeySet keys{GPXValueKey::Latitude, GPXValueKey::Longitude};
     std::vector<double> rounds;
     bool allLocated = true;
@@ -274,14 +279,28 @@ void BM_Geocoding_OKToLibraryChange_10000Photos(benchmark::State& state)
             // Each round places the photos somewhere new (another offset), from their refetched state.
             const AssetList photos = PhotoLibraryManager::refetchAssets(library.photos);
             const double offset = 2.0 * round;
+            // The setup sheet as the user leaves it: the track drawn, the derived location shown, OK enabled, and
+            // the bundled places the sheet reads on opening (for the place names the change writes) read: a user
+            // looks at the pin on the track for longer than that takes.
+            TrackLogSetupViewController* setup = TrackLogSetupViewController::create(photos, walkOverThePhotos(), keys);
+            setup->present(content);
+            setup->setTimeOffset(offset);
+            auto* sheet = window.findChild<QDialog*>(QStringLiteral("TrackLogSetupSheet"));
+            QPushButton* ok = sheet ? sheet->findChild<QPushButton*>(QStringLiteral("okButton")) : nullptr;
+            QElapsedTimer ready;
+            ready.start();
+            while (ok && !(ok->isEnabled() && !setup->isGeocoding() && !setup->trackDisplay()->trackPolylines().empty())
+                   && ready.elapsed() < 60'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            (void)PlaceIndex::shared();
+            if (!benchsummary::check(state, ok && ok->isEnabled(), "the setup sheet did not enable OK"))
+                return;
             // One commit writes every photo: hearing one photo's change is hearing the whole change.
             auto heard = std::make_shared<ChangeHeard>(photos.back());
             PhotoLibraryManager::photoLibrary()->registerChangeObserver(heard);
             TrackLogGeocodingViewController::alertRunner() = [](const Alert&) { return 1; };
             const auto start = std::chrono::steady_clock::now();
-            TrackLogGeocodingViewController* sheet =
-                TrackLogGeocodingViewController::create(photos, tracks, keys, offset);
-            sheet->present(content);
+            QTest::mouseClick(ok, Qt::LeftButton);
             const bool changed = waitUntilHeard(*heard);
             PhotoLibraryManager::photoLibrary()->unregisterChangeObserver(heard.get());
             rounds.push_back(std::chrono::duration<double>(heard->at() - start).count());

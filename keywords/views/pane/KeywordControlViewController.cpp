@@ -136,7 +136,7 @@ void KeywordControlViewController::setKeywordPalette(const KeywordPalettePtr& pa
 
 qsizetype KeywordControlViewController::selectedCount() const
 {
-    return assets() ? qsizetype(assets()->size()) : 0;
+    return selection() ? qsizetype(selection()->count()) : 0;
 }
 
 void KeywordControlViewController::reloadKeepingFirstResponder()
@@ -182,7 +182,8 @@ void KeywordControlViewController::configureKeywordItem(KeywordPaletteKeywordVie
     item->setIndexPath(index);
     item->setKeyword(title);
     item->setItemEnabled(n > 0 && acceptsAssetAttributes());
-    item->setKeywordState(KeywordPaletteRules::keywordState(m_keywordCounts, title, n));
+    item->setKeywordState(m_keywordUses ? KeywordPaletteRules::keywordState(*m_keywordUses, title)
+                                        : KeywordPaletteRules::keywordState(m_keywordCounts, title, n));
     item->showShortcutForModifiers(m_heldModifiers);
     item->show();
 }
@@ -221,16 +222,35 @@ void KeywordControlViewController::assetsDidSet() { updateKeywordCounts(); }
 
 void KeywordControlViewController::updateKeywordCounts()
 {
-    const bool hadCounts = !m_keywordCounts.isEmpty();
+    const bool hadCounts = !m_keywordCounts.isEmpty() || m_keywordUses;
     m_keywordCounts.clear();
+    m_keywordUses.reset();
     const quint64 generation = ++m_countGeneration;
     if (hadCounts || isViewLoaded())
         reloadKeepingFirstResponder();
-    if (!assets())
+    if (!selection())
         return;
-    const AssetList photos = *assets();
     QPointer<KeywordControlViewController> self(this);
     const std::shared_ptr<std::atomic<bool>> gone = m_gone;
+    if (hasLargeSelection()) {
+        // Which keywords some or every photo carries, from the keyword index over the selection's rows: no photo
+        // object is made.
+        Dispatch::runOnGlobal([self, gone, subset = selection()->subset(), generation] {
+            if (gone->load())
+                return;
+            const std::optional<std::vector<PHAssetSubset::KeywordUse>> read = subset.keywordUses();
+            QHash<QString, bool> uses;
+            for (const PHAssetSubset::KeywordUse& use : read.value_or(std::vector<PHAssetSubset::KeywordUse>()))
+                uses.insert(use.title, use.carriedByAll);
+            Dispatch::runOnMain([self, generation, uses = std::move(uses)] {
+                if (!self || self->m_countGeneration != generation || !self->selection())
+                    return;
+                self->applyKeywordUses(uses);
+            });
+        });
+        return;
+    }
+    const AssetList photos = *assets();
     Dispatch::runOnGlobal([self, gone, photos, generation] {
         QHash<QString, qsizetype> counts = countKeywordTitles(photos, gone.get());
         if (gone->load())
@@ -247,8 +267,20 @@ void KeywordControlViewController::updateKeywordCounts()
 void KeywordControlViewController::applyKeywordCounts(const QHash<QString, qsizetype>& counts)
 {
     ++m_appliedCounts;
-    if (counts != m_keywordCounts) {
+    if (counts != m_keywordCounts || m_keywordUses) {
         m_keywordCounts = counts;
+        m_keywordUses.reset();
+        reloadKeepingFirstResponder();
+    }
+    emit keywordCountsChanged();
+}
+
+void KeywordControlViewController::applyKeywordUses(const QHash<QString, bool>& uses)
+{
+    ++m_appliedCounts;
+    if (uses != m_keywordUses) {
+        m_keywordCounts.clear();
+        m_keywordUses = uses;
         reloadKeepingFirstResponder();
     }
     emit keywordCountsChanged();

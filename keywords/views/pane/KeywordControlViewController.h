@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KeywordPaletteCollectionView;
@@ -48,6 +49,9 @@ public:
     // The main-thread half of counting: shows the counts for the photos given now (the buttons follow when they
     // differ from those shown).
     void applyKeywordCounts(const QHash<QString, qsizetype>& counts);
+    // The same for a large selection: each keyword title some photo carries, and whether every photo carries it.
+    const std::optional<QHash<QString, bool>>& keywordUses() const { return m_keywordUses; }
+    void applyKeywordUses(const QHash<QString, bool>& uses);
     // Counting results applied so far (tests wait on it).
     int appliedCountCount() const { return m_appliedCounts; }
 
@@ -84,6 +88,8 @@ private:
 
     KeywordPalettePtr m_keywordPalette;
     QHash<QString, qsizetype> m_keywordCounts;
+    // Instead of counts, for a large selection.
+    std::optional<QHash<QString, bool>> m_keywordUses;
     quint64 m_countGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
     int m_appliedCounts = 0;

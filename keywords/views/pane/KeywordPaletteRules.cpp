@@ -17,6 +17,14 @@ KeywordState keywordState(const QHash<QString, qsizetype>& counts, const QString
     return keywordState(found == counts.constEnd() ? std::nullopt : std::optional<qsizetype>(*found), selectedCount);
 }
 
+KeywordState keywordState(const QHash<QString, bool>& uses, const QString& title)
+{
+    const auto found = uses.constFind(title);
+    if (found == uses.constEnd())
+        return KeywordState::Off;
+    return *found ? KeywordState::On : KeywordState::Mixed;
+}
+
 namespace {
 
 bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }

@@ -17,6 +17,8 @@ namespace KeywordPaletteRules {
 // The state of a button whose title `count` of `selectedCount` photos carry (0 or absent: off).
 KeywordState keywordState(std::optional<qsizetype> count, qsizetype selectedCount);
 KeywordState keywordState(const QHash<QString, qsizetype>& counts, const QString& title, qsizetype selectedCount);
+// The state of a button from the titles some selected photos carry, each with whether every photo carries it.
+KeywordState keywordState(const QHash<QString, bool>& uses, const QString& title);
 
 // Typed entry: split at every ",", spaces and tabs trimmed from each piece (line breaks kept), empty pieces
 // dropped; order kept, duplicates kept.

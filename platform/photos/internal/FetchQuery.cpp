@@ -812,7 +812,7 @@ SqlBuilder buildKeywordTitlesQuery(const std::vector<qint64>& assetIds, const PH
     // One bound list of photo ids; the keyword fetches' own condition and order keep each photo's titles in the
     // order its own keyword fetch gives.
     SqlBuilder b;
-    b.add("SELECT ak.asset_id, k.title FROM asset_keyword ak JOIN keyword k ON k.id = ak.keyword_id "
+    b.add("SELECT ak.asset_id, k.title, k.id FROM asset_keyword ak JOIN keyword k ON k.id = ak.keyword_id "
           "WHERE ak.asset_id IN (SELECT value FROM json_each(");
     b.value(idList(assetIds));
     b.add("))");
@@ -1059,7 +1059,7 @@ std::vector<AssetKeywordTitle> runKeywordTitlesQuery(SqlConnection& db, const st
     if (!statement.isValid())
         return rows;
     while (statement.next())
-        rows.push_back({statement.int64(0), statement.optionalText(1)});
+        rows.push_back({statement.int64(0), statement.optionalText(1), statement.int64(2)});
     if (!db.lastError().isEmpty()) {
         if (error)
             *error = db.lastError();

@@ -102,10 +102,11 @@ std::optional<RowBits> rowsMatching(SqlConnection& db, const std::vector<PHPredi
 // The SQL text of a query (tests check that no caller value ever appears in it).
 std::string querySql(const FetchQuery& query);
 
-// One keyword of one photo, from the batch title read.
+// One keyword of one photo, from the batch read.
 struct AssetKeywordTitle {
     qint64 assetId = 0;
     std::optional<QString> title;
+    qint64 keywordId = 0;
 };
 
 // The keywords of many photos in one read: every photo's keywords in the order a KeywordsForAsset fetch with the

@@ -242,7 +242,8 @@ bool LibraryCore::initialise(bool create, QString* error)
     if (create) {
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
-            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql);
+            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql)
+            && db->execute(kForeignIndexSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };
@@ -286,6 +287,7 @@ bool LibraryCore::initialise(bool create, QString* error)
             return fail(PHStrings::libraryUnreadable(m_bundlePath, upgradeError));
         // Libraries made before changes were recorded get the record table; older programs leave it alone.
         db->execute(kChangeJournalSql);
+        db->execute(kForeignIndexSql);
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());

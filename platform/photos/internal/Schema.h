@@ -127,6 +127,12 @@ WHEN OLD.creation_date IS NOT NEW.creation_date BEGIN
 END;
 )SQL";
 
+// The few photos that are not of the user's own library, so that asking whether a selection holds any is one step
+// into an index instead of a walk over every row. Made on open when missing: programs that do not know it keep it
+// current all the same, so the schema version stays.
+inline constexpr const char* kForeignIndexSql =
+    "CREATE INDEX IF NOT EXISTS asset_foreign ON asset (id) WHERE source_type != 1";
+
 // The statements that bring a library of the previous version to `version`, applied in order.
 struct SchemaUpgrade {
     int version;

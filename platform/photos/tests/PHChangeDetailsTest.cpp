@@ -114,6 +114,15 @@ TEST_F(PHChangeDetailsTest, DetailsForEveryKindOfFetchResult)
     EXPECT_EQ(keywordsOf0([&] { PHKeywordChangeRequest::changeRequest(*keyword("Cafe"))->setTitle(QStringLiteral("Coffee")); }),
               "removed [] inserted [] changed [0] moves []");
     EXPECT_EQ(keywordsOf0([&] { PHAssetChangeRequest::changeRequest(*asset(1))->addKeywords({keyword("3 Star")}); }), "none");
+    // The same list read together with other photos' lists is described alike.
+    auto keywordsOf0ReadWithOthers = [&](std::function<void()> change) {
+        auto result = PHKeyword::fetchKeywordsForAssets({asset(1), asset(0)}, f.options()).at(1);
+        return describe(apply(change).changeDetails(result));
+    };
+    EXPECT_EQ(keywordsOf0ReadWithOthers([&] { PHAssetChangeRequest::changeRequest(*asset(0))->addKeywords({keyword("Beach")}); }),
+              "removed [] inserted [0] changed [] moves []");
+    EXPECT_EQ(keywordsOf0ReadWithOthers([&] { PHAssetChangeRequest::changeRequest(*asset(1))->addKeywords({keyword("Beach")}); }),
+              "none");
 
     // Keywords by title: a new keyword with the title, then deleting one.
     auto byTitle = [&](std::function<void()> change) {

@@ -235,6 +235,28 @@ TEST_F(PHFetchTest, KeywordLookUps)
     EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssetsForKeywords({cafes.begin(), cafes.end()}, f.options())), "p1 p2");
 }
 
+TEST_F(PHFetchTest, KeywordsOfManyPhotosInOneReadAreEachPhotosOwnFetch)
+{
+    const auto photos = PHAsset::fetchAssets(f.options()).allObjects();
+    ASSERT_GE(photos.size(), 3u);
+    // Every photo, one of them twice, and a missing one: each result is what the photo's own fetch gives.
+    std::vector<std::shared_ptr<const PHAsset>> asked(photos.begin(), photos.end());
+    asked.push_back(photos[0]);
+    asked.push_back(nullptr);
+    const auto results = PHKeyword::fetchKeywordsForAssets(asked, f.options());
+    ASSERT_EQ(results.size(), asked.size());
+    int withKeywords = 0;
+    for (size_t i = 0; i + 1 < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i]->localIdentifier().toStdString());
+        const auto own = PHKeyword::fetchKeywordsForAsset(*asked[i], f.options());
+        EXPECT_EQ(PhotoFixture::identifiersOf(results[i]), PhotoFixture::identifiersOf(own));
+        EXPECT_FALSE(results[i].isFailed());
+        withKeywords += !own.isEmpty();
+    }
+    EXPECT_GT(withKeywords, 1);
+    EXPECT_TRUE(results.back().isEmpty());
+}
+
 TEST_F(PHFetchTest, TransientCollectionKeepsItsQuery)
 {
     PHFetchOptions favourites = f.options();
@@ -478,6 +500,10 @@ TEST_F(PHFetchTest, AFailedFetchIsToldApartFromAnEmptyOne)
          [&] { return outcome(PHKeyword::fetchKeywords(QStringList{"Beach"}, f.options())); }},
         {"keywords of a photo", PHObjectKind::Keyword,
          [&] { return outcome(PHKeyword::fetchKeywordsForAsset(*asset, f.options())); }},
+        {"keywords of photos", PHObjectKind::Keyword, [&] {
+             const auto results = PHKeyword::fetchKeywordsForAssets({asset}, f.options());
+             return std::make_pair(results.at(0).count(), results.at(0).error());
+         }},
         {"keyword titles of photos", PHObjectKind::Keyword, [&] {
              PHError error;
              const auto titles = PHKeyword::fetchKeywordTitlesForAssets(PHAsset::fetchAssets({f.photo(0)}, f.options()),

@@ -210,6 +210,24 @@ TEST_F(PHImageManagerTest, MemoryCacheIsCappedInBytesAndCachingCanStop)
     EXPECT_FALSE(deliveries[0].image.isNull());
 }
 
+// Waiting for the decodes: the caching job has filled the cache from its own thread, and the request's result waits
+// for the main loop, which has not run.
+TEST_F(PHImageManagerTest, WaitingForDecodesLeavesNothingUnderWay)
+{
+    PHCachingImageManager manager;
+    manager.startCachingImages({photo}, QSize(200, 200), PHImageContentMode::AspectFit, {});
+    int delivered = 0;
+    PHImageRequestOptions options;
+    options.deliveryMode = PHImageRequestOptions::DeliveryMode::HighQualityFormat;
+    manager.requestImage(photo, QSize(300, 300), PHImageContentMode::AspectFit, options,
+                         [&](const QImage&, const PHImageResultInfo&) { ++delivered; });
+    PHImageManager::waitForDecodes();
+    EXPECT_GT(manager.memoryCacheCost(), 0);
+    EXPECT_EQ(delivered, 0);
+    spin([&] { return delivered > 0; });
+    EXPECT_EQ(delivered, 1);
+}
+
 TEST_F(PHImageManagerTest, StoredRenditionsAreWholeAndADamagedOneIsMadeAgain)
 {
     const QString uuid = photo->uuid();
