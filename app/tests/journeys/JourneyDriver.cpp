@@ -475,10 +475,19 @@ void JourneyDriver::screenshot(const QString& name)
     QPixmap shot = window()->grab();
     // Sheets, panels and an open menu are windows of their own: drawn where they stand over the main window.
     QPainter painter(&shot);
-    for (QWidget* each : QApplication::topLevelWidgets())
-        if (each != window() && each->isVisible() && each->parentWidget() && each->parentWidget()->window() == window()
-            && !each->inherits("QMenu"))
-            painter.drawPixmap(window()->mapFromGlobal(each->mapToGlobal(QPoint())), each->grab());
+    // A sheet over a sheet comes after the one it stands on.
+    std::vector<std::pair<int, QWidget*>> above;
+    for (QWidget* each : QApplication::topLevelWidgets()) {
+        int depth = 0;
+        QWidget* below = each->parentWidget();
+        for (; below && below != window(); below = below->parentWidget())
+            ++depth;
+        if (below && each->isVisible() && !each->inherits("QMenu"))
+            above.emplace_back(depth, each);
+    }
+    std::stable_sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [depth, each] : above)
+        painter.drawPixmap(window()->mapFromGlobal(each->mapToGlobal(QPoint())), each->grab());
     if (QWidget* popup = QApplication::activePopupWidget())
         painter.drawPixmap(window()->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
     painter.end();

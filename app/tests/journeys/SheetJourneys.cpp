@@ -211,7 +211,13 @@ Journey trackLog()
                   if (d.isShown(QStringLiteral("TrackLogSetupSheet")))
                       return QStringLiteral("the setup sheet is still open");
                   d.waitForChanges();
-                  return locationsAre(memo, true);
+                  if (QString seen = locationsAre(memo, true); !seen.isEmpty())
+                      return seen;
+                  // The grid shows them located too.
+                  for (int row : d.selectedRows(d.grid()))
+                      if (!d.grid()->model()->index(row, 0).data(AssetCollectionItemModel::HasLocationRole).toBool())
+                          return QStringLiteral("the grid shows no location for row %1").arg(row);
+                  return {};
               }},
              {QStringLiteral("Ctrl+Z clears both"),
               [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },

@@ -104,7 +104,6 @@ void BM_MapPanAndZoomFrame(benchmark::State& state)
             map.frame();
         }
         moved = moved && !(map.view.centerCoordinate() == before) && (step % 64 || map.showsPins());
-        if (!moved) fprintf(stderr, "step %d %f %f\n", step, map.view.centerCoordinate().latitude, map.view.centerCoordinate().longitude);
         ++step;
     }
     benchsummary::check(state, moved, "the map did not move");
