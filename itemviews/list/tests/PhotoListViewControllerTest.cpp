@@ -125,10 +125,11 @@ TEST(PhotoListViewControllerTest, KeywordsInCodePointOrderAndPlaceNamesOnTwoLine
     record.reverseLocation.isValid = true;
     record.reverseLocation.placeNames = QStringList{QStringLiteral("Eiffel Tower"), QStringLiteral("Paris")};
     const PHAssetPtr photo = ManagedLibrary::instance().addPhoto(
-        record, {QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("alpha")});
+        record, {QStringLiteral("beta"), QStringLiteral("Zeta"), QStringLiteral("Alpha"), QStringLiteral("alpha")});
     List l(1, {900, 400}, {photo});
 
-    EXPECT_EQ(l.model()->index(1, Model::KeywordsColumn).data().toString(), QStringLiteral("Alpha, alpha, beta"));
+    EXPECT_EQ(l.model()->index(1, Model::KeywordsColumn).data().toString(), QStringLiteral("Alpha, Zeta, alpha, beta"))
+        << "code point order: capitals first, not the user's collation";
     EXPECT_EQ(l.model()->index(1, Model::PlaceColumn).data().toString(), QStringLiteral("Eiffel Tower\nParis"));
     EXPECT_TRUE(l.model()->index(1, Model::LocationColumn).data(Model::HasLocationRole).toBool());
     EXPECT_FALSE(l.model()->index(0, Model::LocationColumn).data(Model::HasLocationRole).toBool());
