@@ -796,6 +796,23 @@ SqlStatement prepareBound(SqlConnection& db, const SqlBuilder& b, QString* error
     return statement;
 }
 
+// The first column of every row, in order; nothing when the read fails, with the message in `error`.
+std::vector<qint64> readIds(SqlConnection& db, const SqlBuilder& b, QString* error)
+{
+    std::vector<qint64> ids;
+    auto statement = prepareBound(db, b, error);
+    if (!statement.isValid())
+        return ids;
+    while (statement.next())
+        ids.push_back(statement.int64(0));
+    if (!db.lastError().isEmpty()) {
+        if (error)
+            *error = db.lastError();
+        ids.clear();
+    }
+    return ids;
+}
+
 // A bound list of row ids, written directly: a JSON document of 100,000 numbers costs more than the read itself.
 QString idList(const std::vector<qint64>& ids)
 {
@@ -1027,18 +1044,7 @@ std::optional<RowBits> rowsMatching(SqlConnection& db, const std::vector<PHPredi
 
 std::vector<qint64> runQuery(SqlConnection& db, const FetchQuery& query, QString* error)
 {
-    std::vector<qint64> ids;
-    auto statement = prepareBound(db, buildQuery(query), error);
-    if (!statement.isValid())
-        return ids;
-    while (statement.next())
-        ids.push_back(statement.int64(0));
-    if (!db.lastError().isEmpty()) {
-        if (error)
-            *error = db.lastError();
-        ids.clear();
-    }
-    return ids;
+    return readIds(db, buildQuery(query), error);
 }
 
 std::vector<qint64> runLibraryOrderPart(SqlConnection& db, const LibraryOrderPart& part, QString* error)
@@ -1060,18 +1066,7 @@ std::vector<qint64> runLibraryOrderPart(SqlConnection& db, const LibraryOrderPar
         }
     }
     b.add(kDateOrder);
-    std::vector<qint64> ids;
-    auto statement = prepareBound(db, b, error);
-    if (!statement.isValid())
-        return ids;
-    while (statement.next())
-        ids.push_back(statement.int64(0));
-    if (!db.lastError().isEmpty()) {
-        if (error)
-            *error = db.lastError();
-        ids.clear();
-    }
-    return ids;
+    return readIds(db, b, error);
 }
 
 std::vector<qint64> runQueryAmong(SqlConnection& db, const FetchQuery& query, const std::vector<qint64>& rows,
