@@ -6,8 +6,11 @@
 
 namespace {
 
+// Where a typed key goes: the window's focus widget, once the window is the active one (shortcuts reach only the
+// active window, and a window shown right after another test's went away may become active a moment later).
 QWidget* focusOf(MainWindowHarness& main)
 {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.controller.window(), 20000));
     QWidget* focus = main.controller.window()->focusWidget();
     return focus ? focus : main.controller.window();
 }
