@@ -140,6 +140,34 @@ void AssetCollection::setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos)
     setSelectionIndexes(selection);
 }
 
+void AssetCollection::setSelectedAssetsOf(const AssetSelection& selection)
+{
+    if (!selection.hasPositions() || !positionsFollowFetchResult() || fetchResult().isNull()) {
+        setSelectedAssets(selection.assets());
+        return;
+    }
+    setSelectionIndexes(positionsOfRows(fetchResult(), selection.fetchResult(), selection.positions()));
+}
+
+IndexSet AssetCollection::positionsOfRows(const PHFetchResult<PHAsset>& result, const PHFetchResult<PHAsset>& other,
+                                          const IndexSet& positions, bool* anyInRange)
+{
+    const std::vector<int> moved = result.indexesOf(other);
+    std::vector<int> found;
+    for (const auto& [first, end] : positions.ranges())
+        for (int old = first; old < end && old < int(moved.size()); ++old) {
+            if (anyInRange)
+                *anyInRange = true;
+            if (moved[size_t(old)] != PHNotFound)
+                found.push_back(moved[size_t(old)]);
+        }
+    std::sort(found.begin(), found.end());
+    IndexSet selection;
+    for (int position : found)
+        selection.add(position);
+    return selection;
+}
+
 PHAssetPtr AssetCollection::singleSelectedAsset() const
 {
     if (!m_selectionIndexes || m_selectionIndexes->isEmpty())
@@ -207,20 +235,9 @@ void AssetCollection::replaceFetchResult(const PHFetchResult<PHAsset>& result)
         // (a filter set over a select-all of a million photos).
         const std::optional<IndexSet> oldSelection = m_selectionIndexes;
         internalUpdate([&] {
-            const std::vector<int> moved = result.indexesOf(oldResult);
             setFetchResult(result);
-            std::vector<int> positions;
             bool anyOld = false;
-            for (const auto& [first, end] : oldSelection->ranges())
-                for (int old = first; old < end && old < int(moved.size()); ++old) {
-                    anyOld = true;
-                    if (moved[size_t(old)] != PHNotFound)
-                        positions.push_back(moved[size_t(old)]);
-                }
-            std::sort(positions.begin(), positions.end());
-            IndexSet selection;
-            for (int position : positions)
-                selection.add(position);
+            IndexSet selection = positionsOfRows(result, oldResult, *oldSelection, &anyOld);
             // The old lowest position stands in for lost photos only while it is in range (no clamping here).
             if (selection.isEmpty() && anyOld && oldSelection->first() < count())
                 selection.add(oldSelection->first());

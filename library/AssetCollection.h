@@ -43,7 +43,7 @@ public:
     virtual PHFetchResult<PHAsset> fetchResult() const { return m_fetchResult; }
     virtual void setFetchResult(const PHFetchResult<PHAsset>& result);
     // The number of photos; 0 without a list.
-    int count() const { return fetchResult().count(); }
+    virtual int count() const { return fetchResult().count(); }
 
     const std::optional<IndexSet>& selectionIndexes() const { return m_selectionIndexes; }
     void setSelectionIndexes(const std::optional<IndexSet>& indexes);
@@ -57,6 +57,9 @@ public:
     // The same for the photos of a fetch result (e.g. photos fetched by remembered identifiers). While nothing is
     // selected they are placed by their rows in the list, without making any photo object.
     void setSelectedAssetsOf(const PHFetchResult<PHAsset>& photos);
+    // Selects the photos of another selection: positions in another list are found here by row, without making
+    // photo objects; a list of photos through its photos. Always a set afterwards, possibly empty.
+    void setSelectedAssetsOf(const AssetSelection& selection);
     // The keyword titles of each selected photo, one list per selected position that holds a photo, in position
     // order (as selectedAssets()); each in the order of the photo's keyword fetch, untitled keywords skipped. One
     // read for the whole selection, without making the list's photo objects. A limit reads only that many of the
@@ -121,6 +124,10 @@ protected:
     virtual bool positionsFollowFetchResult() const { return true; }
     // Where a previously selected photo sits in the newly installed list.
     virtual std::optional<int> positionAfterChange(const PHFetchResult<PHAsset>& result, const PHAsset& asset) const;
+    // Where the photos at `positions` of `other` stand in `result`, found by row; photos it does not hold are left
+    // out. `anyInRange` is set when some position was inside `other`.
+    static IndexSet positionsOfRows(const PHFetchResult<PHAsset>& result, const PHFetchResult<PHAsset>& other,
+                                    const IndexSet& positions, bool* anyInRange = nullptr);
     // Calls every adopter in the observer table, in table order.
     void notifyObservers(const PHFetchResultChangeDetails<PHAsset>* details);
 

@@ -2,22 +2,21 @@
 
 #include "library/AssetCollection.h"
 
-#include <QStringList>
-
 #include <optional>
 #include <vector>
 
 // A snapshot of another collection's selection, in the order those photos stood in the source, with one photo
-// focused. Positions are positions in the snapshot's own order; photos deleted from the library leave it.
+// focused. Positions are positions in the snapshot's own order; photos deleted from the library leave it. The
+// snapshot keeps positions in a list of the library (the source's own list when it is unfiltered), so that a
+// snapshot of a million photos makes an object only for the photos asked for.
 class SelectionAssetCollection : public AssetCollection {
     Q_OBJECT
 public:
     // Selects the source's photo at `focusIndex` when it is in the snapshot, else the first photo.
     SelectionAssetCollection(const AssetCollection* source, std::optional<int> focusIndex, QObject* parent = nullptr);
 
-    const std::optional<QStringList>& localIdentifiers() const { return m_localIdentifiers; }
-    const std::optional<std::vector<PHAssetPtr>>& localAssets() const { return m_localAssets; }
-
+    int count() const override { return int(m_order.size()); }
+    // A new list keeps the snapshot's order; photos it does not hold leave the snapshot.
     void setFetchResult(const PHFetchResult<PHAsset>& result) override;
     PHAssetPtr asset(int index) const override;
     std::optional<int> index(const PHAsset& asset) const override;
@@ -29,6 +28,8 @@ protected:
     std::optional<int> positionAfterChange(const PHFetchResult<PHAsset>& result, const PHAsset& asset) const override;
 
 private:
-    std::optional<QStringList> m_localIdentifiers;
-    std::optional<std::vector<PHAssetPtr>> m_localAssets;
+    // The snapshot's photos as positions in fetchResult(), in the snapshot's order.
+    std::vector<int> m_order;
+    // Whether m_order ascends, so that a position is found by bisection.
+    bool m_ascending = true;
 };

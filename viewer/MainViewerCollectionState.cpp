@@ -22,13 +22,6 @@ void MainViewerCollectionState::saveCollectionState()
     const QString& key = *fetched->identifier();
     m_states.rememberFilterOptions(key, fetched->filterOptions());
 
-    const auto identifiersOf = [](const AssetList& assets) {
-        QStringList identifiers;
-        identifiers.reserve(qsizetype(assets.size()));
-        for (const PHAssetPtr& asset : assets)
-            identifiers.append(asset->localIdentifier());
-        return identifiers;
-    };
     // Read from the positions: a whole list selected is stored as that, another selection by identifiers read
     // without making photo objects.
     const AssetSelection selection = fetched->selection();
@@ -41,7 +34,7 @@ void MainViewerCollectionState::saveCollectionState()
     }
     if (m_viewer.m_single && m_viewer.m_single->assetCollection())
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.insert(
-            key, identifiersOf(m_viewer.m_single->assetCollection()->selectedAssets()));
+            key, m_viewer.m_single->assetCollection()->selection().localIdentifiers());
     else
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
     if (m_viewer.m_mainTabs && m_viewer.m_masterTabs && m_viewer.m_detailTabs)
@@ -79,7 +72,7 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
     CollectionFilterOptions options = CollectionFilterOptions::defaultOptions();
     // The remembered photos stay a fetch result: the new list finds them by row, without making their objects.
     std::optional<PHFetchResult<PHAsset>> rememberedPhotos;
-    std::optional<AssetList> selection;
+    std::optional<AssetSelection> selection;
     bool everything = false;
     std::optional<ViewerState> state;
     QString key;
@@ -110,7 +103,7 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
             const std::optional<IndexSet>& kept = previous->selectionIndexes();
             everything = kept && !kept->isEmpty() && kept->count() == previous->count();
             if (!everything)
-                selection = previous->selectedAssets();
+                selection = previous->selection();
             rememberedPhotos.reset();
         }
     }
@@ -118,7 +111,7 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
         if (everything)
             shown->setSelectionIndexes(shown->count() > 0 ? IndexSet::range(0, shown->count()) : IndexSet());
         else if (selection)
-            shown->setSelectedAssets(*selection);
+            shown->setSelectedAssetsOf(*selection);
         else
             shown->setSelectedAssetsOf(*rememberedPhotos);
         m_viewer.setSelection(shown->selection());

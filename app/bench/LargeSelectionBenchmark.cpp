@@ -1,6 +1,7 @@
 // Selecting every photo of the whole library in the main window, at 100,000 and at 1,000,000 photos: until the grid
 // is painted and until the viewer, the inspector and the menus are ready; deselecting; the favourites filter after a
-// select-all; quitting with everything selected and starting again; the memory the selection holds. Each size runs
+// select-all; quitting with everything selected and starting again; the single view of everything selected; the
+// memory the selection holds. Each size runs
 // in a process of its own (the library gateway opens one library per process); this program starts them and
 // compares their figures.
 
@@ -8,6 +9,8 @@
 #include "app/MainWindowController.h"
 #include "bench/photos/BenchLibrary.h"
 #include "bench/support/BenchSummary.h"
+#include "itemviews/detail/PhotoSingleViewController.h"
+#include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/inspector/InspectorViewController.h"
@@ -20,6 +23,7 @@
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/photos/PHPredicate.h"
 #include "platform/widgets/TokenField.h"
+#include "ui/controls/PhotoSingleImageView.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/CollectionStateStore.h"
 #include "viewer/MainViewerViewController.h"
@@ -63,6 +67,7 @@ const Step kSteps[] = {
     {"favorites", "Favourites filter after a select all → grid and inspector ready", 200e-3},
     {"quit", "Quit with everything selected → remembered state written", 1.0},
     {"start", "Start after quitting with everything selected → photos and inspector shown", 1.5},
+    {"single", "Select all, then single view → first photo shown", 300e-3},
     {"memory", "Resident memory after select all", 1024.0},
 };
 
@@ -156,6 +161,13 @@ public:
     {
         const auto& selection = viewer()->selection();
         return selection && selection->count() == count && inspectorShows(count);
+    }
+    // The single view is on screen with the photo of `identifier` drawn.
+    bool singleShows(const QString& identifier) const
+    {
+        auto* single = qobject_cast<PhotoSingleViewController*>(viewer()->photoSingleViewController());
+        return single && viewer()->shownPresentation() == 2 && single->isViewLoaded() && single->view()->isVisible()
+            && single->assetLocalIdentifier() == identifier && single->imageView() && single->imageView()->hasImage();
     }
     bool inspectorEmpty() const { return !inspector()->largeSelection() && !inspector()->hasAssets(); }
     QString keywordField() const
@@ -304,6 +316,25 @@ ChildResults measureSize(int photos)
             return fail(QStringLiteral("the start did not bring every photo back selected"));
         window->grid()->viewport()->repaint();
         results.values["start"].push_back(seconds(start));
+
+        // Everything selected, then the single view: it shows the first selected photo.
+        selectAll();
+        if (!untilReady(photos))
+            return fail(QStringLiteral("the inspector never showed the selection"));
+        const PHAssetPtr first = window->viewer()->assetCollection()->asset(0);
+        QAction* singleItem = window->menuItem("switchPresentation:", 2);
+        QAction* gridItem = window->menuItem("switchPresentation:", 0);
+        if (!first || !singleItem || !gridItem)
+            return fail(QStringLiteral("no first photo or no presentation items"));
+        start = std::chrono::steady_clock::now();
+        ActionRouter::shared().validate(singleItem);
+        ActionRouter::shared().sendAction("switchPresentation:", nullptr, singleItem, window->viewer()->view());
+        if (!waitFor([&] { return window->singleShows(first->localIdentifier()); }))
+            return fail(QStringLiteral("the single view did not show the first selected photo"));
+        results.values["single"].push_back(seconds(start));
+        ActionRouter::shared().sendAction("switchPresentation:", nullptr, gridItem, window->viewer()->view());
+        if (!waitFor([&] { return window->grid()->isVisible(); }))
+            return fail(QStringLiteral("the grid did not come back"));
         // Deselected again, so the next round starts as this one did.
         QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, *window->background());
         if (!waitFor([&] { return window->inspectorEmpty(); }))

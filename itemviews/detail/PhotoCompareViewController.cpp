@@ -655,8 +655,8 @@ void PhotoCompareViewController::assetCollectionDidChange(AssetCollection* colle
     const auto follow = [&](Side side, bool pick) {
         const PHAssetPtr asset = assetOf(side);
         std::optional<int> index = pick ? m_pickIndex : m_candidateIndex;
-        const int found = asset ? collection->fetchResult().indexOf(*asset) : -1;
-        if (asset && found >= 0) {
+        const std::optional<int> found = asset ? collection->index(*asset) : std::nullopt;
+        if (found) {
             index = found;
         } else if (index) {
             if (*index >= count)

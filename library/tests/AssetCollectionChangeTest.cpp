@@ -299,4 +299,28 @@ TEST(AssetCollectionChangeTest, SnapshotCarriesItsSelectionByItsOwnPositions)
     EXPECT_EQ(describe(snapshot.selectionIndexes()), "{0}");
 }
 
+TEST(AssetCollectionChangeTest, SnapshotOfAFilteredAlbumKeepsPhotosEditedOutOfTheFilter)
+{
+    LibraryFixture fixture;
+    CollectionFilterOptions notFavorite;
+    notFavorite.isFavorite = false;
+    CollectionAssetCollection album(fixture.album("Trip"), notFavorite); // d h b
+    album.setSelectionIndexes(IndexSet::range(0, 3));
+    SelectionAssetCollection snapshot(&album, 1); // h focused
+    ASSERT_EQ(fixture.letters(snapshot.assets()), "d h b");
+    ChangeSettler settler(fixture.library);
+
+    // h leaves the filtered album but stays in the snapshot, still selected.
+    ASSERT_TRUE(settler.change([&] { setFavorite(fixture.photo("h")); }));
+    EXPECT_EQ(fixture.letters(album.assets()), "d b");
+    EXPECT_EQ(fixture.letters(snapshot.assets()), "d h b");
+    EXPECT_EQ(fixture.letterOf(*snapshot.singleSelectedAsset()), "h");
+
+    // Photos deleted from the library leave it.
+    ASSERT_TRUE(settler.change([&] { PHAssetChangeRequest::deleteAssets(photos(fixture, "d")); }));
+    EXPECT_EQ(fixture.letters(snapshot.assets()), "h b");
+    EXPECT_EQ(describe(snapshot.selectionIndexes()), "{0}");
+    EXPECT_EQ(snapshot.index(*fixture.photo("b")), std::optional<int>(1));
+}
+
 } // namespace

@@ -18,9 +18,9 @@ TEST_F(SelectionAssetCollectionTest, KeepsTheSourcesOrderAndFocus)
 {
     source.setSelectionIndexes(indexes({7, 2, 5})); // g d b
     SelectionAssetCollection focused(&source, 5);
-    EXPECT_EQ(*focused.localIdentifiers(), (QStringList{fixture.photoIds["g"], fixture.photoIds["d"], fixture.photoIds["b"]}));
     EXPECT_EQ(fixture.letters(focused.assets()), "g d b");
-    EXPECT_EQ(fixture.letters(*focused.localAssets()), "g d b");
+    EXPECT_EQ(fixture.letterOf(*focused.asset(0)), "g");
+    EXPECT_FALSE(focused.asset(3));
     EXPECT_EQ(describe(focused.selectionIndexes()), "{1}");
     EXPECT_EQ(fixture.letterOf(*focused.singleSelectedAsset()), "d");
     EXPECT_EQ(focused.index(*fixture.photo("b")), std::optional<int>(2));

@@ -103,6 +103,53 @@ TEST(PhotoSingleViewControllerTest, NextPhotoInASnapshotMovesWhatIsShownAndTheVi
     EXPECT_EQ(window.viewer()->selectedAssets()->front()->localIdentifier(), photos[1]->localIdentifier());
 }
 
+TEST(PhotoSingleViewControllerTest, ArrowsStepThroughExactlyTheSelectedPhotosAndDeletedOnesDropOut)
+{
+    AssetList photos = S::addPhotos(8);
+    DetailWindow window;
+    window.show(S::addAlbum(photos));
+    window.collection()->setSelectionIndexes(IndexSet{0, 2, 3, 5, 7});
+    window.showSingle();
+    PhotoSingleViewController* single = window.single();
+    const auto shownIndex = [&] {
+        for (size_t i = 0; i < photos.size(); ++i)
+            if (single->assetLocalIdentifier() == photos[i]->localIdentifier())
+                return int(i);
+        return -1;
+    };
+    // Right from the first photo to the last, then Left back: the photos each key shows.
+    const auto walk = [&] {
+        std::vector<int> shown{shownIndex()};
+        for (int step = 0; step < 8; ++step) {
+            key(single->imageView(), Qt::Key_Right);
+            if (shownIndex() != shown.back())
+                shown.push_back(shownIndex());
+        }
+        EXPECT_FALSE(single->nextButton()->isEnabled());
+        for (int step = 0; step < 8; ++step) {
+            key(single->imageView(), Qt::Key_Left);
+            if (shownIndex() != shown.back())
+                shown.push_back(shownIndex());
+        }
+        EXPECT_FALSE(single->previousButton()->isEnabled());
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return shownIndex() == 0; }));
+    EXPECT_EQ(walk(), (std::vector<int>{0, 2, 3, 5, 7, 5, 3, 2, 0}));
+
+    // Ctrl+Backspace on the fourth photo deletes it from the library: the next photo stands in its place.
+    key(single->imageView(), Qt::Key_Right);
+    key(single->imageView(), Qt::Key_Right);
+    ASSERT_EQ(shownIndex(), 3);
+    key(single->imageView(), Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !S::current(photos[3]) && single->assetCollection()->count() == 4; }));
+    EXPECT_EQ(shownIndex(), 5);
+    key(single->imageView(), Qt::Key_Left);
+    key(single->imageView(), Qt::Key_Left);
+    EXPECT_EQ(walk(), (std::vector<int>{0, 2, 5, 7, 5, 2, 0}));
+    EXPECT_EQ(window.collection()->count(), 7);
+}
+
 TEST(PhotoSingleViewControllerTest, AMultipleSelectionCollapsesToOneOnTheFirstStep)
 {
     Single s(6);
