@@ -1,13 +1,12 @@
 #include "keywords/common/LibraryKeywordsFollower.h"
 
+#include "library/tests/CollectionTestSupport.h"
 #include "library/tests/ManagedLibrary.h"
-#include "platform/photos/PHChange.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 
 #include <QSignalSpy>
 #include <QUuid>
 
-#include <atomic>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -32,12 +31,6 @@ bool holds(const PHFetchResult<PHKeyword>& keywords, const QString& title)
             return true;
     return false;
 }
-
-// Counts the changes handed to it, on the notification thread.
-struct CountingLibraryObserver : PHPhotoLibraryChangeObserver {
-    std::atomic<int> heard{0};
-    void photoLibraryDidChange(const PHChange&) override { ++heard; }
-};
 
 // Another writer adds a keyword right after the follower's first read, and the library hands that change to every
 // observer registered by then before the follower goes on.
