@@ -24,6 +24,10 @@ public:
 signals:
     void changed();
 
+protected:
+    // The library's keywords as they are now.
+    virtual PHFetchResult<PHKeyword> readKeywords() const;
+
 private:
     class Observer;
     PHFetchResult<PHKeyword> m_result;

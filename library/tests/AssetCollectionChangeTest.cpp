@@ -10,7 +10,6 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include <atomic>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -196,12 +195,6 @@ private:
     int m_released = 0;
     QSemaphore m_started;
     QSemaphore m_release;
-};
-
-// Counts the changes handed to it, on the notification thread.
-struct CountingLibraryObserver : PHPhotoLibraryChangeObserver {
-    std::atomic<int> heard{0};
-    void photoLibraryDidChange(const PHChange&) override { ++heard; }
 };
 
 TEST(AssetCollectionChangeTest, AChangeRightAfterTheCollectionIsMadeReachesIt)

@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 #include <vector>
@@ -48,6 +49,12 @@ private:
     PHPhotoLibraryPtr m_library;
     std::shared_ptr<Observer> m_observer;
     int m_seen = 0;
+};
+
+// Counts the changes handed to it, on the notification thread.
+struct CountingLibraryObserver : PHPhotoLibraryChangeObserver {
+    std::atomic<int> heard{0};
+    void photoLibraryDidChange(const PHChange&) override { ++heard; }
 };
 
 // Waits until the collections created so far are registered with the library.

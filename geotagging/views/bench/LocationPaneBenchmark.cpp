@@ -58,17 +58,12 @@ struct ShownPane {
         frame = QImage(map()->size(), QImage::Format_ARGB32_Premultiplied);
         map()->setCenterCoordinate({45.5, 6}, false);
         map()->setZoomLevel(8, false);
-        // The map's land data is read in the background: the rounds time frames of the whole map.
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            draw();
-        } while (!showsLand() && waited.elapsed() < 20000);
+        // The rounds time frames of the whole map.
+        drawUntilLandShows(frame, [this] { draw(); });
     }
     MapView* map() const { return pane->mapView(); }
     void draw() { map()->render(&frame); }
-    bool showsLand() const { return landSamples(frame) > 2000; }
+    bool showsLand() const { return ::showsLand(frame); }
     // Red pin heads where the photos are: the frame really drew the pins.
     bool showsPins() const
     {

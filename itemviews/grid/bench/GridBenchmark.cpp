@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QWindow>
 
 #include "bench/support/BenchSummary.h"
@@ -462,7 +463,24 @@ BENCHMARK(BM_List_ChangeOf100VisiblePhotos)->Unit(benchmark::kMillisecond);
 // figures: the process's (heap and resident set, both picture caches in), and the grid's own per photo: measured
 // from the grid already shown empty (its window's backing store, one picture of the window whatever the photos, is
 // not a cost per photo), and once both picture caches and their caching are emptied (they are bounded in bytes, not
-// per photo).
+// per photo). Each reading is taken with no picture work in flight (landInFlightWork).
+//
+// Lets the background picture work end and its results reach the main thread: the decodes, and the global pool,
+// where the grid scales each arrived thumbnail once. Until the main thread takes them, those results hold their
+// pictures in its event queue (a scaled thumbnail whose entry was cleared meanwhile is dropped there, as is a decode
+// for a cancelled request): a few dozen pictures, some 10 MB, that neither cache counts and that no photo costs.
+// Waiting only for the decodes, and turning the event loop for a few milliseconds, let them be read as the grid's
+// own heap in some rounds and not in others.
+void landInFlightWork()
+{
+    for (int round = 0; round < 3; ++round) { // a delivered result may start more work
+        PHImageManager::waitForDecodes();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -490,9 +508,10 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         // Every photo object the fetch result can make is made first: those belong to the fetch result.
         benchmark::DoNotOptimize(collection->fetchResult().allObjects().size());
         PHCachingImageManager& images = PhotoImageLoader::sharedImageManager();
-        // What earlier benchmarks left for later deletion goes first, so the baseline does not shrink under us.
+        // What earlier benchmarks left in flight or for later deletion goes first, so the baseline does not shrink
+        // under us.
         pump();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        landInFlightWork();
         images.clearMemoryCache();
         malloc_trim(0);
         const size_t before = heapInUse();
@@ -512,6 +531,7 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         const bool shownOnScreen = exposed();
         controller.view()->repaint();
         pump();
+        landInFlightWork();
         malloc_trim(0);
         const size_t shownEmpty = heapInUse();
         controller.setAssetCollection(collection);
@@ -529,14 +549,15 @@ void BM_Grid_MemoryPerPhoto(benchmark::State& state)
         const double thumbnails = double(controller.thumbnails()->cachedBytes());
         const double shared = double(images.memoryCacheCost());
         // The grid's own: the same heap once both picture caches hold nothing. The grid is hidden first, so it asks
-        // for no pictures again; its requests and the caching are cancelled, the decodes under way are waited for
-        // (they fill the shared cache from their own threads), their results let land, and both caches emptied.
+        // for no pictures again; its requests and the caching are cancelled, the decodes and scalings under way are
+        // waited for (the decodes fill the shared cache from their own threads), their results let land, and both
+        // caches emptied.
         controller.view()->hide();
         for (int round = 0; round < 3; ++round) {
             controller.thumbnails()->clear();
             images.stopCachingImagesForAllAssets();
-            PHImageManager::waitForDecodes();
             pump();
+            landInFlightWork();
             controller.thumbnails()->clear();
             images.clearMemoryCache();
         }

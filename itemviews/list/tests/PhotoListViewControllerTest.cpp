@@ -16,6 +16,9 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,6 +108,72 @@ struct List {
     }
 };
 
+// A paint device that keeps the texts drawn on it and where their baselines start, in its own coordinates: what
+// a widget rendered onto it shows as text.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QPointF baseline;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size), m_engine(this) { }
+    ~TextRecorder() override = default;
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+    // The texts that start inside `area`, in the order they were drawn.
+    std::vector<Text> within(const QRect& area) const
+    {
+        std::vector<Text> inside;
+        for (const Text& text : m_texts)
+            if (QRectF(area).contains(text.baseline))
+                inside.push_back(text);
+        return inside;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmNumColors: return 0;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 96; // the resolutions
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder* device) : QPaintEngine(AllFeatures), m_device(device) { }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        Type type() const override { return User; }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            m_device->m_texts.push_back({item.text(), painter()->combinedTransform().map(at)});
+        }
+        // Shapes and pictures are not kept.
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { }
+        void drawPath(const QPainterPath&) override { }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override { }
+
+    private:
+        TextRecorder* m_device;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+    std::vector<Text> m_texts;
+};
+
 PHKeywordPtr keyword(const QString& title)
 {
     PHLibraryBuilder builder(ManagedLibrary::instance().library());
@@ -126,15 +195,23 @@ TEST(PhotoListViewControllerTest, KeywordsInCodePointOrderAndPlaceNamesOnTwoLine
     record.reverseLocation.placeNames = QStringList{QStringLiteral("Eiffel Tower"), QStringLiteral("Paris")};
     const PHAssetPtr photo = ManagedLibrary::instance().addPhoto(
         record, {QStringLiteral("beta"), QStringLiteral("Zeta"), QStringLiteral("Alpha"), QStringLiteral("alpha")});
-    List l(1, {900, 400}, {photo});
+    List l(1, {1600, 400}, {photo}); // wide enough that the place column elides neither name
 
     EXPECT_EQ(l.model()->index(1, Model::KeywordsColumn).data().toString(), QStringLiteral("Alpha, Zeta, alpha, beta"))
         << "code point order: capitals first, not the user's collation";
     EXPECT_EQ(l.model()->index(1, Model::PlaceColumn).data().toString(), QStringLiteral("Eiffel Tower\nParis"));
     EXPECT_TRUE(l.model()->index(1, Model::LocationColumn).data(Model::HasLocationRole).toBool());
     EXPECT_FALSE(l.model()->index(0, Model::LocationColumn).data(Model::HasLocationRole).toBool());
-    // The row is tall enough for both names.
+    // The row is tall enough for both names, and the list draws them there, one under the other.
     EXPECT_GE(l.cell(1, Model::PlaceColumn).height(), 2 * QFontMetrics(l.table()->font()).height());
+    const QRect cell = l.cell(1, Model::PlaceColumn);
+    TextRecorder drawn(l.viewport()->size());
+    l.viewport()->render(&drawn);
+    const std::vector<TextRecorder::Text> lines = drawn.within(cell);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Eiffel Tower"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("Paris"));
+    EXPECT_GT(lines[1].baseline.y(), lines[0].baseline.y());
 }
 
 TEST(PhotoListViewControllerTest, LeftAndRightSelectThePreviousAndNextRowOnly)
@@ -240,6 +317,47 @@ bool drop(List& l, const std::set<int>& rows, const QPoint& at)
     return dropped.isAccepted();
 }
 
+// The rows the list shows, as indexes into the photos it was made with.
+std::vector<int> shownOrder(List& l)
+{
+    std::vector<int> order;
+    for (int row = 0; row < l.model()->rowCount(); ++row) {
+        const QString title = l.model()->index(row, Model::TitleColumn).data().toString();
+        for (size_t i = 0; i < l.photos.size(); ++i)
+            if (l.photos[i]->title() == title)
+                order.push_back(int(i));
+    }
+    return order;
+}
+
+TEST(PhotoListViewControllerTest, DroppedRowsStandTogetherAboveTheDropRowInTheirOrder)
+{
+    struct Case {
+        std::set<int> dragged;
+        int dropRow; // 4: below the last row
+        std::vector<int> order; // of a, b, c, d
+        std::set<int> selected;
+    } const cases[] = {
+        {{0, 1}, 2, {0, 1, 2, 3}, {0, 1}}, // where they are: unchanged
+        {{3}, 0, {3, 0, 1, 2}, {0}},
+        {{0}, 4, {1, 2, 3, 0}, {3}},
+        {{1, 3}, 0, {1, 3, 0, 2}, {0, 1}},
+        {{0, 3}, 2, {1, 0, 3, 2}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropRow);
+        List l(4);
+        const QPoint at = c.dropRow < 4 ? l.cell(c.dropRow).topLeft() + QPoint(10, 2)
+                                        : l.cell(3).bottomLeft() + QPoint(10, 20);
+        ASSERT_TRUE(drop(l, c.dragged, at));
+        EXPECT_TRUE(pumpUntil([&] {
+            return shownOrder(l) == c.order && l.selection() == c.selected && l.table()->selectedRows() == c.selected;
+        }));
+        EXPECT_EQ(shownOrder(l), c.order);
+        EXPECT_EQ(l.table()->selectedRows(), c.selected);
+    }
+}
+
 TEST(PhotoListViewControllerTest, DroppingRowsAboveARowReordersTheAlbumUndoably)
 {
     List l(4);
@@ -247,7 +365,7 @@ TEST(PhotoListViewControllerTest, DroppingRowsAboveARowReordersTheAlbumUndoably)
     // Rows 0 and 2 of a, b, c, d dropped above row 3: b, a, c, d, destination 1, rows 1 and 2 selected.
     ASSERT_TRUE(drop(l, {0, 2}, l.cell(3).topLeft() + QPoint(10, 2)));
     ASSERT_TRUE(pumpUntil([&] { return l.order() == l.titles({1, 0, 2, 3}); }));
-    ASSERT_TRUE(pumpUntil([&] { return l.model()->index(0, Model::TitleColumn).data().toString() == before[1]; }));
+    ASSERT_TRUE(pumpUntil([&] { return shownOrder(l) == std::vector<int>({1, 0, 2, 3}); }));
     pumpEvents();
     EXPECT_EQ(l.selection(), std::set<int>({1, 2}));
     EXPECT_EQ(l.table()->selectedRows(), std::set<int>({1, 2}));

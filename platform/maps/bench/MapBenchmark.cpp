@@ -6,8 +6,6 @@
 
 #include "bench/support/BenchSummary.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -39,15 +37,10 @@ struct Map {
         view.show();
         view.setCenterCoordinate({48, 6.5}, false);
         view.setZoomLevel(6, false);
-        // The map's land data is read in the background: the rounds time frames of the whole map.
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-            frame();
-        } while (!showsLand() && waited.elapsed() < 20000);
+        // The rounds time frames of the whole map.
+        drawUntilLandShows(image, [this] { frame(); });
     }
-    bool showsLand() const { return landSamples(image) > 2000; }
+    bool showsLand() const { return ::showsLand(image); }
     void frame() { view.render(&image); }
     // Whether the frame shows red pin heads where the pins are: the work really drew them.
     bool showsPins()

@@ -1,6 +1,8 @@
 #include "platform/maps/bench/MapFrameChecks.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 int landSamples(const QImage& frame)
@@ -21,4 +23,17 @@ int redPinSamples(const QImage& frame)
             red += c.red() > 180 && c.green() < 100 && c.blue() < 100;
         }
     return red;
+}
+
+bool showsLand(const QImage& frame) { return landSamples(frame) > 2000; }
+
+bool drawUntilLandShows(const QImage& frame, const std::function<void()>& draw)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        draw();
+    } while (!showsLand(frame) && waited.elapsed() < 20000);
+    return showsLand(frame);
 }
