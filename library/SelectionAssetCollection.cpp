@@ -38,20 +38,27 @@ SelectionAssetCollection::SelectionAssetCollection(const AssetCollection* source
     std::optional<int> focus;
     const AssetSelection selection = source ? source->selection() : AssetSelection();
     if (source && selection.hasPositions()) {
-        // Positions in the source's list are carried over by row, without making the photos.
+        // Positions in the source's list are carried over by row, without making the photos; in the source's own
+        // list they are taken over range by range.
         list = albumList(*source);
         const bool ownList = list.isNull() || list == selection.fetchResult();
         if (list.isNull())
             list = selection.fetchResult();
         const std::vector<int> moved = ownList ? std::vector<int>() : list.indexesOf(selection.fetchResult());
-        m_order.reserve(size_t(selection.count()));
-        for (int position : selection.positions()) {
-            const int here = ownList ? position : moved[size_t(position)];
-            if (here == PHNotFound)
+        for (const auto& [begin, end] : selection.positions().ranges()) {
+            if (ownList) {
+                if (focusIndex && *focusIndex >= begin && *focusIndex < end)
+                    focus = m_count + (*focusIndex - begin);
+                append(begin, end - begin);
                 continue;
-            if (focusIndex == position)
-                focus = int(m_order.size());
-            m_order.push_back(here);
+            }
+            for (int position = begin; position < end; ++position) {
+                if (moved[size_t(position)] == PHNotFound)
+                    continue;
+                if (focusIndex == position)
+                    focus = m_count;
+                append(moved[size_t(position)]);
+            }
         }
     } else if (source && !selection.isEmpty()) {
         // A list of photos: found again by identifier.
@@ -64,11 +71,10 @@ SelectionAssetCollection::SelectionAssetCollection(const AssetCollection* source
             if (here == PHNotFound)
                 continue;
             if (focused && focused->localIdentifier() == photo->localIdentifier())
-                focus = int(m_order.size());
-            m_order.push_back(here);
+                focus = m_count;
+            append(here);
         }
     }
-    m_ascending = std::is_sorted(m_order.begin(), m_order.end());
     internalUpdate([&] { AssetCollection::setFetchResult(list); });
 
     if (focus)
@@ -87,25 +93,48 @@ void SelectionAssetCollection::setFetchResult(const PHFetchResult<PHAsset>& resu
     // The snapshot keeps its own order whatever the new list's order; photos the list no longer holds drop out.
     const PHFetchResult<PHAsset> before = fetchResult();
     if (result.isNull() || before.isNull()) {
-        m_order.clear();
+        clearOrder();
     } else if (result != before) {
         const std::vector<int> moved = result.indexesOf(before);
-        std::vector<int> order;
-        order.reserve(m_order.size());
-        for (int position : m_order)
-            if (const int here = moved[size_t(position)]; here != PHNotFound)
-                order.push_back(here);
-        m_order = std::move(order);
+        const std::vector<std::pair<int, int>> runs = std::move(m_runs);
+        clearOrder();
+        for (const auto& [begin, end] : runs)
+            for (int position = begin; position < end; ++position)
+                if (const int here = moved[size_t(position)]; here != PHNotFound)
+                    append(here);
     }
-    m_ascending = std::is_sorted(m_order.begin(), m_order.end());
     AssetCollection::setFetchResult(result);
+}
+
+void SelectionAssetCollection::append(int first, int count)
+{
+    if (count <= 0)
+        return;
+    if (!m_runs.empty() && m_runs.back().second == first) {
+        m_runs.back().second += count;
+    } else {
+        if (!m_runs.empty() && first < m_runs.back().second)
+            m_ascending = false;
+        m_runs.emplace_back(first, first + count);
+        m_runStarts.push_back(m_count);
+    }
+    m_count += count;
+}
+
+void SelectionAssetCollection::clearOrder()
+{
+    m_runs.clear();
+    m_runStarts.clear();
+    m_count = 0;
+    m_ascending = true;
 }
 
 PHAssetPtr SelectionAssetCollection::asset(int index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= m_count)
         return nullptr;
-    return fetchResult().objectAt(m_order[size_t(index)]);
+    const size_t run = size_t(std::upper_bound(m_runStarts.begin(), m_runStarts.end(), index) - m_runStarts.begin()) - 1;
+    return fetchResult().objectAt(m_runs[run].first + (index - m_runStarts[run]));
 }
 
 std::optional<int> SelectionAssetCollection::index(const PHAsset& asset) const
@@ -113,18 +142,33 @@ std::optional<int> SelectionAssetCollection::index(const PHAsset& asset) const
     const int position = fetchResult().indexOf(asset);
     if (position == PHNotFound)
         return std::nullopt;
-    const auto found = m_ascending ? std::lower_bound(m_order.begin(), m_order.end(), position)
-                                   : std::find(m_order.begin(), m_order.end(), position);
-    if (found == m_order.end() || *found != position)
+    const auto holds = [position](const std::pair<int, int>& run) { return position >= run.first && position < run.second; };
+    auto found = m_runs.end();
+    if (m_ascending) {
+        // The first run that ends past the position.
+        found = std::upper_bound(m_runs.begin(), m_runs.end(), position,
+                                 [](int wanted, const std::pair<int, int>& run) { return wanted < run.second; });
+        if (found != m_runs.end() && !holds(*found))
+            found = m_runs.end();
+    } else {
+        found = std::find_if(m_runs.begin(), m_runs.end(), holds);
+    }
+    if (found == m_runs.end())
         return std::nullopt;
-    return int(found - m_order.begin());
+    const size_t run = size_t(found - m_runs.begin());
+    return m_runStarts[run] + (position - found->first);
 }
 
 AssetSequence SelectionAssetCollection::assets() const
 {
+    std::vector<int> positions;
+    positions.reserve(size_t(m_count));
+    for (const auto& [begin, end] : m_runs)
+        for (int position = begin; position < end; ++position)
+            positions.push_back(position);
     AssetList photos;
-    photos.reserve(m_order.size());
-    for (PHAssetPtr& photo : fetchResult().objectsAt(m_order))
+    photos.reserve(positions.size());
+    for (PHAssetPtr& photo : fetchResult().objectsAt(positions))
         if (photo)
             photos.push_back(std::move(photo));
     return AssetSequence(std::move(photos));

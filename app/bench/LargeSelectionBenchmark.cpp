@@ -1,9 +1,8 @@
 // Selecting every photo of the whole library in the main window, at 100,000 and at 1,000,000 photos: until the grid
 // is painted and until the viewer, the inspector and the menus are ready; deselecting; the favourites filter after a
 // select-all; quitting with everything selected and starting again; the single view of everything selected; the
-// memory the selection holds. Each size runs
-// in a process of its own (the library gateway opens one library per process); this program starts them and
-// compares their figures.
+// memory the selection holds. Each size runs in a process of its own (the library gateway opens one library per
+// process); this program starts them and compares their figures.
 
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"

@@ -73,6 +73,28 @@ TEST_F(SelectionAssetCollectionTest, PhotosTheFetchNoLongerFindsLeave)
     snapshot.setFetchResult(fetchLetters(fixture, "a i"));
     EXPECT_EQ(fixture.letters(snapshot.assets()), "i a");
     EXPECT_EQ(describe(snapshot.selectionIndexes()), "none");
+    // Its order now descends through the list: positions are still found both ways.
+    EXPECT_EQ(snapshot.index(*fixture.photo("a")), std::optional<int>(1));
+    EXPECT_EQ(fixture.letterOf(*snapshot.asset(0)), "i");
+    EXPECT_FALSE(snapshot.index(*fixture.photo("e")));
+}
+
+TEST_F(SelectionAssetCollectionTest, RunsOfSelectedPhotosMapBothWays)
+{
+    source.setSelectionIndexes(indexes({0, 1, 2, 5, 6, 8})); // i h g, d c, a
+    SelectionAssetCollection snapshot(&source, 6);            // c focused
+    EXPECT_EQ(snapshot.count(), 6);
+    EXPECT_EQ(fixture.letters(snapshot.assets()), "i h g d c a");
+    EXPECT_EQ(describe(snapshot.selectionIndexes()), "{4}");
+    const QStringList letters{"i", "h", "g", "d", "c", "a"};
+    for (int position = 0; position < letters.size(); ++position) {
+        EXPECT_EQ(fixture.letterOf(*snapshot.asset(position)), letters[position]) << position;
+        EXPECT_EQ(snapshot.index(*fixture.photo(letters[position])), std::optional<int>(position)) << position;
+    }
+    for (const char* outside : {"f", "e", "b"})
+        EXPECT_FALSE(snapshot.index(*fixture.photo(QLatin1String(outside)))) << outside;
+    EXPECT_FALSE(snapshot.asset(6));
+    EXPECT_FALSE(snapshot.asset(-1));
 }
 
 } // namespace
