@@ -6,6 +6,7 @@
 #include "library/PHAssetExtension.h"
 
 #include "platform/core/Dispatch.h"
+#include "platform/photos/PHAssetSubset.h"
 #include "platform/photos/PHFetchResultChangeDetails.h"
 #include "platform/photos/PHKeyword.h"
 
@@ -127,6 +128,17 @@ std::set<int> AssetCollectionItemModel::selectedRows(const QItemSelectionModel* 
         for (int row = range.top(); row <= range.bottom(); ++row)
             rows.insert(row);
     return rows;
+}
+
+std::optional<int> AssetCollectionItemModel::firstSelectedRow(const QItemSelectionModel* selection)
+{
+    std::optional<int> first;
+    if (!selection)
+        return first;
+    for (const QItemSelectionRange& range : selection->selection())
+        if (range.isValid() && (!first || range.top() < *first))
+            first = range.top();
+    return first;
 }
 
 AssetList AssetCollectionItemModel::assets(const std::set<int>& rows) const
@@ -419,15 +431,7 @@ int AssetCollectionItemModel::rowForTitlePrefix(const QString& prefix, int start
     const int count = m_result.count();
     if (prefix.isEmpty() || count == 0 || m_rows != count)
         return -1;
-    start = std::clamp(start, 0, count - 1);
-    for (int i = 0; i < count; ++i) {
-        const int row = (start + i) % count;
-        const PHAssetPtr photo = m_result.objectAt(row);
-        const std::optional<QString> title = photo ? photo->title() : std::nullopt;
-        if (title && title->startsWith(prefix, Qt::CaseInsensitive))
-            return row;
-    }
-    return -1;
+    return PHAssetSubset::indexOfTitlePrefix(m_result, prefix, std::clamp(start, 0, count - 1)).value_or(-1);
 }
 
 void AssetCollectionItemModel::resetTo(const PHFetchResult<PHAsset>& result)

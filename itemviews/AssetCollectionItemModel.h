@@ -76,6 +76,8 @@ public:
     PHAssetPtr asset(int row) const;
     // The rows a selection model holds (none without one), for the views over this model.
     static std::set<int> selectedRows(const QItemSelectionModel* selection);
+    // The lowest row a selection model holds, read from its ranges; none when nothing is selected.
+    static std::optional<int> firstSelectedRow(const QItemSelectionModel* selection);
     // The photos of these rows in row order (rows without one passed over): what a drag of the rows carries.
     AssetList assets(const std::set<int>& rows) const;
     // Reads what rows first … last need, the blocks not cached yet in one read; the views call it for their

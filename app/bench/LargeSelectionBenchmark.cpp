@@ -67,6 +67,7 @@ const Step kSteps[] = {
     {"quit", "Quit with everything selected → remembered state written", 1.0},
     {"start", "Start after quitting with everything selected → photos and inspector shown", 1.5},
     {"single", "Select all, then single view → first photo shown", 300e-3},
+    {"typeselect", "Type a letter no title starts with (nothing selected) → grid searched", 300e-3},
     {"memory", "Resident memory after select all", 1024.0},
 };
 
@@ -246,8 +247,27 @@ ChildResults measureSize(int photos)
     };
 
     for (int round = 0; round < kRounds; ++round) {
-        // Select all.
+        // Type-to-select with a letter that starts no title (the generator's titles all start with "Photo"): every
+        // title is looked at, nothing is selected; a moment later "p" selects a photo of such a title.
+        window->grid()->setFocus();
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
         auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(window->grid(), Qt::Key_Q);
+        results.values["typeselect"].push_back(seconds(start));
+        if (!window->grid()->selectionModel()->selectedIndexes().isEmpty())
+            return fail(QStringLiteral("typing q selected a photo"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClick(window->grid(), Qt::Key_P);
+        const QModelIndexList typed = window->grid()->selectionModel()->selectedIndexes();
+        const PHAssetPtr found = typed.size() == 1 ? window->viewer()->assetCollection()->asset(typed.front().row()) : nullptr;
+        if (!found || !found->title().value_or(QString()).startsWith(QLatin1Char('P')))
+            return fail(QStringLiteral("typing p did not select a photo titled so"));
+        QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {}, *window->background());
+        if (!waitFor([&] { return window->inspectorEmpty(); }))
+            return fail(QStringLiteral("the inspector kept the typed selection"));
+
+        // Select all.
+        start = std::chrono::steady_clock::now();
         selectAll();
         window->grid()->viewport()->repaint();
         results.values["painted"].push_back(seconds(start));

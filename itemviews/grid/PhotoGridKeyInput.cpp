@@ -17,9 +17,8 @@ bool PhotoGridKeyInput::keyPress(QKeyEvent* event)
     const bool hotKey = plain && m_view.m_isHotKey && m_view.m_isHotKey(*event);
     switch (classifyGridKey(event->key(), event->modifiers(), hotKey)) {
     case PhotoGridKeyAction::ShowSingle: {
-        const std::set<int> rows = m_view.selectedRows();
-        if (!rows.empty())
-            emit m_view.showSingleRequested(*rows.begin());
+        if (const std::optional<int> first = AssetCollectionItemModel::firstSelectedRow(m_view.selectionModel()))
+            emit m_view.showSingleRequested(*first);
         event->accept();
         return true;
     }
@@ -77,13 +76,14 @@ void PhotoGridKeyInput::keyboardSearch(const QString& search)
     m_typed += search;
     if (!m_view.m_model || !m_view.selectionModel())
         return;
-    const std::set<int> before = m_view.selectedRows();
+    // Compared as ranges: a million photos selected are one range, not a million rows.
+    const QItemSelection before = m_view.selectionModel()->selection();
     const int start = m_view.currentIndex().isValid() ? m_view.currentIndex().row() : 0;
     const int row = m_view.m_model->rowForTitlePrefix(m_typed, start);
     if (row < 0)
         return;
     const QModelIndex index = m_view.m_model->index(row);
     m_view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (m_view.selectedRows() != before)
+    if (m_view.selectionModel()->selection() != before)
         m_view.scrollTo(index, QAbstractItemView::EnsureVisible);
 }

@@ -168,9 +168,8 @@ void PhotoListTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (key == Qt::Key_Space) {
-        const std::set<int> rows = selectedRows();
-        if (!rows.empty())
-            emit showSingleRequested(*rows.begin());
+        if (const std::optional<int> first = AssetCollectionItemModel::firstSelectedRow(selectionModel()))
+            emit showSingleRequested(*first);
         event->accept();
         return;
     }

@@ -273,6 +273,12 @@ TEST(AssetCollectionItemModelTest, TitlePrefixSearchWrapsAndIgnoresCase)
         SCOPED_TRACE(c.prefix);
         EXPECT_EQ(model.rowForTitlePrefix(QLatin1String(c.prefix), c.start), c.row);
     }
+
+    // Only the photos of the list count: a's title is the library's, not this list's.
+    collection.setFetchResult(fetchLetters(fixture, "b c d e"));
+    collection.notifyObservers(nullptr);
+    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("sun"), 0), -1);
+    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("APP"), 3), 2);
 }
 
 } // namespace

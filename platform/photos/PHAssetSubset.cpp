@@ -308,3 +308,50 @@ std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
         return identifiers;
     });
 }
+
+std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                     int start, PHError* error)
+{
+    const std::shared_ptr<FetchResultData>& data = result.data();
+    if (!data || prefix.isEmpty() || data->count() == 0)
+        return std::nullopt;
+    const auto matches = [&](const std::optional<QString>& title) {
+        return title && title->startsWith(prefix, Qt::CaseInsensitive);
+    };
+    const std::vector<qint64>& ids = data->ids();
+    if (data->entity() != PHObjectKind::Asset || std::find(ids.begin(), ids.end(), 0) != ids.end()) {
+        // Photos without rows (a transient list): their objects are all there is.
+        for (int i = 0; i < data->count(); ++i) {
+            const int index = (std::clamp(start, 0, data->count() - 1) + i) % data->count();
+            if (const PHAssetPtr photo = result.objectAt(index); photo && matches(photo->title()))
+                return index;
+        }
+        return std::nullopt;
+    }
+    const auto rows = withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
+        std::vector<qint64> found;
+        auto query = db.prepare("SELECT id, title FROM asset WHERE title IS NOT NULL");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return found;
+        }
+        while (query.next())
+            if (matches(query.optionalText(1)))
+                found.push_back(query.int64(0));
+        return found;
+    });
+    if (!rows || rows->empty())
+        return std::nullopt;
+    const FetchResultData titled(data->core(), data->query(), PHObjectKind::Asset, *rows);
+    std::optional<int> first;
+    std::optional<int> fromStart;
+    for (int index : data->indexesOf(titled)) {
+        if (index == PHNotFound)
+            continue;
+        if (!first || index < *first)
+            first = index;
+        if (index >= start && (!fromStart || index < *fromStart))
+            fromStart = index;
+    }
+    return fromStart ? fromStart : first;
+}

@@ -68,6 +68,12 @@ public:
     // The photos' local identifiers, in library row order.
     std::optional<QStringList> localIdentifiers(PHError* error = nullptr) const;
 
+    // The position in `result` of the first photo from `start` on, then from the top, whose title starts with
+    // `prefix`, letter case aside; none when no title does (or the library could not be read). One read of the
+    // library's titles, matched to the result by row: no photo object is made.
+    static std::optional<int> indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                 int start, PHError* error = nullptr);
+
 private:
     std::shared_ptr<PhotosInternal::LibraryCore> m_core;
     qint64 m_base = 0;
