@@ -12,10 +12,12 @@
 void MainViewerLocationCommands::registerCommands(MainViewerViewController& viewer)
 {
     viewer.addActionHandler("copyLocation:", [&viewer](QObject*) {
-        const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!photos || photos->empty() || !photos->front()->location())
+        // Only the first photo's location is copied: no object is made for the others.
+        const std::optional<AssetSelection> selection = viewer.actionSelection();
+        const PHAssetPtr first = selection ? selection->firstAsset() : nullptr;
+        if (!first || !first->location())
             return;
-        const PHLocation location = *photos->front()->location();
+        const PHLocation location = *first->location();
         QGuiApplication::clipboard()->setMimeData(
             CoordinatesPasteboard::mimeData({location.latitude, location.longitude}).release());
     });

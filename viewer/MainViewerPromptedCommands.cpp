@@ -32,18 +32,20 @@ QString albumListText(const PHFetchResult<PHAssetCollection>& albums)
 void MainViewerPromptedCommands::registerCommands(MainViewerViewController& viewer)
 {
     viewer.addActionHandler("createAlbum:", [&viewer](QObject*) {
-        const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!photos || photos->empty())
+        // The photos are made once a title was given: the prompt opens at once over a large selection.
+        const std::optional<AssetSelection> selection = viewer.actionSelection();
+        if (!selection || selection->isEmpty())
             return;
         UndoManager* undoManager = viewer.windowUndoManager();
         if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(viewer.view()))
-            PhotoLibraryManager::createAlbumWithAssets(*photos, *title, nullptr, undoManager);
+            PhotoLibraryManager::createAlbumWithAssets(selection->assets(), *title, nullptr, undoManager);
     });
     viewer.addActionHandler("listAssetAlbums:", [&viewer](QObject*) {
-        const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!photos || photos->size() != 1)
+        const std::optional<AssetSelection> selection = viewer.actionSelection();
+        const PHAssetPtr only = selection && selection->count() == 1 ? selection->firstAsset() : nullptr;
+        if (!only)
             return;
-        const PHAsset& photo = *photos->front();
+        const PHAsset& photo = *only;
         const auto albums = PHAssetCollection::fetchAssetCollectionsContainingAsset(
             photo, PHAssetCollectionType::Album, PhotoLibraryManager::makeFetchOptions());
         const QString message =
@@ -52,10 +54,11 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
     });
 
     viewer.addActionHandler("revealAsset:", [&viewer](QObject*) {
-        const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!photos || photos->size() != 1)
+        const std::optional<AssetSelection> selection = viewer.actionSelection();
+        const PHAssetPtr only = selection && selection->count() == 1 ? selection->firstAsset() : nullptr;
+        if (!only)
             return;
-        const QString identifier = photos->front()->localIdentifier();
+        const QString identifier = only->localIdentifier();
         PhotosApplication::withAutomationPermission(PhotosApplication::bundleIdentifier(), &viewer, [identifier] {
             const QString& photosApplication = PhotosApplication::bundleIdentifier();
             const std::unique_ptr<PhotosApplication> application = PhotosApplication::make(photosApplication);
@@ -81,7 +84,8 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
         if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.m_selection || viewer.m_selection->isEmpty()
             || !window || window == viewer.view())
             return;
-        const AssetList photos = viewer.m_selection->assets();
+        // The photos are made once track logs were chosen: the panel opens at once over a large selection.
+        const AssetSelection photos = *viewer.m_selection;
         const QVariant folder =
             viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
         const std::optional<QString> start =
@@ -94,8 +98,8 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
                                             QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
             // After the panel's sheet has closed.
             Dispatch::runOnMain([weakSelf, files, photos] {
-                if (weakSelf && !photos.empty() && ViewerCommandPrompts::trackLogPresenter())
-                    ViewerCommandPrompts::trackLogPresenter()(weakSelf, files, photos);
+                if (weakSelf && !photos.isEmpty() && ViewerCommandPrompts::trackLogPresenter())
+                    ViewerCommandPrompts::trackLogPresenter()(weakSelf, files, photos.assets());
             });
         });
     });

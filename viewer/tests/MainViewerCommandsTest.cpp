@@ -350,6 +350,35 @@ TEST_F(ViewerCommandsTest, NextImageKeepsTypingInTheSameField)
     EXPECT_EQ(shown.selectionIndexes(), IndexSet{2});
 }
 
+TEST_F(ViewerCommandsTest, TrackLogsGoToThePhotosSelectedWhenTheCommandCame)
+{
+    const AssetList photos = addPhotos({{0}, {0}, {0}, {0}});
+    showAllSelected(addAlbum(photos));
+    viewer()->assetCollection()->setSelectionIndexes(IndexSet{0, 2, 3});
+    viewer()->setSelection(viewer()->assetCollection()->selection());
+    auto& panel = ViewerCommandPrompts::trackLogPanel();
+    auto& presenter = ViewerCommandPrompts::trackLogPresenter();
+    const auto savedPanel = panel;
+    const auto savedPresenter = presenter;
+    std::function<void(const QList<QUrl>&)> chosen;
+    panel = [&](QWidget*, const std::optional<QString>&, std::function<void(const QList<QUrl>&)> done) { chosen = done; };
+    QStringList given;
+    presenter = [&](MainViewerViewController*, const QList<QUrl>&, const AssetList& selected) {
+        given = PhotoLibraryManager::localIdentifiers(selected);
+    };
+
+    send("loadTrackLog:");
+    ASSERT_TRUE(chosen);
+    // The selection changes while the panel is open: the photos are still those of the command.
+    viewer()->assetCollection()->setSelectionIndexes(IndexSet{1});
+    viewer()->setSelection(viewer()->assetCollection()->selection());
+    chosen({QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("walk.gpx")))});
+    EXPECT_TRUE(pumpUntil([&] { return !given.isEmpty(); }));
+    panel = savedPanel;
+    presenter = savedPresenter;
+    EXPECT_EQ(given, PhotoLibraryManager::localIdentifiers(AssetList{photos[0], photos[2], photos[3]}));
+}
+
 TEST_F(ViewerCommandsTest, SheetsOfPanesNotRegisteredLeaveTheirCommandsUnavailable)
 {
     if (ViewerCommandPrompts::renamePresenter() || ViewerCommandPrompts::trackLogPresenter())
