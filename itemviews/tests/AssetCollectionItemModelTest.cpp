@@ -8,6 +8,7 @@
 #include "platform/photos/PHAssetCollectionChangeRequest.h"
 #include "platform/photos/PHFetchResultChangeDetails.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
+#include "platform/photos/PHLibraryBuilder.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -279,6 +280,46 @@ TEST(AssetCollectionItemModelTest, TitlePrefixSearchWrapsAndIgnoresCase)
     collection.notifyObservers(nullptr);
     EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("sun"), 0), -1);
     EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("APP"), 3), 2);
+}
+
+// Near the start, far from it and round the end of a long list, the search finds the first title after the start.
+TEST(AssetCollectionItemModelTest, TitlePrefixSearchFindsTitlesFarFromTheStart)
+{
+    LibraryFixture fixture;
+    PHLibraryBuilder builder(fixture.library);
+    const QMap<int, QString> named{{5, QStringLiteral("Lantern")}, {700, QStringLiteral("Lighthouse")}, {900, QStringLiteral("lagoon")}};
+    for (int i = 0; i < 1200; ++i) {
+        PHAssetRecord record;
+        record.title = named.value(i, QStringLiteral("Photo %1").arg(i));
+        record.originalPath = QStringLiteral("/nonexistent/far%1.jpg").arg(i);
+        ASSERT_TRUE(builder.addAsset(record)) << builder.lastError().toStdString();
+    }
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    TestCollection collection;
+    collection.setFetchResult(PHAsset::fetchAssets(fixture.options()));
+    Model model;
+    model.setAssetCollection(&collection);
+    const PHFetchResult<PHAsset> result = collection.fetchResult();
+    const int count = result.count();
+    ASSERT_GE(count, 1200); // and the fixture's own photos
+    QStringList titles;
+    for (int row = 0; row < count; ++row)
+        titles.append(result.objectAt(row)->title().value_or(QString()));
+    // Row by row from the start, round the end.
+    const auto firstFrom = [&titles, count](const QString& prefix, int start) {
+        for (int i = 0; i < count; ++i)
+            if (titles[(start + i) % count].startsWith(prefix, Qt::CaseInsensitive))
+                return (start + i) % count;
+        return -1;
+    };
+    for (const QString& prefix : {QStringLiteral("L"), QStringLiteral("la"), QStringLiteral("LIGHT")}) {
+        for (int start = 0; start < count; start += 37) {
+            SCOPED_TRACE(QStringLiteral("%1 from %2").arg(prefix).arg(start).toStdString());
+            EXPECT_EQ(model.rowForTitlePrefix(prefix, start), firstFrom(prefix, start));
+        }
+    }
+    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("lighthouses"), 0), -1);
 }
 
 } // namespace
