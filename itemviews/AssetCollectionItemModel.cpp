@@ -431,20 +431,6 @@ int AssetCollectionItemModel::rowForTitlePrefix(const QString& prefix, int start
     const int count = m_result.count();
     if (prefix.isEmpty() || count == 0 || m_rows != count)
         return -1;
-    start = std::clamp(start, 0, count - 1);
-    // The rows right after the start are looked at first, photo by photo: a title found there (the usual case while
-    // typing on) costs no read of the library's every title.
-    constexpr int kNearbyRows = 256;
-    const int nearby = std::min(count, kNearbyRows);
-    for (int i = 0; i < nearby; ++i) {
-        const int row = (start + i) % count;
-        const PHAssetPtr photo = m_result.objectAt(row);
-        const std::optional<QString> title = photo ? photo->title() : std::nullopt;
-        if (title && title->startsWith(prefix, Qt::CaseInsensitive))
-            return row;
-    }
-    if (nearby == count)
-        return -1;
     return PHAssetSubset::indexOfTitlePrefix(m_result, prefix, start).value_or(-1);
 }
 

@@ -318,16 +318,21 @@ std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset
     const auto matches = [&](const std::optional<QString>& title) {
         return title && title->startsWith(prefix, Qt::CaseInsensitive);
     };
+    const int count = data->count();
+    start = std::clamp(start, 0, count - 1);
+    // The photos right after the start are looked at one by one first: typing on, the next match is usually near,
+    // and finding it there costs no read of every title. Photos without rows (a transient list) are all looked at so.
+    constexpr int kNearbyPhotos = 256;
     const std::vector<qint64>& ids = data->ids();
-    if (data->entity() != PHObjectKind::Asset || std::find(ids.begin(), ids.end(), 0) != ids.end()) {
-        // Photos without rows (a transient list): their objects are all there is.
-        for (int i = 0; i < data->count(); ++i) {
-            const int index = (std::clamp(start, 0, data->count() - 1) + i) % data->count();
-            if (const PHAssetPtr photo = result.objectAt(index); photo && matches(photo->title()))
-                return index;
-        }
-        return std::nullopt;
+    const bool rowless = data->entity() != PHObjectKind::Asset || std::find(ids.begin(), ids.end(), 0) != ids.end();
+    const int nearby = rowless ? count : std::min(count, kNearbyPhotos);
+    for (int i = 0; i < nearby; ++i) {
+        const int index = (start + i) % count;
+        if (const PHAssetPtr photo = result.objectAt(index); photo && matches(photo->title()))
+            return index;
     }
+    if (nearby == count)
+        return std::nullopt;
     const auto rows = withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
         std::vector<qint64> found;
         auto query = db.prepare("SELECT id, title FROM asset WHERE title IS NOT NULL");

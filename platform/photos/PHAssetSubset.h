@@ -69,8 +69,9 @@ public:
     std::optional<QStringList> localIdentifiers(PHError* error = nullptr) const;
 
     // The position in `result` of the first photo from `start` on, then from the top, whose title starts with
-    // `prefix`, letter case aside; none when no title does (or the library could not be read). One read of the
-    // library's titles, matched to the result by row: no photo object is made.
+    // `prefix`, letter case aside; none when no title does (or the library could not be read). The photos just after
+    // `start` are looked at one by one; past them, one read of the library's titles, matched to the result by row,
+    // makes no photo object.
     static std::optional<int> indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
                                                  int start, PHError* error = nullptr);
 
