@@ -404,7 +404,6 @@ TEST(PhotoListViewControllerTest, KeywordChangesReloadOnlyRowsOnScreen)
 {
     List l(150, {900, 300});
     ASSERT_TRUE(pumpUntil([&] { return !l.controller.observedRows().empty(); }));
-    pumpEvents(10);
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override
@@ -414,6 +413,16 @@ TEST(PhotoListViewControllerTest, KeywordChangesReloadOnlyRowsOnScreen)
         }
     } counter;
     l.viewport()->installEventFilter(&counter);
+    // Rows read and pictures made in the background still land and paint on a loaded machine: count only once the
+    // background work is done and a round passed without a paint.
+    for (int round = 0; round < 50; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        counter.paints = 0;
+        pumpEvents(10);
+        if (counter.paints == 0)
+            break;
+    }
+    ASSERT_EQ(counter.paints, 0) << "the list never settled";
     const int reads = l.model()->blockReadCount();
 
     // Row 140 is far below the rows on screen: nothing is read again and nothing is painted.
