@@ -1,5 +1,7 @@
 #include "platform/photos/PHAsset.h"
 
+#include "platform/photos/PHTimeZoneIdentifier.h"
+
 #include <QUuid>
 
 namespace {
@@ -49,6 +51,8 @@ std::optional<QTimeZone> PHAsset::timeZone() const
 {
     if (!m_record.timeZoneIdentifier)
         return std::nullopt;
+    if (const std::optional<int> offset = PHTimeZoneIdentifier::fixedOffset(*m_record.timeZoneIdentifier))
+        return QTimeZone(*offset);
     QTimeZone zone(m_record.timeZoneIdentifier->toUtf8());
     if (!zone.isValid())
         return std::nullopt;

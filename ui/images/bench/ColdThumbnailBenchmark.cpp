@@ -134,6 +134,7 @@ QByteArray cameraJpeg(int i)
         writer.setQuality(93);
         writer.write(landscape(4000, 3000, quint32(1000 + i)));
     }
+    const MetadataLibrary::FileAccess access; // written on several threads
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
     Exiv2::ExifData exif;
     const std::string date = QStringLiteral("2024:%1:%2 %3:%4:%5")
