@@ -1,7 +1,9 @@
 // The inspector as a user drives it in the main window: a photo clicked in the grid, its title typed into the
 // inspector while the library changes elsewhere, Escape, and the place of an imported geotagged photo.
 
+#include "app/MainMenu.h"
 #include "app/MainWindowController.h"
+#include "platform/actions/ActionRouter.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/inspector/InspectorViewController.h"
@@ -24,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,8 +48,13 @@ std::optional<QString> titleOf(const PHAssetPtr& photo)
 }
 
 class InspectorJourneyTest : public ::testing::Test {
-protected:
-    ~InspectorJourneyTest() override { pumpUntil(allChangesComplete, kGuardMs); }
+public:
+    ~InspectorJourneyTest() override
+    {
+        pumpUntil(allChangesComplete, kGuardMs);
+        if (m_routed)
+            ActionRouter::shared().setFallbackWindow(nullptr);
+    }
 
     // The main window showing an album of `photos`, once the library has told everyone of the album.
     void show(const AssetList& photos)
@@ -68,11 +77,30 @@ protected:
         ManagedLibrary::instance().library()->performChangesAndWait([] {});
         pumpEvents();
     }
+    // The same, with the menu bar routed as the application routes it, so that a command's key reaches the viewer.
+    void showWithMenuBar(const AssetList& photos)
+    {
+        QMenuBar* bar = MainMenu::build();
+        m_controller.window()->setMenuBar(bar);
+        ActionRouter::shared().attachMenuBar(bar);
+        ActionRouter::shared().setFallbackWindow(m_controller.window());
+        m_routed = true;
+        show(photos);
+    }
+    MainWindow* window() { return m_controller.window(); }
     MainViewerViewController* viewer() { return m_controller.viewerViewController(); }
     InspectorViewController* inspector() { return m_controller.inspectorViewController(); }
     PhotoGridCollectionView* grid()
     {
         return static_cast<PhotoGridViewController*>(viewer()->photoGridViewController())->collectionView();
+    }
+    // The window's visible widget of this name (one closed before may not be gone yet).
+    template <class T> T* shown(const QString& name)
+    {
+        for (T* widget : m_controller.window()->findChildren<T*>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
     }
     template <class T> T* field(const char* name)
     {
@@ -101,6 +129,7 @@ protected:
     }
 
     MainWindowController m_controller;
+    bool m_routed = false;
 };
 
 TEST_F(InspectorJourneyTest, ATitleBeingTypedSurvivesALibraryChangeAndEscapeThrowsItAway)
@@ -234,75 +263,65 @@ TEST_F(InspectorJourneyTest, AnImportedGeotaggedPhotoIsNamedAtOnceAndTheColumnFi
 }
 
 // The photo-time sheet opened from the main window on an imported photo shows the photo's time on the camera's own
-// clock, in the camera's zone, and its Reset goes back to that zone: a whole-hour zone from EXIF and a quarter-hour
-// one from XMP.
-TEST_F(InspectorJourneyTest, ThePhotoTimeSheetOpensInTheCameraZoneOfAnImportedPhoto)
+// clock, in the camera's zone, and its Reset goes back to that zone.
+void openPhotoTimeSheetOnImported(InspectorJourneyTest& test, const DemoLibraryGenerator::ImageSpec& spec, QTime clock,
+                                  const QString& zone)
 {
     QTemporaryDir files;
-    DemoLibraryGenerator::ImageSpec exif;
-    exif.width = 60;
-    exif.height = 40;
-    exif.localDateTime = QStringLiteral("2017:04:24 17:46:13");
-    exif.offset = QStringLiteral("-07:00");
-    DemoLibraryGenerator::ImageSpec xmp;
-    xmp.width = 60;
-    xmp.height = 40;
-    xmp.seed = 2;
-    xmp.tags = {{QStringLiteral("Xmp.xmp.CreateDate"), QStringLiteral("2016-11-02T09:15:00+05:45")}};
-    const AssetList photos = importPhotos(files, {{QStringLiteral("EXIF_ZONE.jpg"), exif}, {QStringLiteral("XMP_ZONE.jpg"), xmp}});
-    ASSERT_EQ(photos.size(), 2u);
+    const AssetList photos = importPhotos(files, {{QStringLiteral("ZONE.jpg"), spec}});
+    ASSERT_EQ(photos.size(), 1u);
     QFile log(files.filePath(QStringLiteral("Day.gpx")));
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.write("<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><name>Day</name>"
               "<trkseg><trkpt lat=\"45.43\" lon=\"12.33\"><time>2017-04-25T00:00:00Z</time></trkpt>"
               "<trkpt lat=\"45.44\" lon=\"12.34\"><time>2017-04-25T01:00:00Z</time></trkpt></trkseg></trk></gpx>");
     log.close();
-    show(photos);
+    test.showWithMenuBar(photos);
+    test.clickPhoto(0);
+    ASSERT_TRUE(pumpUntil([&] { return test.shows(photos[0]); }, kGuardMs));
+    MainWindow* window = test.window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(test.grid(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (panel = test.shown<QWidget>(QStringLiteral("trackLogPanel"))); }, kGuardMs));
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    QTest::keyClicks(name, log.fileName());
+    QTest::keyClick(name, Qt::Key_Return);
+    QDialog* sheet = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (sheet = test.shown<QDialog>(QStringLiteral("TrackLogSetupSheet"))); }, kGuardMs));
+    auto* picker = sheet->findChild<QDateTimeEdit*>(QStringLiteral("datePicker"));
+    auto* zoneButton = sheet->findChild<QAbstractButton*>(QStringLiteral("timeZonePopUpButton"));
+    auto* reset = sheet->findChild<QPushButton*>(QStringLiteral("resetPhotoTimeButton"));
+    ASSERT_TRUE(picker && zoneButton && reset);
+    EXPECT_EQ(picker->time(), clock);
+    EXPECT_EQ(zoneButton->text(), zone);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(picker->time(), clock);
+    EXPECT_EQ(zoneButton->text(), zone);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return !test.shown<QDialog>(QStringLiteral("TrackLogSetupSheet")); }, kGuardMs));
+}
 
-    const struct {
-        const PHAssetPtr& photo;
-        QTime clock;
-        const char* zone;
-    } cases[] = {{photos[0], QTime(17, 46, 13), "GMT-7"}, {photos[1], QTime(9, 15), "GMT+05:45"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.zone);
-        const int row = [&] {
-            for (int i = 0; i < grid()->model()->rowCount(); ++i)
-                if (grid()->model()->index(i, 0).data(AssetCollectionItemModel::LocalIdentifierRole) == c.photo->localIdentifier())
-                    return i;
-            return -1;
-        }();
-        ASSERT_GE(row, 0);
-        clickPhoto(row);
-        ASSERT_TRUE(pumpUntil([&] { return shows(c.photo); }, kGuardMs));
-        MainWindow* window = m_controller.window();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        QTest::keyClick(grid(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-        QWidget* panel = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (panel = window->findChild<QWidget*>(QStringLiteral("trackLogPanel"))) && panel->isVisible(); }, kGuardMs));
-        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(name);
-        QTest::keyClicks(name, log.fileName());
-        QTest::keyClick(name, Qt::Key_Return);
-        QDialog* sheet = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (sheet = window->findChild<QDialog*>(QStringLiteral("TrackLogSetupSheet"))) && sheet->isVisible(); }, kGuardMs));
-        auto* picker = sheet->findChild<QDateTimeEdit*>(QStringLiteral("datePicker"));
-        auto* zone = sheet->findChild<QAbstractButton*>(QStringLiteral("timeZonePopUpButton"));
-        ASSERT_TRUE(picker && zone);
-        EXPECT_EQ(picker->time(), c.clock);
-        EXPECT_EQ(zone->text(), QString::fromLatin1(c.zone));
-        auto* reset = sheet->findChild<QPushButton*>(QStringLiteral("resetPhotoTimeButton"));
-        ASSERT_TRUE(reset);
-        QTest::mouseClick(reset, Qt::LeftButton);
-        EXPECT_EQ(picker->time(), c.clock);
-        EXPECT_EQ(zone->text(), QString::fromLatin1(c.zone));
-        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
-        ASSERT_TRUE(pumpUntil([&] {
-            auto* open = window->findChild<QDialog*>(QStringLiteral("TrackLogSetupSheet"));
-            return !open || !open->isVisible();
-        }, kGuardMs));
-    }
+TEST_F(InspectorJourneyTest, ThePhotoTimeSheetOpensInTheCameraZoneOfAnImportedPhoto)
+{
+    DemoLibraryGenerator::ImageSpec exif; // a whole-hour zone, from EXIF
+    exif.width = 60;
+    exif.height = 40;
+    exif.localDateTime = QStringLiteral("2017:04:24 17:46:13");
+    exif.offset = QStringLiteral("-07:00");
+    openPhotoTimeSheetOnImported(*this, exif, QTime(17, 46, 13), QStringLiteral("GMT-7"));
+}
+
+TEST_F(InspectorJourneyTest, ThePhotoTimeSheetOpensInTheQuarterHourZoneOfAnImportedPhoto)
+{
+    DemoLibraryGenerator::ImageSpec xmp; // a quarter-hour zone, from XMP
+    xmp.width = 60;
+    xmp.height = 40;
+    xmp.seed = 2;
+    xmp.tags = {{QStringLiteral("Xmp.xmp.CreateDate"), QStringLiteral("2016-11-02T09:15:00+05:45")}};
+    openPhotoTimeSheetOnImported(*this, xmp, QTime(9, 15), QStringLiteral("GMT+05:45"));
 }
 
 } // namespace

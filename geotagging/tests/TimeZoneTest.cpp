@@ -140,6 +140,8 @@ TEST(TimeZone, ReadsEveryZoneFormOfThePhotoLibrary)
         EXPECT_EQ(zone->displayName(), QString::fromLatin1(c.shown)) << c.stored;
         EXPECT_EQ(zone->secondsFromGMT(at.toSecsSinceEpoch()), c.seconds) << c.stored;
         EXPECT_EQ(photoOffset(stored), c.seconds) << c.stored;
+        // The sheet's date picker shows the time library's zone in Qt's.
+        EXPECT_EQ(PHTimeZoneIdentifier::qtTimeZone(zone->identifier()).offsetFromUtc(at), c.seconds) << c.stored;
     }
     for (const char* bad : {"UTC+15:00", "GMT+02:75", "Etc/GMT-15", "+02:00", "Mars/Olympus"})
         EXPECT_FALSE(TimeZone::fromIdentifier(QString::fromLatin1(bad))) << bad;
@@ -151,5 +153,6 @@ TEST(TimeZone, ReadsEveryZoneFormOfThePhotoLibrary)
         EXPECT_EQ(zone->identifier(), written);
         EXPECT_EQ(zone->secondsFromGMT(at.toSecsSinceEpoch()), seconds) << written.toStdString();
         EXPECT_EQ(photoOffset(written), seconds) << written.toStdString();
+        EXPECT_EQ(PHTimeZoneIdentifier::qtTimeZone(written).offsetFromUtc(at), seconds) << written.toStdString();
     }
 }

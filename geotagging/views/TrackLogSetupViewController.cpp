@@ -12,6 +12,7 @@
 #include "library/PhotoLibraryManager.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/places/PlaceIndex.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
 #include "ui/controls/PreviewWindow.h"
@@ -62,7 +63,7 @@ std::optional<double> creationInstant(const PHAsset& asset)
 
 QDateTime inZone(double instant, const TimeZone& zone)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), QTimeZone(zone.identifier().toUtf8()));
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), PHTimeZoneIdentifier::qtTimeZone(zone.identifier()));
 }
 
 } // namespace

@@ -51,9 +51,7 @@ std::optional<QTimeZone> PHAsset::timeZone() const
 {
     if (!m_record.timeZoneIdentifier)
         return std::nullopt;
-    if (const std::optional<int> offset = PHTimeZoneIdentifier::fixedOffset(*m_record.timeZoneIdentifier))
-        return QTimeZone(*offset);
-    QTimeZone zone(m_record.timeZoneIdentifier->toUtf8());
+    const QTimeZone zone = PHTimeZoneIdentifier::qtTimeZone(*m_record.timeZoneIdentifier);
     if (!zone.isValid())
         return std::nullopt;
     return zone;

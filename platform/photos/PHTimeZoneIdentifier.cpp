@@ -51,4 +51,11 @@ std::optional<int> fixedOffset(const QString& identifier)
     return std::nullopt;
 }
 
+QTimeZone qtTimeZone(const QString& identifier)
+{
+    if (const std::optional<int> offset = fixedOffset(identifier))
+        return QTimeZone(*offset);
+    return QTimeZone(identifier.toUtf8());
+}
+
 } // namespace PHTimeZoneIdentifier

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -17,5 +18,9 @@ QString forOffset(int secondsAheadOfUtc);
 // "Etc/GMT+5", "GMT+05:45", "GMT+0545", "UTC+02:00"); none for a zone with rules of its own ("Europe/Berlin") or
 // for anything else.
 std::optional<int> fixedOffset(const QString& identifier);
+
+// Qt's zone for an identifier in any of these forms (Qt has no name for some fixed offsets); invalid for an
+// identifier no form knows.
+QTimeZone qtTimeZone(const QString& identifier);
 
 } // namespace PHTimeZoneIdentifier

@@ -782,6 +782,10 @@ TEST_F(PhotoLibraryToolTest, TheSameCardImportedAgainAndAgainGivesTheSameLibrary
             first = inPlace;
             ASSERT_EQ(first->imported, int(cameraCard().size())) << first->complaints.join('\n').toStdString();
             EXPECT_TRUE(first->complaints.isEmpty()) << first->complaints.join('\n').toStdString();
+            // Located photos are named at import, from the bundled place data.
+            for (const char* name : {"EXIF.JPG", "TEXTGPS.JPG"})
+                EXPECT_EQ(first->photos.filter(QLatin1String(name)).filter(QStringLiteral("  1  Cape Town|South Africa  ")).size(), 1)
+                    << first->photos.filter(QLatin1String(name)).join('\n').toStdString();
             // Each XMP date is the instant its offset gives, not the clock time read as UTC.
             for (int i = 0; i < 10; ++i) {
                 const QDateTime taken = i % 3 == 2 ? QDateTime(QDate(2016, 11, 2), QTime(9, 10 + i), Qt::OffsetFromUTC, 20700)
