@@ -180,8 +180,12 @@ AssetList importPhotos(const QTemporaryDir& dir, const std::vector<std::pair<QSt
     const QString folder = dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(folder);
     for (const auto& [name, spec] : files) {
+        // Pictures of their own: the library is shared by the tests of this program (and by repeated runs), and
+        // the same bytes again would be skipped as a duplicate.
+        DemoLibraryGenerator::ImageSpec unique = spec;
+        unique.seed = QUuid::createUuid().data1;
         QString error;
-        EXPECT_TRUE(DemoLibraryGenerator::writeImage(folder + QLatin1Char('/') + name, spec, &error)) << error.toStdString();
+        EXPECT_TRUE(DemoLibraryGenerator::writeImage(folder + QLatin1Char('/') + name, unique, &error)) << error.toStdString();
     }
     const PhotoImporter::Result result = PhotoImporter(ManagedLibrary::instance().library(), false).run({folder});
     EXPECT_TRUE(result.ok() && result.warnings.isEmpty()) << result.failures.join('\n').toStdString();
