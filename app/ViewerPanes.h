@@ -1,5 +1,5 @@
 #pragma once
 
-// The viewer's presentations (the thumbnail grid, the list, the single photo and compare views) and its location
-// pane.
-void registerPlaceholderPresentations();
+// Puts the viewer's panes into it: the thumbnail grid, the list, the single photo and compare presentations, and
+// the location pane above the photos.
+void registerViewerPanes();

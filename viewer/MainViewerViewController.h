@@ -146,7 +146,7 @@ public:
     // Whether the hot keys would take this key press (the grid and the list then pass it on).
     bool isKeywordHotKey(const QKeyEvent& event) const override;
 
-    // The keyword and location panes until their own controllers exist: plain panes.
+    // How the keyword and location panes are made (the shell registers both); without a maker, a plain pane.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
