@@ -132,7 +132,7 @@ void MainViewerViewController::viewDidLoad()
     m_header->setMenus(m_menus->sortMenu(), m_menus->filterMenu());
     m_header->setAssetCollection(m_assetCollection);
 
-    auto tabs = SplitViewItem::contentList(m_mainTabs);
+    auto tabs = SplitViewItem::contentList(m_presentations->mainTabs());
     tabs->setHoldingPriority(290);
     tabs->setCanCollapse(false);
     m_viewerSplitViewItem = m_splitViewController->addSplitViewItem(std::move(tabs));
