@@ -288,7 +288,7 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
                           benchsummary::formatSpread(benchsummary::spread(toolTimes), 1, "s"), "≤ 1.2× the peer's time",
                           "`cp -r` of the same folder to the same disk, then `sync`; both timed until their copies "
                           "are on disk, nothing dirty at the start, turns alternate",
-                          benchsummary::formatRatio(ratio), ratio.median >= 1 / 1.2});
+                          ratio, ratio.median >= 1 / 1.2});
 }
 BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
