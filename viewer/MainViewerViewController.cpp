@@ -85,6 +85,8 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     });
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
+    // The share item only opens its submenu of the desktop's services, which share the files themselves.
+    addActionHandler("share:", [](QObject*) { });
     // The command groups add their handlers through this, and nothing else of the viewer's own.
     const MainViewerCommands::AddHandler addHandler = [this](const QByteArray& action, Handler handler) {
         addActionHandler(action, std::move(handler));
