@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -469,6 +470,13 @@ void AppDelegate::continueLaunching()
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.
     UserDefaults::standard().setObject(AppClock::now(), DefaultsKeys::dateLastUsed);
+    if (const std::optional<QString> crash = std::exchange(m_crashAwaitingWindow, std::nullopt)) {
+        QPointer<AppDelegate> self(this);
+        Dispatch::runOnMain([self, eventId = *crash] {
+            if (self)
+                self->presentCrashFeedback(eventId);
+        });
+    }
 }
 
 void AppDelegate::activate()
@@ -631,6 +639,10 @@ void AppDelegate::startCrashReporting()
 
 void AppDelegate::presentCrashFeedback(const QString& eventId)
 {
+    if (m_allowLoadingMainWindowController && !m_didFinishLaunching && !m_terminationRequested) {
+        m_crashAwaitingWindow = eventId;
+        return;
+    }
     QWidget* window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
     if (!window || !window->isVisible())
         window = QApplication::activeWindow();
@@ -719,10 +731,14 @@ void AppDelegate::showHelp(const std::optional<QString>& anchor)
         return;
     }
     if (!m_helpWindowController)
-        m_helpWindowController = std::make_unique<HelpWindowController>();
-    m_helpWindowController->show();
-    m_helpWindowController->raise();
-    m_helpWindowController->activateWindow();
+        m_helpWindowController = m_services.makeHelpWindow ? m_services.makeHelpWindow()
+                                                           : std::make_unique<HelpWindowController>();
+    // Asked for, the help comes to the front also when the user had minimised it; a maximised one stays so.
+    HelpWindowController* help = m_helpWindowController.get();
+    help->setWindowState(help->windowState() & ~Qt::WindowMinimized);
+    help->show();
+    help->raise();
+    help->activateWindow();
     if (anchor)
         m_helpWindowController->setAnchor(anchor);
 }

@@ -39,6 +39,8 @@ public:
         std::function<void()> terminate;            // ends the event loop when none
         // Shows the help window, at a topic when given one; the real window when none.
         std::function<void(const std::optional<QString>& anchor)> showHelp;
+        // Makes the help window the real one shows; with the web engine's page when none.
+        std::function<std::unique_ptr<HelpWindowController>()> makeHelpWindow;
         // Observes each launch step by name, in order (tests check the order with it).
         std::function<void(const QString& step)> launchStep;
         // Starts a helper program with its arguments, no shell in between; the real one when none.
@@ -102,7 +104,8 @@ public:
     void noteLicenseAgreementDisplay() override;
     // The crash-reporting coordinator once consent exists.
     QVCrashReportingCoordinator* telvorCoordinator() const { return m_telvorCoordinator.get(); }
-    // After a crash: the support window as a crash report over the main (else the active) window.
+    // After a crash: the support window as a crash report over the main (else the active) window. While the main
+    // window is still to come (the previous run's crash is learnt in the first launch step), the offer waits for it.
     void presentCrashFeedback(const QString& eventId);
     // The support client, configured on first use.
     SundeskIO& sharedSundesk();
@@ -158,6 +161,8 @@ private:
     std::unique_ptr<QVAboutWindowController> m_aboutWindowController;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     std::unique_ptr<QVCrashReportingCoordinator> m_telvorCoordinator;
+    // The crash whose feedback waits for the main window.
+    std::optional<QString> m_crashAwaitingWindow;
     QMenu* m_sundeskMenu = nullptr;
     bool m_sundeskConfigured = false;
 };

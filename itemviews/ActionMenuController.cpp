@@ -3,6 +3,7 @@
 #include "itemviews/RatingMenuItemView.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/core/Dispatch.h"
+#include "platform/sharing/ShareMenu.h"
 #include "ui/menus/OnDemandMenuNames.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ const Item items[] = {
     {nullptr},
     {QT_TRANSLATE_NOOP("ActionMenuController", "Show Albums"), "listAssetAlbums:"},
     {QT_TRANSLATE_NOOP("ActionMenuController", "Show in Photos"), "revealAsset:"},
+    {QT_TRANSLATE_NOOP("ActionMenuController", "Share"), "share:", 0, &OnDemandMenus::shareMenu},
     {nullptr},
     {QT_TRANSLATE_NOOP("ActionMenuController", "Delete Photos"), "deletePhotos:"},
 };
@@ -98,7 +100,10 @@ QMenu* ActionMenuController::makeActionMenu(bool includeShare, QWidget* parent) 
         }
         QAction* item = nullptr;
         if (entry.submenu) {
-            QMenu* submenu = menu->addMenu(text(entry.title));
+            // The share submenu lists the desktop's services; the others are filled by the viewer alone.
+            QMenu* submenu = entry.submenu == &OnDemandMenus::shareMenu ? ShareMenu::make(menu) : new QMenu(menu);
+            submenu->setTitle(text(entry.title));
+            menu->addMenu(submenu);
             submenu->setObjectName(*entry.submenu);
             item = submenu->menuAction();
         } else {

@@ -208,6 +208,9 @@ Result validateMenuItem(const State& state, const Item& item)
         const bool known = item.tag >= 0 && item.tag < qint64(state.presentationEnabled.size());
         enabled = known && state.presentationEnabled[std::size_t(item.tag)];
         result.state = checked(known && state.selectedPresentation == item.tag);
+    } else if (action == "share:") {
+        // Enabled as any item no rule names; its submenu is filled as it opens.
+        result.adoptsSubmenu = true;
     } else if (action == "listAssetAlbums:" || action == "revealAsset:") {
         enabled = f.n == 1;
     } else if (action == "removeAssets:") {

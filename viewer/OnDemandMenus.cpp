@@ -10,10 +10,13 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/sharing/ShareMenu.h"
+#include "viewer/MainViewerValidation.h"
 #include "viewer/MainViewerViewController.h"
 #include "viewer/UserCollectionKinds.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSet>
 
@@ -263,6 +266,11 @@ void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const Submenu
         if (current && current->assetCollectionType() != PHAssetCollectionType::Album)
             current.reset();
         fillAlbumMenu(menu, current, adoptSubmenu);
+    } else if (identifier == shareMenu) {
+        const std::optional<AssetSelection> photos = viewer.actionSelection();
+        ShareMenu::setFiles(menu, photos && photos->count() <= MainViewerValidation::maximumBatchCount
+                                      ? originalsOnDisk(photos->assets())
+                                      : QStringList());
     } else if (identifier == removeFromAlbumMenu) {
         // Past the limit the menu says so and no more: the photos are not made.
         const std::optional<AssetSelection> photos = viewer.actionSelection();
@@ -270,6 +278,17 @@ void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const Submenu
                                           ? std::optional<AssetList>(photos->assets())
                                           : std::nullopt);
     }
+}
+
+QStringList originalsOnDisk(const AssetList& photos)
+{
+    QStringList paths;
+    for (const PHAssetPtr& photo : photos) {
+        const QString path = photo ? photo->originalPath() : QString();
+        if (!path.isEmpty() && photo->isLocallyAvailable() && QFileInfo(path).isFile())
+            paths.append(path);
+    }
+    return paths;
 }
 
 PHCollectionListPtr attachedFolder(const QMenu* menu)

@@ -55,9 +55,12 @@ void fillAlbumMenu(QMenu* menu, const PHAssetCollectionPtr& currentAlbum, const 
 // The albums that hold every one of the photos, by title, or one "Too Many Photos Selected" item.
 void fillRemoveFromAlbumMenu(QMenu* menu, const std::optional<AssetList>& photos);
 
+// The original files of the photos that are on this computer, in the photos' order.
+QStringList originalsOnDisk(const AssetList& photos);
+
 // What the viewer does as one of its menus is about to open: the viewer's filter menu (told by identity) and the
-// keyword and album submenus (told by identifier) are filled from its shown collection, its action photos and the
-// first keyword palette; any other menu stays as it is.
+// keyword, album and share submenus (told by identifier) are filled from its shown collection, its action photos
+// (up to the batch limit, for sharing) and the first keyword palette; any other menu stays as it is.
 void fillViewerMenu(MainViewerViewController& viewer, QMenu* menu, const SubmenuAdopter& adoptSubmenu);
 
 // The folder whose content a submenu lists; null for a top-level menu.

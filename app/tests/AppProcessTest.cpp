@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -26,7 +27,6 @@ public:
             environment.insert(QString::fromLatin1(name), folder);
         }
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("MORVANE_SYSTEM_VERSION"), QStringLiteral("14.0"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
     }
@@ -95,6 +95,46 @@ TEST(AppProcess, SecondStartHandsOverAndTerminationQuitsNormally)
     EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process().exitCode(), 0);
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("XDG_CONFIG_HOME/Morvane/Morvane.plist"))));
+}
+
+// In this build (no crash-report endpoint) a crash leaves nothing behind, even with reports allowed, and the next
+// start finds nothing to report.
+TEST(AppProcess, ACrashLeavesNoReportInThisBuild)
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral("XDG_CONFIG_HOME/Morvane"));
+    ASSERT_TRUE(QDir().mkpath(settings));
+    {
+        QFile file(settings + QStringLiteral("/Morvane.plist"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                   "\t<key>QVTelvorSendCrashReports</key>\n\t<true/>\n</dict>\n</plist>\n");
+    }
+    const QString reports = home.filePath(QStringLiteral("XDG_DATA_HOME/Morvane/CrashReports"));
+    const auto reportFiles = [&] {
+        QStringList files;
+        QDirIterator it(reports, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
+
+    Application crashing(home);
+    crashing.process().setWorkingDirectory(home.path()); // where a core file would go
+    crashing.start({QStringLiteral("morvane://first")});
+    ASSERT_TRUE(crashing.waitForLine(QStringLiteral("-1708 Failed to handle morvane://first")))
+        << crashing.output().constData() << crashing.process().readAllStandardError().constData();
+    ::kill(pid_t(crashing.process().processId()), SIGSEGV);
+    ASSERT_TRUE(crashing.process().waitForFinished(launchTimeout));
+    EXPECT_EQ(crashing.process().exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(reportFiles(), QStringList());
+
+    Application next(home);
+    next.start({QStringLiteral("morvane://first")});
+    ASSERT_TRUE(next.waitForLine(QStringLiteral("-1708 Failed to handle morvane://first")));
+    ::kill(pid_t(next.process().processId()), SIGTERM);
+    ASSERT_TRUE(next.process().waitForFinished(launchTimeout));
+    EXPECT_EQ(reportFiles(), QStringList());
 }
 
 } // namespace

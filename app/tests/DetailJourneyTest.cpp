@@ -10,11 +10,14 @@
 #include "library/tests/ManagedLibrary.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/sharing/ShareMenu.h"
 #include "platform/testing/EventPump.h"
 #include "tools/photolibrary/DemoLibraryGenerator.h"
 #include "viewer/MainViewerViewController.h"
 #include "ui/window/MainWindow.h"
 
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QMenuBar>
 #include <QTest>
 #include <QThreadPool>
@@ -111,6 +114,48 @@ TEST(DetailJourneyTest, SinglePhotoFromTheGridAndBack)
     QWidget* image = j.single()->imageView();
     QTest::mouseDClick(j.handle, Qt::LeftButton, {}, image->mapTo(j.window, image->rect().center()));
     EXPECT_EQ(j.viewer()->shownPresentation(), 0);
+}
+
+// The share item of the photos' action menu offers the desktop's services for the originals of the photos it
+// applies to, and only for originals that are on the disk.
+TEST(DetailJourneyTest, ShareOffersTheDesktopsServicesForTheOriginals)
+{
+    Journey j;
+    j.clickCell(0);
+    j.clickCell(2, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("2 photos"); }));
+
+    QWidget* viewport = j.grid()->viewport();
+    const auto openShare = [&]() -> QMenu* {
+        const QPoint at = j.grid()->visualRect(j.grid()->model()->index(2, 0)).center();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        auto* menu = j.grid()->findChild<QMenu*>(QStringLiteral("actionMenu"));
+        if (!menu || !pumpUntil([&] { return menu->isVisible(); }))
+            return nullptr;
+        QAction* share = nullptr;
+        for (QAction* item : menu->actions())
+            if (ActionRouter::selector(item) == "share:")
+                share = item;
+        if (!share || !share->isEnabled() || !share->menu())
+            return nullptr;
+        emit share->menu()->aboutToShow();
+        menu->hide();
+        return share->menu();
+    };
+
+    QMenu* services = openShare();
+    ASSERT_TRUE(services);
+    EXPECT_EQ(ShareMenu::files(services), (QStringList{j.photos[0]->originalPath(), j.photos[2]->originalPath()}));
+    const QList<QAction*> offered = services->actions();
+    EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [](const QAction* item) { return item->isEnabled(); }));
+
+    ASSERT_TRUE(QFile::remove(j.photos[2]->originalPath()));
+    services = openShare();
+    ASSERT_TRUE(services);
+    EXPECT_EQ(ShareMenu::files(services), QStringList{j.photos[0]->originalPath()});
 }
 
 TEST(DetailJourneyTest, CompareTwoSelectedWithSyncedZoom)

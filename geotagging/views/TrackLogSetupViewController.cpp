@@ -2,6 +2,7 @@
 
 #include "geotagging/PhotoTime.h"
 #include "geotagging/RecentTimeZones.h"
+#include "geotagging/UserDefaultsRecentTimeZoneStore.h"
 #include "geotagging/TimeZoneMenus.h"
 #include "geotagging/TrackPointMatcher.h"
 #include "geotagging/views/SheetHost.h"
@@ -10,8 +11,10 @@
 #include "geotagging/views/TrackLogTrackDisplay.h"
 #include "geotagging/views/TrackLogTracksTableModel.h"
 #include "library/PhotoLibraryManager.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/places/PlaceIndex.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
 #include "ui/controls/PreviewWindow.h"
@@ -39,19 +42,6 @@ namespace {
 
 constexpr int kLookupDelay = 300;
 
-// The recent zones under the shell's typed accessors.
-class DefaultsRecentTimeZoneStore : public RecentTimeZoneStore {
-public:
-    QStringList recentTimeZoneIdentifiers() const override
-    {
-        return MorvaneDefaults::standard().recentTimeZoneIdentifiers();
-    }
-    void setRecentTimeZoneIdentifiers(const QStringList& identifiers) override
-    {
-        MorvaneDefaults::standard().setRecentTimeZoneIdentifiers(identifiers);
-    }
-};
-
 std::optional<double> creationInstant(const PHAsset& asset)
 {
     const std::optional<QDateTime> date = asset.creationDate();
@@ -62,7 +52,7 @@ std::optional<double> creationInstant(const PHAsset& asset)
 
 QDateTime inZone(double instant, const TimeZone& zone)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), QTimeZone(zone.identifier().toUtf8()));
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), PHTimeZoneIdentifier::qtTimeZone(zone.identifier()));
 }
 
 } // namespace
@@ -86,7 +76,7 @@ TrackLogSetupViewController::TrackLogSetupViewController(AssetList assets, std::
     , m_trackValueKeyPaths(trackValueKeyPaths)
     , m_timeZone(TimeZone::systemTimeZone())
 {
-    DefaultsRecentTimeZoneStore store;
+    UserDefaultsRecentTimeZoneStore store(UserDefaults::standard());
     addRecentTimeZone(store, TimeZone::systemTimeZone());
     addRecentTimeZone(store, TimeZone::fromAbbreviation(QStringLiteral("GMT")));
     m_recentTimeZones = ::recentTimeZones(store);

@@ -17,7 +17,7 @@ const QStringList expectedItems{
     "Add To Favorites", "Rating", "Increase Star Rating", "Decrease Star Rating", "-", "Add Keyword ▸",
     "Remove Keyword ▸", "Remove All Keywords", "-", "Add to Album ▸", "Move to Album ▸", "Remove from Album ▸",
     "Remove from Current Album", "New Album with Selection…", "-", "Change Titles…", "-", "Copy Location",
-    "Paste Location", "Clear Location", "-", "Show Albums", "Show in Photos", "-", "Delete Photos"};
+    "Paste Location", "Clear Location", "-", "Show Albums", "Show in Photos", "Share ▸", "-", "Delete Photos"};
 
 QWidgetAction* ratingItem(const QMenu* menu)
 {
@@ -54,16 +54,22 @@ TEST(ActionMenuControllerTest, EachViewGetsAMenuOfItsOwnWithTheCommandsInOrder)
     std::unique_ptr<QMenu> list(ActionMenuController::shared().makeActionMenu(false));
     ASSERT_NE(grid, list);
     EXPECT_EQ(itemTitles(grid.get()), expectedItems);
-    EXPECT_EQ(itemTitles(list.get()), expectedItems);
+    QStringList withoutShare = expectedItems;
+    withoutShare.removeAll(QStringLiteral("Share ▸"));
+    EXPECT_EQ(itemTitles(list.get()), withoutShare);
     ASSERT_TRUE(ratingItem(grid.get()) && ratingItem(list.get()));
     EXPECT_NE(ratingItem(grid.get())->defaultWidget(), ratingItem(list.get())->defaultWidget());
 
-    // No copy offers sharing (there is no share service); every command names its selector.
+    // Only the list's copy goes without the share item; every command names its selector.
+    const QAction* share = itemTitled(grid.get(), QStringLiteral("Share"));
+    ASSERT_TRUE(share && share->menu());
+    EXPECT_EQ(ActionRouter::selector(share), QByteArray("share:"));
+    EXPECT_EQ(share->menu()->objectName(), QStringLiteral("share"));
+    for (const QAction* item : list->actions())
+        EXPECT_NE(ActionRouter::selector(item), QByteArray("share:"));
     for (const QMenu* menu : {grid.get(), list.get()})
-        for (const QAction* item : menu->actions()) {
-            EXPECT_NE(ActionRouter::selector(item), QByteArray("share:"));
+        for (const QAction* item : menu->actions())
             EXPECT_TRUE(item->isSeparator() || !ActionRouter::selector(item).isEmpty()) << item->text().toStdString();
-        }
     const struct {
         const char* title;
         const char* selector;

@@ -14,5 +14,7 @@ inline const QString removeKeywordMenu = QStringLiteral("removeKeyword");
 inline const QString addToAlbumMenu = QStringLiteral("addToAlbum");
 inline const QString moveToAlbumMenu = QStringLiteral("moveToAlbum");
 inline const QString removeFromAlbumMenu = QStringLiteral("removeFromAlbum");
+// The desktop's services for the originals of the photos (platform/sharing/ShareMenu.h).
+inline const QString shareMenu = QStringLiteral("share");
 
 } // namespace OnDemandMenus
