@@ -27,6 +27,8 @@ using FuzzSupport::require;
 
 // The fields and their controllers, made once on the offscreen platform.
 struct Fields {
+    explicit Fields(QApplication* made) : application(made) { plainField.setMimeType(QStringLiteral("application/x-morvane-tokens")); }
+
     QApplication* application;
     QVTokenField keywordField;
     KeywordTokenFieldController keywords{&keywordField};
@@ -41,10 +43,7 @@ struct Fields {
             static int argc = 1;
             static char name[] = "pasteboard_fuzzer";
             static char* argv[] = {name, nullptr};
-            auto* application = new QApplication(argc, argv);
-            auto* made = new Fields{application};
-            made->plainField.setMimeType(QStringLiteral("application/x-morvane-tokens"));
-            return made;
+            return new Fields(new QApplication(argc, argv));
         }();
         return *fields;
     }
