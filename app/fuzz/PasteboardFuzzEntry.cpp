@@ -69,11 +69,14 @@ void checkNamingTokens(Fields& f, const QByteArray& bytes)
     const auto objects = f.naming.readFromMimeData(&f.namingField, &mime);
     if (!objects)
         return;
+    // The field keeps what it can show (adjacent texts run together, say); that much copies and pastes again.
     f.namingField.setObjectValue(*objects);
     const QVariantList shown = f.namingField.objectValue();
     std::unique_ptr<QMimeData> copied(f.namingField.mimeDataForObjects(shown));
     const auto again = f.naming.readFromMimeData(&f.namingField, copied.get());
-    require(again && again->size() == shown.size(), "naming tokens copy and paste again");
+    require(again.has_value(), "naming tokens copy and paste again");
+    f.namingField.setObjectValue(*again);
+    require(f.namingField.objectValue().size() == shown.size(), "naming tokens copy and paste again");
 }
 
 void checkPlainTokens(Fields& f, const QByteArray& bytes)
