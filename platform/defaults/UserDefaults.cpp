@@ -25,10 +25,9 @@ void printLine(const QString& line)
 // character in a text, say), which would make every later save fail and lose every change of the run.
 std::optional<QVariant> savable(const QString& key, const QVariant& value)
 {
-    const std::optional<QVariant> entry = PropertyList::normalized(QVariantMap{{key, value}}, PropertyList::Format::Xml);
-    if (!entry)
+    if (!PropertyList::normalized(QVariantMap{{key, value}}, PropertyList::Format::Xml))
         return std::nullopt;
-    return entry->toMap().value(key);
+    return PropertyList::normalized(value);
 }
 
 QString freeBrokenName(const QString& path)
