@@ -19,10 +19,10 @@ constexpr qint64 kLargestFile = qint64(1) << 30;
 // 1 GiB of pixels, beyond any camera's: a header claiming more is not believed.
 constexpr qint64 kLargestImage = qint64(1) << 28;
 // What a decode may take, checked before it starts: the samples the header claims (width x height x components,
-// some 180 million colour pixels), the scans of a progressive file (encoders write about ten), and libjpeg's own
+// some 700 million colour pixels, a large panorama's), the scans of a progressive file (encoders write about ten), and libjpeg's own
 // working memory (a progressive file keeps every coefficient of the stored image until its last scan). A few bytes
 // can claim 65500 x 65500 pixels; without these bounds libjpeg sets aside gigabytes for them.
-constexpr qint64 kLargestStoredSamples = qint64(1) << 29;
+constexpr qint64 kLargestStoredSamples = qint64(1) << 31;
 constexpr int kMostScans = 100;
 constexpr long kLibjpegMemory = long(512) << 20;
 
