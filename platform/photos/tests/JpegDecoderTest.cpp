@@ -235,6 +235,8 @@ TEST_F(JpegDecoderTest, WhatADecodeWouldTakeIsBoundedBeforeItStarts)
         {"progressive colour 32000 x 32000", claiming({true, 32000, 32000, 3})},
         {"baseline 14856 x 16320", claiming({false, 14856, 16320, 1})},
         {"CMYK 30000 x 30000", claiming({true, 30000, 30000, 4})},
+        // Data enough for one bit per block, but more samples than any camera makes: 2.15 billion.
+        {"baseline 46400 x 46400 with data", claiming({false, 46400, 46400, 1}, 5800 * 5800 / 8)},
         // Under the size bound and with data enough for one bit per block: libjpeg's own memory limit refuses it.
         {"progressive colour 10000 x 10000 with data", claiming({true, 10000, 10000, 3}, 600'000)},
         {"more scans than any encoder writes", HostileJpeg::withScans(101)},
