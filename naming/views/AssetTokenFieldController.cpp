@@ -313,7 +313,9 @@ std::optional<QVariantList> AssetTokenFieldController::readFromMimeData(const To
     if (mime->hasFormat(itemsPasteboardType())) {
         const std::optional<QVariant> items = PropertyList::fromData(mime->data(itemsPasteboardType()));
         if (items && items->userType() == QMetaType::QVariantList) {
-            if (mime->data(writerPasteboardType()) == QByteArray(metaObject()->className()))
+            // Only what this field can copy again: a binary list from elsewhere can hold texts XML cannot.
+            if (mime->data(writerPasteboardType()) == QByteArray(metaObject()->className())
+                && PropertyList::normalized(*items, PropertyList::Format::Xml))
                 return items->toList();
             return std::nullopt;
         }

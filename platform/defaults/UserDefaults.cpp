@@ -21,6 +21,15 @@ void printLine(const QString& line)
     std::fflush(stdout);
 }
 
+// The value as the settings file keeps it under `key`; none when XML cannot hold the key or the value (a control
+// character in a text, say), which would make every later save fail and lose every change of the run.
+std::optional<QVariant> savable(const QString& key, const QVariant& value)
+{
+    if (!PropertyList::normalized(QVariantMap{{key, value}}, PropertyList::Format::Xml))
+        return std::nullopt;
+    return PropertyList::normalized(value);
+}
+
 QString freeBrokenName(const QString& path)
 {
     QString name = path + QStringLiteral(".broken");
@@ -90,6 +99,17 @@ void UserDefaults::load()
     file.close();
     if (value && value->userType() == QMetaType::QVariantMap) {
         stored_ = value->toMap();
+        // A file written elsewhere (a binary one) may hold values XML cannot, such as control characters in a
+        // text: kept, they would make every save fail and lose every change of this run.
+        for (auto it = stored_.begin(); it != stored_.end();) {
+            if (savable(it.key(), it.value())) {
+                ++it;
+                continue;
+            }
+            printLine(QStringLiteral("UserDefaults: %1 holds a value for \"%2\" that cannot be saved; it is left out")
+                          .arg(path_, it.key()));
+            it = stored_.erase(it);
+        }
         return;
     }
     if (value)
@@ -169,7 +189,7 @@ void UserDefaults::setObject(const QVariant& value, const QString& key)
         removeObject(key);
         return;
     }
-    const std::optional<QVariant> normal = PropertyList::normalized(value);
+    const std::optional<QVariant> normal = savable(key, value);
     if (!normal) {
         printLine(QStringLiteral("UserDefaults: cannot store a value of type %1 for \"%2\"")
                       .arg(QString::fromLatin1(value.typeName()), key));

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+#include <limits>
+
 struct PHPredicate::Node {
     Type type = Type::Comparison;
     Key key = Key::Favorite;
@@ -102,6 +105,20 @@ QJsonValue valueToJson(const QVariant& value)
     return QJsonValue(value.toLongLong());
 }
 
+// A stored number that is a whole number from `lowest` to `highest`; none for anything else (a fraction, 1e300).
+std::optional<qint64> wholeNumber(const QJsonValue& json, double lowest, double highest)
+{
+    if (!json.isDouble())
+        return std::nullopt;
+    const double number = json.toDouble();
+    if (!(number >= lowest && number <= highest) || std::trunc(number) != number)
+        return std::nullopt;
+    return qint64(number);
+}
+
+// Integers beyond 2^53 do not survive the stored form's doubles.
+constexpr double kLargestStoredInteger = 9007199254740992.0;
+
 std::optional<QVariant> valueFromJson(const QJsonValue& json)
 {
     if (json.isNull() || json.isUndefined())
@@ -121,8 +138,10 @@ std::optional<QVariant> valueFromJson(const QJsonValue& json)
             return std::nullopt;
         return QVariant(date);
     }
-    if (json.isDouble())
-        return QVariant(qlonglong(json.toDouble()));
+    if (json.isDouble()) {
+        const auto number = wholeNumber(json, -kLargestStoredInteger, kLargestStoredInteger);
+        return number ? std::optional<QVariant>(QVariant(qlonglong(*number))) : std::nullopt;
+    }
     if (json.isBool())
         return QVariant(qlonglong(json.toBool() ? 1 : 0));
     if (json.isString())
@@ -316,9 +335,16 @@ static std::optional<PHPredicate> fromJsonObject(const QJsonObject& object, QStr
             return fail(QStringLiteral("unknown keyword count operator"));
         if (!object.value(QLatin1String("title")).isString())
             return fail(QStringLiteral("keyword condition without a title"));
-        return PHPredicate::keywordCount(*titleOp, object.value(QLatin1String("options")).toInt() & 3,
-                                         object.value(QLatin1String("title")).toString(), *countOp,
-                                         object.value(QLatin1String("count")).toInt());
+        const QJsonValue storedOptions = object.value(QLatin1String("options"));
+        const auto options = storedOptions.isUndefined() ? 0 : wholeNumber(storedOptions, 0, 3);
+        if (!options)
+            return fail(QStringLiteral("unknown keyword title options"));
+        const auto count = wholeNumber(object.value(QLatin1String("count")), std::numeric_limits<int>::min(),
+                                       std::numeric_limits<int>::max());
+        if (!count)
+            return fail(QStringLiteral("unreadable keyword count"));
+        return PHPredicate::keywordCount(*titleOp, int(*options), object.value(QLatin1String("title")).toString(),
+                                         *countOp, int(*count));
     }
     if (type == QLatin1String("and") || type == QLatin1String("or") || type == QLatin1String("not")) {
         QVector<PHPredicate> children;

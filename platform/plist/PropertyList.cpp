@@ -356,9 +356,9 @@ bool write(const QString& path, const QVariant& value, Format format, QString* e
     return true;
 }
 
-std::optional<QVariant> normalized(const QVariant& value)
+std::optional<QVariant> normalized(const QVariant& value, Format format)
 {
-    Node root = fromVariant(value, 0, Encoding{});
+    Node root = fromVariant(value, 0, Encoding{format == Format::Xml, nullptr});
     if (!root)
         return std::nullopt;
     return toVariant(root.get(), 0, nullptr);

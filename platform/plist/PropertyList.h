@@ -28,7 +28,8 @@ std::optional<QVariant> read(const QString& path, QString* error = nullptr);
 // Atomic: the file is either the old one or the complete new one. The folder must exist.
 bool write(const QString& path, const QVariant& value, Format format = Format::Xml, QString* error = nullptr);
 
-// The value as it reads back after a write (the types of the list above), or nullopt when it cannot be written.
-std::optional<QVariant> normalized(const QVariant& value);
+// The value as it reads back after a write (the types of the list above), or nullopt when it cannot be written in
+// that format.
+std::optional<QVariant> normalized(const QVariant& value, Format format = Format::Binary);
 
 } // namespace PropertyList

@@ -1,5 +1,7 @@
 #include "platform/widgets/TokenField.h"
 
+#include "platform/widgets/PlainVariantData.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -340,7 +342,10 @@ std::optional<QVariantList> TokenField::objectsFromMimeData(const QMimeData* mim
     if (auto objects = effectiveDelegate().readFromMimeData(this, mime))
         return objects;
     if (!m_mimeType.isEmpty() && mime->hasFormat(m_mimeType)) {
-        QDataStream stream(mime->data(m_mimeType));
+        const QByteArray data = mime->data(m_mimeType);
+        if (!PlainVariantData::isPlainList(data))
+            return std::nullopt;
+        QDataStream stream(data);
         QVariantList objects;
         stream >> objects;
         if (stream.status() == QDataStream::Ok)

@@ -1,6 +1,7 @@
 #include "naming/views/AssetTokenFieldController.h"
 
 #include "naming/views/AssetTokenField.h"
+#include "platform/plist/PropertyList.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -174,6 +175,13 @@ TEST(AssetTokenFieldControllerTest, theClipboardCarriesTheFieldsOwnFormOrPlainTe
     foreign.setData(QStringLiteral("AssetTokenFieldPasteboardItems"), written.data("AssetTokenFieldPasteboardItems"));
     foreign.setData(QStringLiteral("AssetTokenFieldPasteboardType"), "SomeOtherController");
     EXPECT_FALSE(controller.readFromMimeData(&field, &foreign));
+
+    // Tokens the field could not copy again (a control character only a binary list holds) are not taken.
+    QMimeData binary;
+    binary.setData(QStringLiteral("AssetTokenFieldPasteboardItems"),
+                   PropertyList::toData(QVariantList{QStringLiteral("Trip\u0004")}, PropertyList::Format::Binary));
+    binary.setData(QStringLiteral("AssetTokenFieldPasteboardType"), "AssetTokenFieldController");
+    EXPECT_FALSE(controller.readFromMimeData(&field, &binary));
 
     QMimeData text;
     text.setText(QStringLiteral("plain"));

@@ -210,6 +210,31 @@ TEST_F(UserDefaultsTest, UnstorableValuesAreRefused)
     EXPECT_EQ(spy.count(), 0);
 }
 
+TEST_F(UserDefaultsTest, WhatTheXmlFileCannotHoldIsNeitherTakenNorKeptSoSavesGoOn)
+{
+    // A binary file from elsewhere with a control character in a value and in a key: both left out, the rest kept.
+    const QString control(QChar(0x01));
+    writeRaw(PropertyList::toData(QVariantMap{{QStringLiteral("kept"), 1},
+                                              {QStringLiteral("text"), QStringLiteral("a") + control},
+                                              {QStringLiteral("key") + control, 2}},
+                                  PropertyList::Format::Binary));
+    {
+        UserDefaults defaults(path);
+        EXPECT_EQ(defaults.integerForKey(QStringLiteral("kept")), 1);
+        EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("text")));
+        EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("key") + control));
+        // Nor are they taken from a caller (a settings link can ask for anything).
+        defaults.setObject(QVariantList{QStringLiteral("b") + control}, QStringLiteral("list"));
+        defaults.setObject(3, QStringLiteral("other") + control);
+        EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("list")));
+        EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("other") + control));
+        defaults.setBool(true, QStringLiteral("fresh"));
+        QString error;
+        EXPECT_TRUE(defaults.synchronize(&error)) << error.toStdString();
+    }
+    EXPECT_EQ(fileContents(), (QVariantMap{{QStringLiteral("kept"), 1}, {QStringLiteral("fresh"), true}}));
+}
+
 TEST_F(UserDefaultsTest, SignalsEachChangedKey)
 {
     UserDefaults defaults(path);

@@ -2,8 +2,8 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/photos/PHStrings.h"
-#include "platform/photos/internal/JpegDecoder.h"
 #include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/OriginalDecoding.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,13 +25,6 @@ namespace {
 PHError imageError(int code, const QString& description)
 {
     return PHError{PHStrings::errorDomain(), code, description};
-}
-
-QSize boundedBy(QSize size, int longSide)
-{
-    if (size.width() <= longSide && size.height() <= longSide)
-        return size;
-    return size.scaled(longSide, longSide, Qt::KeepAspectRatio);
 }
 
 // Writes a rendition next to the others under a name of the writing thread's own, then renames it into place, so a
@@ -96,13 +89,6 @@ QString ImagePipeline::thumbnailPath(const PHAsset& asset, int tier)
 QString ImagePipeline::cacheKey(const PHAsset& asset, int tier) const
 {
     return asset.localIdentifier() + QLatin1Char('#') + QString::number(tier);
-}
-
-// The size of the original as it is shown, its orientation applied.
-QSize displayedSize(QImageReader& reader)
-{
-    const QSize stored = reader.size();
-    return reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
 }
 
 QSize ImagePipeline::neededSize(QSize original, QSize target, PHImageContentMode mode)
@@ -196,57 +182,6 @@ void ImagePipeline::clearFullSize()
     m_fullSize.clear();
 }
 
-namespace {
-
-// The size to decode the original at, as displayed: a tier's bound, or the planned size of a full-size request.
-QSize decodingSize(QSize displayed, int tier, QSize scaled)
-{
-    if (tier > 0)
-        return boundedBy(displayed, tier);
-    if (scaled.isValid()) {
-        if ((scaled.width() > scaled.height()) != (displayed.width() > displayed.height()) && scaled.width() != scaled.height())
-            scaled.transpose(); // planned from a stored size that did not know the orientation
-        if (scaled.width() < displayed.width() && scaled.height() < displayed.height())
-            return displayed.scaled(scaled, Qt::KeepAspectRatio);
-    }
-    return displayed;
-}
-
-// JPEG originals go through the decoder that shrinks while decoding; anything it does not handle through
-// QImageReader. Both turn the image upright.
-QImage decodedOriginal(const QString& path, int tier, QSize scaled, PHError* error)
-{
-    const auto unreadable = [error](const QString& reason) {
-        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reason));
-    };
-    {
-        JpegDecoder decoder;
-        if (decoder.open(path)) {
-            QImage image = decoder.read(decodingSize(decoder.displayedSize(), tier, scaled));
-            if (image.isNull())
-                unreadable(decoder.errorString());
-            return image;
-        }
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = displayedSize(reader);
-    if (!size.isValid()) {
-        unreadable(reader.errorString());
-        return {};
-    }
-    // Decoding straight to the small size lets the decoder skip most of the work. Scaling happens before the turn,
-    // so the decoder is given the size in the original's own orientation.
-    const QSize wanted = decodingSize(size, tier, scaled);
-    if (wanted != size)
-        reader.setScaledSize(reader.size() == size ? wanted : wanted.transposed());
-    QImage image = reader.read();
-    if (image.isNull())
-        unreadable(reader.errorString());
-    return image;
-}
-
-} // namespace
 
 QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PHError* error)
 {
@@ -255,10 +190,8 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
             return *cached;
         const QString path = thumbnailPath(asset, tier);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
-            JpegDecoder decoder;
-            QImage image = decoder.open(path) ? decoder.read(QSize()) : QImage();
-            if (image.isNull())
-                image = QImage(path, "jpeg");
+            QString ignored; // a damaged rendition is made again from the original
+            QImage image = decodedOriginal(path, tier, {}, &ignored);
             if (!image.isNull()) {
                 cache.insert(cacheKey(asset, tier), image);
                 return image;
@@ -278,9 +211,12 @@ QImage ImagePipeline::rendition(const PHAsset& asset, int tier, QSize scaled, PH
     if (tier == 0)
         if (auto kept = findFullSize(fullSizeKey))
             return *kept;
-    QImage image = decodedOriginal(asset.originalPath(), tier, scaled, error);
-    if (image.isNull())
+    QString reason;
+    QImage image = decodedOriginal(asset.originalPath(), tier, scaled, &reason);
+    if (image.isNull()) {
+        *error = imageError(PHErrorCode::UnreadableImage, QStringLiteral("The original cannot be decoded: %1").arg(reason));
         return {};
+    }
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (tier == 0)

@@ -15,6 +15,17 @@ namespace PhotosInternal {
 
 namespace {
 
+constexpr qint64 kLargestFile = qint64(1) << 30;
+// 1 GiB of pixels, beyond any camera's: a header claiming more is not believed.
+constexpr qint64 kLargestImage = qint64(1) << 28;
+// What a decode may take, checked before it starts: the samples the header claims (width x height x components,
+// some 700 million colour pixels, a large panorama's), the scans of a progressive file (encoders write about ten), and libjpeg's own
+// working memory (a progressive file keeps every coefficient of the stored image until its last scan). A few bytes
+// can claim 65500 x 65500 pixels; without these bounds libjpeg sets aside gigabytes for them.
+constexpr qint64 kLargestStoredSamples = qint64(1) << 31;
+constexpr int kMostScans = 100;
+constexpr long kLibjpegMemory = long(512) << 20;
+
 // libjpeg reports fatal errors through a callback that must not return: it jumps back to the guarded call.
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -29,15 +40,24 @@ struct ErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
+// Called by libjpeg between steps; a progressive file with more scans than any encoder writes is given up early, as
+// each scan costs a pass over all of the image's coefficients.
+void limitScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMostScans)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(errors->message, sizeof errors->message, "The image has more than %d scans", kMostScans);
+    std::longjmp(errors->jump, 1);
+}
+
 // Warnings about damaged data come once per file at most and change nothing: not worth a line on the console.
 void dropMessage(j_common_ptr) { }
 
 // Four bytes per pixel in QImage::Format_RGB32's layout, the fourth set opaque.
 constexpr J_COLOR_SPACE kRgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
-constexpr qint64 kLargestFile = qint64(1) << 30;
-// 1 GiB of pixels, beyond any camera's: a header claiming more is not believed.
-constexpr qint64 kLargestImage = qint64(1) << 28;
+
 
 // Pixels of large images go on huge pages where the system offers them on request: one page fault per 2 MB instead
 // of one per 4 KB, which roughly halves decoding a full-size camera photo on machines where faults are dear.
@@ -60,6 +80,22 @@ QImage blankRgb32(int width, int height)
     return image;
 }
 
+// Why a file whose header has been read is not decoded at all; empty when the decode may start.
+QString refusalOf(const jpeg_decompress_struct& info)
+{
+    qint64 blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += qint64(info.comp_info[c].width_in_blocks) * qint64(info.comp_info[c].height_in_blocks);
+    if (qint64(info.image_width) * qint64(info.image_height) * info.num_components > kLargestStoredSamples)
+        return QStringLiteral("The image is too large");
+    // Every 8 x 8 block of every component costs at least one bit of a complete file (its first DC code): data
+    // short of that belongs to a header that claims far more than the file holds, or to a file cut off before its
+    // first few per cent. Decoding either would be mostly made-up grey at the cost of the full size.
+    if (qint64(info.src->bytes_in_buffer) * 8 < blocks)
+        return QStringLiteral("The file holds too little data for the size it claims");
+    return {};
+}
+
 } // namespace
 
 struct JpegDecoder::Decompress {
@@ -69,8 +105,10 @@ struct JpegDecoder::Decompress {
     bool created = false;
     bool headerRead = false;
     bool used = false;
+    QString refusal; // why a file read fine up to its header is not decoded
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
     QString error;
+    jpeg_progress_mgr progress {};
 
     Decompress()
     {
@@ -79,6 +117,9 @@ struct JpegDecoder::Decompress {
         errors.pub.output_message = dropMessage;
         jpeg_create_decompress(&info);
         created = true;
+        info.mem->max_memory_to_use = kLibjpegMemory;
+        progress.progress_monitor = limitScans;
+        info.progress = &progress;
     }
     ~Decompress()
     {
@@ -156,8 +197,9 @@ bool JpegDecoder::open(const QString& path)
         return false;
     if (!m_d->readHeader())
         return false;
+    m_d->refusal = refusalOf(m_d->info);
     const J_COLOR_SPACE space = m_d->info.jpeg_color_space;
-    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
+    if (m_d->refusal.isEmpty() && space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB)
         return false; // CMYK and its relatives: QImageReader knows their conventions
     for (jpeg_saved_marker_ptr marker = m_d->info.marker_list; marker; marker = marker->next) {
         if (marker->marker != JPEG_APP0 + 1)
@@ -192,6 +234,10 @@ QImage JpegDecoder::read(QSize displayed)
     if (!m_d->headerRead || m_d->used)
         return {};
     m_d->used = true;
+    if (!m_d->refusal.isEmpty()) {
+        m_d->error = m_d->refusal;
+        return {};
+    }
     const QSize stored = storedSize();
     QSize wanted = displayed;
     if (m_d->transformation & QImageIOHandler::TransformationRotate90)

@@ -15,7 +15,9 @@ namespace PhotosInternal {
 // layout of QImage::Format_RGB32, and the EXIF orientation is applied as QImageReader's automatic transform does.
 // Files it does not handle (not JPEG, CMYK, damaged headers) fail to open, so the caller can fall back to
 // QImageReader; a file it opened and then cannot decode (damaged data, a size no camera makes) is not worth a second
-// attempt.
+// attempt. What a decode may take is bounded before it starts: a header claiming more samples than any camera
+// makes, or far more than its data can hold, opens (whatever its colours) but gives no image; libjpeg's working
+// memory and the scans of a progressive file are limited too.
 class JpegDecoder {
 public:
     JpegDecoder();

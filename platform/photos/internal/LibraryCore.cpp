@@ -7,6 +7,7 @@
 #include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/ChangeJournal.h"
 #include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/PlaceNaming.h"
 #include "platform/photos/internal/Schema.h"
 
 #include <QDir>
@@ -172,6 +173,10 @@ void configure(SqlConnection& db)
 QString reverseAddressJson(const std::optional<PHPostalAddress>& address) { return addressToJson(address); }
 
 QString reverseNamesJson(const std::optional<QStringList>& names) { return namesToJson(names); }
+
+std::optional<PHPostalAddress> reverseAddressFromJson(const std::optional<QString>& text) { return addressFromJson(text); }
+
+std::optional<QStringList> reverseNamesFromJson(const std::optional<QString>& text) { return namesFromJson(text); }
 
 PooledConnection::PooledConnection(LibraryCore* core, std::unique_ptr<SqlConnection> connection)
     : m_core(core), m_connection(std::move(connection))

@@ -13,5 +13,8 @@ PHReverseLocation reverseLocationFor(const PHLocation& location);
 // The stored forms of the address and the names (the columns revgeo_address and revgeo_place_names).
 QString reverseAddressJson(const std::optional<PHPostalAddress>& address);
 QString reverseNamesJson(const std::optional<QStringList>& names);
+// And read back: whatever a column holds, an address (empty fields for what is missing or not text) and names.
+std::optional<PHPostalAddress> reverseAddressFromJson(const std::optional<QString>& text);
+std::optional<QStringList> reverseNamesFromJson(const std::optional<QString>& text);
 
 } // namespace PhotosInternal

@@ -1,4 +1,5 @@
 #include "platform/photos/internal/JpegDecoder.h"
+#include "platform/photos/tests/HostileJpeg.h"
 #include "platform/photos/tests/OrientedJpeg.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 using PhotosInternal::JpegDecoder;
 
@@ -218,6 +221,45 @@ TEST_F(JpegDecoderTest, AHeaderClaimingMorePixelsThanAnyCameraMakesGivesNone)
     EXPECT_EQ(decoder.storedSize(), QSize(60000, 60000));
     EXPECT_TRUE(decoder.read(QSize()).isNull());
     EXPECT_FALSE(decoder.errorString().isEmpty());
+}
+
+TEST_F(JpegDecoderTest, WhatADecodeWouldTakeIsBoundedBeforeItStarts)
+{
+    using HostileJpeg::claiming;
+    // Each would make libjpeg set aside from 0.6 to 25 GB, or decode grey for a minute.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"progressive 65500 x 65500", claiming({true, 65500, 65500, 1})},
+        {"progressive colour 32000 x 32000", claiming({true, 32000, 32000, 3})},
+        {"baseline 14856 x 16320", claiming({false, 14856, 16320, 1})},
+        {"CMYK 30000 x 30000", claiming({true, 30000, 30000, 4})},
+        // Data enough for one bit per block, but more samples than any camera makes: 2.15 billion.
+        {"baseline 46400 x 46400 with data", claiming({false, 46400, 46400, 1}, 5800 * 5800 / 8)},
+        // Under the size bound and with data enough for one bit per block: libjpeg's own memory limit refuses it.
+        {"progressive colour 10000 x 10000 with data", claiming({true, 10000, 10000, 3}, 600'000)},
+        {"more scans than any encoder writes", HostileJpeg::withScans(101)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegDecoder decoder;
+        // Opened, CMYK too: QImageReader, which has no such bounds, is never asked.
+        ASSERT_TRUE(decoder.open(write("hostile.jpg", c.bytes)));
+        EXPECT_TRUE(decoder.read(QSize(256, 256)).isNull());
+        EXPECT_FALSE(decoder.errorString().isEmpty());
+    }
+    rusage usage {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "peak resident memory in KiB";
+
+    // Within the bounds the same kinds of file decode: ten scans, and a small picture cut off early.
+    JpegDecoder scans;
+    ASSERT_TRUE(scans.open(write("scans.jpg", HostileJpeg::withScans(10))));
+    EXPECT_EQ(scans.read(QSize()).size(), QSize(8, 8));
+    JpegDecoder small;
+    ASSERT_TRUE(small.open(write("small.jpg", claiming({true, 64, 64, 3}, 24))));
+    EXPECT_EQ(small.read(QSize()).size(), QSize(64, 64));
 }
 
 TEST_F(JpegDecoderTest, ACutOffFileStillGivesAPictureOfItsSize)

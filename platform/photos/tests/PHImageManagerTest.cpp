@@ -4,6 +4,7 @@
 #include "platform/photos/PHImageManager.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/tests/HostileJpeg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ class PHImageManagerTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     PHPhotoLibraryPtr library;
-    PHAssetPtr photo, missing, notLocal, broken, video;
+    PHAssetPtr photo, missing, notLocal, broken, video, hostile;
 
     void SetUp() override
     {
@@ -43,6 +44,10 @@ protected:
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
         garbage.write("\xff\xd8\xff\xe0 this is no JPEG at all");
         garbage.close();
+        QFile huge(dir.filePath("huge.jpg"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(HostileJpeg::claiming({true, 65500, 65500, 3}));
+        huge.close();
 
         PHLibraryBuilder builder(library);
         auto add = [&](const QString& path, bool local, PHAssetMediaType type = PHAssetMediaType::Image) {
@@ -59,6 +64,7 @@ protected:
         notLocal = add(dir.filePath("photo.jpg"), false);
         broken = add(dir.filePath("broken.jpg"), true);
         video = add(dir.filePath("photo.jpg"), true, PHAssetMediaType::Video);
+        hostile = add(dir.filePath("huge.jpg"), true);
         ASSERT_TRUE(builder.commit());
     }
 
@@ -165,6 +171,7 @@ TEST_F(PHImageManagerTest, ErrorsInsteadOfImages)
         {"not on this computer", notLocal, PHErrorCode::NotAvailableLocally},
         {"broken file", broken, PHErrorCode::UnreadableImage},
         {"video", video, PHErrorCode::UnreadableImage},
+        {"header claiming 65500 x 65500", hostile, PHErrorCode::UnreadableImage},
     };
     for (const auto& c : cases) {
         const auto deliveries = request(manager, c.asset, QSize(800, 800));

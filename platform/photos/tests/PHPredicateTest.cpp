@@ -54,6 +54,33 @@ TEST(PHPredicateTest, StoredFormRoundTripsAndRejectsUnknownKeys)
     EXPECT_TRUE(PHPredicate::fromJson("null")->isNull());
 }
 
+TEST(PHPredicateTest, StoredNumbersOutOfRangeAreRefused)
+{
+    const QString comparison = R"({"type":"comparison","key":"favorite","operator":"==","value":%1})";
+    const QString keyword = R"({"type":"keywordCount","titleOperator":"==","options":%1,"title":"Sea",)"
+                            R"("countOperator":">","count":%2})";
+    const QString refused[] = {
+        comparison.arg("1e300"), comparison.arg("-1e300"), comparison.arg("0.5"), comparison.arg("9223372036854775807"),
+        keyword.arg("0", "1e300"), keyword.arg("0", "-3000000000"), keyword.arg("0", "2.5"), keyword.arg("0", "\"1\""),
+        keyword.arg("1e300", "0"), keyword.arg("4", "0"), keyword.arg("-1", "0"),
+        // inside a compound rule too
+        QStringLiteral(R"({"type":"and","subpredicates":[%1]})").arg(comparison.arg("1e300")),
+    };
+    for (const QString& json : refused) {
+        SCOPED_TRACE(json.toStdString());
+        QString error;
+        EXPECT_FALSE(PHPredicate::fromJson(json.toUtf8(), &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    const auto largest = PHPredicate::fromJson(comparison.arg("9007199254740992").toUtf8());
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->value().toLongLong(), 9007199254740992LL);
+    const auto counted = PHPredicate::fromJson(keyword.arg("3", "-2").toUtf8());
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(counted->options(), 3);
+    EXPECT_EQ(counted->count(), -2);
+}
+
 TEST(TextFoldingTest, FoldsCaseAndDiacritics)
 {
     using PhotosInternal::foldForComparison;

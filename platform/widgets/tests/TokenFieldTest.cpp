@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDataStream>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -238,6 +241,54 @@ TEST(TokenField, ForeignTokensPasteAsText)
     target.field->setMimeType(QStringLiteral("application/x-morvane-test-formats"));
     target.field->paste();
     EXPECT_EQ(describe(target.field->objectValue()).toStdString(), "abcd");
+}
+
+TEST(TokenField, ForeignDataUnderItsOwnTypePastesAsText)
+{
+    // Anything can put data under the field's type on the clipboard: a count far beyond the data, an object of a
+    // type no token has, nesting without end. Only the text is taken.
+    const auto streamed = [](const std::function<void(QDataStream&)>& write) {
+        QByteArray data;
+        QDataStream stream(&data, QIODevice::WriteOnly);
+        write(stream);
+        return data;
+    };
+    QVariant nested = QVariantList{QStringLiteral("deep")};
+    for (int i = 0; i < 40; ++i)
+        nested = QVariantList{nested};
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"count beyond the data", streamed([](QDataStream& s) { s << quint32(0xfffffff0); })},
+        {"map count beyond the data",
+         streamed([](QDataStream& s) { s << quint32(1) << quint32(QMetaType::QVariantMap) << qint8(0) << quint32(0x7ffffff0); })},
+        {"an image", streamed([](QDataStream& s) { s << QVariantList{QImage(4, 4, QImage::Format_RGB32)}; })},
+        {"nested forty deep", streamed([&](QDataStream& s) { s << nested.toList(); })},
+        {"cut short", streamed([](QDataStream& s) { s << QVariantList{QStringLiteral("token")}; }).chopped(3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormatLikeDelegate format;
+        Window w;
+        w.field->setDelegate(&format);
+        w.field->setTokenizingCharacters(QString());
+        w.field->setMimeType(QStringLiteral("application/x-morvane-test-tokens"));
+        auto* mime = new QMimeData;
+        mime->setData(w.field->mimeType(), c.data);
+        mime->setText(QStringLiteral("plain"));
+        QApplication::clipboard()->setMimeData(mime);
+        w.field->paste();
+        EXPECT_EQ(describe(w.field->objectValue()).toStdString(), "plain");
+    }
+    // Plain values, as the field writes them, still paste as objects.
+    FormatLikeDelegate format;
+    Window w;
+    w.field->setDelegate(&format);
+    w.field->setMimeType(QStringLiteral("application/x-morvane-test-tokens"));
+    const QVariantList objects{QStringLiteral("a"), QVariantMap{{QStringLiteral("k"), QVariantList{1, 2.5, true}}}};
+    std::unique_ptr<QMimeData> copied(w.field->mimeDataForObjects(objects));
+    EXPECT_EQ(w.field->objectsFromMimeData(copied.get()), std::optional<QVariantList>(objects));
 }
 
 TEST(TokenField, HugePasteBecomesOneLiteral)
