@@ -49,6 +49,9 @@ TEST(KeywordHotKeyMatching, OnlyPlainKeysMatch)
         {"e then combining mark", {Qt::Key_E, Qt::NoModifier, QStringLiteral("e")}, nullptr},
         {"emoji", {0, Qt::NoModifier, QStringLiteral("\U0001F600")}, "emoji"},
         {"no text", {Qt::Key_Shift, Qt::NoModifier, QString()}, nullptr},
+        {"k, Caps Lock off", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), [] { return false; }}, "k"},
+        {"K typed with Caps Lock", {Qt::Key_K, Qt::NoModifier, QStringLiteral("K"), [] { return true; }}, nullptr},
+        {"k with Caps Lock", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), [] { return true; }}, nullptr},
     };
     for (const auto& c : cases) {
         const PHKeywordPtr found = keywordForKey(table, c.press);
