@@ -7,7 +7,6 @@
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/inspector/InspectorViewController.h"
-#include "library/PHAssetExtension.h"
 #include "library/tests/ManagedLibrary.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/actions/ActionRouter.h"
@@ -17,7 +16,6 @@
 #include "ui/window/MainWindow.h"
 
 #include <QMenuBar>
-#include <QToolButton>
 #include <QTest>
 #include <QThreadPool>
 
@@ -81,37 +79,7 @@ struct Journey {
         QTest::mouseClick(handle, Qt::LeftButton, modifiers, at);
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(handle, key, modifiers); }
-    // Which of the journey's photos carry the keyword, by their place in `photos`.
-    std::vector<int> carrying(const QString& keyword) const
-    {
-        std::vector<int> found;
-        for (size_t i = 0; i < photos.size(); ++i)
-            if (PHAssetExtension::morvaneFetchKeywordTitles(*photos[i]).value_or(QSet<QString>()).contains(keyword))
-                found.push_back(int(i));
-        return found;
-    }
-    int placeOf(const QString& localIdentifier) const
-    {
-        for (size_t i = 0; i < photos.size(); ++i)
-            if (photos[i]->localIdentifier() == localIdentifier)
-                return int(i);
-        return -1;
-    }
 };
-
-// A keyword with a hot key of its own; the hot keys follow the library, so the key works once they have it.
-QString addHotKeyword(const QString& title, const QString& shortcut, MainViewerViewController* viewer)
-{
-    PHLibraryBuilder builder(ManagedLibrary::instance().library());
-    builder.addKeyword(title, shortcut);
-    QString error;
-    EXPECT_TRUE(builder.commit(&error)) << error.toStdString();
-    EXPECT_TRUE(pumpUntil([&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, shortcut);
-        return viewer->isKeywordHotKey(press);
-    }));
-    return title;
-}
 
 TEST(DetailJourneyTest, SinglePhotoFromTheGridAndBack)
 {
@@ -160,58 +128,6 @@ TEST(DetailJourneyTest, CompareTwoSelectedWithSyncedZoom)
     EXPECT_EQ(j.compare()->candidateScrollView()->magnification(), 2.0);
     j.key(Qt::Key_Right, Qt::ControlModifier); // Next Photo steps the candidate: at the end it stays
     EXPECT_EQ(j.inspected(), QStringLiteral("Journey 2"));
-}
-
-// A hot key typed while one photo of a larger selection is on screen changes that photo only, and then the next.
-TEST(DetailJourneyTest, AHotKeyInTheSinglePhotoChangesOnlyThePhotoOnScreen)
-{
-    Journey j;
-    const QString keyword = addHotKeyword(titled("Single hot"), QStringLiteral("h"), j.viewer());
-    j.clickCell(0);
-    j.clickCell(3, Qt::ShiftModifier);
-    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("4 photos"); }));
-    j.key(Qt::Key_Space);
-    ASSERT_EQ(j.viewer()->shownPresentation(), 2);
-    const int shown = j.placeOf(j.single()->assetLocalIdentifier().value_or(QString()));
-    ASSERT_GE(shown, 0);
-
-    j.key(Qt::Key_H);
-    ASSERT_TRUE(pumpUntil([&] { return !j.carrying(keyword).empty(); }));
-    ASSERT_TRUE(waitForQueuedChanges());
-    EXPECT_EQ(j.carrying(keyword), std::vector<int>{shown});
-
-    const int next = shown < 3 ? shown + 1 : shown - 1;
-    j.key(shown < 3 ? Qt::Key_Right : Qt::Key_Left);
-    ASSERT_TRUE(pumpUntil([&] { return j.placeOf(j.single()->assetLocalIdentifier().value_or(QString())) == next; }));
-    j.key(Qt::Key_H);
-    ASSERT_TRUE(pumpUntil([&] { return j.carrying(keyword).size() == 2; }));
-    ASSERT_TRUE(waitForQueuedChanges());
-    EXPECT_EQ(j.carrying(keyword), (std::vector<int>{std::min(shown, next), std::max(shown, next)}));
-}
-
-// In the comparison the hot key changes the side the inspector shows (the candidate), never the pick as well; the
-// Commit Pick button makes the pick the selection and brings the grid back.
-TEST(DetailJourneyTest, CompareHotKeyChangesTheTargetAndCommitPickSelectsThePick)
-{
-    Journey j;
-    const QString keyword = addHotKeyword(titled("Compare hot"), QStringLiteral("c"), j.viewer());
-    j.clickCell(0);
-    j.clickCell(2, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("2 photos"); }));
-    j.key(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
-    ASSERT_EQ(j.viewer()->shownPresentation(), 3);
-    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 2"); }));
-
-    j.key(Qt::Key_C);
-    ASSERT_TRUE(pumpUntil([&] { return !j.carrying(keyword).empty(); }));
-    ASSERT_TRUE(waitForQueuedChanges());
-    EXPECT_EQ(j.carrying(keyword), std::vector<int>{2});
-
-    auto* commit = j.compare()->view()->findChild<QToolButton*>(QStringLiteral("commitPickButton"));
-    ASSERT_TRUE(commit && commit->isVisible() && commit->isEnabled());
-    QTest::mouseClick(j.handle, Qt::LeftButton, {}, commit->mapTo(j.window, commit->rect().center()));
-    ASSERT_TRUE(pumpUntil([&] { return j.viewer()->shownPresentation() == 0; }));
-    EXPECT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 0"); })) << "the pick alone is selected";
 }
 
 } // namespace

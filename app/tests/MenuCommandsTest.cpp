@@ -101,9 +101,14 @@ TEST(MenuCommandsTest, ChangeTitlesWorksWhenItsSheetRegistersAfterTheViewerWasMa
 // A click on a palette button, then Ctrl+A: Edit ▸ Select All selects every photo of the album.
 TEST(MenuCommandsTest, SelectAllAfterAClickOnAPaletteButton)
 {
+    QTemporaryDir support;
+    KeywordPaletteManager::shared().setApplicationSupportURLProvider([&] { return std::optional(support.path()); });
+    struct Forget {
+        ~Forget() { KeywordPaletteManager::shared().setApplicationSupportURLProvider({}); }
+    } forget;
     auto palette = std::make_shared<KeywordPalette>();
     palette->setName(titled("Select all palette"));
-    palette->setKeywords({titled("Select all keyword")});
+    palette->setKeywords(QStringList{titled("Select all keyword")});
     ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes({palette}));
     MorvaneDefaults::standard().setKeywordPaletteUuid(palette->uuid());
     const AssetList photos = addSizedPhotos(4);

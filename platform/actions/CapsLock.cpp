@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
+// The keyboard extension's header names a field "explicit", which C++ reserves.
+#define explicit xkb_explicit
 #include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <memory>

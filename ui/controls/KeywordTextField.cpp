@@ -1,6 +1,7 @@
 #include "ui/controls/KeywordTextField.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QStringListModel>
@@ -110,8 +111,9 @@ bool KeywordTextField::eventFilter(QObject* watched, QEvent* event)
     popup->hide();
     if (current.isValid())
         setText(withCompletion(current.data(m_completer->completionRole()).toString()));
-    // Return once more, now that the list is closed: the field ends its edit and sends its action.
+    // Return once more, now that the list is closed: the field ends its edit and sends its action, and whoever
+    // watches the field's keys (a table's cell editing) sees it too.
     QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
-    QLineEdit::event(&again);
+    QApplication::sendEvent(this, &again);
     return true;
 }

@@ -47,6 +47,7 @@ std::unique_ptr<QMimeData> ReorderListWidget::rowData(const std::set<int>& rows)
 std::unique_ptr<QMimeData> ReorderListWidget::beginDragForTesting()
 {
     m_draggedRows = selectedRows();
+    m_dragIsSimulated = true;
     return rowData(m_draggedRows);
 }
 
@@ -63,7 +64,9 @@ void ReorderListWidget::startDrag(Qt::DropActions)
 
 bool ReorderListWidget::acceptsDrag(const QDropEvent* event) const
 {
-    return !m_draggedRows.empty() && event->source() == this && event->possibleActions() == Qt::MoveAction
+    // A test's drag events come without the platform's drag, so without its source.
+    return !m_draggedRows.empty() && (event->source() == this || m_dragIsSimulated)
+        && event->possibleActions() == Qt::MoveAction
         && event->proposedAction() == Qt::MoveAction;
 }
 

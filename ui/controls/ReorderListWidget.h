@@ -24,7 +24,11 @@ public:
     // Tests stand in for the platform's drag loop: a drag of the selected rows begins (the data it carries is
     // returned) and ends, and the drag and drop events between are the test's.
     std::unique_ptr<QMimeData> beginDragForTesting();
-    void endDragForTesting() { m_draggedRows.clear(); }
+    void endDragForTesting()
+    {
+        m_draggedRows.clear();
+        m_dragIsSimulated = false;
+    }
 
 signals:
     void rowsDropped(const std::set<int>& rows, int dropRow);
@@ -40,4 +44,5 @@ private:
     bool acceptsDrag(const QDropEvent* event) const;
     QString m_rowMimeType;
     std::set<int> m_draggedRows;
+    bool m_dragIsSimulated = false;
 };

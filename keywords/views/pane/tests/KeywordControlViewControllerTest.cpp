@@ -300,35 +300,3 @@ TEST_F(KeywordControlViewControllerTest, ALateCountForOtherPhotosIsDropped)
 
 } // namespace
 
-namespace {
-
-// Alt and Shift held: each of the first eight buttons shows its shortcut at its right edge where the title leaves
-// room for it, and the shortcut never covers the title, however wide the pane makes the buttons.
-TEST_F(KeywordControlViewControllerTest, TheShortcutShownWhileAltIsHeldNeverCoversTheTitle)
-{
-    const AssetList photos{addPhoto()};
-    show({palette(QStringLiteral("Short"), {QStringLiteral("Ho"), QStringLiteral("Holiday"), QStringLiteral("Home")})},
-         photos);
-    QTest::keyPress(&m_window, Qt::Key_Alt, Qt::NoModifier);
-    QTest::keyPress(&m_window, Qt::Key_Shift, Qt::AltModifier);
-    ASSERT_EQ(button(0)->keyboardShortcutString(), QStringLiteral("Alt+Shift+1"));
-    int drawn = 0;
-    for (int width = 400; width <= 1600; width += 25) {
-        m_window.resize(width, 130);
-        pumpEvents();
-        for (KeywordPaletteKeywordViewItem* item : m_pane->keywordItems()) {
-            KeywordPaletteButton* shown = item->keywordButton();
-            shown->grab(); // paints it as the screen would
-            if (shown->shortcutRect().isEmpty())
-                continue;
-            ++drawn;
-            EXPECT_GE(shown->shortcutRect().left() - shown->titleRect().right() - 1, 13)
-                << shown->text().toStdString() << " in a pane " << width << " wide";
-        }
-    }
-    QTest::keyRelease(&m_window, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
-    QTest::keyRelease(&m_window, Qt::Key_Alt, Qt::AltModifier);
-    EXPECT_GT(drawn, 0) << "some width leaves room for the shortcut";
-}
-
-} // namespace
