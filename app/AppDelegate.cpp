@@ -47,6 +47,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
 #include <algorithm>
@@ -462,10 +463,14 @@ void AppDelegate::continueLaunching()
         m_mainWindowController->window()->setMenuBar(makeMainMenu());
         m_mainWindowController->showWindow(this);
         step(QStringLiteral("showMainWindow"));
-        // The licence agreement opened at launch stays in front of the window that came after it.
+        // The licence agreement opened at launch stays in front of the window that came after it: a window
+        // manager keeps a window above the one it belongs to, whichever of them it mapped last.
         if (m_aboutWindowController && m_aboutWindowController->isWindowLoaded()
-            && m_aboutWindowController->window()->isVisible())
+            && m_aboutWindowController->window()->isVisible()) {
+            if (QWindow* licence = m_aboutWindowController->window()->windowHandle())
+                licence->setTransientParent(m_mainWindowController->window()->windowHandle());
             m_aboutWindowController->showWindow();
+        }
     }
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.

@@ -12,6 +12,9 @@ namespace {
 
 // The tag of items that a controller adds on demand; the static items here carry other tags.
 enum Check { Plain, Checkable };
+// Where an item's keys work: in the main window only, or in whichever of the application's windows is in front
+// (the item then acts through that window's own receivers, as the router walks from its focus).
+enum Reach { MainWindowOnly, FrontWindow };
 
 struct Item {
     const char* title;        // empty: a separator
@@ -20,6 +23,7 @@ struct Item {
     qint64 tag = 0;
     Check check = Plain;
     const Item* submenu = nullptr; // terminated by an item with a null title
+    Reach reach = MainWindowOnly;
 };
 
 constexpr Item separator{"", ""};
@@ -112,8 +116,9 @@ constexpr Item fileMenu[] = {
 };
 
 constexpr Item editMenu[] = {
-    {QT_TRANSLATE_NOOP("MainMenu", "Undo"), "undo:", "Ctrl+Z"},
-    {QT_TRANSLATE_NOOP("MainMenu", "Redo"), "redo:", "Ctrl+Shift+Z"},
+    // A window with an undo stack of its own (the keyword window) undoes on it while it is in front.
+    {QT_TRANSLATE_NOOP("MainMenu", "Undo"), "undo:", "Ctrl+Z", 0, Plain, nullptr, FrontWindow},
+    {QT_TRANSLATE_NOOP("MainMenu", "Redo"), "redo:", "Ctrl+Shift+Z", 0, Plain, nullptr, FrontWindow},
     separator,
     {QT_TRANSLATE_NOOP("MainMenu", "Delete"), "removeAssets:", "Del"},
     separator,
@@ -121,6 +126,7 @@ constexpr Item editMenu[] = {
     {QT_TRANSLATE_NOOP("MainMenu", "Paste Location"), "pasteLocation:", "Ctrl+Alt+V"},
     {QT_TRANSLATE_NOOP("MainMenu", "Clear Location"), "clearLocation:"},
     separator,
+    {QT_TRANSLATE_NOOP("MainMenu", "Select All"), "selectAll:", "Ctrl+A"},
     {QT_TRANSLATE_NOOP("MainMenu", "Invert Selection"), "invertSelection:", "Ctrl+Shift+I"},
     separator,
     {QT_TRANSLATE_NOOP("MainMenu", "Find"), "", "", 0, Plain, findItems},
@@ -250,6 +256,8 @@ void fill(QMenu* menu, const Item* items)
                 if (const QKeySequence kept = ReservedShortcuts::desktopShortcut(shortcut); !kept.isEmpty())
                     shortcuts.append(kept);
             action->setShortcuts(shortcuts);
+            if (item->reach == FrontWindow)
+                action->setShortcutContext(Qt::ApplicationShortcut);
         }
         ActionRouter::setTag(action, item->tag);
         action->setCheckable(item->check == Checkable);

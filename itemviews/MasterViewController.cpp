@@ -15,6 +15,13 @@
 MasterViewController::MasterViewController(QObject* parent) : ViewerPresentationController(parent)
 {
     addActionHandler("invertSelection:", [this](QObject*) { invertSelection(); });
+    addActionHandler("selectAll:", [this](QObject*) { selectAll(); });
+}
+
+void MasterViewController::selectAll()
+{
+    if (const AssetCollectionPtr collection = assetCollection(); collection && collection->count() > 0)
+        collection->setSelectionIndexes(IndexSet::range(0, collection->count()));
 }
 
 void MasterViewController::invertSelection()
@@ -35,6 +42,8 @@ bool MasterViewController::validateMenuItem(QAction* item)
 {
     if (ActionRouter::selector(item) == "invertSelection:")
         return assetCollection() != nullptr;
+    if (ActionRouter::selector(item) == "selectAll:")
+        return assetCollection() && assetCollection()->count() > 0;
     return true;
 }
 

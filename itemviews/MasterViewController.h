@@ -29,8 +29,10 @@ public:
     // Every photo of the collection that was not selected becomes selected, and the others not; positions beyond
     // the list are dropped. The presentations follow the collection's selection signal; no view is touched here.
     virtual void invertSelection();
+    // Every photo of the collection becomes selected (Edit ▸ Select All, wherever the keyboard focus is).
+    void selectAll();
 
-    // Invert Selection needs a collection; anything else that reaches this controller is enabled.
+    // Invert Selection needs a collection and Select All a photo; anything else that reaches this controller is enabled.
     bool validateMenuItem(QAction* item) override;
 
     // The album the shown collection presents; null for other collections.

@@ -17,8 +17,10 @@ public:
     virtual QWidget* widget() = 0;
     // Messages the page's own script posts.
     virtual void setMessageHandler(MessageHandler handler) = 0;
-    // Called whenever the page went somewhere (a load finished, the address changed), so its history may have.
-    virtual void setNavigationHandler(std::function<void()> handler) = 0;
+    // Called with the page's address whenever the page went somewhere (a load finished, the address changed, Back
+    // or Forward), so its history and the topic shown may have.
+    using NavigationHandler = std::function<void(const QUrl& url)>;
+    virtual void setNavigationHandler(NavigationHandler handler) = 0;
     virtual void load(const QUrl& url) = 0;
     // Shows a short plain message instead of a page.
     virtual void showMessage(const QString& text) = 0;

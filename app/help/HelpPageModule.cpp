@@ -24,7 +24,7 @@ public:
 
     QWidget* widget() override { return m_label; }
     void setMessageHandler(MessageHandler) override { }
-    void setNavigationHandler(std::function<void()>) override { }
+    void setNavigationHandler(NavigationHandler) override { }
     void load(const QUrl&) override { }
     void showMessage(const QString& text) override { m_label->setText(text); }
     void findText(const QString&, bool, bool, std::function<void(bool)> done) override

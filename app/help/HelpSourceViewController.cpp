@@ -75,8 +75,11 @@ void HelpSourceViewController::outlineSelectionDidChange()
 
 void HelpSourceViewController::selectAnchor()
 {
-    if (!m_anchor)
+    if (!m_anchor) {
+        // The top of the page (Back to where no topic was chosen): no topic is highlighted.
+        m_outlineView->selectionModel()->clearSelection();
         return;
+    }
     const HelpItem* topic = m_root->find(*m_anchor);
     if (!topic)
         return;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <cstdio>
 
 HelpWebViewController::HelpWebViewController(HelpResources resources, std::unique_ptr<HelpPage> page, QWidget* parent)
@@ -33,8 +35,14 @@ HelpWebViewController::HelpWebViewController(HelpResources resources, std::uniqu
         findPrevious();
     });
     addActionHandler("performFindPanelAction:", [this](QObject* sender) { performFindPanelAction(sender); });
-    addActionHandler("goBack:", [this](QObject*) { m_page->goBack(); });
-    addActionHandler("goForward:", [this](QObject*) { m_page->goForward(); });
+    addActionHandler("goBack:", [this](QObject*) {
+        m_followsHistory = true;
+        m_page->goBack();
+    });
+    addActionHandler("goForward:", [this](QObject*) {
+        m_followsHistory = true;
+        m_page->goForward();
+    });
     addActionHandler("openHelpDocumentInBrowser:", [this](QObject*) { openHelpDocumentInBrowser(); });
     addActionHandler("printHelpDocument:", [this](QObject*) {
         if (window()->isVisible())
@@ -64,8 +72,23 @@ void HelpWebViewController::loadViewIfNeeded()
         userContentControllerDidReceiveScriptMessage(name, body);
     });
     // Back and Forward follow the page's history as it changes, not only at the user's next click or key.
-    m_page->setNavigationHandler([] { ActionRouter::shared().setNeedsToolbarValidation(); });
+    // Back and Forward move between topics of the page: the topic list follows the address they went to.
+    m_page->setNavigationHandler([this](const QUrl& url) {
+        ActionRouter::shared().setNeedsToolbarValidation();
+        followNavigation(url);
+    });
     loadHelpPage(std::nullopt);
+}
+
+void HelpWebViewController::followNavigation(const QUrl& url)
+{
+    // Only a move through the history: a load the window asked for already carries its topic.
+    if (!std::exchange(m_followsHistory, false) || url.adjusted(QUrl::RemoveFragment) != m_resources.pageAt(std::nullopt))
+        return;
+    const QString fragment = url.fragment();
+    m_isSettingAnchor = true;
+    setAnchor(fragment.isEmpty() ? std::nullopt : std::optional<QString>(fragment));
+    m_isSettingAnchor = false;
 }
 
 void HelpWebViewController::setAnchor(const std::optional<QString>& anchor)

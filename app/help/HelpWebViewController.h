@@ -51,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The page went to `url` (Back, Forward, a load): its fragment is the topic shown, none at the top of the page.
+    void followNavigation(const QUrl& url);
     void find(bool backwards);
     void performFindPanelAction(QObject* sender);
     void openHelpDocumentInBrowser();
@@ -62,6 +64,7 @@ private:
     std::optional<QString> m_searchString;
     bool m_searchMatchFound = false;
     bool m_isSettingAnchor = false;
+    bool m_followsHistory = false; // Back or Forward was asked for: the next address the page reports is its topic
     bool m_viewLoaded = false;
     std::optional<QString> m_anchor;
 };

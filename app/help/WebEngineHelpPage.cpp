@@ -20,7 +20,7 @@ WebEngineHelpPage::WebEngineHelpPage()
     m_view->page()->setWebChannel(m_channel);
     const auto navigated = [this] {
         if (m_navigationHandler)
-            m_navigationHandler();
+            m_navigationHandler(m_view->url());
     };
     QObject::connect(m_view, &QWebEngineView::urlChanged, m_view, navigated);
     QObject::connect(m_view, &QWebEngineView::loadFinished, m_view, navigated);
@@ -38,7 +38,7 @@ void WebEngineHelpPage::setMessageHandler(MessageHandler handler)
     m_bridge->handler = std::move(handler);
 }
 
-void WebEngineHelpPage::setNavigationHandler(std::function<void()> handler)
+void WebEngineHelpPage::setNavigationHandler(NavigationHandler handler)
 {
     m_navigationHandler = std::move(handler);
 }

@@ -29,7 +29,7 @@ public:
 
     QWidget* widget() override;
     void setMessageHandler(MessageHandler handler) override;
-    void setNavigationHandler(std::function<void()> handler) override;
+    void setNavigationHandler(NavigationHandler handler) override;
     void load(const QUrl& url) override;
     void showMessage(const QString& text) override;
     void findText(const QString& text, bool caseSensitive, bool backwards, std::function<void(bool)> done) override;
@@ -43,5 +43,5 @@ private:
     QWebEngineView* m_view;
     QWebChannel* m_channel;
     HelpPageBridge* m_bridge;
-    std::function<void()> m_navigationHandler;
+    NavigationHandler m_navigationHandler;
 };

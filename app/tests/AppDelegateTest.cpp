@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,28 @@ TEST_F(AppDelegateTest, OnASupportedSystemTheMainWindowOpensOnceTheLibraryIsOpen
         ValueTransformer::valueTransformer(SingleItemBooleanTransformer::name)));
     EXPECT_TRUE(std::dynamic_pointer_cast<TextTokenFormatTransformer>(
         ValueTransformer::valueTransformer(QStringLiteral("TextTokenFormatTransformer"))));
+}
+
+// At first start the licence agreement comes before the main window and stays in front of it: it belongs to the
+// main window, which window managers keep it above, and it is the active window.
+TEST_F(AppDelegateTest, TheLicenceAgreementOfTheFirstStartStaysInFrontOfTheMainWindow)
+{
+    qputenv("MORVANE_SYSTEM_VERSION", "27.9");
+    UserDefaults::standard().removeObject(DefaultsKeys::licenseAgreementVersion);
+    Launch launch;
+    launch.delegate->applicationWillFinishLaunching();
+    launch.delegate->applicationDidFinishLaunching();
+    launch.settle();
+    launch.library->open();
+    ASSERT_TRUE(pumpUntil([&] { return launch.delegate->didFinishLaunching(); }));
+    QWidget* licence = launch.delegate->aboutWindowController()->window();
+    QWidget* main = launch.delegate->mainWindowController()->window();
+    ASSERT_TRUE(licence->isVisible() && main->isVisible());
+    ASSERT_TRUE(licence->windowHandle());
+    EXPECT_EQ(licence->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(licence));
+    EXPECT_TRUE(UserDefaults::standard().objectForKey(DefaultsKeys::licenseAgreementVersion).isValid());
+    licence->close();
 }
 
 TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRunningWithoutAWindow)

@@ -16,6 +16,7 @@
 #include "keywords/views/pane/KeywordPaletteKeywordViewItem.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/actions/CapsLock.h"
 #include "platform/core/UndoManager.h"
 #include "platform/defaults/UserDefaults.h"
 #include "ui/window/KeyDownHandler.h"
@@ -120,6 +121,44 @@ TEST_F(KeywordJourneyTest, AHotKeyTypedInTheGridSwitchesItsKeywordAsOneUndoStep)
     ASSERT_TRUE(pumpUntil([&] { return !keywordsOf(photos[0]).contains(QStringLiteral("Journey j"))
                                        && !keywordsOf(photos[2]).contains(QStringLiteral("Journey j")); },
                           kGuardMs));
+}
+
+// With Caps Lock on, a letter key types its capital without Shift: no hot key matches, not even a capital one.
+TEST_F(KeywordJourneyTest, CapsLockKeepsEveryHotKeyFromMatching)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    builder.addKeyword(QStringLiteral("Journey caps"), QStringLiteral("Q"));
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+    const AssetList photos = ManagedLibrary::instance().addPhotos(2);
+    show(photos);
+    ASSERT_TRUE(pumpUntil([&] {
+        QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("Q"));
+        return m_viewer->isKeywordHotKey(q);
+    }, kGuardMs));
+    struct CapsLockOn {
+        CapsLockOn() { CapsLock::setStateForTesting(true); }
+        ~CapsLockOn() { CapsLock::setStateForTesting(std::nullopt); }
+    };
+    const auto carried = [&] {
+        return keywordsOf(photos[0]).contains(QStringLiteral("Journey caps"))
+            || keywordsOf(photos[1]).contains(QStringLiteral("Journey caps"));
+    };
+
+    grid()->setFocus();
+    {
+        const CapsLockOn on;
+        const int tasks = int(PhotoLibraryTask::tasks().size());
+        QTest::keyClick(grid(), 'Q');
+        pumpEvents(10);
+        EXPECT_EQ(int(PhotoLibraryTask::tasks().size()), tasks) << "no change was started";
+        EXPECT_FALSE(carried());
+    }
+    // The same key event with Caps Lock off is the hot key.
+    CapsLock::setStateForTesting(false);
+    QTest::keyClick(grid(), 'Q');
+    CapsLock::setStateForTesting(std::nullopt);
+    EXPECT_TRUE(pumpUntil(carried, kGuardMs));
 }
 
 TEST_F(KeywordJourneyTest, AHotKeyTypedInTheListAppliesItsKeyword)

@@ -157,6 +157,16 @@ QWidget* PhotoCompareViewController::loadView()
         setStarRatingFromBinding(Side::Candidate, m_candidate.starRating);
     });
 
+    // Committing the pick: it becomes the selection of the photos, which come back.
+    m_commitPickButton = new QToolButton(m_header);
+    m_commitPickButton->setObjectName(QStringLiteral("commitPickButton"));
+    m_commitPickButton->setText(tr("Commit Pick"));
+    m_commitPickButton->setToolTip(tr("Select the pick and show the photos again"));
+    m_commitPickButton->setFocusPolicy(Qt::NoFocus);
+    m_commitPickButton->setEnabled(false);
+    connect(m_commitPickButton, &QToolButton::clicked, this,
+            [this] { performAction("commitPickAction:", m_commitPickButton); });
+
     m_previousButton = new QToolButton(m_header);
     m_previousButton->setObjectName(QStringLiteral("previousButton"));
     m_previousButton->setText(QStringLiteral("‹"));
@@ -184,6 +194,7 @@ QWidget* PhotoCompareViewController::loadView()
     header->addWidget(m_pickCartouche);
     header->addWidget(m_pickFavoriteButton);
     header->addWidget(m_pickRatingControl);
+    header->addWidget(m_commitPickButton);
     header->addStretch(1);
     header->addWidget(m_previousButton);
     header->addWidget(m_magnificationSlider);
@@ -361,6 +372,8 @@ void PhotoCompareViewController::sideIndexDidChange(Side side)
     const PHAssetPtr previous = asset;
     asset = isValid(side) ? assetCollection()->asset(*index) : nullptr;
     const bool changed = !(previous && asset && previous->isEqual(*asset));
+    if (side == Side::Pick && m_commitPickButton)
+        m_commitPickButton->setEnabled(asset != nullptr);
     watchKeywords(previous, asset);
     updateFavoriteState(side);
     updateStarRatingState(side);

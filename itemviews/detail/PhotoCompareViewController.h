@@ -125,6 +125,7 @@ private:
     QPointer<PhotoImageView> m_candidateImageView;
     QPointer<SingleScrollView> m_pickScrollView;
     QPointer<SingleScrollView> m_candidateScrollView;
+    QPointer<QToolButton> m_commitPickButton;
     QPointer<QToolButton> m_previousButton;
     QPointer<QToolButton> m_nextButton;
     QPointer<QWidget> m_header;

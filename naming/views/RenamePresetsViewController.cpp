@@ -86,9 +86,8 @@ QWidget* RenamePresetsViewController::loadView()
     m_customStringField = new QLineEdit(view);
     m_customStringField->setObjectName(QStringLiteral("customStringField"));
     details->addRow(tr("Custom Text:", "Presets editor: custom text label"), m_customStringField);
-    m_counterStartField = new QLineEdit(view);
+    m_counterStartField = new WholeNumberField(view);
     m_counterStartField->setObjectName(QStringLiteral("counterStartField"));
-    m_counterStartField->setValidator(new QIntValidator(m_counterStartField));
     details->addRow(tr("Counter Start:", "Presets editor: counter start label"), m_counterStartField);
 
     columns->addLayout(left, 2);
@@ -146,13 +145,9 @@ void RenamePresetsViewController::viewDidLoad()
         if (const NamePresetPtr preset = selectedPreset())
             preset->customString = text;
     });
-    connect(m_counterStartField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const NamePresetPtr preset = selectedPreset();
-        if (!preset)
-            return;
-        bool ok = false;
-        const qint64 value = QLocale().toLongLong(text, &ok);
-        preset->counterStart = ok ? std::optional<qint64>(value) : std::nullopt;
+    connect(m_counterStartField, &WholeNumberField::valueEdited, this, [this](const std::optional<qint64>& value) {
+        if (const NamePresetPtr preset = selectedPreset())
+            preset->counterStart = value;
     });
     selectionDidChange();
     if (editRow >= 0) {
@@ -195,8 +190,7 @@ void RenamePresetsViewController::selectionDidChange()
         field->setEnabled(preset != nullptr);
     m_tokenField->setObjectValue(preset ? preset->formatTokens() : QVariantList());
     m_customStringField->setText(preset ? preset->customString.value_or(QString()) : QString());
-    m_counterStartField->setText(preset && preset->counterStart ? QLocale().toString(*preset->counterStart)
-                                                                : QString());
+    m_counterStartField->setValue(preset ? preset->counterStart : std::nullopt);
 }
 
 void RenamePresetsViewController::editNameOfRow(int row)

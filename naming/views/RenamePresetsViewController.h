@@ -3,6 +3,7 @@
 #include "naming/presets/NamePreset.h"
 #include "naming/views/AssetTokenField.h"
 #include "ui/base/ViewController.h"
+#include "ui/controls/WholeNumberField.h"
 #include "ui/controls/ReorderListWidget.h"
 
 #include <QDialog>
@@ -59,7 +60,7 @@ private:
     QPointer<AssetTokenField> m_tokenField;
     QPointer<QToolButton> m_tokenActionButton;
     QPointer<QLineEdit> m_customStringField;
-    QPointer<QLineEdit> m_counterStartField;
+    QPointer<WholeNumberField> m_counterStartField;
     AssetTokenFieldController* m_tokenFieldController = nullptr;
     QPointer<QDialog> m_sheet;
     std::function<void()> m_didClose;

@@ -171,9 +171,8 @@ QWidget* RenameViewController::loadView()
     m_customStringField = new QLineEdit(tokensPage);
     m_customStringField->setObjectName(QStringLiteral("customStringField"));
     tokensForm->addRow(tr("Custom Text:", "Change titles: custom text label"), m_customStringField);
-    m_counterStartField = new QLineEdit(tokensPage);
+    m_counterStartField = new WholeNumberField(tokensPage);
     m_counterStartField->setObjectName(QStringLiteral("counterStartField"));
-    m_counterStartField->setValidator(new QIntValidator(m_counterStartField));
     tokensForm->addRow(tr("Counter Start:", "Change titles: counter start label"), m_counterStartField);
     m_modePages->addWidget(tokensPage);
 
@@ -273,12 +272,10 @@ void RenameViewController::observeTasks()
     });
     connect(m_customStringField, &QLineEdit::textEdited, this,
             [this](const QString& text) { textTokenStringTask().setCustomString(text); });
-    connect(m_counterStartField, &QLineEdit::textEdited, this, [this](const QString& text) {
-        bool ok = false;
-        const qint64 value = QLocale().toLongLong(text, &ok);
-        if (ok)
-            textTokenStringTask().setCounterStartValue(value);
-        else if (text.isEmpty())
+    connect(m_counterStartField, &WholeNumberField::valueEdited, this, [this](const std::optional<qint64>& value) {
+        if (value)
+            textTokenStringTask().setCounterStartValue(*value);
+        else
             textTokenStringTask().setNilValueForKey(QStringLiteral("counterStartValue"));
     });
     connect(m_findField, &QLineEdit::textEdited, &find, &FindReplaceStringTask::setFindString);
@@ -299,7 +296,7 @@ void RenameViewController::showTaskValues()
         m_customStringField->setText(tokens.customString());
     const QString counterText = CounterStartValueNumberFormatter::stringForObjectValue(tokens.counterStartValue());
     if (!m_counterStartField->hasFocus() && m_counterStartField->text() != counterText)
-        m_counterStartField->setText(counterText);
+        m_counterStartField->setAcceptedText(counterText);
     m_customStringField->setEnabled(m_hasCustomString);
     m_counterStartField->setEnabled(m_hasCounter);
     FindReplaceStringTask& find = findReplaceStringTask();

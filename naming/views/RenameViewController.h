@@ -7,6 +7,7 @@
 #include "naming/tasks/TextTokenStringTask.h"
 #include "naming/views/AssetTokenField.h"
 #include "ui/base/ViewController.h"
+#include "ui/controls/WholeNumberField.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -120,7 +121,7 @@ private:
     QPointer<ToolbarMenuControl> m_presetsControl;
     QPointer<QMenu> m_presetMenu;
     QPointer<QLineEdit> m_customStringField;
-    QPointer<QLineEdit> m_counterStartField;
+    QPointer<WholeNumberField> m_counterStartField;
     QPointer<QLineEdit> m_findField;
     QPointer<QLineEdit> m_replaceField;
     QPointer<QCheckBox> m_matchCaseCheckBox;

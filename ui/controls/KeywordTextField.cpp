@@ -1,6 +1,7 @@
 #include "ui/controls/KeywordTextField.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QStringListModel>
@@ -9,65 +10,69 @@ KeywordTextField::KeywordTextField(QWidget* parent)
     : QLineEdit(parent)
     , m_completer(new QCompleter(this))
 {
+    // The field drives its completer itself (the line edit's own completion neither selects a first completion nor
+    // completes one piece of several).
     m_completer->setModel(new QStringListModel(m_completer));
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
-    setCompleter(m_completer);
+    m_completer->setWidget(this);
     // Seen before the completer's own filter, which hands Return to the field before completing.
     m_completer->popup()->installEventFilter(this);
+    connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& completion) { setText(withCompletion(completion)); });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_typedText = text;
-        if (m_pieces)
-            completePiece(text);
+        completePiece(text);
     });
 }
 
 void KeywordTextField::setCompletesCommaSeparatedPieces(bool pieces)
 {
-    if (m_pieces || !pieces)
-        return;
-    m_pieces = true;
-    // The line edit's own completion would replace every piece: the pieces get a completer the field drives itself.
-    const QStringList completions = static_cast<QStringListModel*>(m_completer->model())->stringList();
-    setCompleter(nullptr);
-    m_completer = new QCompleter(this);
-    m_completer->setModel(new QStringListModel(completions, m_completer));
-    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    m_completer->setCompletionMode(QCompleter::PopupCompletion);
-    m_completer->setWidget(this);
-    m_completer->popup()->installEventFilter(this);
-    connect(m_completer, qOverload<const QString&>(&QCompleter::activated), this,
-            [this](const QString& completion) { setText(withCompletion(completion)); });
+    if (pieces)
+        m_pieces = true;
+}
+
+int KeywordTextField::pieceStart(const QString& text) const
+{
+    if (!m_pieces)
+        return 0;
+    int start = int(text.lastIndexOf(QLatin1Char(','))) + 1;
+    while (start < text.size() && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
+        ++start;
+    return start;
 }
 
 QString KeywordTextField::withCompletion(const QString& completion) const
 {
     // What stands before the piece being typed stays as typed.
-    int start = int(text().lastIndexOf(QLatin1Char(','))) + 1;
-    while (start < text().size() && (text().at(start) == QLatin1Char(' ') || text().at(start) == QLatin1Char('\t')))
-        ++start;
-    return text().left(start) + completion;
+    return text().left(pieceStart(text())) + completion;
 }
 
 void KeywordTextField::completePiece(const QString& text)
 {
     const bool deleted = m_deletedBackward;
     m_deletedBackward = false;
-    int start = int(text.lastIndexOf(QLatin1Char(','))) + 1;
-    while (start < text.size() && (text.at(start) == QLatin1Char(' ') || text.at(start) == QLatin1Char('\t')))
-        ++start;
-    const QString piece = text.mid(start);
+    const QString piece = text.mid(pieceStart(text));
+    QAbstractItemView* popup = m_completer->popup();
     if (deleted || piece.isEmpty()) {
-        m_completer->popup()->hide();
+        popup->hide();
         return;
     }
     m_completer->setCompletionPrefix(piece);
     if (m_completer->completionCount() == 0) {
-        m_completer->popup()->hide();
+        popup->hide();
         return;
     }
     m_completer->complete();
-    m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    const QModelIndex first = m_completer->completionModel()->index(0, 0);
+    const bool select = m_preselection == Preselection::First
+        || first.data(m_completer->completionRole()).toString().startsWith(piece, Qt::CaseSensitive);
+    if (select) {
+        popup->setCurrentIndex(first);
+    } else {
+        popup->selectionModel()->clear();
+        popup->setCurrentIndex(QModelIndex());
+    }
 }
 
 void KeywordTextField::keyPressEvent(QKeyEvent* event)
@@ -94,7 +99,7 @@ bool KeywordTextField::eventFilter(QObject* watched, QEvent* event)
         setText(m_typedText);
         return true;
     }
-    if (m_pieces && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Up
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Up
         && key->key() != Qt::Key_Down && key->key() != Qt::Key_Escape) {
         // Typing goes on in the field while the list shows; the list follows the piece.
         keyPressEvent(key);
@@ -104,12 +109,11 @@ bool KeywordTextField::eventFilter(QObject* watched, QEvent* event)
         return false;
     const QModelIndex current = popup->currentIndex();
     popup->hide();
-    if (current.isValid()) {
-        const QString completion = current.data(m_completer->completionRole()).toString();
-        setText(m_pieces ? withCompletion(completion) : completion);
-    }
-    // Return once more, now that the list is closed: the field ends its edit and sends its action.
+    if (current.isValid())
+        setText(withCompletion(current.data(m_completer->completionRole()).toString()));
+    // Return once more, now that the list is closed: the field ends its edit and sends its action, and whoever
+    // watches the field's keys (a table's cell editing) sees it too.
     QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
-    QLineEdit::event(&again);
+    QApplication::sendEvent(this, &again);
     return true;
 }

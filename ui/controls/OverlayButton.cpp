@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -34,8 +35,11 @@ void OverlayButton::paintEvent(QPaintEvent*)
     QStylePainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
-    background.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    background.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
     painter.fillPath(background, currentBackgroundColor());
+    // A dark rim, so that the light button stands out over a light letterbox as well as over a photo.
+    painter.setPen(QPen(QColor(0, 0, 0, 110), 1.0));
+    painter.drawPath(background);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.rect = contentRect();

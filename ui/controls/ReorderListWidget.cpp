@@ -33,26 +33,40 @@ int ReorderListWidget::dropRowAt(const QPoint& position) const
     return position.y() < rect.center().y() ? index.row() : index.row() + 1;
 }
 
+std::unique_ptr<QMimeData> ReorderListWidget::rowData(const std::set<int>& rows) const
+{
+    auto data = std::make_unique<QMimeData>();
+    // Each dragged row by its number; only this table reads it back, and the drop takes the rows it remembered.
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(QString::number(row));
+    data->setData(m_rowMimeType, numbers.join(QLatin1Char(',')).toUtf8());
+    return data;
+}
+
+std::unique_ptr<QMimeData> ReorderListWidget::beginDragForTesting()
+{
+    m_draggedRows = selectedRows();
+    m_dragIsSimulated = true;
+    return rowData(m_draggedRows);
+}
+
 void ReorderListWidget::startDrag(Qt::DropActions)
 {
     m_draggedRows = selectedRows();
     if (m_draggedRows.empty())
         return;
     auto* drag = new QDrag(this);
-    auto* data = new QMimeData;
-    // Each dragged row by its number; only this table reads it back, and the drop takes the rows it remembered.
-    QStringList rows;
-    for (int row : m_draggedRows)
-        rows.append(QString::number(row));
-    data->setData(m_rowMimeType, rows.join(QLatin1Char(',')).toUtf8());
-    drag->setMimeData(data);
+    drag->setMimeData(rowData(m_draggedRows).release());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
     m_draggedRows.clear();
 }
 
 bool ReorderListWidget::acceptsDrag(const QDropEvent* event) const
 {
-    return !m_draggedRows.empty() && event->source() == this && event->possibleActions() == Qt::MoveAction
+    // A test's drag events come without the platform's drag, so without its source.
+    return !m_draggedRows.empty() && (event->source() == this || m_dragIsSimulated)
+        && event->possibleActions() == Qt::MoveAction
         && event->proposedAction() == Qt::MoveAction;
 }
 

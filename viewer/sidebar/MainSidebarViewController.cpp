@@ -370,6 +370,11 @@ void MainSidebarViewController::reselectShownCollection(const PHFetchResult<PHCo
             return;
         }
     }
+    // Its row is hidden (inside a collapsed folder): no row is selected, not the one the change put in its place,
+    // and the viewer keeps showing the collection.
+    m_suspendSelectionPush = true;
+    m_outlineView->selectionModel()->clear();
+    m_suspendSelectionPush = false;
 }
 
 void MainSidebarViewController::restoreExpandedItems()

@@ -21,21 +21,23 @@ public:
     QList<Find> finds;
     QStringList pageText{QStringLiteral("Keywords and keyword palettes")};
     MessageHandler handler;
-    std::function<void()> navigated;
+    NavigationHandler navigated;
+    int shown = -1; // the entry of `loads` on screen
     bool back = false;
     int backs = 0;
     int prints = 0;
 
     QWidget* widget() override { return &view; }
     void setMessageHandler(MessageHandler h) override { handler = std::move(h); }
-    void setNavigationHandler(std::function<void()> h) override { navigated = std::move(h); }
+    void setNavigationHandler(NavigationHandler h) override { navigated = std::move(h); }
     // As a web view does some time after a load was asked for, with no event of the user's: the page is there and
     // the one before it is in the history.
     void finishLoad()
     {
-        back = loads.size() > 1;
+        shown = int(loads.size()) - 1;
+        back = shown > 0;
         if (navigated)
-            navigated();
+            navigated(loads.value(shown));
     }
     void load(const QUrl& url) override { loads.append(url); }
     void showMessage(const QString& text) override { messages.append(text); }
@@ -47,7 +49,17 @@ public:
     }
     bool canGoBack() const override { return back; }
     bool canGoForward() const override { return false; }
-    void goBack() override { ++backs; }
+    // Back goes to the entry before the one shown, as the view's history does.
+    void goBack() override
+    {
+        ++backs;
+        if (shown <= 0)
+            return;
+        --shown;
+        back = shown > 0;
+        if (navigated)
+            navigated(loads.value(shown));
+    }
     void goForward() override {}
     void print(QWidget*) override { ++prints; }
     void post(const QString& name, const QVariant& body) { handler(name, body); }

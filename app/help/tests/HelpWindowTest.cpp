@@ -283,3 +283,32 @@ TEST(HelpWindow, BrokenIndexGivesAnEmptyOutlineAndAMissingPageAPlainMessage)
 }
 
 } // namespace
+
+namespace {
+
+// Back returns to the topic before: the topic list highlights it, and none at the top of the page.
+TEST(HelpWindow, BackHighlightsTheTopicThePageWentBackTo)
+{
+    HelpWindow w;
+    w.page->finishLoad();
+    QToolButton* back = toolbarButton(*w.window, "goBack:");
+    ASSERT_TRUE(back);
+    for (const char* anchor : {"beta", "gamma"}) {
+        const QRect row = w.outline().visualRect(w.indexOf(QString::fromLatin1(anchor)));
+        QTest::mouseClick(w.outline().viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        w.page->finishLoad();
+        ASSERT_TRUE(pumpUntil([&] { return w.selectedAnchor() == QString::fromLatin1(anchor); }));
+    }
+    pumpEvents();
+    ASSERT_TRUE(back->isEnabled());
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return w.selectedAnchor() == QStringLiteral("beta"); })) << w.selectedAnchor().toStdString();
+    EXPECT_EQ(w.page->loads.size(), 3) << "Back loads nothing itself";
+    pumpEvents();
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return w.selectedAnchor().isEmpty() && !w.source().isSelectAnchorPending(); }))
+        << w.selectedAnchor().toStdString();
+}
+
+} // namespace

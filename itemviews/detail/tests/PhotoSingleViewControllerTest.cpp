@@ -302,3 +302,31 @@ TEST(PhotoSingleViewControllerTest, ZoomCommandsStepByOneWithinTheLimits)
 }
 
 } // namespace
+
+namespace {
+
+// The ‹ › buttons over the light letterbox beside a photo narrower than the view: their rim stands out from what
+// lies under it.
+TEST(PhotoSingleViewControllerTest, TheOverlayButtonsStandOutOverALightLetterbox)
+{
+    Single s(3);
+    s.window.collection()->setSelectionIndexes(IndexSet{1});
+    QWidget* root = s.single()->view();
+    root->window()->resize(1600, 400);
+    ASSERT_TRUE(pumpUntil([&] { return s.shows(s.photos[1]); }));
+    pumpEvents();
+    for (OverlayButton* button : {s.single()->previousButton(), s.single()->nextButton()}) {
+        s.single()->hideNavigationButtons();
+        pumpEvents();
+        const QImage under = root->grab().toImage();
+        s.single()->showNavigationButtons();
+        ASSERT_TRUE(button->isVisible());
+        const QImage shown = root->grab().toImage();
+        const QRect frame = button->geometry();
+        const QPoint rim(frame.center().x(), frame.top());
+        EXPECT_GE(qGray(under.pixel(rim)), 160) << "a light letterbox lies under the button";
+        EXPECT_GE(std::abs(qGray(shown.pixel(rim)) - qGray(under.pixel(rim))), 60) << button->objectName().toStdString();
+    }
+}
+
+} // namespace

@@ -29,7 +29,9 @@ KeywordPalettesViewController::SaveFailedAlert& saveFailedAlert()
     return alert;
 }
 
-const QString paletteRowType = QStringLiteral("application/x-morvane-palette-row");
+// What a dragged row is written as: each table reads back only its own.
+const QString paletteRowType = QStringLiteral("Morvane.KeywordPalette");
+const QString keywordRowType = QStringLiteral("Morvane.Keyword");
 
 QString untitled(const char* comment)
 {
@@ -90,7 +92,7 @@ QWidget* KeywordPalettesViewController::loadView()
 
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(tr("Keywords", "Palettes editor: keyword table title"), view));
-    auto* keywordTable = new ReorderListWidget(paletteRowType, view);
+    auto* keywordTable = new ReorderListWidget(keywordRowType, view);
     keywordTable->setObjectName(QStringLiteral("keywordTableView"));
     right->addWidget(keywordTable);
     auto* keywordButtons = new QHBoxLayout;

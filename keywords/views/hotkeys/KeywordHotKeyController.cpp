@@ -4,6 +4,7 @@
 
 #include "ui/base/DefaultsKeys.h"
 #include "ui/base/MorvaneDefaults.h"
+#include "platform/actions/CapsLock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/photos/PHPhotoLibrary.h"
@@ -64,7 +65,8 @@ PHKeywordPtr KeywordHotKeyController::keywordForEvent(const QKeyEvent& event) co
 {
     if (!m_keywordHotKeysEnabled || event.type() != QEvent::KeyPress || !m_keywords)
         return nullptr;
-    return KeywordHotKeyMatching::keywordForKey(*m_keywords, {event.key(), event.modifiers(), event.text()});
+    return KeywordHotKeyMatching::keywordForKey(*m_keywords,
+                                                {event.key(), event.modifiers(), event.text(), &CapsLock::isOn});
 }
 
 bool KeywordHotKeyController::handleKeyDown(QKeyEvent* event)

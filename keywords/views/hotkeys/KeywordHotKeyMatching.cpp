@@ -35,7 +35,10 @@ PHKeywordPtr keywordForKey(const ShortcutTable& table, const KeyPress& press)
     // The first Unicode scalar only: a shortcut of a letter with a combining mark is kept but never typed alone.
     const QString first = press.text.at(0).isHighSurrogate() && press.text.size() > 1 ? press.text.left(2)
                                                                                        : press.text.left(1);
-    return table.value(first);
+    PHKeywordPtr keyword = table.value(first);
+    if (keyword && press.capsLockIsOn && press.capsLockIsOn())
+        return nullptr;
+    return keyword;
 }
 
 } // namespace KeywordHotKeyMatching

@@ -7,6 +7,7 @@
 
 #include <Qt>
 
+#include <functional>
 #include <vector>
 
 // The rules of the keyword hot keys, free of events and library so they can be checked case by case.
@@ -24,9 +25,12 @@ struct KeyPress {
     int key = 0;
     Qt::KeyboardModifiers modifiers;
     QString text;
+    // Caps Lock is a modifier of the keyboard, not of the event: asked only for a key that would otherwise match.
+    std::function<bool()> capsLockIsOn;
 };
-// The keyword a plain key press stands for: no modifier at all (Shift, Ctrl, Alt, Meta, keypad), not an arrow,
-// page or function key, and the table's entry for the first Unicode character the key typed, compared exactly.
+// The keyword a plain key press stands for: no modifier at all (Shift, Ctrl, Alt, Meta, keypad, Caps Lock), not an
+// arrow, page or function key, and the table's entry for the first Unicode character the key typed, compared
+// exactly.
 PHKeywordPtr keywordForKey(const ShortcutTable& table, const KeyPress& press);
 
 } // namespace KeywordHotKeyMatching

@@ -5,6 +5,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Qt::KeyboardModifiers kModifierBits =
@@ -93,18 +95,22 @@ void KeywordPaletteButton::paintEvent(QPaintEvent*)
     painter.setPen(textColor);
     const QString shown = metrics.elidedText(title, Qt::ElideRight, frame.width());
     const int titleWidth = metrics.horizontalAdvance(shown);
-    painter.drawText(frame, Qt::AlignCenter, shown);
+    // Centred in the frame, unless the shortcut needs its room: then no nearer to it than the gap.
+    int titleLeft = frame.x() + (frame.width() - titleWidth) / 2;
 
     m_shortcutRect = QRect();
     if (m_keyboardShortcutString) {
         const int width = metrics.horizontalAdvance(*m_keyboardShortcutString);
         const QRect rect(frame.right() + 1 - width, frame.y(), width, frame.height());
-        // Only where it leaves the title room, measured from the title frame's left edge as the title is drawn.
+        // Only where it leaves the title room, measured from the title frame's left edge.
         if (rect.x() > frame.x() + titleWidth + kShortcutGap) {
             painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, *m_keyboardShortcutString);
             m_shortcutRect = rect;
+            titleLeft = std::min(titleLeft, rect.x() - kShortcutGap - titleWidth);
         }
     }
+    m_titleRect = QRect(titleLeft, frame.y(), titleWidth, frame.height());
+    painter.drawText(m_titleRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
     m_dashRect = QRect();
     if (m_keywordState == KeywordState::Mixed) {
         const QString dash = QStringLiteral("-");

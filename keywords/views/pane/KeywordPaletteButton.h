@@ -37,7 +37,8 @@ public:
     // The modifiers held when the button was last pressed, by the mouse or by its key equivalent.
     Qt::KeyboardModifiers activationModifiers() const { return m_activationModifiers; }
 
-    // Where the last paint put the shortcut and the dash (empty when not drawn), for the look tests.
+    // Where the last paint put the title, the shortcut and the dash (empty when not drawn), for the look tests.
+    QRect titleRect() const { return m_titleRect; }
     QRect shortcutRect() const { return m_shortcutRect; }
     QRect dashRect() const { return m_dashRect; }
 
@@ -57,6 +58,7 @@ private:
     Qt::KeyboardModifiers m_alternateMask;
     bool m_isPerformingKeyEquivalent = false;
     Qt::KeyboardModifiers m_activationModifiers;
+    QRect m_titleRect;
     QRect m_shortcutRect;
     QRect m_dashRect;
 };

@@ -13,6 +13,7 @@ KeywordPaletteTextFieldViewItem::KeywordPaletteTextFieldViewItem(QWidget* parent
     setObjectName(QStringLiteral("KeywordPaletteTextFieldViewItem"));
     m_field->setObjectName(QStringLiteral("keywordTextField"));
     m_field->setCompletesCommaSeparatedPieces(true);
+    m_field->setPreselection(KeywordTextField::Preselection::First);
     m_field->setPlaceholderText(tr("Add Keywords", "Keyword palette: text field placeholder"));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, &KeywordPaletteTextFieldViewItem::submit);

@@ -5,6 +5,8 @@
 #include "platform/plist/PropertyList.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -84,6 +86,21 @@ protected:
 
 bool isEditing(const QAbstractItemView* table) { return table->viewport()->findChild<QLineEdit*>() != nullptr; }
 
+// Drags the selected rows of the table to `at` (viewport coordinates) and drops them there; true when accepted.
+bool dragSelectedRows(ReorderListWidget* table, QPoint at)
+{
+    const std::unique_ptr<QMimeData> data = table->beginDragForTesting();
+    QWidget* viewport = table->viewport();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    table->endDragForTesting();
+    return drop.isAccepted();
+}
+
 } // namespace
 
 TEST_F(RenamePresetsViewControllerTest, aSavedPresetIsAddedUntitledAndCancelDropsIt)
@@ -138,4 +155,30 @@ TEST_F(RenamePresetsViewControllerTest, addRemoveAndOkWriteTheListInTableOrder)
     // What the file holds is what the next run reads.
     NamePresetManager::shared().resetForTesting();
     EXPECT_EQ(storedNames(), (QStringList{"B", "D", "Untitled", "Untitled"}));
+}
+
+TEST_F(RenamePresetsViewControllerTest, rowsDraggedToTheEndKeepTheirOrderInTheFile)
+{
+    store({"A", "B", "C", "D"});
+    RenamePresetsViewController* editor = open();
+    ReorderListWidget* table = editor->tableView();
+    const auto row = [table](int r) { return table->visualItemRect(table->item(r)); };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row(0).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row(1).center());
+    ASSERT_EQ(table->selectedRows(), (std::set<int>{0, 1}));
+    EXPECT_EQ(table->rowMimeType(), QStringLiteral("Morvane.NamePreset"));
+
+    // Below the last row: the end of the list.
+    ASSERT_TRUE(dragSelectedRows(table, row(3).bottomLeft() + QPoint(10, 6)));
+    EXPECT_EQ(rows(), (QStringList{"C", "D", "A", "B"}));
+
+    // Rows on both sides of the drop row, dropped on the upper half of the third row.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row(0).center());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, row(3).center());
+    ASSERT_TRUE(dragSelectedRows(table, row(2).topLeft() + QPoint(10, 2)));
+    EXPECT_EQ(rows(), (QStringList{"D", "C", "B", "A"}));
+
+    click("okButton");
+    NamePresetManager::shared().resetForTesting();
+    EXPECT_EQ(storedNames(), (QStringList{"D", "C", "B", "A"}));
 }

@@ -230,3 +230,39 @@ TEST_F(RenameViewControllerTest, loadingAPresetComputesOnceAndOnlyACounterKeepsT
     EXPECT_EQ(m_sheet->textTokenStringTask().namePreset(), preset);
     EXPECT_TRUE(child<QLineEdit>("counterStartField")->isEnabled());
 }
+
+namespace {
+
+// Under a decimal-comma locale the counter start takes whole numbers as the locale writes them and refuses the
+// rest visibly, keeping the last whole number it had.
+TEST_F(RenameViewControllerTest, theCounterStartTakesWholeNumbersAsTheLocaleWritesThem)
+{
+    const QLocale kept;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    open(titledPhotos({"one"}));
+    typeTitleDashCounter();
+    auto* field = child<WholeNumberField>("counterStartField");
+    ASSERT_TRUE(pumpUntil([&] { return field->isEnabled(); }));
+    const auto typeInto = [&](const QString& text) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    };
+    const struct {
+        const char* typed;
+        bool acceptable;
+        qint64 counterStart;
+    } cases[] = {{"12", true, 12}, {"1,5", false, 1}, {"1.5", false, 1}, {"1.000", true, 1000}, {"-3", true, -3}};
+    for (const auto& c : cases) {
+        typeInto(QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->isAcceptable(), c.acceptable) << c.typed;
+        EXPECT_EQ(field->toolTip().isEmpty(), c.acceptable) << c.typed;
+        EXPECT_EQ(m_sheet->textTokenStringTask().counterStartValue(), c.counterStart) << c.typed;
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_TRUE(field->isAcceptable()) << c.typed;
+        EXPECT_EQ(WholeNumberField::parse(field->text()), c.counterStart) << "the field shows what is used";
+    }
+    QLocale::setDefault(kept);
+}
+
+} // namespace

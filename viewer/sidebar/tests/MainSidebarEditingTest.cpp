@@ -192,6 +192,36 @@ TEST_F(MainSidebarEditingTest, AnAlbumDroppedOntoAFolderRowLandsInsideIt)
     EXPECT_EQ(sidebar.titles(), (QStringList{"B", "C", "G", "D"}));
 }
 
+// The shown album dropped into a collapsed folder: its row is hidden, so no row is selected; a click on another row
+// shows that row's album instead of opening its title for editing.
+TEST_F(MainSidebarEditingTest, TheShownAlbumMovedIntoACollapsedFolderLeavesNoRowSelected)
+{
+    EditingSidebar sidebar;
+    MainSidebarOutlineView* outline = sidebar.outline();
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(sidebar.row("A")).center());
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.shown && sidebar.shown->localizedTitle() == "A"; }));
+    outline->collapse(sidebar.row("G"));
+    const QPoint onG = outline->visualRect(sidebar.row("G")).center();
+    const auto data = sidebar.drag("A");
+    QDragEnterEvent enter(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(outline->viewport(), &enter);
+    QDragMoveEvent move(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(outline->viewport(), &move);
+    QDropEvent drop(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(outline->viewport(), &drop);
+    ASSERT_TRUE(pumpUntil([&] { return sidebar.titles() == QStringList{"B", "C", "G", "D"}; }))
+        << sidebar.titles().join(", ").toStdString();
+    pumpEvents(10);
+    EXPECT_TRUE(outline->selectionModel()->selectedRows().isEmpty())
+        << sidebar.item(outline->selectionModel()->selectedRows().value(0))->name().toStdString();
+    EXPECT_EQ(sidebar.shown->localizedTitle(), "A") << "the viewer keeps the album";
+
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(sidebar.row("B")).center());
+    EXPECT_TRUE(pumpUntil([&] { return sidebar.shown && sidebar.shown->localizedTitle() == "B"; }));
+    pumpEvents(10);
+    EXPECT_FALSE(outline->viewport()->findChild<QLineEdit*>()) << "no title field opened";
+}
+
 TEST_F(MainSidebarEditingTest, DroppingPhotosOnAFolderMakesAnUntitledAlbumAsItsFirstChild)
 {
     EditingSidebar sidebar;

@@ -1,14 +1,21 @@
 // The palettes editor as a user drives it: its buttons clicked, its cells typed in, its OK and Cancel.
 
-#include "ui/controls/ListMoves.h"
 #include "ui/controls/ReorderListWidget.h"
 #include "keywords/views/editor/KeywordPaletteTableController.h"
 #include "keywords/views/editor/KeywordPalettesViewController.h"
 #include "keywords/palettes/KeywordPaletteManager.h"
 
+#include "library/PhotoLibraryManager.h"
+#include "platform/photos/PHLibraryBuilder.h"
 #include "platform/testing/EventPump.h"
+#include "ui/controls/KeywordTextField.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDialog>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -46,23 +53,6 @@ QStringList storedNames()
 {
     const KeywordPaletteStorePtr store = KeywordPaletteManager::shared().loadPaletteStore();
     return store && store->palettes ? names(*store->palettes) : QStringList();
-}
-
-TEST(KeywordPaletteListMoves, DraggedRowsLandTogetherAtTheDropRow)
-{
-    const struct {
-        std::set<int> rows;
-        int drop;
-        const char* result;
-    } cases[] = {
-        {{0, 4}, 2, "BAECD"}, {{2}, 3, "ABCDE"}, {{2}, 2, "ABCDE"}, {{0}, 5, "BCDEA"},
-        {{3, 4}, 0, "DEABC"}, {{1, 3}, 2, "ABDCE"}, {{0, 1, 2, 3, 4}, 1, "ABCDE"},
-    };
-    for (const auto& c : cases) {
-        QStringList list{"A", "B", "C", "D", "E"};
-        ListMoves::moveRows(list, c.rows, c.drop);
-        EXPECT_EQ(list.join(QString()), QString::fromLatin1(c.result)) << "drop at " << c.drop;
-    }
 }
 
 class KeywordPalettesViewControllerTest : public ::testing::Test {
@@ -193,13 +183,103 @@ TEST_F(KeywordPalettesViewControllerTest, AFailedSaveSaysSoAndKeepsTheSheet)
     EXPECT_EQ(storedNames(), QStringList{"Kept"});
 }
 
-TEST_F(KeywordPalettesViewControllerTest, DroppedPaletteRowsMove)
+// Drags the selected rows of `from` and drops them at `at` in `to` (viewport coordinates); true when accepted.
+bool drag(ReorderListWidget* from, ReorderListWidget* to, QPoint at, QString* type = nullptr)
 {
-    store({palette("A"), palette("B"), palette("C"), palette("D"), palette("E")});
+    const std::unique_ptr<QMimeData> data = from->beginDragForTesting();
+    if (type)
+        *type = data->formats().value(0);
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(to->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(to->viewport(), &move);
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(to->viewport(), &drop);
+    from->endDragForTesting();
+    return drop.isAccepted();
+}
+
+void clickRows(ReorderListWidget* table, const std::set<int>& rows)
+{
+    Qt::KeyboardModifiers modifiers;
+    for (int row : rows) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, table->visualItemRect(table->item(row)).center());
+        modifiers = Qt::ControlModifier;
+    }
+}
+
+TEST_F(KeywordPalettesViewControllerTest, DraggedRowsMoveEachTableUnderItsOwnType)
+{
+    store({palette("A", {"k1", "k2", "k3", "k4"}), palette("B"), palette("C"), palette("D"), palette("E")});
     KeywordPalettesViewController* editor = open(nullptr);
-    emit editor->tableView()->rowsDropped({0, 4}, 2);
-    EXPECT_EQ(rows(editor->tableView()), (QStringList{"B", "A", "E", "C", "D"}));
+    ReorderListWidget* palettes = editor->tableView();
+    ReorderListWidget* keywords = editor->keywordPaletteTableController()->tableView();
+
+    // Palettes 0 and 4 onto the upper half of row 2.
+    clickRows(palettes, {0, 4});
+    QString type;
+    ASSERT_TRUE(drag(palettes, palettes, palettes->visualItemRect(palettes->item(2)).topLeft() + QPoint(10, 2), &type));
+    EXPECT_EQ(type, QStringLiteral("Morvane.KeywordPalette"));
+    EXPECT_EQ(rows(palettes), (QStringList{"B", "A", "E", "C", "D"}));
     EXPECT_EQ(names(editor->keywordPalettes()), (QStringList{"B", "A", "E", "C", "D"}));
+
+    // Keywords 0 and 1 of A below the last row: the end.
+    clickRows(palettes, {1});
+    ASSERT_EQ(rows(keywords), (QStringList{"k1", "k2", "k3", "k4"}));
+    clickRows(keywords, {0, 1});
+    ASSERT_TRUE(drag(keywords, keywords, keywords->visualItemRect(keywords->item(3)).bottomLeft() + QPoint(10, 6), &type));
+    EXPECT_EQ(type, QStringLiteral("Morvane.Keyword"));
+    EXPECT_EQ(rows(keywords), (QStringList{"k3", "k4", "k1", "k2"}));
+
+    // A keyword row dropped on the palette table is refused there.
+    clickRows(keywords, {0});
+    EXPECT_FALSE(drag(keywords, palettes, palettes->visualItemRect(palettes->item(0)).center()));
+    EXPECT_EQ(rows(palettes), (QStringList{"B", "A", "E", "C", "D"}));
+
+    clickOk();
+    EXPECT_EQ(storedNames(), (QStringList{"B", "A", "E", "C", "D"}));
+    EXPECT_EQ(KeywordPaletteManager::shared().loadPaletteStore()->palettes->at(1)->keywords(),
+              (QStringList{"k3", "k4", "k1", "k2"}));
+}
+
+// Typing in a keyword cell lists the library's titles that begin with the text in any case; the first is
+// selected, so that Return takes it, only when it begins with the text as typed.
+TEST_F(KeywordPalettesViewControllerTest, AKeywordCellCompletesFromTheLibraryAndReturnTakesTheSelectedTitle)
+{
+    for (const char* title : {"Quokka", "Quoll", "quokka island"})
+        if (PHKeyword::fetchKeywords({QString::fromUtf8(title)}, PhotoLibraryManager::makeFetchOptions()).count() == 0) {
+            PHLibraryBuilder builder(PhotoLibraryManager::photoLibrary());
+            builder.addKeyword(QString::fromUtf8(title));
+            QString error;
+            ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+        }
+    store({palette("A")});
+    KeywordPalettesViewController* editor = open(nullptr);
+    ReorderListWidget* keywords = editor->keywordPaletteTableController()->tableView();
+    QTest::mouseClick(child("addKeywordButton"), Qt::LeftButton);
+    auto* cell = keywords->findChild<KeywordTextField*>();
+    ASSERT_TRUE(cell) << "the new row is being edited";
+    QAbstractItemView* list = cell->keywordCompleter()->popup();
+    const auto offered = [&] {
+        QStringList titles;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            titles << list->model()->index(row, 0).data().toString();
+        return titles;
+    };
+
+    QTest::keyClicks(cell, QStringLiteral("quo"));
+    ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }));
+    EXPECT_EQ(offered(), (QStringList{"Quokka", "Quoll", "quokka island"}));
+    EXPECT_FALSE(list->currentIndex().isValid()) << "no title begins with quo as typed";
+
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, QStringLiteral("Quo"));
+    ASSERT_TRUE(pumpUntil([&] { return list->isVisible(); }));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Quokka"));
+    QTest::keyClick(list, Qt::Key_Return);
+    pumpEvents();
+    EXPECT_EQ(rows(keywords), QStringList{"Quokka"});
+    EXPECT_EQ(editor->keywordPaletteTableController()->palette()->keywords(), QStringList{"Quokka"});
 }
 
 } // namespace

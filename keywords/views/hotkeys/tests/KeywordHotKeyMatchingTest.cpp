@@ -37,18 +37,21 @@ TEST(KeywordHotKeyMatching, OnlyPlainKeysMatch)
         KeyPress press;
         const char* keyword; // null: no match
     } cases[] = {
-        {"plain k", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k")}, "k"},
-        {"Shift+K", {Qt::Key_K, Qt::ShiftModifier, QStringLiteral("K")}, nullptr},
-        {"Ctrl+k", {Qt::Key_K, Qt::ControlModifier, QStringLiteral("k")}, nullptr},
-        {"Alt+k", {Qt::Key_K, Qt::AltModifier, QStringLiteral("k")}, nullptr},
-        {"Meta+k", {Qt::Key_K, Qt::MetaModifier, QStringLiteral("k")}, nullptr},
-        {"keypad", {Qt::Key_K, Qt::KeypadModifier, QStringLiteral("k")}, nullptr},
-        {"arrow", {Qt::Key_Left, Qt::NoModifier, QString()}, nullptr},
-        {"F1", {Qt::Key_F1, Qt::NoModifier, QString()}, nullptr},
-        {"no shortcut", {Qt::Key_J, Qt::NoModifier, QStringLiteral("j")}, nullptr},
-        {"e then combining mark", {Qt::Key_E, Qt::NoModifier, QStringLiteral("e")}, nullptr},
-        {"emoji", {0, Qt::NoModifier, QStringLiteral("\U0001F600")}, "emoji"},
-        {"no text", {Qt::Key_Shift, Qt::NoModifier, QString()}, nullptr},
+        {"plain k", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), {}}, "k"},
+        {"Shift+K", {Qt::Key_K, Qt::ShiftModifier, QStringLiteral("K"), {}}, nullptr},
+        {"Ctrl+k", {Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"), {}}, nullptr},
+        {"Alt+k", {Qt::Key_K, Qt::AltModifier, QStringLiteral("k"), {}}, nullptr},
+        {"Meta+k", {Qt::Key_K, Qt::MetaModifier, QStringLiteral("k"), {}}, nullptr},
+        {"keypad", {Qt::Key_K, Qt::KeypadModifier, QStringLiteral("k"), {}}, nullptr},
+        {"arrow", {Qt::Key_Left, Qt::NoModifier, QString(), {}}, nullptr},
+        {"F1", {Qt::Key_F1, Qt::NoModifier, QString(), {}}, nullptr},
+        {"no shortcut", {Qt::Key_J, Qt::NoModifier, QStringLiteral("j"), {}}, nullptr},
+        {"e then combining mark", {Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), {}}, nullptr},
+        {"emoji", {0, Qt::NoModifier, QStringLiteral("\U0001F600"), {}}, "emoji"},
+        {"no text", {Qt::Key_Shift, Qt::NoModifier, QString(), {}}, nullptr},
+        {"k, Caps Lock off", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), [] { return false; }}, "k"},
+        {"K typed with Caps Lock", {Qt::Key_K, Qt::NoModifier, QStringLiteral("K"), [] { return true; }}, nullptr},
+        {"k with Caps Lock", {Qt::Key_K, Qt::NoModifier, QStringLiteral("k"), [] { return true; }}, nullptr},
     };
     for (const auto& c : cases) {
         const PHKeywordPtr found = keywordForKey(table, c.press);

@@ -299,3 +299,4 @@ TEST_F(KeywordControlViewControllerTest, ALateCountForOtherPhotosIsDropped)
 }
 
 } // namespace
+
