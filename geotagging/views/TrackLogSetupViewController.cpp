@@ -14,6 +14,7 @@
 #include "platform/maps/places/PlaceIndex.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
+#include "ui/controls/Popover.h"
 #include "ui/controls/PreviewWindow.h"
 #include "ui/drawing/CoordinateText.h"
 #include "ui/images/PhotoImageLoader.h"
@@ -262,14 +263,6 @@ QWidget* TrackLogSetupViewController::loadView()
     right->addWidget(m_tracksTableView);
     layout->addLayout(right, 1);
 
-    m_infoView = new QLabel(S::infoText());
-    m_infoView->setObjectName(QStringLiteral("infoView"));
-    m_infoView->setWordWrap(true);
-    m_infoView->setMargin(12);
-    m_infoView->setFixedWidth(320);
-    m_infoView->setParent(view, Qt::Popup);
-    m_infoView->hide();
-
     m_previewWindow = std::make_unique<PreviewWindow>();
     m_previewWindow->setObjectName(QStringLiteral("previewWindow"));
     m_previewImageView = new PhotoImageView(m_previewWindow.get());
@@ -386,11 +379,21 @@ void TrackLogSetupViewController::toggleQuickLook()
 void TrackLogSetupViewController::infoAction(QObject* sender)
 {
     auto* button = qobject_cast<QAbstractButton*>(sender);
-    if (!button || !m_infoView)
+    if (!button || !isViewLoaded())
         return;
-    m_infoView->adjustSize();
-    m_infoView->move(button->mapToGlobal(QPoint(0, button->height())));
-    m_infoView->show();
+    if (m_infoPopover)
+        m_infoPopover->close();
+    auto* content = new QLabel(TrackLogSheetStrings::infoText());
+    content->setObjectName(QStringLiteral("infoView"));
+    content->setWordWrap(true);
+    content->setFixedWidth(320);
+    m_infoPopover = new Popover(content, button, Popover::Edge::Bottom);
+    m_infoPopover->show();
+}
+
+QWidget* TrackLogSetupViewController::infoPopover() const
+{
+    return m_infoPopover;
 }
 
 void TrackLogSetupViewController::toggleTracksTableAction()

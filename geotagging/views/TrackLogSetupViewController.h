@@ -18,6 +18,7 @@
 class ActionButton;
 class PhotoImageLoader;
 class PhotoImageView;
+class Popover;
 class PreviewWindow;
 class QAbstractButton;
 class QAction;
@@ -67,6 +68,7 @@ public:
 
     TrackLogTrackDisplay* trackDisplay() const { return m_trackDisplay; }
     MapView* mapView() const { return m_mapView; }
+    QWidget* infoPopover() const;
 
     // Actions (also reachable by selector).
     void selectPrevious();
@@ -142,7 +144,8 @@ private:
     QPointer<QTableView> m_tracksTableView;
     QPointer<QToolButton> m_tracksTableViewToggle;
     QPointer<QPushButton> m_okButton;
-    QPointer<QLabel> m_infoView;
+    // The information popover while it is open.
+    QPointer<Popover> m_infoPopover;
     std::unique_ptr<PreviewWindow> m_previewWindow;
     QPointer<PhotoImageView> m_previewImageView;
     std::unique_ptr<PhotoImageLoader> m_imageLoader;

@@ -249,6 +249,56 @@ TEST(TrackLogSheets, NavigationStopsAtTheEndsWhileCtrlArrowsWrap)
     EXPECT_FALSE(refetched(photos[0])->location());
 }
 
+// Events as the window system delivers them: to the window, which hands them to an open popup first.
+void clickInWindow(QWidget* widget, QPoint at = {})
+{
+    QWidget* top = widget->window();
+    const QPoint inTop = widget->mapTo(top, at.isNull() ? widget->rect().center() : at);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+    pumpEvents();
+}
+
+TEST(TrackLogSheets, TheInformationPopoverClosesOnEscapeAndOnAClickOutsideAndNeverLocksTheProgram)
+{
+    QTemporaryDir dir;
+    const QUrl file = writeGPX(dir, "Walk.gpx", trackText("Walk", "2024-06-01T08:00:00Z", 10, 9.0));
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Info"), utc("2024-06-01T08:00:10Z")),
+                                                        addPhoto(QStringLiteral("More"), utc("2024-06-01T08:00:20Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    QDialog* sheet = shown.sheet("TrackLogSetupSheet");
+    TrackLogSetupViewController* setup = shown.setup();
+    pumpEvents();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* info = shown.inSheet<QToolButton>("TrackLogSetupSheet", "infoButton");
+    ASSERT_TRUE(info);
+    const auto opened = [&] {
+        clickInWindow(info);
+        return pumpUntil([&] { return setup->infoPopover() && setup->infoPopover()->isVisible(); });
+    };
+
+    // Escape closes the popover and only the popover.
+    ASSERT_TRUE(opened());
+    QPointer<QWidget> popover = setup->infoPopover();
+    EXPECT_TRUE(popover->findChild<QLabel*>(QStringLiteral("infoView")));
+    EXPECT_GE(popover->geometry().top(), info->mapToGlobal(QPoint(0, info->height())).y());
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }));
+    EXPECT_TRUE(sheet->isVisible());
+
+    // A click outside closes it; the program then takes clicks and keys again.
+    ASSERT_TRUE(opened());
+    popover = setup->infoPopover();
+    clickInWindow(shown.inSheet<QWidget>("TrackLogSetupSheet", "imageView"));
+    EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }));
+    shown.inSheet<QWidget>("TrackLogSetupSheet", "segmentedControlNext")->setFocus();
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(setup->selectionIndex(), 1);
+    clickInWindow(shown.inSheet<QPushButton>("TrackLogSetupSheet", "cancelButton"));
+    EXPECT_TRUE(pumpUntil([&] { return !shown.sheetShown("TrackLogSetupSheet"); }));
+}
+
 TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
 {
     QTemporaryDir dir;
