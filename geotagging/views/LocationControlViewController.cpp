@@ -264,7 +264,8 @@ QWidget* LocationControlViewController::loadView()
     // The pane's keys work while the focus is anywhere in the window.
     const std::pair<QByteArray, QKeySequence> keys[] = {
         {"geocodeAction:", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
-        {"centerAction:", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)},
+        // Ctrl+Alt with an arrow belongs to the desktop (it switches workspaces).
+        {"centerAction:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
     };
     for (const auto& [selector, key] : keys) {
         auto* action = new QAction(container);

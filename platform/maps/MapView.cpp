@@ -506,6 +506,12 @@ void MapView::updateCallout()
     }
     AnnotationView& view = entry->view;
     if (!m_callout || m_callout->property("annotation").value<quintptr>() != quintptr(view.annotation.get())) {
+        // The accessories belong to the delegate, which hands the same ones to every callout: they leave the old
+        // callout before it goes, or they would go with it.
+        for (QWidget* accessory : {view.leftCalloutAccessoryView.data(), view.rightCalloutAccessoryView.data(),
+                                   view.detailCalloutAccessoryView.data()})
+            if (accessory && m_callout && m_callout->isAncestorOf(accessory))
+                accessory->setParent(nullptr);
         delete m_callout;
         auto* callout = new QFrame(this);
         callout->setObjectName(QStringLiteral("mapCallout"));

@@ -97,6 +97,29 @@ TEST(LocationControlViewControllerTest, ValidationFollowsSelectionAndTarget)
     EXPECT_TRUE(shown.pane->centerAnnotation()) << "a collection that allows edits brings the target back";
 }
 
+// Ctrl+Alt with an arrow switches workspaces on the desktops: Show Selection answers Ctrl+Shift+Up, and its tool
+// tip says so.
+TEST(LocationControlViewControllerTest, ShowSelectionTakesTheDesktopSafeKey)
+{
+    ShownLocationPane shown;
+    const Coordinate photo{59.33, 18.07};
+    shown.pane->setAssets(AssetList{addLocatedPhoto("Show 1", photo)});
+    auto* center = shown.find<QPushButton>("centerButton");
+    EXPECT_TRUE(center->toolTip().endsWith(QStringLiteral("Ctrl+Shift+Up"))) << center->toolTip().toStdString();
+    const auto awayAndPress = [&](Qt::KeyboardModifiers modifiers) {
+        shown.map()->setCenterCoordinate({-30, -60}, false);
+        pumpEvents();
+        shown.viewer->setFocus();
+        QTest::keyClick(shown.window.windowHandle(), Qt::Key_Up, modifiers);
+        return pumpUntil([&] {
+            const Coordinate at = shown.map()->centerCoordinate();
+            return std::abs(at.latitude - photo.latitude) < 0.01 && std::abs(at.longitude - photo.longitude) < 0.01;
+        }, 2000);
+    };
+    EXPECT_FALSE(awayAndPress(Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_TRUE(awayAndPress(Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 TEST(LocationControlViewControllerTest, JumpRulesMoveTheMapOnlyForNewSelections)
 {
     ShownLocationPane shown;

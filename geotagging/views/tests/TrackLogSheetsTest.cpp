@@ -299,6 +299,32 @@ TEST(TrackLogSheets, TheInformationPopoverClosesOnEscapeAndOnAClickOutsideAndNev
     EXPECT_TRUE(pumpUntil([&] { return !shown.sheetShown("TrackLogSetupSheet"); }));
 }
 
+TEST(TrackLogSheets, EveryTrackPointPickShowsTheCalloutWithItsButton)
+{
+    QTemporaryDir dir;
+    const QUrl file = writeGPX(dir, "Walk.gpx", trackText("Walk", "2024-06-01T08:00:00Z", 30, 8.0));
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Pick"), utc("2024-06-01T08:00:10Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    TrackLogSetupViewController* setup = shown.setup();
+    ASSERT_TRUE(pumpUntil([&] { return setup->trackDisplay()->trackPolylines().size() == 1; }));
+    MapView* map = setup->mapView();
+    for (const double latitude : {47.006, 47.012, 47.006, 47.020}) {
+        const QPoint fix = map->convertCoordinate({latitude, 8.0}).toPoint();
+        ASSERT_TRUE(map->rect().contains(fix));
+        QTest::mouseClick(map, Qt::LeftButton, {}, fix);
+        ASSERT_TRUE(pumpUntil([&] {
+            const PinAnnotationPtr pin = setup->trackDisplay()->trackPointAnnotation();
+            return pin && std::abs(pin->coordinate().latitude - latitude) < 1e-6 && map->calloutView();
+        })) << latitude;
+        QAbstractButton* camera =
+            setup->trackDisplay()->trackPointCalloutViewController()->trackPointCalloutCameraButton();
+        ASSERT_TRUE(camera) << latitude;
+        EXPECT_TRUE(pumpUntil([&] { return camera->isVisible() && camera->isEnabled(); })) << latitude;
+        EXPECT_TRUE(map->calloutView()->isAncestorOf(camera)) << latitude;
+    }
+}
+
 TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
 {
     QTemporaryDir dir;
