@@ -199,17 +199,23 @@ QWidget* TrackLogSetupViewController::loadView()
             datePickerAction();
     });
     form->addWidget(m_datePicker, 0, 1);
-    form->addWidget(new QLabel(S::timeZoneLabel(), view), 1, 0);
+    // The picker's own Ctrl+arrows (moving between its fields) give way to stepping through the photos.
+    m_datePicker->installEventFilter(this);
+    form->addWidget(new QLabel(S::timeOffsetLabel(), view), 1, 0);
+    m_timeOffsetField = new QLabel(view);
+    m_timeOffsetField->setObjectName(QStringLiteral("timeOffsetField"));
+    form->addWidget(m_timeOffsetField, 1, 1);
+    form->addWidget(new QLabel(S::timeZoneLabel(), view), 2, 0);
     m_timeZonePopUpButton = new ActionButton(view);
     m_timeZonePopUpButton->setObjectName(QStringLiteral("timeZonePopUpButton"));
     m_timeZoneMenu = std::make_unique<QMenu>();
     m_timeZoneMenu->setObjectName(QStringLiteral("timeZoneMenu"));
     m_timeZonePopUpButton->setActionMenu(m_timeZoneMenu.get());
-    form->addWidget(m_timeZonePopUpButton, 1, 1);
+    form->addWidget(m_timeZonePopUpButton, 2, 1);
     auto* reset = new QPushButton(S::resetTime(), view);
     reset->setObjectName(QStringLiteral("resetPhotoTimeButton"));
     connect(reset, &QPushButton::clicked, this, [this] { resetPhotoTime(); });
-    form->addWidget(reset, 2, 1, Qt::AlignLeft);
+    form->addWidget(reset, 3, 1, Qt::AlignLeft);
     left->addLayout(form);
 
     m_derivedCoordinatesField = new QLabel(view);
@@ -289,6 +295,7 @@ void TrackLogSetupViewController::viewDidLoad()
     m_imageLoader = std::make_unique<PhotoImageLoader>(m_imageView);
     m_previewImageLoader = std::make_unique<PhotoImageLoader>(m_previewImageView);
     updateNavigationControls();
+    updateTimeOffsetField();
     rebuildTimeZoneMenu();
 
     m_tracksModel = new TrackLogTracksTableModel(
@@ -314,6 +321,16 @@ void TrackLogSetupViewController::viewDidLoad()
 
 bool TrackLogSetupViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_datePicker && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            // The picker would move between its fields; the key comes here as a key press instead, once.
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                key->key() == Qt::Key_Right ? selectNext() : selectPrevious();
+            return true;
+        }
+    }
     if (watched == m_previewImageView && event->type() == QEvent::Resize && m_previewImageLoader)
         m_previewImageLoader->loadImage(selectedAsset(), false, std::nullopt, true);
     return PlatformViewController::eventFilter(watched, event);
@@ -430,8 +447,15 @@ void TrackLogSetupViewController::ok()
 void TrackLogSetupViewController::setTimeOffset(double offset)
 {
     m_timeOffset = offset;
+    updateTimeOffsetField();
     emit timeOffsetChanged();
     updatePhotoDate();
+}
+
+void TrackLogSetupViewController::updateTimeOffsetField()
+{
+    if (m_timeOffsetField)
+        m_timeOffsetField->setText(TrackLogSheetStrings::timeOffsetText(m_timeOffset));
 }
 
 void TrackLogSetupViewController::setPhotoDate(std::optional<double> date)

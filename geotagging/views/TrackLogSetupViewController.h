@@ -112,6 +112,7 @@ private:
     void loadImages();
     void rebuildTimeZoneMenu();
     void showPickerValue(double instant);
+    void updateTimeOffsetField();
     double pickerValue() const;
 
     AssetList m_assets;
@@ -136,6 +137,7 @@ private:
     QPointer<QToolButton> m_previousSegment;
     QPointer<QToolButton> m_nextSegment;
     QPointer<QDateTimeEdit> m_datePicker;
+    QPointer<QLabel> m_timeOffsetField;
     QPointer<ActionButton> m_timeZonePopUpButton;
     QPointer<QLabel> m_derivedCoordinatesField;
     QPointer<QLabel> m_derivedCoordinatesMessageField;

@@ -242,6 +242,16 @@ TEST(TrackLogSheets, NavigationStopsAtTheEndsWhileCtrlArrowsWrap)
     EXPECT_EQ(setup->selectionIndex(), 0);  // without Ctrl the sheet leaves the key alone
     QTest::keyClick(previous, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(setup->selectionIndex(), 1);
+    // In the photo-time picker too, as the window receives the keys: the picker stays in its field.
+    auto* picker = shown.inSheet<QDateTimeEdit>("TrackLogSetupSheet", "datePicker");
+    picker->setFocus();
+    picker->setCurrentSection(QDateTimeEdit::MinuteSection);
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Right, 0}, std::pair{Qt::Key_Right, 1},
+                                        std::pair{Qt::Key_Left, 0}}) {
+        QTest::keyClick(sheet->windowHandle(), key, Qt::ControlModifier);
+        EXPECT_EQ(setup->selectionIndex(), expected);
+        EXPECT_EQ(picker->currentSection(), QDateTimeEdit::MinuteSection);
+    }
 
     // Cancel writes nothing and leaves no sheet.
     QTest::mouseClick(shown.inSheet<QPushButton>("TrackLogSetupSheet", "cancelButton"), Qt::LeftButton);
@@ -349,6 +359,11 @@ TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
     EXPECT_EQ(picker->time(), QTime(10, 0));
     EXPECT_EQ(setup->timeOffset(), -7200);
     EXPECT_EQ(popUp->text(), QStringLiteral("GMT+2"));
+    auto* offset = shown.inSheet<QLabel>("TrackLogSetupSheet", "timeOffsetField");
+    ASSERT_TRUE(offset && offset->isVisible());
+    EXPECT_EQ(offset->text(), QStringLiteral("-2:00:00"));
+    picker->setTime(QTime(10, 1, 5));
+    EXPECT_EQ(offset->text(), QStringLiteral("-1:58:55"));
     // An hour before the log begins: the message says so.
     ASSERT_TRUE(pumpUntil([&] { return !setup->isGeocoding(); }));
     auto* message = shown.inSheet<QLabel>("TrackLogSetupSheet", "derivedCoordinatesMessageField");
@@ -357,6 +372,7 @@ TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
     // Reset: the photo's own zone and no offset.
     QTest::mouseClick(shown.inSheet<QPushButton>("TrackLogSetupSheet", "resetPhotoTimeButton"), Qt::LeftButton);
     EXPECT_EQ(setup->timeOffset(), 0);
+    EXPECT_EQ(offset->text(), QStringLiteral("+0:00:00"));
     EXPECT_EQ(setup->timeZone().identifier(), QStringLiteral("UTC"));
 }
 
@@ -401,6 +417,11 @@ TEST(TrackLogSheets, GeocodingAsksBeforeOverwritingAndClearing)
         EXPECT_EQ(shown.alerts.front().messageText, QStringLiteral("Overwrite existing location information?")) << c.name;
         EXPECT_EQ(shown.alerts.front().buttons,
                   (QStringList{QStringLiteral("Skip"), QStringLiteral("Update"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(shown.alerts.front().destructiveButton, -1);
+        if (shown.alerts.size() > 1) {
+            EXPECT_EQ(shown.alerts[1].buttons.value(1), QStringLiteral("Clear"));
+            EXPECT_EQ(shown.alerts[1].destructiveButton, 1) << "Clear is marked as destroying the locations";
+        }
         EXPECT_EQ(refetched(located)->location()->latitude != 10, c.locatedMoved) << c.name;
         EXPECT_EQ(!refetched(far)->location(), c.farCleared) << c.name;
         EXPECT_EQ(refetched(fresh)->location().has_value(), c.freshWritten) << c.name;
