@@ -5,6 +5,11 @@
 #include "geotagging/views/MapSearchWindow.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -331,6 +336,47 @@ TEST(LocationControlViewControllerTest, PhotosDroppedFromTheSameWindowGoUnderThe
     EXPECT_EQ(shown.pane->assets()->size(), 2u);
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "no jump after a drop";
     EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+}
+
+// A real drag from the photos, through the platform's drag: its thumbnail follows the cursor over the photos, hides
+// over the map, where only the cursor shows, and comes back when the drag leaves the map.
+TEST(LocationControlViewControllerTest, DraggedThumbnailsHideOverTheMap)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr a = addLocatedPhoto("Drag A", std::nullopt);
+    shown.viewer->dragged = AssetList{a};
+    QWindow* window = shown.window.windowHandle();
+    const QPoint onViewer = shown.viewer->mapTo(&shown.window, shown.viewer->rect().center());
+    const QPoint onMap = shown.map()->mapTo(&shown.window, QPoint(150, 100));
+    const auto pictureShown = [] {
+        for (QWindow* each : QGuiApplication::allWindows())
+            if (each->inherits("QShapedPixmapWindow") && each->isVisible())
+                return true;
+        return false;
+    };
+    std::vector<bool> seen;
+    QTest::mousePress(window, Qt::LeftButton, {}, onViewer);
+    AssetDraggingSource::setCurrentDragView(shown.viewer);
+    auto* drag = new QDrag(shown.viewer);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("Morvane.Asset"), a->localIdentifier().toUtf8());
+    drag->setMimeData(data);
+    QPixmap picture(48, 48);
+    picture.fill(Qt::red);
+    drag->setPixmap(picture);
+    QTimer::singleShot(0, [&] {
+        for (const QPoint& at : {onViewer + QPoint(4, 4), onMap, onMap + QPoint(6, 6), onViewer}) {
+            QTest::mouseMove(window, at);
+            QCoreApplication::processEvents();
+            seen.push_back(pictureShown());
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onViewer);
+    });
+    drag->exec(Qt::CopyAction | Qt::LinkAction);
+    AssetDraggingSource::setCurrentDragView(nullptr);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, false, true}));
+    settleLibrary();
+    EXPECT_FALSE(locationOf(a)) << "released over the photos: nothing dropped";
 }
 
 TEST(LocationControlViewControllerTest, DropsFromAnotherWindowOrProgramOrIntoALockedCollectionAreRefused)
