@@ -335,6 +335,33 @@ TEST(TrackLogSheets, EveryTrackPointPickShowsTheCalloutWithItsButton)
     }
 }
 
+// A track across the 180th meridian opens on the track, the short way round, not on the whole world.
+TEST(TrackLogSheets, ATrackAcrossTheDateLineOpensOnTheTrack)
+{
+    QTemporaryDir dir;
+    const double longitudes[] = {179.96, 179.98, 179.995, -179.995, -179.98, -179.96};
+    std::string fixes;
+    for (std::size_t i = 0; i < std::size(longitudes); ++i)
+        fixes += "<trkpt lat=\"-17.0\" lon=\"" + QString::number(longitudes[i], 'f', 6).toStdString() + "\"><time>"
+            + utc("2024-03-01T10:00:00Z").addSecs(qint64(60 * i)).toString(Qt::ISODate).toStdString() + "</time></trkpt>";
+    const QUrl file = writeGPX(dir, "Pacific.gpx", "<trk><name>Pacific</name><trkseg>" + fixes + "</trkseg></trk>");
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Fiji"), utc("2024-03-01T10:02:30Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    TrackLogSetupViewController* setup = shown.setup();
+    ASSERT_TRUE(pumpUntil([&] { return setup->trackDisplay()->trackPolylines().size() == 1; }));
+    pumpEvents();
+    MapView* map = setup->mapView();
+    EXPECT_LT(map->visibleMapRect().size.width, MapGeometry::kWorldSize / 100);
+    QRectF drawn;
+    for (const double longitude : longitudes) {
+        const QPointF at = map->convertCoordinate({-17.0, longitude});
+        EXPECT_TRUE(map->rect().contains(at.toPoint())) << longitude;
+        drawn = drawn.isNull() ? QRectF(at, QSizeF(1, 1)) : drawn.united(QRectF(at, QSizeF(1, 1)));
+    }
+    EXPECT_GT(drawn.width(), map->width() / 3) << "the track fills the view";
+}
+
 TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
 {
     QTemporaryDir dir;
