@@ -177,6 +177,48 @@ TEST(LocationControlViewControllerTest, PinsShowTheSelectedLocatedPhotosWithDrop
     EXPECT_EQ(shown.map()->annotations().size(), 6u) << "five photo pins and the target";
 }
 
+// A selection too large for photo objects still pins every located photo: 150 of them, with a limit of 10 photo
+// objects, each on a spot of its own.
+TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
+{
+    ShownLocationPane shown;
+    QStringList identifiers;
+    std::vector<Coordinate> places;
+    for (int i = 0; i < 160; ++i) {
+        std::optional<Coordinate> at;
+        if (i % 16 != 3) // a few photos without a location
+            at = Coordinate{30.0 + (i % 15) * 1.5, -10.0 + (i / 15) * 3.0};
+        if (at)
+            places.push_back(*at);
+        identifiers.append(addLocatedPhoto(QStringLiteral("Large %1").arg(i), at)->localIdentifier());
+    }
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(identifiers, PhotoLibraryManager::makeFetchOptions());
+    ASSERT_EQ(result.count(), 160);
+    const int limit = AssetSelection::objectLimit();
+    AssetSelection::setObjectLimitForTesting(10);
+    shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, 160)));
+    AssetSelection::setObjectLimitForTesting(limit);
+    ASSERT_TRUE(pumpUntil([&] {
+        const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
+        return cloud && cloud->size() == places.size();
+    }));
+    EXPECT_TRUE(shown.pane->hasAssetLocation());
+    EXPECT_TRUE(shown.find<QPushButton>("centerButton")->isEnabled());
+    // The map moved to show them all, and a frame draws a pin at each place.
+    ASSERT_TRUE(pumpUntil([&] {
+        (void)shown.map()->grab();
+        return shown.map()->pointCloudPinsDrawn() == int(places.size());
+    }, 10000)) << shown.map()->pointCloudPinsDrawn();
+    for (const Coordinate& at : places) {
+        const QPointF point = shown.map()->convertCoordinate(at);
+        EXPECT_TRUE(shown.map()->pointCloudPlaceAt(point - QPointF(0, 20))) << at.latitude << " " << at.longitude;
+    }
+    // Back to a few photos: their pins are objects again, and the cloud goes.
+    shown.pane->setAssets(AssetList{addLocatedPhoto("Few", Coordinate{48, 2})});
+    EXPECT_FALSE(shown.pane->largeSelectionPlaces());
+    EXPECT_EQ(shown.pane->assetAnnotations().size(), 1);
+}
+
 TEST(LocationControlViewControllerTest, MovingTheTargetAndTheMapByTenPoints)
 {
     ShownLocationPane shown;
