@@ -227,6 +227,6 @@ TEST(TrackLogLoader, ACancelledLoadLogsNoParseError)
             return length;
         }));
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(said.find("Abort! A GPX parse error has occurred"), end == -1 ? 0 : std::string::npos) << said;
+        EXPECT_EQ(said.find("Abort! A GPX parse error has occurred") != std::string::npos, end == -1) << said;
     }
 }

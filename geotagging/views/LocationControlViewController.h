@@ -61,12 +61,11 @@ public:
     static const AlertRunner& alertRunner();
     static void setAlertRunner(AlertRunner runner);
 
+    // The places of a large selection's located photos as the map shows them (null for a selection of few photos).
+    MapPointCloudPtr largeSelectionPlaces() const;
+
     // MapSearchDelegate.
-    // The places of a large selection's located photos as the map shows them (null for a selection of few photos).
-    MapPointCloudPtr largeSelectionPlaces() const;
     MapView* mapView() const override { return m_mapView; }
-    // The places of a large selection's located photos as the map shows them (null for a selection of few photos).
-    MapPointCloudPtr largeSelectionPlaces() const;
     PinAnnotationPtr centerAnnotation() const override { return m_centerAnnotation; }
 
     // ControlViewController: the flag also shows or removes the target pin.

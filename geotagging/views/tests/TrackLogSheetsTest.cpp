@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPixmap>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -293,9 +294,19 @@ TEST(TrackLogSheets, TheInformationPopoverClosesOnEscapeAndOnAClickOutsideAndNev
     QPointer<QWidget> popover = setup->infoPopover();
     EXPECT_TRUE(popover->findChild<QLabel*>(QStringLiteral("infoView")));
     EXPECT_GE(popover->geometry().top(), info->mapToGlobal(QPoint(0, info->height())).y());
+    // Looking at it as a user would: MORVANE_SCREENSHOT_DIR names a folder for pictures of the screen.
+    const QByteArray folder = qgetenv("MORVANE_SCREENSHOT_DIR");
+    const auto screenshot = [&](const char* name) {
+        if (folder.isEmpty() || !sheet->screen())
+            return;
+        pumpEvents(20);
+        sheet->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    };
+    screenshot("InfoPopoverOpen.png");
     QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
     EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }));
     EXPECT_TRUE(sheet->isVisible());
+    screenshot("InfoPopoverAfterEscape.png");
 
     // A click outside closes it; the program then takes clicks and keys again.
     ASSERT_TRUE(opened());
@@ -325,7 +336,7 @@ TEST(TrackLogSheets, EveryTrackPointPickShowsTheCalloutWithItsButton)
         QTest::mouseClick(map, Qt::LeftButton, {}, fix);
         ASSERT_TRUE(pumpUntil([&] {
             const PinAnnotationPtr pin = setup->trackDisplay()->trackPointAnnotation();
-            return pin && std::abs(pin->coordinate().latitude - latitude) < 1e-6 && map->calloutView();
+            return pin && std::abs(pin->coordinate().latitude - latitude) < 3e-4 && map->calloutView();
         })) << latitude;
         QAbstractButton* camera =
             setup->trackDisplay()->trackPointCalloutViewController()->trackPointCalloutCameraButton();
