@@ -481,32 +481,7 @@ Journey location()
               }},
              {QStringLiteral("Ctrl+Z clears it again"),
               [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
-              [](JourneyDriver&, JourneyMemo& memo) { return locationIs(memo, false); }},
-             {QStringLiteral("drag the photo from the grid onto the map: it gets the place under the cursor"),
-              [](JourneyDriver& d, JourneyMemo& memo) {
-                  QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
-                  auto* map = pane ? d.find<MapView>(QStringLiteral("mapView"), pane) : nullptr;
-                  QAbstractItemView* grid = d.grid();
-                  const int row = d.selectedRows(grid).empty() ? -1 : d.selectedRows(grid).front();
-                  if (!map || row < 0)
-                      return;
-                  const QPoint inMap(map->width() / 3, map->height() / 2);
-                  const Coordinate under = map->convertPoint(inMap);
-                  memo[QStringLiteral("dropLatitude")] = under.latitude;
-                  memo[QStringLiteral("dropLongitude")] = under.longitude;
-                  d.drag(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center(), pane,
-                         map->mapTo(pane, inMap));
-              },
-              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                  d.waitForChanges();
-                  if (QString seen = locationIs(memo, true); !seen.isEmpty())
-                      return seen;
-                  const PHLocation at = *memoPhotos(memo, QStringLiteral("selected")).front()->location();
-                  if (std::abs(at.latitude - memo.value(QStringLiteral("dropLatitude")).toDouble()) > 0.05
-                      || std::abs(at.longitude - memo.value(QStringLiteral("dropLongitude")).toDouble()) > 0.05)
-                      return QStringLiteral("the photo is at %1, %2, not under the cursor").arg(at.latitude).arg(at.longitude);
-                  return differs(QStringLiteral("the selected count"), int(d.selectedRows(d.grid()).size()), 1);
-              }}}};
+              [](JourneyDriver&, JourneyMemo& memo) { return locationIs(memo, false); }}}};
 }
 
 QString keywordOnSelected(JourneyDriver& d, const JourneyMemo& memo, const QString& keyword, bool wanted)

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
@@ -167,7 +168,11 @@ Journey trackLog()
                   if (TrackLogSetupViewController* controller = setup(d); controller && controller->photoDate())
                       memo[QStringLiteral("zoneOffset")] = controller->timeZone().secondsFromGMT(*controller->photoDate());
                   d.click(popUp, popUp->rect().center());
-                  auto* menu = qobject_cast<QMenu*>(d.widget(QStringLiteral("timeZoneMenu")));
+                  // The pop-up's menu is a window of its own.
+                  QMenu* menu = nullptr;
+                  for (QWidget* each : QApplication::topLevelWidgets())
+                      if (each->objectName() == QLatin1String("timeZoneMenu"))
+                          menu = qobject_cast<QMenu*>(each);
                   d.waitUntil([menu] { return menu && menu->isVisible(); });
                   if (!menu)
                       return;
