@@ -22,6 +22,7 @@ const QList<Replacement>& replacements()
 {
     static const QList<Replacement> table = {
         {"Ctrl+Alt+L", "Ctrl+Shift+L"}, // Show Geocoding Map
+        {"Ctrl+Alt+Up", "Ctrl+Shift+Up"}, // Show Selection (location pane)
     };
     return table;
 }

@@ -22,14 +22,15 @@ GPXParser::Private* privateOf(void* userData)
     return static_cast<GPXParser::Private*>(userData);
 }
 
-// Reads at least `minimum` bytes (fewer only at the end), at most `size`. 0 at the end, -1 on a read error.
+// Reads at least `minimum` bytes (fewer only at the end), at most `size`. 0 at the end, -1 on a read error,
+// kStopped when the source stopped.
 qint64 fill(const GPXParser::ByteSource& source, char* buffer, qint64 size, qint64 minimum)
 {
     qint64 filled = 0;
     while (filled < minimum) {
         const qint64 length = source(buffer + filled, size - filled);
         if (length < 0)
-            return -1;
+            return length == GPXParser::kStopped ? GPXParser::kStopped : -1;
         if (length == 0)
             break;
         filled += length;
@@ -180,6 +181,11 @@ bool GPXParser::Private::read(const ByteSource& source)
         // While a large token is pending, hand expat whole buffers however the source splits its data, so that
         // each rescan at least doubles what it covers.
         const qint64 length = fill(source, static_cast<char*>(buffer), size, pending >= readSize ? size : 1);
+        if (length == GPXParser::kStopped) {
+            XML_ParserFree(parser);
+            parser = nullptr;
+            break;
+        }
         if (length < 0) {
             parseErrorOccurred(QStringLiteral("the file could not be read"));
             break;

@@ -27,8 +27,10 @@ public:
     bool parse();
 
     // Reads the document from `source` instead of the file (tests and fuzzing); the file URL still names tracks.
-    // The source fills the buffer and returns the number of bytes, 0 at the end, or -1 on a read error.
+    // The source fills the buffer and returns the number of bytes, 0 at the end, -1 on a read error, or kStopped
+    // when its owner no longer wants the document (the parse then ends quietly: nothing went wrong with the file).
     using ByteSource = std::function<qint64(char* buffer, qint64 capacity)>;
+    static constexpr qint64 kStopped = -2;
     bool parse(const ByteSource& source);
 
     const std::optional<std::vector<GPXTrack>>& tracks() const;

@@ -87,7 +87,7 @@ FileRead readFile(const QUrl& url, const std::atomic<bool>& cancelled)
     if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly))
         return read;
     const auto source = [&file, &cancelled](char* buffer, qint64 capacity) -> qint64 {
-        return cancelled.load() ? -1 : file.read(buffer, capacity);
+        return cancelled.load() ? GPXParser::kStopped : file.read(buffer, capacity);
     };
     if (!parser.parse(source))
         return read;

@@ -1,5 +1,7 @@
 #include "library/AssetSelectionSummary.h"
 
+#include "library/LocatedPlaces.h"
+
 #include "library/PHAssetExtension.h"
 
 #include "platform/core/Dispatch.h"
@@ -40,8 +42,10 @@ AssetSelectionSummary AssetSelectionSummary::of(const AssetSelection& selection,
         }
         summary.starRating = highestByAll ? std::optional<int>(highest) : std::nullopt;
     }
-    if (summary.anyLocated)
+    if (summary.anyLocated) {
         summary.locatedAssets = subset.locatedAssets(locatedLimit);
+        summary.locatedPlaces = LocatedPlaces::read(subset).cloud;
+    }
     return summary;
 }
 

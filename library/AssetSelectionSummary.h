@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AssetSelection.h"
+#include "platform/maps/MapPointCloud.h"
 
 #include <QPointer>
 #include <QSet>
@@ -25,8 +26,10 @@ struct AssetSelectionSummary {
     QSet<QString> keywordTitles;       // carried by some photo
     QSet<QString> commonKeywordTitles; // carried by every photo
     PHAssetSubset::DatedEnds dates;
-    // The first few photos with a location, for the map and the place.
+    // The first few photos with a location, for the place.
     AssetList locatedAssets;
+    // Where every located photo is, for the map.
+    MapPointCloudPtr locatedPlaces;
 
     // Any thread. Positions only: a list of photos gives an empty summary.
     static AssetSelectionSummary of(const AssetSelection& selection, int locatedLimit);

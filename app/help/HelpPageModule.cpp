@@ -1,6 +1,7 @@
 #include "app/help/HelpPageModule.h"
 
 #include "platform/core/LoadableModule.h"
+#include "platform/core/WebEngineAccess.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -58,7 +59,9 @@ MakePage resolveModule(QString* error)
 std::unique_ptr<HelpPage> makeWebEngineHelpPage()
 {
     QString error;
-    if (const MakePage make = resolveModule(&error))
+    if (const std::optional<QString> refusal = webEngineRefusal())
+        error = *refusal;
+    else if (const MakePage make = resolveModule(&error))
         return std::unique_ptr<HelpPage>(make());
     return std::make_unique<MessageHelpPage>(
         QCoreApplication::translate("HelpPageModule", "Help cannot be shown: %1").arg(error));

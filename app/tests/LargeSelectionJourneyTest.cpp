@@ -200,14 +200,20 @@ TEST_F(LargeSelectionJourneyTest, TheLocationPanePinsTheLocatedPhotosOfALargeSel
         else if (!before)
             ActionRouter::shared().sendAction("editLocations:", nullptr, nullptr, main().gridView());
     });
+    // A few photos get a pin object each, titled; a large selection's pins are the map's places, one per photo.
     const auto pinnedTitles = [pane] {
         QStringList titles;
         for (const PinAnnotationPtr& pin : pane->assetAnnotations())
             titles.append(pin->title);
+        if (const MapPointCloudPtr places = pane->largeSelectionPlaces()) {
+            for (const MapPointCloud::Place& place : places->places()) {
+                const Coordinate at = MapGeometry::coordinateForMapPoint(place.point);
+                titles.append(QStringLiteral("%1 %2").arg(at.latitude, 0, 'f', 2).arg(at.longitude, 0, 'f', 2));
+            }
+        }
         titles.sort();
         return titles;
     };
-    const QStringList located{QStringLiteral("Lima"), QStringLiteral("Oslo")};
     for (const int limit : {1000, 1}) {
         SCOPED_TRACE(limit);
         const ScopedObjectLimit objects(limit);
@@ -215,6 +221,9 @@ TEST_F(LargeSelectionJourneyTest, TheLocationPanePinsTheLocatedPhotosOfALargeSel
         selectAll();
         ASSERT_TRUE(pumpUntil([&] { return pane->selection() && pane->selection()->count() == 3; }));
         EXPECT_EQ(pane->hasLargeSelection(), limit == 1);
+        const QStringList located = limit == 1
+            ? QStringList{QStringLiteral("-12.05 -77.04"), QStringLiteral("59.91 10.75")}
+            : QStringList{QStringLiteral("Lima"), QStringLiteral("Oslo")};
         ASSERT_TRUE(pumpUntil([&] { return pinnedTitles() == located; })) << pinnedTitles().join(QLatin1Char(',')).toStdString();
         EXPECT_TRUE(pane->hasAssets());
         EXPECT_TRUE(pane->hasAssetLocation());

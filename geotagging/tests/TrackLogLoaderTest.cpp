@@ -1,5 +1,6 @@
 #include "GPXTestLog.h"
 
+#include "geotagging/GPXParser.h"
 #include "geotagging/TrackLogLoader.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -191,4 +193,40 @@ TEST(TrackLogLoader, NothingReadableGivesAnEmptyLog)
     ASSERT_TRUE(log);
     EXPECT_TRUE(log->tracks.empty());
     EXPECT_EQ(log->trackValueKeyPaths, GPXValueKeySet{});
+}
+
+// A cancel is not a broken file: the files being read when it comes end without a parse error in the log.
+TEST(TrackLogLoader, ACancelledLoadLogsNoParseError)
+{
+    QTemporaryDir dir;
+    std::string points;
+    for (int i = 0; i < 40000; ++i)
+        points += "<trkpt lat=\"47." + std::to_string(i) + "\" lon=\"8\"><time>2024-05-01T10:00:00Z</time></trkpt>";
+    QList<QUrl> files{write(dir, "small.gpx", std::string(gpxHead) + trackText("S", {10}) + "</gpx>")};
+    for (int i = 0; i < 8; ++i)
+        files.append(write(dir, ("large" + std::to_string(i) + ".gpx").c_str(),
+                           std::string(gpxHead) + "<trk><trkseg>" + points + "</trkseg></trk></gpx>"));
+    std::atomic<bool> cancelled{false};
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(TrackLogLoader::load(files, cancelled, [&](int) { cancelled = true; }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Abort!"), std::string::npos) << log;
+
+    // The reader itself: a source that stops ends the parse quietly, unlike one that fails.
+    for (const qint64 end : {GPXParser::kStopped, qint64(-1)}) {
+        GPXParser parser(files.front());
+        const std::string head = std::string(gpxHead) + "<trk><trkseg>";
+        bool given = false;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(parser.parse([&](char* buffer, qint64 capacity) -> qint64 {
+            if (given)
+                return end;
+            given = true;
+            const qint64 length = std::min<qint64>(capacity, qint64(head.size()));
+            std::copy_n(head.data(), length, buffer);
+            return length;
+        }));
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("Abort! A GPX parse error has occurred") != std::string::npos, end == -1) << said;
+    }
 }

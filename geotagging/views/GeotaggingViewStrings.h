@@ -21,7 +21,7 @@ inline QString searchPlaceholder() { return tr("Search Places", "Location pane: 
 inline QString showTarget() { return tr("Show Target", "Location pane: button showing the target pin"); }
 inline QString hideTarget() { return tr("Hide Target", "Location pane: button hiding the target pin"); }
 // The keys of the two buttons' shortcuts, as their tool tips name them.
-inline QString centerShortcut() { return QStringLiteral("Ctrl+Alt+Up"); }
+inline QString centerShortcut() { return QStringLiteral("Ctrl+Shift+Up"); }
 inline QString geocodeShortcut() { return QStringLiteral("Ctrl+Alt+Return"); }
 inline QString mapFailedToLoad() { return QStringLiteral("Map failed to load. Error: "); }
 

@@ -264,7 +264,8 @@ QWidget* LocationControlViewController::loadView()
     // The pane's keys work while the focus is anywhere in the window.
     const std::pair<QByteArray, QKeySequence> keys[] = {
         {"geocodeAction:", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
-        {"centerAction:", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up)},
+        // Ctrl+Alt with an arrow belongs to the desktop (it switches workspaces).
+        {"centerAction:", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)},
     };
     for (const auto& [selector, key] : keys) {
         auto* action = new QAction(container);
@@ -391,16 +392,97 @@ void LocationControlViewController::assetsDidSet()
     if (!hasLargeSelection()) {
         m_largeSelectionPinned.reset();
         m_previousLargeSelection.reset();
+        m_largeSelectionFirstLocation.reset();
+        ++m_largeSelectionGeneration;
+        if (m_mapView && m_mapView->pointCloud())
+            m_mapView->setPointCloud(nullptr, {});
         assetsDidSet(m_assetsBefore);
         return;
     }
-    m_largeSelectionPinned = selection()->subset().locatedAssets(kLargeSelectionPins);
+    // The few photos' pins go; the map draws every located photo of this selection once its places are read.
+    m_largeSelectionPinned = AssetList();
     if (!m_suspendJump)
         m_suspendJump = m_previousLargeSelection && m_previousLargeSelection->isSame(*selection());
     m_previousLargeSelection = selection();
     m_assetsBefore.reset();
     loadValuesUnlessInDrag();
+    loadLargeSelectionPlaces();
     m_suspendJump = false;
+}
+
+void LocationControlViewController::loadLargeSelectionPlaces()
+{
+    const quint64 generation = ++m_largeSelectionGeneration;
+    if (!hasLargeSelection())
+        return;
+    const PHAssetSubset subset = selection()->subset();
+    const bool suspendJump = m_suspendJump;
+    const std::optional<Coordinate> target =
+        m_centerAnnotation ? std::optional<Coordinate>(m_centerAnnotation->coordinate()) : std::nullopt;
+    QPointer<LocationControlViewController> self(this);
+    Dispatch::runOnGlobal(
+        [self, subset, generation, suspendJump, target] {
+            LocatedPlaces places = LocatedPlaces::read(subset);
+            // Whether a photo lies more than 10 km from the target: usually the first place looked at says so.
+            bool far = true;
+            if (target) {
+                const std::vector<MapPointCloud::Place>& all = places.cloud->places();
+                far = std::any_of(all.begin(), all.end(), [&](const MapPointCloud::Place& place) {
+                    return MapGeometry::distanceInMeters(MapGeometry::coordinateForMapPoint(place.point), *target)
+                        > 10000;
+                });
+            }
+            Dispatch::runOnMain([self, places = std::move(places), generation, suspendJump, far] {
+                if (self && self->m_largeSelectionGeneration == generation)
+                    self->showLargeSelectionPlaces(places, suspendJump, far);
+            });
+        },
+        Dispatch::Priority::UserInitiated);
+}
+
+MapPointCloudPtr LocationControlViewController::largeSelectionPlaces() const
+{
+    return m_mapView ? m_mapView->pointCloud() : nullptr;
+}
+
+// The jump rules of a few photos' pins, over every located photo's place.
+void LocationControlViewController::showLargeSelectionPlaces(const LocatedPlaces& places, bool suspendJump, bool farPlace)
+{
+    if (!m_mapView)
+        return;
+    const MapPointCloudPtr& cloud = places.cloud;
+    m_largeSelectionFirstLocation = places.first;
+    m_mapView->setPointCloud(cloud, PinColors::red());
+    const bool hasLocation = cloud && !cloud->empty();
+    if (hasLocation != m_hasAssetLocation) {
+        m_hasAssetLocation = hasLocation;
+        emit hasAssetLocationChanged();
+    }
+    updateEnabledStates();
+    if (!hasLocation || suspendJump)
+        return;
+    const MapRect bounds = cloud->shortestBoundingMapRect();
+    const QMarginsF padding(20, 40, 20, 10); // room for the pin heads, as when the map shows pins
+    if (m_automaticallyJumpToSelection && cloud->size() == 1) {
+        const Coordinate at = MapGeometry::coordinateForMapPoint(cloud->places().front().point);
+        m_mapView->setCenterCoordinate(at, true);
+        if (m_centerAnnotation)
+            m_centerAnnotation->setCoordinate(at);
+        return;
+    }
+    const MapRect visible = m_mapView->visibleMapRect();
+    const bool inView = visible.contains(bounds)
+        || visible.contains(MapRect{{bounds.origin.x - MapGeometry::kWorldSize, bounds.origin.y}, bounds.size});
+    if (inView)
+        return;
+    MapRect withTarget = bounds;
+    if (m_centerAnnotation)
+        withTarget = bounds.united({MapGeometry::mapPointForCoordinate(m_centerAnnotation->coordinate()), {0, 0}});
+    farPlace = farPlace || !m_centerAnnotation;
+    if (farPlace && cloud->size() == 1)
+        m_mapView->setCenterCoordinate(MapGeometry::coordinateForMapPoint(cloud->places().front().point), false);
+    else
+        m_mapView->setVisibleMapRect(farPlace ? bounds : withTarget, true, padding);
 }
 
 const std::optional<AssetList>& LocationControlViewController::pinnedAssets() const
@@ -448,9 +530,12 @@ void LocationControlViewController::loadValues()
     loadAssetLocations();
     const std::optional<AssetList>& photos = pinnedAssets();
     const bool hasAssets = selection() && !selection()->isEmpty();
-    const bool hasLocation = photos && std::any_of(photos->begin(), photos->end(), [](const PHAssetPtr& photo) {
-                                 return photo && PHAssetExtension::hasLocation(*photo);
-                             });
+    // A large selection's located photos are known when their places have been read.
+    const bool hasLocation = hasLargeSelection()
+        ? m_hasAssetLocation
+        : photos && std::any_of(photos->begin(), photos->end(), [](const PHAssetPtr& photo) {
+              return photo && PHAssetExtension::hasLocation(*photo);
+          });
     if (hasAssets != m_hasAssets) {
         m_hasAssets = hasAssets;
         emit hasAssetsChanged();
@@ -600,6 +685,12 @@ void LocationControlViewController::geocodeAction(QObject*)
 
 void LocationControlViewController::centerAction(QObject*)
 {
+    if (hasLargeSelection() && m_largeSelectionFirstLocation && m_mapView) {
+        m_mapView->setCenterCoordinate(*m_largeSelectionFirstLocation, true);
+        if (m_centerAnnotation)
+            m_centerAnnotation->setCoordinate(*m_largeSelectionFirstLocation);
+        return;
+    }
     if (!pinnedAssets() || !m_mapView)
         return;
     for (const PHAssetPtr& photo : *pinnedAssets()) {

@@ -2,6 +2,7 @@
 
 #include "geotagging/views/MapContainerView.h"
 #include "geotagging/views/MapSearchWindowController.h"
+#include "library/LocatedPlaces.h"
 #include "platform/maps/MapView.h"
 #include "ui/base/Alert.h"
 #include "ui/controls/DragHandle.h"
@@ -59,6 +60,9 @@ public:
     // How the pane shows its alert (a failed location change); tests answer it.
     static const AlertRunner& alertRunner();
     static void setAlertRunner(AlertRunner runner);
+
+    // The places of a large selection's located photos as the map shows them (null for a selection of few photos).
+    MapPointCloudPtr largeSelectionPlaces() const;
 
     // MapSearchDelegate.
     MapView* mapView() const override { return m_mapView; }
@@ -146,11 +150,14 @@ private:
 
     std::optional<AssetList> m_assetsBefore;
     std::optional<AssetList> m_previousAssets;
-    // A large selection shows the pins of its first few located photos, read by one query that stops when it has
-    // them; the selection itself is compared by its positions.
-    static constexpr int kLargeSelectionPins = 100;
+    // A large selection pins every located photo without a pin object each: their places are read in one query
+    // off the main thread and drawn as the map's point cloud. The selection itself is compared by its positions.
+    void loadLargeSelectionPlaces();
+    void showLargeSelectionPlaces(const LocatedPlaces& places, bool suspendJump, bool farPlace);
     std::optional<AssetList> m_largeSelectionPinned;
     std::optional<AssetSelection> m_previousLargeSelection;
+    std::optional<Coordinate> m_largeSelectionFirstLocation;
+    quint64 m_largeSelectionGeneration = 0;
     bool m_automaticallyProceedToNextAsset = true;
     bool m_automaticallyJumpToSelection = true;
     bool m_suspendJump = false;

@@ -6,6 +6,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/widgets/DragImage.h"
 #include "ui/base/AssetDraggingSource.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ void MapContainerView::dragEnterEvent(QDragEnterEvent* event)
             QApplication::setOverrideCursor(Qt::CrossCursor);
             m_cursorPushed = true;
         }
+        m_hiddenDragImages += DragImage::hide();
         event->setDropAction(Qt::LinkAction);
         event->accept();
         return;
@@ -65,6 +67,8 @@ void MapContainerView::dragLeaveEvent(QDragLeaveEvent* event)
         QApplication::restoreOverrideCursor();
         m_cursorPushed = false;
     }
+    DragImage::show(m_hiddenDragImages);
+    m_hiddenDragImages.clear();
     QWidget::dragLeaveEvent(event);
 }
 
@@ -74,6 +78,7 @@ void MapContainerView::dropEvent(QDropEvent* event)
         QApplication::restoreOverrideCursor();
         m_cursorPushed = false;
     }
+    m_hiddenDragImages.clear();  // the drag ends with the drop, and its picture with it
     if (!qualifies(*event) || !m_delegate) {
         event->ignore();
         return;

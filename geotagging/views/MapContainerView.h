@@ -2,7 +2,10 @@
 
 #include "library/LibraryTypes.h"
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 class AssetDraggingSource;
 
@@ -37,4 +40,6 @@ private:
 
     MapContainerViewDelegate* m_delegate = nullptr;
     bool m_cursorPushed = false;
+    // The dragged thumbnails, hidden while over the map: only the cursor marks where the photos go.
+    QList<QPointer<QWindow>> m_hiddenDragImages;
 };

@@ -159,6 +159,7 @@ void TrackLogGeocodingViewController::applyLocations(const GeocodingPlan& plan)
         alert.messageText = Geocoding::clearMessage();
         alert.informativeText = Geocoding::clearInformative(plan.toClear.size());
         alert.buttons = QStringList{QStringLiteral("Skip"), QStringLiteral("Clear"), QStringLiteral("Cancel")};
+        alert.destructiveButton = 1;
         clear = Geocoding::answerForButton(alertRunner()(alert));
     }
     const std::optional<std::vector<std::size_t>> write = Geocoding::photosToWrite(plan, overwrite, clear);

@@ -17,6 +17,7 @@
 #include "platform/photos/PHTimeZoneIdentifier.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
+#include "ui/controls/Popover.h"
 #include "ui/controls/PreviewWindow.h"
 #include "ui/drawing/CoordinateText.h"
 #include "ui/images/PhotoImageLoader.h"
@@ -188,17 +189,23 @@ QWidget* TrackLogSetupViewController::loadView()
             datePickerAction();
     });
     form->addWidget(m_datePicker, 0, 1);
-    form->addWidget(new QLabel(S::timeZoneLabel(), view), 1, 0);
+    // The picker's own Ctrl+arrows (moving between its fields) give way to stepping through the photos.
+    m_datePicker->installEventFilter(this);
+    form->addWidget(new QLabel(S::timeOffsetLabel(), view), 1, 0);
+    m_timeOffsetField = new QLabel(view);
+    m_timeOffsetField->setObjectName(QStringLiteral("timeOffsetField"));
+    form->addWidget(m_timeOffsetField, 1, 1);
+    form->addWidget(new QLabel(S::timeZoneLabel(), view), 2, 0);
     m_timeZonePopUpButton = new ActionButton(view);
     m_timeZonePopUpButton->setObjectName(QStringLiteral("timeZonePopUpButton"));
     m_timeZoneMenu = std::make_unique<QMenu>();
     m_timeZoneMenu->setObjectName(QStringLiteral("timeZoneMenu"));
     m_timeZonePopUpButton->setActionMenu(m_timeZoneMenu.get());
-    form->addWidget(m_timeZonePopUpButton, 1, 1);
+    form->addWidget(m_timeZonePopUpButton, 2, 1);
     auto* reset = new QPushButton(S::resetTime(), view);
     reset->setObjectName(QStringLiteral("resetPhotoTimeButton"));
     connect(reset, &QPushButton::clicked, this, [this] { resetPhotoTime(); });
-    form->addWidget(reset, 2, 1, Qt::AlignLeft);
+    form->addWidget(reset, 3, 1, Qt::AlignLeft);
     left->addLayout(form);
 
     m_derivedCoordinatesField = new QLabel(view);
@@ -252,14 +259,6 @@ QWidget* TrackLogSetupViewController::loadView()
     right->addWidget(m_tracksTableView);
     layout->addLayout(right, 1);
 
-    m_infoView = new QLabel(S::infoText());
-    m_infoView->setObjectName(QStringLiteral("infoView"));
-    m_infoView->setWordWrap(true);
-    m_infoView->setMargin(12);
-    m_infoView->setFixedWidth(320);
-    m_infoView->setParent(view, Qt::Popup);
-    m_infoView->hide();
-
     m_previewWindow = std::make_unique<PreviewWindow>();
     m_previewWindow->setObjectName(QStringLiteral("previewWindow"));
     m_previewImageView = new PhotoImageView(m_previewWindow.get());
@@ -286,6 +285,7 @@ void TrackLogSetupViewController::viewDidLoad()
     m_imageLoader = std::make_unique<PhotoImageLoader>(m_imageView);
     m_previewImageLoader = std::make_unique<PhotoImageLoader>(m_previewImageView);
     updateNavigationControls();
+    updateTimeOffsetField();
     rebuildTimeZoneMenu();
 
     m_tracksModel = new TrackLogTracksTableModel(
@@ -311,6 +311,16 @@ void TrackLogSetupViewController::viewDidLoad()
 
 bool TrackLogSetupViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_datePicker && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            // The picker would move between its fields; the key comes here as a key press instead, once.
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                key->key() == Qt::Key_Right ? selectNext() : selectPrevious();
+            return true;
+        }
+    }
     if (watched == m_previewImageView && event->type() == QEvent::Resize && m_previewImageLoader)
         m_previewImageLoader->loadImage(selectedAsset(), false, std::nullopt, true);
     return PlatformViewController::eventFilter(watched, event);
@@ -376,11 +386,21 @@ void TrackLogSetupViewController::toggleQuickLook()
 void TrackLogSetupViewController::infoAction(QObject* sender)
 {
     auto* button = qobject_cast<QAbstractButton*>(sender);
-    if (!button || !m_infoView)
+    if (!button || !isViewLoaded())
         return;
-    m_infoView->adjustSize();
-    m_infoView->move(button->mapToGlobal(QPoint(0, button->height())));
-    m_infoView->show();
+    if (m_infoPopover)
+        m_infoPopover->close();
+    auto* content = new QLabel(TrackLogSheetStrings::infoText());
+    content->setObjectName(QStringLiteral("infoView"));
+    content->setWordWrap(true);
+    content->setFixedWidth(320);
+    m_infoPopover = new Popover(content, button, Popover::Edge::Bottom);
+    m_infoPopover->show();
+}
+
+QWidget* TrackLogSetupViewController::infoPopover() const
+{
+    return m_infoPopover;
 }
 
 void TrackLogSetupViewController::toggleTracksTableAction()
@@ -417,8 +437,15 @@ void TrackLogSetupViewController::ok()
 void TrackLogSetupViewController::setTimeOffset(double offset)
 {
     m_timeOffset = offset;
+    updateTimeOffsetField();
     emit timeOffsetChanged();
     updatePhotoDate();
+}
+
+void TrackLogSetupViewController::updateTimeOffsetField()
+{
+    if (m_timeOffsetField)
+        m_timeOffsetField->setText(TrackLogSheetStrings::timeOffsetText(m_timeOffset));
 }
 
 void TrackLogSetupViewController::setPhotoDate(std::optional<double> date)

@@ -18,6 +18,7 @@
 class ActionButton;
 class PhotoImageLoader;
 class PhotoImageView;
+class Popover;
 class PreviewWindow;
 class QAbstractButton;
 class QAction;
@@ -67,6 +68,7 @@ public:
 
     TrackLogTrackDisplay* trackDisplay() const { return m_trackDisplay; }
     MapView* mapView() const { return m_mapView; }
+    QWidget* infoPopover() const;
 
     // Actions (also reachable by selector).
     void selectPrevious();
@@ -110,6 +112,7 @@ private:
     void loadImages();
     void rebuildTimeZoneMenu();
     void showPickerValue(double instant);
+    void updateTimeOffsetField();
     double pickerValue() const;
 
     AssetList m_assets;
@@ -134,6 +137,7 @@ private:
     QPointer<QToolButton> m_previousSegment;
     QPointer<QToolButton> m_nextSegment;
     QPointer<QDateTimeEdit> m_datePicker;
+    QPointer<QLabel> m_timeOffsetField;
     QPointer<ActionButton> m_timeZonePopUpButton;
     QPointer<QLabel> m_derivedCoordinatesField;
     QPointer<QLabel> m_derivedCoordinatesMessageField;
@@ -142,7 +146,8 @@ private:
     QPointer<QTableView> m_tracksTableView;
     QPointer<QToolButton> m_tracksTableViewToggle;
     QPointer<QPushButton> m_okButton;
-    QPointer<QLabel> m_infoView;
+    // The information popover while it is open.
+    QPointer<Popover> m_infoPopover;
     std::unique_ptr<PreviewWindow> m_previewWindow;
     QPointer<PhotoImageView> m_previewImageView;
     std::unique_ptr<PhotoImageLoader> m_imageLoader;

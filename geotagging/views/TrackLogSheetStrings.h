@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cmath>
+
 // The visible texts of the track-log sheets, written once. The derived-location messages and the geocoding
 // alerts' texts live with their logic.
 namespace TrackLogSheetStrings {
@@ -34,6 +36,18 @@ inline QString info() { return tr("Info", "Track-log setup: button showing how t
 inline QString tracksToggle() { return tr("Tracks", "Track-log setup: button showing or hiding the tracks table"); }
 inline QString timeZoneLabel() { return tr("Camera time zone:", "Track-log setup: label"); }
 inline QString photoTimeLabel() { return tr("Photo time:", "Track-log setup: label"); }
+inline QString timeOffsetLabel() { return tr("Time offset:", "Track-log setup: label of the offset added to every photo's time"); }
+// The offset added to every photo's time, signed, as hours, minutes and seconds ("+1:02:03", "-2:00:00").
+inline QString timeOffsetText(double seconds)
+{
+    const qint64 whole = qint64(std::llround(seconds));
+    const qint64 magnitude = whole < 0 ? -whole : whole;
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(whole < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 3600)
+        .arg((magnitude / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
 inline QString infoText()
 {
     return tr("Set the camera's clock until the red pin sits where the photo was taken: edit the photo time, choose "

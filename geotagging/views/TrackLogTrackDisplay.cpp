@@ -143,8 +143,9 @@ void TrackLogTrackDisplay::zoomToTrackPolylines()
 {
     if (m_trackPolylines.empty() || !m_mapView)
         return;
-    // The first line added decides the first view; the right edge leaves room for the callout.
-    m_mapView->setVisibleMapRect(m_trackPolylines.front()->boundingMapRect(), false, QMarginsF(10, 10, 101, 10));
+    // The first line added decides the first view, the short way round the world; the right edge leaves room for
+    // the callout.
+    m_mapView->setVisibleMapRect(m_trackPolylines.front()->shortestBoundingMapRect(), false, QMarginsF(10, 10, 101, 10));
 }
 
 void TrackLogTrackDisplay::setPhotoLocation(const std::optional<Coordinate>& location)

@@ -47,8 +47,9 @@ void PhotoGridDragAndDrop::startDrag()
             drag->setPixmap(QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     m_draggedRows = rows;
-    emit m_view.dragStarted(rows);
+    // The drag is on from its announcement: a target asked then finds its source.
     AssetDraggingSource::setCurrentDragView(&m_view);
+    emit m_view.dragStarted(rows);
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
     AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();

@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -155,26 +153,4 @@ void InspectorRatingControl::choose(int rating)
         return;
     setRating(rating);
     emit ratingChosen(rating);
-}
-
-InspectorPopover::InspectorPopover(QWidget* content, QWidget* anchor)
-    : QFrame(anchor, Qt::Popup)
-{
-    setObjectName(QStringLiteral("popover"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(content);
-    adjustSize();
-    // Beside the anchor's right edge, vertically centred on it.
-    const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    QPoint at(bounds.right() + 4, bounds.center().y() - height() / 2);
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        if (at.x() + width() > available.right())
-            at.setX(bounds.left() - 4 - width());
-        at.setY(qBound(available.top(), at.y(), qMax(available.top(), available.bottom() - height())));
-    }
-    move(at);
 }

@@ -61,13 +61,3 @@ private:
     void choose(int rating);
     std::optional<int> m_rating;
 };
-
-// A transient bubble beside a control: it closes itself on the next click elsewhere, on Escape, and when its
-// owner closes it.
-class InspectorPopover : public QFrame {
-    Q_OBJECT
-public:
-    // The popover holds `content` and is shown right of the anchor's bounds (left of them when the screen is too
-    // narrow there).
-    InspectorPopover(QWidget* content, QWidget* anchor);
-};

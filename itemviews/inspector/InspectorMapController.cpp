@@ -100,6 +100,37 @@ void InspectorMapController::updateMapAnnotations(const AssetList& fetchedAssets
         m_mapViewBox->show();
 }
 
+void InspectorMapController::updateMapPlaces(const MapPointCloudPtr& places)
+{
+    m_annotations.clear();
+    m_assetsByPin.clear();
+    if (!places || places->empty()) {
+        if (m_mapView) {
+            m_mapView->removeAnnotations(m_mapView->annotations());
+            m_mapView->setPointCloud(nullptr, {});
+        }
+        if (m_mapViewBox)
+            m_mapViewBox->hide();
+        return;
+    }
+    MapView* map = makeMapViewIfNeeded();
+    if (!map)
+        return;
+    map->show();
+    if (m_mapViewBox) {
+        m_mapViewBox->show();
+        if (m_mapViewBox->layout())
+            m_mapViewBox->layout()->activate();
+    }
+    map->removeAnnotations(map->annotations());
+    map->setPointCloud(places, QColor(0xe5, 0x39, 0x35));
+    const MapRect bounds = places->shortestBoundingMapRect();
+    const MapRect visible = map->visibleMapRect();
+    if (!visible.contains(bounds)
+        && !visible.contains(MapRect{{bounds.origin.x - MapGeometry::kWorldSize, bounds.origin.y}, bounds.size}))
+        map->setVisibleMapRect(bounds, false, QMarginsF(20, 40, 20, 10));
+}
+
 void InspectorMapController::configureAnnotationView(MapView&, AnnotationView& view)
 {
     view.canShowCallout = true;

@@ -26,6 +26,9 @@ public:
     MapView* makeMapViewIfNeeded();
     // Rebuilds the pins from the shown photos, fits the region when pins would lie outside it, shows or hides the box.
     void updateMapAnnotations(const AssetList& fetchedAssets);
+    // Pins every place of a large selection's located photos (none: no located photo), as the map's point cloud;
+    // fits the region when they would lie outside it.
+    void updateMapPlaces(const MapPointCloudPtr& places);
     // The pins by photo identifier, as the last refresh put them on the map.
     const QHash<QString, PinAnnotationPtr>& annotations() const { return m_annotations; }
 

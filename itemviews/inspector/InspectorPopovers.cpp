@@ -1,6 +1,6 @@
 #include "itemviews/inspector/InspectorPopovers.h"
 
-#include "itemviews/inspector/InspectorControls.h"
+#include "ui/controls/Popover.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -49,7 +49,7 @@ void InspectorPopovers::showPopover(QObject* sender, const QString& text, const 
     content->setObjectName(objectName);
     content->setWordWrap(true);
     content->setFixedWidth(260);
-    m_popover = new InspectorPopover(content, anchor);
+    m_popover = new Popover(content, anchor, Popover::Edge::Right);
     m_popover->show();
 }
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-class InspectorPopover;
+class Popover;
 class QObject;
 class QWidget;
 
@@ -18,5 +18,5 @@ public:
 private:
     void showPopover(QObject* sender, const QString& text, const QString& objectName);
 
-    QPointer<InspectorPopover> m_popover;
+    QPointer<Popover> m_popover;
 };

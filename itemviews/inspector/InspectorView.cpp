@@ -343,7 +343,7 @@ void InspectorView::updateMapAnnotations()
         m_mapController = new InspectorMapController(m_mapViewBox, [this] { return m_inspector.undoManager(); }, &m_inspector);
     if (m_inspector.largeSelection()) {
         const auto& summary = m_inspector.summary();
-        m_mapController->updateMapAnnotations(summary ? summary->locatedAssets : AssetList());
+        m_mapController->updateMapPlaces(summary ? summary->locatedPlaces : nullptr);
         return;
     }
     const std::optional<AssetList>& fetched = m_inspector.fetchedAssets();

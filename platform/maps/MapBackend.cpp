@@ -1,6 +1,7 @@
 #include "platform/maps/MapBackend.h"
 
 #include "platform/core/LoadableModule.h"
+#include "platform/core/WebEngineAccess.h"
 
 #include <QWidget>
 
@@ -56,6 +57,10 @@ MakeBackend resolveModule()
 
 std::unique_ptr<MapBackend> makeMapBackend(QWidget* owner, MapBackend::Hooks hooks)
 {
+    // The map library starts the web engine with its first map; where the engine would end the program instead,
+    // the map goes without the library.
+    if (webEngineRefusal())
+        return std::make_unique<BlankMapBackend>(owner);
     if (const MakeBackend make = resolveModule())
         return std::unique_ptr<MapBackend>(make(owner, &hooks));
     return std::make_unique<BlankMapBackend>(owner);

@@ -30,6 +30,11 @@ MapPolyline::MapPolyline(std::vector<Coordinate> coordinates) : m_coordinates(st
         m_points.push_back(p);
         m_bounds = m_bounds.united({p, {0, 0}});
     }
+    // The same points with the western half of the world moved one world east.
+    MapRect shifted = MapRect::null();
+    for (const MapPoint& p : m_points)
+        shifted = shifted.united({{p.x < MapGeometry::kWorldSize / 2 ? p.x + MapGeometry::kWorldSize : p.x, p.y}, {0, 0}});
+    m_shortestBounds = shifted.size.width < m_bounds.size.width ? shifted : m_bounds;
     m_levelList.fill(-1);
     if (m_points.size() < kThinnedFrom)
         return;

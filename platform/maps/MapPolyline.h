@@ -16,6 +16,9 @@ public:
     const std::vector<Coordinate>& coordinates() const { return m_coordinates; }
     const std::vector<MapPoint>& points() const { return m_points; }
     MapRect boundingMapRect() const { return m_bounds; }
+    // The bounds the short way round the world: for a line across the 180th meridian, a rectangle that starts in the
+    // east and reaches past the world's east edge (the map repeats there), instead of one the width of the world.
+    MapRect shortestBoundingMapRect() const { return m_shortestBounds; }
     // The vertices as drawn at a scale of `mapPointsPerViewPoint`: those closer than half a view point to the last
     // kept one left out (within a view point of the line, as each coarser scale is thinned from the finer one), the
     // last vertex always kept. Every power-of-two scale is thinned when the line is made, which a track's builder
@@ -30,6 +33,7 @@ private:
     std::vector<Coordinate> m_coordinates;
     std::vector<MapPoint> m_points;
     MapRect m_bounds = MapRect::null();
+    MapRect m_shortestBounds = MapRect::null();
     // Scales up to 2^24 map points per view point: the whole world in 16 view points.
     static constexpr int kLevels = 25;
     // A thinned list is kept only when it has at most half the vertices of the next finer one; a scale without its

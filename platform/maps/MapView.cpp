@@ -506,6 +506,12 @@ void MapView::updateCallout()
     }
     AnnotationView& view = entry->view;
     if (!m_callout || m_callout->property("annotation").value<quintptr>() != quintptr(view.annotation.get())) {
+        // The accessories belong to the delegate, which hands the same ones to every callout: they leave the old
+        // callout before it goes, or they would go with it.
+        for (QWidget* accessory : {view.leftCalloutAccessoryView.data(), view.rightCalloutAccessoryView.data(),
+                                   view.detailCalloutAccessoryView.data()})
+            if (accessory && m_callout && m_callout->isAncestorOf(accessory))
+                accessory->setParent(nullptr);
         delete m_callout;
         auto* callout = new QFrame(this);
         callout->setObjectName(QStringLiteral("mapCallout"));
@@ -592,6 +598,7 @@ void MapView::paintOverlay(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(-kPinWidth, -kPinHeight, width() + 2 * kPinWidth, height() + 2 * kPinHeight);
     drawLines(painter);
+    drawPointCloud(painter);
     for (const Entry* entry : entriesInDrawingOrder()) {
         const AnnotationView& view = entry->view;
         if (view.alpha <= 0)
@@ -606,6 +613,66 @@ void MapView::paintOverlay(QPainter& painter) const
             painter.drawImage(frame, view.image);
     }
     painter.restore();
+}
+
+void MapView::setPointCloud(MapPointCloudPtr cloud, const QColor& tint)
+{
+    m_pointCloud = std::move(cloud);
+    m_cloudTint = tint;
+    m_cloudDrawn.clear();
+    repaintMap();
+}
+
+std::optional<MapPointCloud::Place> MapView::pointCloudPlaceAt(const QPointF& point) const
+{
+    for (auto it = m_cloudDrawn.rbegin(); it != m_cloudDrawn.rend(); ++it) {
+        const QRectF pin(it->at.x() - kPinWidth / 2, it->at.y() - kPinHeight, kPinWidth, kPinHeight);
+        if (pin.contains(point))
+            return it->place;
+    }
+    return std::nullopt;
+}
+
+// Only the places the view can show are looked at, at a level of the cloud with a place per half spot at most, and
+// each spot of the view gets one pin: a frame costs about what the view has room for, not what the cloud holds.
+void MapView::drawPointCloud(QPainter& painter) const
+{
+    m_cloudDrawn.clear();
+    if (!m_pointCloud || m_pointCloud->empty())
+        return;
+    const double s = scale();
+    const MapPoint center = MapGeometry::mapPointForCoordinate(centerCoordinate());
+    const double halfWidth = width() / 2.0;
+    const double halfHeight = height() / 2.0;
+    // Pins reach above and to both sides of their points.
+    const double left = -kPinWidth / 2, right = width() + kPinWidth / 2, bottom = height() + kPinHeight;
+    const int columns = int(std::ceil((right - left) / kCloudSpot)) + 1;
+    const int rows = int(std::ceil(bottom / kCloudSpot)) + 1;
+    m_cloudSpots.assign(std::size_t(columns) * std::size_t(rows), 0);
+    const QPixmap& pin = pinPixmap(m_cloudTint);
+    const double world = MapGeometry::kWorldSize;
+    for (const MapPointCloud::Place& place : m_pointCloud->placesForCell(kCloudSpot / 2 / s)) {
+        double dx = place.point.x - center.x;
+        if (dx > world / 2)
+            dx -= world;
+        else if (dx < -world / 2)
+            dx += world;
+        const double x = halfWidth + dx * s;
+        const double y = halfHeight + (place.point.y - center.y) * s;
+        if (x < left || x >= right || y < 0 || y >= bottom)
+            continue;
+        quint8& spot = m_cloudSpots[std::size_t(int(y / kCloudSpot)) * std::size_t(columns)
+                                    + std::size_t(int((x - left) / kCloudSpot))];
+        if (spot)
+            continue;
+        spot = 1;
+        m_cloudDrawn.push_back({QPointF(x, y), place});
+    }
+    // Northern pins first, so that a pin's head is never hidden by the stem of one above it.
+    std::sort(m_cloudDrawn.begin(), m_cloudDrawn.end(),
+              [](const DrawnPlace& a, const DrawnPlace& b) { return a.at.y() < b.at.y(); });
+    for (const DrawnPlace& drawn : m_cloudDrawn)
+        painter.drawPixmap(QPointF(drawn.at.x() - kPinWidth / 2, drawn.at.y() - kPinHeight), pin);
 }
 
 void MapView::drawLines(QPainter& painter) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/maps/MapGeometry.h"
+#include "platform/maps/MapPointCloud.h"
 #include "platform/maps/MapPolyline.h"
 #include "platform/maps/PinAnnotation.h"
 
@@ -135,6 +136,17 @@ public:
     // The topmost line passing within `tolerance` view points of the point.
     MapPolylinePtr overlayAt(const QPointF& point, double tolerance = 3) const;
 
+    // Many pins at once, without an object each (every located photo of a large selection): each spot of the view
+    // where some of the cloud's places are shows one pin, under the pins above. None: no such pins.
+    void setPointCloud(MapPointCloudPtr cloud, const QColor& tint);
+    const MapPointCloudPtr& pointCloud() const { return m_pointCloud; }
+    // The place whose cloud pin the last frame drew under the point (the topmost), if any.
+    std::optional<MapPointCloud::Place> pointCloudPlaceAt(const QPointF& point) const;
+    // How many cloud pins the last frame drew.
+    int pointCloudPinsDrawn() const { return int(m_cloudDrawn.size()); }
+    // The side of a spot, in view points: cloud places closer than that on screen share one pin.
+    static constexpr double kCloudSpot = 6;
+
     // Draws the pins and lines (the map library calls it over its own drawing).
     void paintOverlay(QPainter& painter) const;
 
@@ -164,6 +176,7 @@ private:
     void repaintMap();
     std::vector<Entry*> entriesInDrawingOrder() const;
     void drawLines(QPainter& painter) const;
+    void drawPointCloud(QPainter& painter) const;
     void renderLineLayer() const;
 
     std::unique_ptr<MapBackend> m_backend;
@@ -190,6 +203,14 @@ private:
         quint64 generation = 0;
     };
     mutable LineLayer m_lineLayer;
+    MapPointCloudPtr m_pointCloud;
+    QColor m_cloudTint;
+    struct DrawnPlace {
+        QPointF at; // the pin's point in the view
+        MapPointCloud::Place place;
+    };
+    mutable std::vector<DrawnPlace> m_cloudDrawn;
+    mutable std::vector<quint8> m_cloudSpots;
     quint64 m_nextOrder = 0;
     PinAnnotationPtr m_selected;
     QPointer<QWidget> m_callout;

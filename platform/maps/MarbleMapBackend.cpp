@@ -33,10 +33,17 @@ protected:
     }
 };
 
+// The library's widget gives itself the keyboard focus while it is made; made inside a window, it would take the
+// keys from whatever had them there (the photos' grid). It is made alone, never to take the focus, and only then
+// put into the view.
 Marble::MarbleWidget* makeMarbleWidget(QWidget* parent)
 {
     const HiddenPopupWindows hidden;
-    return new Marble::MarbleWidget(parent);
+    auto* widget = new Marble::MarbleWidget(nullptr);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->clearFocus();
+    widget->setParent(parent);
+    return widget;
 }
 
 // The map library's widget under the view, and the layer through which it lets the view draw.
@@ -51,7 +58,6 @@ public:
         m_widget->setMinimumSize(0, 0);
         // The view handles the mouse; the map only draws.
         m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_widget->setFocusPolicy(Qt::NoFocus);
         m_widget->addLayer(this);
         m_viewChanged = QObject::connect(m_widget, &Marble::MarbleWidget::visibleLatLonAltBoxChanged, m_widget, [this] {
             if (m_hooks.viewChanged)

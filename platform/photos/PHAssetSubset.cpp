@@ -289,6 +289,40 @@ std::vector<PHAssetPtr> PHAssetSubset::locatedAssets(int limit, PHError* error) 
     return found.value_or(std::vector<PHAssetPtr>());
 }
 
+std::optional<std::vector<PHAssetSubset::LocatedRow>> PHAssetSubset::locatedRows(PHError* error) const
+{
+    if (isEmpty())
+        return std::vector<LocatedRow>();
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        std::vector<LocatedRow> rows;
+        // The conditions are those of the located photos' index, which holds all three columns.
+        auto query = db.prepare("SELECT id, latitude, longitude FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
+                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
+        if (!query.isValid()) {
+            message = invalidQuery();
+            return rows;
+        }
+        query.bind(1, m_base).bind(2, m_last);
+        while (query.next()) {
+            const qint64 id = query.int64(0);
+            if (contains(id))
+                rows.push_back({id, query.real(1), query.real(2)});
+        }
+        return rows;
+    });
+}
+
+PHAssetPtr PHAssetSubset::assetForRow(qint64 rowId, PHError* error) const
+{
+    if (!contains(rowId))
+        return nullptr;
+    auto found = withConnection(m_core, error, [&](SqlConnection& db, QString&) {
+        auto assets = m_core->loadAssets(db, &rowId, 1);
+        return assets.empty() ? PHAssetPtr() : assets.front();
+    });
+    return found.value_or(PHAssetPtr());
+}
+
 std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
 {
     if (isEmpty())

@@ -65,6 +65,15 @@ public:
 
     // Up to `limit` photos with a location, in library row order, made for the caller and not kept.
     std::vector<PHAssetPtr> locatedAssets(int limit, PHError* error = nullptr) const;
+    // Where every located photo is, in library row order: one read of a narrow index, no photo object made.
+    struct LocatedRow {
+        qint64 rowId = 0;
+        double latitude = 0;
+        double longitude = 0;
+    };
+    std::optional<std::vector<LocatedRow>> locatedRows(PHError* error = nullptr) const;
+    // The photo of a row (one of this subset's), made for the caller; null when it is gone.
+    PHAssetPtr assetForRow(qint64 rowId, PHError* error = nullptr) const;
     // The photos' local identifiers, in library row order.
     std::optional<QStringList> localIdentifiers(PHError* error = nullptr) const;
 

@@ -20,8 +20,12 @@ int runModalAlert(const Alert& alert)
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
     QList<QAbstractButton*> buttons;
-    for (const QString& title : alert.buttons)
-        buttons.append(box.addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    for (const QString& title : alert.buttons) {
+        const QMessageBox::ButtonRole role = buttons.size() == alert.destructiveButton ? QMessageBox::DestructiveRole
+            : buttons.isEmpty()                                                     ? QMessageBox::AcceptRole
+                                                                                    : QMessageBox::RejectRole;
+        buttons.append(box.addButton(title, role));
+    }
     if (buttons.isEmpty())
         buttons.append(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));

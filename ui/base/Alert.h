@@ -13,6 +13,8 @@ struct Alert {
     QString messageText;
     QString informativeText;
     QStringList buttons;
+    // The button that destroys something (it shows as such), or -1.
+    int destructiveButton = -1;
 };
 
 using AlertRunner = std::function<int(const Alert&)>;

@@ -13,6 +13,7 @@
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/maps/MapView.h"
 #include "platform/widgets/TokenField.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/window/MainWindow.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cmath>
 #include <numeric>
 
 namespace {

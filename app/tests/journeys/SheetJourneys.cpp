@@ -6,6 +6,7 @@
 #include "app/tests/journeys/JourneyDriver.h"
 
 #include "geotagging/views/TrackLogSetupViewController.h"
+#include "geotagging/views/TrackLogSheetStrings.h"
 #include "geotagging/views/TrackLogTrackDisplay.h"
 #include "geotagging/views/TrackPointCalloutViewController.h"
 #include "itemviews/AssetCollectionItemModel.h"
@@ -15,11 +16,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QToolButton>
 
@@ -152,6 +156,74 @@ Journey trackLog()
                   if (!sheetController || sheetController->trackDisplay()->trackPolylines().size() != 2)
                       return QStringLiteral("the map does not show the two tracks");
                   return {};
+              }},
+             {QStringLiteral("choose GMT+2 as the camera's time zone: the photo time keeps its clock, the offset shows it"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  QDialog* sheet = setupSheet(d);
+                  auto* picker = sheet ? d.find<QDateTimeEdit>(QStringLiteral("datePicker"), sheet) : nullptr;
+                  auto* popUp = sheet ? d.find<QAbstractButton>(QStringLiteral("timeZonePopUpButton"), sheet) : nullptr;
+                  if (!picker || !popUp)
+                      return;
+                  memo[QStringLiteral("clock")] = picker->dateTime().toString(Qt::ISODate);
+                  if (TrackLogSetupViewController* controller = setup(d); controller && controller->photoDate())
+                      memo[QStringLiteral("zoneOffset")] = controller->timeZone().secondsFromGMT(*controller->photoDate());
+                  d.click(popUp, popUp->rect().center());
+                  // The pop-up's menu is a window of its own.
+                  QMenu* menu = nullptr;
+                  for (QWidget* each : QApplication::topLevelWidgets())
+                      if (each->objectName() == QLatin1String("timeZoneMenu"))
+                          menu = qobject_cast<QMenu*>(each);
+                  d.waitUntil([menu] { return menu && menu->isVisible(); });
+                  if (!menu)
+                      return;
+                  // The submenu that offers the zone, then the zone in it.
+                  for (QAction* group : menu->actions()) {
+                      QMenu* submenu = group->menu();
+                      QAction* zone = nullptr;
+                      for (QAction* item : submenu ? submenu->actions() : QList<QAction*>())
+                          if (item->text() == QStringLiteral("GMT+2"))
+                              zone = item;
+                      if (!zone)
+                          continue;
+                      d.click(menu, menu->actionGeometry(group).center());
+                      d.waitUntil([submenu] { return submenu->isVisible(); });
+                      d.click(submenu, submenu->actionGeometry(zone).center());
+                      break;
+                  }
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  QDialog* sheet = setupSheet(d);
+                  TrackLogSetupViewController* controller = setup(d);
+                  if (!sheet || !controller)
+                      return QStringLiteral("no setup sheet");
+                  auto* popUp = d.find<QAbstractButton>(QStringLiteral("timeZonePopUpButton"), sheet);
+                  if (QString seen = differs(QStringLiteral("the time zone"), popUp ? popUp->text() : QString(), QStringLiteral("GMT+2")); !seen.isEmpty())
+                      return seen;
+                  auto* picker = d.find<QDateTimeEdit>(QStringLiteral("datePicker"), sheet);
+                  if (QString seen = differs(QStringLiteral("the photo time"), picker ? picker->dateTime().toString(Qt::ISODate) : QString(),
+                                             memo.value(QStringLiteral("clock")).toString()); !seen.isEmpty())
+                      return seen;
+                  // The camera's clock read as GMT+2 instead of the photo's own zone: the difference of the two.
+                  const double expected = memo.value(QStringLiteral("zoneOffset")).toDouble() - 7200;
+                  auto* offset = d.find<QLabel>(QStringLiteral("timeOffsetField"), sheet);
+                  if (QString seen = differs(QStringLiteral("the time offset"), offset ? offset->text() : QString(),
+                                             TrackLogSheetStrings::timeOffsetText(expected)); !seen.isEmpty())
+                      return seen;
+                  return std::abs(controller->timeOffset() - expected) < 1 ? QString() : QStringLiteral("the offset is %1 s").arg(controller->timeOffset());
+              }},
+             {QStringLiteral("Reset: the photo's own zone and no offset"),
+              [](JourneyDriver& d, JourneyMemo&) {
+                  if (auto* reset = d.find<QAbstractButton>(QStringLiteral("resetPhotoTimeButton"), setupSheet(d)))
+                      d.click(reset, reset->rect().center());
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  QDialog* sheet = setupSheet(d);
+                  auto* offset = sheet ? d.find<QLabel>(QStringLiteral("timeOffsetField"), sheet) : nullptr;
+                  if (QString seen = differs(QStringLiteral("the time offset"), offset ? offset->text() : QString(), QStringLiteral("+0:00:00")); !seen.isEmpty())
+                      return seen;
+                  auto* picker = d.find<QDateTimeEdit>(QStringLiteral("datePicker"), sheet);
+                  return differs(QStringLiteral("the photo time"), picker ? picker->dateTime().toString(Qt::ISODate) : QString(),
+                                 memo.value(QStringLiteral("clock")).toString());
               }},
              {QStringLiteral("click the fix 2 minutes before the photo, then the callout's camera: the offset"),
               [](JourneyDriver& d, JourneyMemo& memo) {

@@ -6,6 +6,11 @@
 #include "geotagging/views/MapSearchWindow.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -98,6 +103,29 @@ TEST(LocationControlViewControllerTest, ValidationFollowsSelectionAndTarget)
     EXPECT_TRUE(shown.pane->centerAnnotation()) << "a collection that allows edits brings the target back";
 }
 
+// Ctrl+Alt with an arrow switches workspaces on the desktops: Show Selection answers Ctrl+Shift+Up, and its tool
+// tip says so.
+TEST(LocationControlViewControllerTest, ShowSelectionTakesTheDesktopSafeKey)
+{
+    ShownLocationPane shown;
+    const Coordinate photo{59.33, 18.07};
+    shown.pane->setAssets(AssetList{addLocatedPhoto("Show 1", photo)});
+    auto* center = shown.find<QPushButton>("centerButton");
+    EXPECT_TRUE(center->toolTip().endsWith(QStringLiteral("Ctrl+Shift+Up"))) << center->toolTip().toStdString();
+    const auto awayAndPress = [&](Qt::KeyboardModifiers modifiers) {
+        shown.map()->setCenterCoordinate({-30, -60}, false);
+        pumpEvents();
+        shown.viewer->setFocus();
+        QTest::keyClick(shown.window.windowHandle(), Qt::Key_Up, modifiers);
+        return pumpUntil([&] {
+            const Coordinate at = shown.map()->centerCoordinate();
+            return std::abs(at.latitude - photo.latitude) < 0.01 && std::abs(at.longitude - photo.longitude) < 0.01;
+        }, 2000);
+    };
+    EXPECT_FALSE(awayAndPress(Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_TRUE(awayAndPress(Qt::ControlModifier | Qt::ShiftModifier));
+}
+
 TEST(LocationControlViewControllerTest, JumpRulesMoveTheMapOnlyForNewSelections)
 {
     ShownLocationPane shown;
@@ -148,6 +176,51 @@ TEST(LocationControlViewControllerTest, PinsShowTheSelectedLocatedPhotosWithDrop
     for (const PinAnnotationPtr& pin : shown.pane->assetAnnotations())
         EXPECT_FALSE(pin->animatesDrop) << "six photos: no drop animation";
     EXPECT_EQ(shown.map()->annotations().size(), 6u) << "five photo pins and the target";
+}
+
+// A selection too large for photo objects still pins every located photo: 150 of them, with a limit of 10 photo
+// objects, each on a spot of its own.
+TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
+{
+    ShownLocationPane shown;
+    QStringList identifiers;
+    std::vector<Coordinate> places;
+    for (int i = 0; i < 160; ++i) {
+        std::optional<Coordinate> at;
+        if (i % 16 != 3) // a few photos without a location
+            at = Coordinate{30.0 + (i % 15) * 1.5, -10.0 + (i / 15) * 3.0};
+        if (at)
+            places.push_back(*at);
+        identifiers.append(addLocatedPhoto(QStringLiteral("Large %1").arg(i), at)->localIdentifier());
+    }
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(identifiers, PhotoLibraryManager::makeFetchOptions());
+    ASSERT_EQ(result.count(), 160);
+    // Far from the photos: the pane brings them into view, where each has a spot of its own.
+    shown.map()->setCenterCoordinate({-40, 120}, false);
+    shown.map()->setZoomLevel(6, false);
+    const int limit = AssetSelection::objectLimit();
+    AssetSelection::setObjectLimitForTesting(10);
+    shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, 160)));
+    AssetSelection::setObjectLimitForTesting(limit);
+    ASSERT_TRUE(pumpUntil([&] {
+        const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
+        return cloud && cloud->size() == places.size();
+    }));
+    EXPECT_TRUE(shown.pane->hasAssetLocation());
+    EXPECT_TRUE(shown.find<QPushButton>("centerButton")->isEnabled());
+    // The map moved to show them all, and a frame draws a pin at each place.
+    ASSERT_TRUE(pumpUntil([&] {
+        (void)shown.map()->grab();
+        return shown.map()->pointCloudPinsDrawn() == int(places.size());
+    }, 10000)) << shown.map()->pointCloudPinsDrawn();
+    for (const Coordinate& at : places) {
+        const QPointF point = shown.map()->convertCoordinate(at);
+        EXPECT_TRUE(shown.map()->pointCloudPlaceAt(point - QPointF(0, 20))) << at.latitude << " " << at.longitude;
+    }
+    // Back to a few photos: their pins are objects again, and the cloud goes.
+    shown.pane->setAssets(AssetList{addLocatedPhoto("Few", Coordinate{48, 2})});
+    EXPECT_FALSE(shown.pane->largeSelectionPlaces());
+    EXPECT_EQ(shown.pane->assetAnnotations().size(), 1);
 }
 
 TEST(LocationControlViewControllerTest, MovingTheTargetAndTheMapByTenPoints)
@@ -309,6 +382,55 @@ TEST(LocationControlViewControllerTest, PhotosDroppedFromTheSameWindowGoUnderThe
     EXPECT_EQ(shown.pane->assets()->size(), 2u);
     EXPECT_TRUE(near(shown.map()->centerCoordinate(), centre)) << "no jump after a drop";
     EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+}
+
+// A real drag from the photos, through the platform's drag: its thumbnail follows the cursor over the photos, hides
+// over the map, where only the cursor shows, and comes back when the drag leaves the map.
+TEST(LocationControlViewControllerTest, DraggedThumbnailsHideOverTheMap)
+{
+    ShownLocationPane shown;
+    const PHAssetPtr a = addLocatedPhoto("Drag A", std::nullopt);
+    shown.viewer->dragged = AssetList{a};
+    QWindow* window = shown.window.windowHandle();
+    const QPoint onViewer = shown.viewer->mapTo(&shown.window, shown.viewer->rect().center());
+    const QPoint onMap = shown.map()->mapTo(&shown.window, QPoint(150, 100));
+    const auto pictureShown = [] {
+        for (QWindow* each : QGuiApplication::allWindows())
+            if (each->inherits("QShapedPixmapWindow") && each->isVisible())
+                return true;
+        return false;
+    };
+    std::vector<bool> seen;
+    QTest::mousePress(window, Qt::LeftButton, {}, onViewer);
+    AssetDraggingSource::setCurrentDragView(shown.viewer);
+    auto* drag = new QDrag(shown.viewer);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("Morvane.Asset"), a->localIdentifier().toUtf8());
+    drag->setMimeData(data);
+    QPixmap picture(48, 48);
+    picture.fill(Qt::red);
+    drag->setPixmap(picture);
+    QTimer during;
+    during.setSingleShot(true);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        for (const QPoint& at : {onViewer + QPoint(4, 4), onMap, onMap + QPoint(6, 6), onViewer}) {
+            QTest::mouseMove(window, at);
+            QCoreApplication::processEvents();
+            seen.push_back(pictureShown());
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onViewer);
+    });
+    during.start(0);
+    drag->exec(Qt::CopyAction | Qt::LinkAction);
+    during.stop();
+    AssetDraggingSource::setCurrentDragView(nullptr);
+    if (seen.empty())
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onViewer);
+    if (seen.empty())
+        GTEST_SKIP() << "this platform drags nothing (the offscreen one): run it with QT_QPA_PLATFORM=xcb";
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, false, true}));
+    settleLibrary();
+    EXPECT_FALSE(locationOf(a)) << "released over the photos: nothing dropped";
 }
 
 TEST(LocationControlViewControllerTest, DropsFromAnotherWindowOrProgramOrIntoALockedCollectionAreRefused)

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPixmap>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -242,11 +243,134 @@ TEST(TrackLogSheets, NavigationStopsAtTheEndsWhileCtrlArrowsWrap)
     EXPECT_EQ(setup->selectionIndex(), 0);  // without Ctrl the sheet leaves the key alone
     QTest::keyClick(previous, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(setup->selectionIndex(), 1);
+    // In the photo-time picker too, as the window receives the keys: the picker stays in its field.
+    auto* picker = shown.inSheet<QDateTimeEdit>("TrackLogSetupSheet", "datePicker");
+    picker->setFocus();
+    picker->setCurrentSection(QDateTimeEdit::MinuteSection);
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Right, 0}, std::pair{Qt::Key_Right, 1},
+                                        std::pair{Qt::Key_Left, 0}}) {
+        QTest::keyClick(sheet->windowHandle(), key, Qt::ControlModifier);
+        EXPECT_EQ(setup->selectionIndex(), expected);
+        EXPECT_EQ(picker->currentSection(), QDateTimeEdit::MinuteSection);
+    }
 
     // Cancel writes nothing and leaves no sheet.
     QTest::mouseClick(shown.inSheet<QPushButton>("TrackLogSetupSheet", "cancelButton"), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return !shown.sheetShown("TrackLogSetupSheet"); }));
     EXPECT_FALSE(refetched(photos[0])->location());
+}
+
+// Events as the window system delivers them: to the window, which hands them to an open popup first.
+void clickInWindow(QWidget* widget, QPoint at = {})
+{
+    QWidget* top = widget->window();
+    const QPoint inTop = widget->mapTo(top, at.isNull() ? widget->rect().center() : at);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, inTop);
+    pumpEvents();
+}
+
+TEST(TrackLogSheets, TheInformationPopoverClosesOnEscapeAndOnAClickOutsideAndNeverLocksTheProgram)
+{
+    QTemporaryDir dir;
+    const QUrl file = writeGPX(dir, "Walk.gpx", trackText("Walk", "2024-06-01T08:00:00Z", 10, 9.0));
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Info"), utc("2024-06-01T08:00:10Z")),
+                                                        addPhoto(QStringLiteral("More"), utc("2024-06-01T08:00:20Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    QDialog* sheet = shown.sheet("TrackLogSetupSheet");
+    TrackLogSetupViewController* setup = shown.setup();
+    pumpEvents();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* info = shown.inSheet<QToolButton>("TrackLogSetupSheet", "infoButton");
+    ASSERT_TRUE(info);
+    const auto opened = [&] {
+        clickInWindow(info);
+        return pumpUntil([&] { return setup->infoPopover() && setup->infoPopover()->isVisible(); });
+    };
+
+    // Escape closes the popover and only the popover.
+    ASSERT_TRUE(opened());
+    QPointer<QWidget> popover = setup->infoPopover();
+    EXPECT_TRUE(popover->findChild<QLabel*>(QStringLiteral("infoView")));
+    EXPECT_GE(popover->geometry().top(), info->mapToGlobal(QPoint(0, info->height())).y());
+    // Looking at it as a user would: MORVANE_SCREENSHOT_DIR names a folder for pictures of the screen.
+    const QByteArray folder = qgetenv("MORVANE_SCREENSHOT_DIR");
+    const auto screenshot = [&](const char* name) {
+        if (folder.isEmpty() || !sheet->screen())
+            return;
+        pumpEvents(20);
+        sheet->screen()->grabWindow(0).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    };
+    screenshot("InfoPopoverOpen.png");
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    screenshot("InfoPopoverAfterEscape.png");
+
+    // A click outside closes it; the program then takes clicks and keys again.
+    ASSERT_TRUE(opened());
+    popover = setup->infoPopover();
+    clickInWindow(shown.inSheet<QWidget>("TrackLogSetupSheet", "imageView"));
+    EXPECT_TRUE(pumpUntil([&] { return !popover || !popover->isVisible(); }));
+    shown.inSheet<QWidget>("TrackLogSetupSheet", "segmentedControlNext")->setFocus();
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(setup->selectionIndex(), 1);
+    clickInWindow(shown.inSheet<QPushButton>("TrackLogSetupSheet", "cancelButton"));
+    EXPECT_TRUE(pumpUntil([&] { return !shown.sheetShown("TrackLogSetupSheet"); }));
+}
+
+TEST(TrackLogSheets, EveryTrackPointPickShowsTheCalloutWithItsButton)
+{
+    QTemporaryDir dir;
+    const QUrl file = writeGPX(dir, "Walk.gpx", trackText("Walk", "2024-06-01T08:00:00Z", 30, 8.0));
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Pick"), utc("2024-06-01T08:00:10Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    TrackLogSetupViewController* setup = shown.setup();
+    ASSERT_TRUE(pumpUntil([&] { return setup->trackDisplay()->trackPolylines().size() == 1; }));
+    MapView* map = setup->mapView();
+    for (const double latitude : {47.006, 47.012, 47.006, 47.020}) {
+        const QPoint fix = map->convertCoordinate({latitude, 8.0}).toPoint();
+        ASSERT_TRUE(map->rect().contains(fix));
+        QTest::mouseClick(map, Qt::LeftButton, {}, fix);
+        ASSERT_TRUE(pumpUntil([&] {
+            const PinAnnotationPtr pin = setup->trackDisplay()->trackPointAnnotation();
+            return pin && std::abs(pin->coordinate().latitude - latitude) < 3e-4 && map->calloutView();
+        })) << latitude;
+        QAbstractButton* camera =
+            setup->trackDisplay()->trackPointCalloutViewController()->trackPointCalloutCameraButton();
+        ASSERT_TRUE(camera) << latitude;
+        EXPECT_TRUE(pumpUntil([&] { return camera->isVisible() && camera->isEnabled(); })) << latitude;
+        EXPECT_TRUE(map->calloutView()->isAncestorOf(camera)) << latitude;
+    }
+}
+
+// A track across the 180th meridian opens on the track, the short way round, not on the whole world.
+TEST(TrackLogSheets, ATrackAcrossTheDateLineOpensOnTheTrack)
+{
+    QTemporaryDir dir;
+    const double longitudes[] = {179.96, 179.98, 179.995, -179.995, -179.98, -179.96};
+    std::string fixes;
+    for (std::size_t i = 0; i < std::size(longitudes); ++i)
+        fixes += "<trkpt lat=\"-17.0\" lon=\"" + QString::number(longitudes[i], 'f', 6).toStdString() + "\"><time>"
+            + utc("2024-03-01T10:00:00Z").addSecs(qint64(60 * i)).toString(Qt::ISODate).toStdString() + "</time></trkpt>";
+    const QUrl file = writeGPX(dir, "Pacific.gpx", "<trk><name>Pacific</name><trkseg>" + fixes + "</trkseg></trk>");
+    Window shown;
+    TrackLogSheets::presenter()(shown.content, {file}, {addPhoto(QStringLiteral("Fiji"), utc("2024-03-01T10:02:30Z"))});
+    ASSERT_TRUE(pumpUntil([&] { return shown.sheetShown("TrackLogSetupSheet"); }));
+    TrackLogSetupViewController* setup = shown.setup();
+    ASSERT_TRUE(pumpUntil([&] { return setup->trackDisplay()->trackPolylines().size() == 1; }));
+    pumpEvents();
+    MapView* map = setup->mapView();
+    EXPECT_LT(map->visibleMapRect().size.width, MapGeometry::kWorldSize / 100);
+    QRectF drawn;
+    for (const double longitude : longitudes) {
+        const QPointF at = map->convertCoordinate({-17.0, longitude});
+        EXPECT_TRUE(map->rect().contains(at.toPoint())) << longitude;
+        drawn = drawn.isNull() ? QRectF(at, QSizeF(1, 1)) : drawn.united(QRectF(at, QSizeF(1, 1)));
+    }
+    EXPECT_GT(drawn.width(), map->width() / 3) << "the track fills the view";
 }
 
 TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
@@ -273,6 +397,11 @@ TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
     EXPECT_EQ(picker->time(), QTime(10, 0));
     EXPECT_EQ(setup->timeOffset(), -7200);
     EXPECT_EQ(popUp->text(), QStringLiteral("GMT+2"));
+    auto* offset = shown.inSheet<QLabel>("TrackLogSetupSheet", "timeOffsetField");
+    ASSERT_TRUE(offset && offset->isVisible());
+    EXPECT_EQ(offset->text(), QStringLiteral("-2:00:00"));
+    picker->setTime(QTime(10, 1, 5));
+    EXPECT_EQ(offset->text(), QStringLiteral("-1:58:55"));
     // An hour before the log begins: the message says so.
     ASSERT_TRUE(pumpUntil([&] { return !setup->isGeocoding(); }));
     auto* message = shown.inSheet<QLabel>("TrackLogSetupSheet", "derivedCoordinatesMessageField");
@@ -281,6 +410,7 @@ TEST(TrackLogSheets, AZoneChangeKeepsTheShownClockAndMovesTheOffset)
     // Reset: the photo's own zone and no offset.
     QTest::mouseClick(shown.inSheet<QPushButton>("TrackLogSetupSheet", "resetPhotoTimeButton"), Qt::LeftButton);
     EXPECT_EQ(setup->timeOffset(), 0);
+    EXPECT_EQ(offset->text(), QStringLiteral("+0:00:00"));
     EXPECT_EQ(setup->timeZone().identifier(), QStringLiteral("UTC"));
 }
 
@@ -325,6 +455,11 @@ TEST(TrackLogSheets, GeocodingAsksBeforeOverwritingAndClearing)
         EXPECT_EQ(shown.alerts.front().messageText, QStringLiteral("Overwrite existing location information?")) << c.name;
         EXPECT_EQ(shown.alerts.front().buttons,
                   (QStringList{QStringLiteral("Skip"), QStringLiteral("Update"), QStringLiteral("Cancel")}));
+        EXPECT_EQ(shown.alerts.front().destructiveButton, -1);
+        if (shown.alerts.size() > 1) {
+            EXPECT_EQ(shown.alerts[1].buttons.value(1), QStringLiteral("Clear"));
+            EXPECT_EQ(shown.alerts[1].destructiveButton, 1) << "Clear is marked as destroying the locations";
+        }
         EXPECT_EQ(refetched(located)->location()->latitude != 10, c.locatedMoved) << c.name;
         EXPECT_EQ(!refetched(far)->location(), c.farCleared) << c.name;
         EXPECT_EQ(refetched(fresh)->location().has_value(), c.freshWritten) << c.name;

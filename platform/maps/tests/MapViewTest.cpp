@@ -1,3 +1,4 @@
+#include "platform/core/WebEngineAccess.h"
 #include "platform/maps/MapView.h"
 #include "platform/testing/MouseDrag.h"
 
@@ -5,6 +6,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <cstdio>
+#include <unistd.h>
+#include <QProcess>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QTest>
 
@@ -389,4 +395,84 @@ TEST(MapViewWindow, AMapMadeInAnActiveWindowLeavesItActive)
         }
     }
     EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+// A map that appears beside a list (the inspector's, on the first located photo) leaves the keyboard with the list:
+// the arrows the window receives keep moving through the list, and only a click gives the map the focus.
+TEST(MapViewWindow, AMapNeverTakesTheKeyboardUnlessClicked)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QListWidget(&window);
+    list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+    layout->addWidget(list);
+    window.resize(400, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list->setFocus();
+    list->setCurrentRow(0);
+    ASSERT_TRUE(list->hasFocus());
+
+    for (int round = 0; round < 2; ++round) {  // the first map loads the map library; the second is made at once
+        auto* map = new MapView(&window);
+        layout->addWidget(map);
+        map->setMinimumSize(200, 150);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), list) << "round " << round;
+        QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), round + 1) << "round " << round;
+        if (round == 1) {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, map->mapTo(&window, map->rect().center()));
+            EXPECT_EQ(QApplication::focusWidget(), map);
+        }
+    }
+}
+
+// Run by the test below in a process of its own: maps shown as the program shows them, with the web engine's
+// sandbox left on.
+TEST(MapViewWindow, RootChildShowsMaps)
+{
+    if (!qEnvironmentVariableIsSet("MORVANE_MAP_ROOT_CHILD"))
+        GTEST_SKIP() << "run by AsRootWithTheSandboxOnMapsShowAndTheProgramGoesOn";
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    window.resize(400, 400);
+    window.show();
+    for (int i = 0; i < 2; ++i) {
+        auto* map = new MapView(&window);
+        layout->addWidget(map);
+        auto pin = std::make_shared<PinAnnotation>();
+        pin->setCoordinate({47, 8});
+        map->addAnnotation(pin);
+        QTest::qWait(50);
+    }
+    std::fprintf(stdout, "maps shown\n");
+}
+
+TEST(MapViewWindow, AsRootWithTheSandboxOnMapsShowAndTheProgramGoesOn)
+{
+    EXPECT_TRUE(webEngineRefusal(true, false, {}, {}));
+    EXPECT_FALSE(webEngineRefusal(true, true, {}, {}));
+    EXPECT_FALSE(webEngineRefusal(true, false, "--disable-gpu --no-sandbox", {}));
+    EXPECT_FALSE(webEngineRefusal(true, false, {}, {QStringLiteral("app"), QStringLiteral("--no-sandbox")}));
+    EXPECT_FALSE(webEngineRefusal(false, false, {}, {}));
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the web engine refuses only root";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MORVANE_MAP_ROOT_CHILD"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MapViewWindow.RootChildShowsMaps")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("maps shown"))) << output.toStdString();
+    EXPECT_EQ(errors.count(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")), 1) << errors.toStdString();
 }

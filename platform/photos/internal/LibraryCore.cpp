@@ -248,7 +248,7 @@ bool LibraryCore::initialise(bool create, QString* error)
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
             && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql)
-            && db->execute(kForeignIndexSql);
+            && db->execute(kForeignIndexSql) && db->execute(kLocatedIndexSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };
@@ -293,6 +293,7 @@ bool LibraryCore::initialise(bool create, QString* error)
         // Libraries made before changes were recorded get the record table; older programs leave it alone.
         db->execute(kChangeJournalSql);
         db->execute(kForeignIndexSql);
+        db->execute(kLocatedIndexSql);
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());

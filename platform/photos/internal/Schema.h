@@ -133,6 +133,12 @@ END;
 inline constexpr const char* kForeignIndexSql =
     "CREATE INDEX IF NOT EXISTS asset_foreign ON asset (id) WHERE source_type != 1";
 
+// The located photos' coordinates beside their row ids, so that pinning every photo of a large selection reads a
+// narrow index instead of the wide rows. Made on open when missing, as the index above.
+inline constexpr const char* kLocatedIndexSql =
+    "CREATE INDEX IF NOT EXISTS asset_located ON asset (id, latitude, longitude) "
+    "WHERE trashed = 0 AND latitude IS NOT NULL AND longitude IS NOT NULL";
+
 // The statements that bring a library of the previous version to `version`, applied in order.
 struct SchemaUpgrade {
     int version;

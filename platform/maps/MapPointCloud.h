@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/maps/MapGeometry.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Many places at once (every located photo of a large selection), drawn as pins without an object each. For every
+// power-of-two cell size it keeps one place per cell, so that a frame at any scale looks at about as many places as
+// the view has spots for pins, however many there are. Made on any thread (a million places in some tens of
+// milliseconds); never changes afterwards, so any thread may read it.
+class MapPointCloud {
+public:
+    struct Place {
+        MapPoint point;
+        qint64 id = 0; // the owner's (a photo's row)
+    };
+
+    // Places with invalid coordinates are left out.
+    struct Input {
+        Coordinate coordinate;
+        qint64 id = 0;
+    };
+    explicit MapPointCloud(const std::vector<Input>& places);
+
+    std::size_t size() const { return m_places.size(); }
+    bool empty() const { return m_places.empty(); }
+    // Every place, in an order that keeps neighbours together.
+    const std::vector<Place>& places() const { return m_places; }
+    MapRect boundingMapRect() const { return m_bounds; }
+    // The bounds the short way round the world (see MapPolyline).
+    MapRect shortestBoundingMapRect() const { return m_shortestBounds; }
+    // One place of each occupied cell of at least `cell` map points (at most twice that); all places below the finest
+    // cell kept.
+    const std::vector<Place>& placesForCell(double cell) const;
+
+private:
+    static constexpr int kLevels = 29; // cells of 1 to 2^28 map points (the whole world)
+    std::vector<Place> m_places;
+    std::vector<std::vector<Place>> m_thinned;
+    std::array<int, kLevels> m_levelList{}; // index into m_thinned, -1 for every place
+    MapRect m_bounds = MapRect::null();
+    MapRect m_shortestBounds = MapRect::null();
+};
+
+using MapPointCloudPtr = std::shared_ptr<const MapPointCloud>;
