@@ -731,10 +731,14 @@ void AppDelegate::showHelp(const std::optional<QString>& anchor)
         return;
     }
     if (!m_helpWindowController)
-        m_helpWindowController = std::make_unique<HelpWindowController>();
-    m_helpWindowController->show();
-    m_helpWindowController->raise();
-    m_helpWindowController->activateWindow();
+        m_helpWindowController = m_services.makeHelpWindow ? m_services.makeHelpWindow()
+                                                           : std::make_unique<HelpWindowController>();
+    // Asked for, the help comes to the front also when the user had minimised it; a maximised one stays so.
+    HelpWindowController* help = m_helpWindowController.get();
+    help->setWindowState(help->windowState() & ~Qt::WindowMinimized);
+    help->show();
+    help->raise();
+    help->activateWindow();
     if (anchor)
         m_helpWindowController->setAnchor(anchor);
 }

@@ -39,6 +39,8 @@ public:
         std::function<void()> terminate;            // ends the event loop when none
         // Shows the help window, at a topic when given one; the real window when none.
         std::function<void(const std::optional<QString>& anchor)> showHelp;
+        // Makes the help window the real one shows; with the web engine's page when none.
+        std::function<std::unique_ptr<HelpWindowController>()> makeHelpWindow;
         // Observes each launch step by name, in order (tests check the order with it).
         std::function<void(const QString& step)> launchStep;
         // Starts a helper program with its arguments, no shell in between; the real one when none.

@@ -1,6 +1,7 @@
 #include "geotagging/TimeZone.h"
 
 #include "geotagging/TimeZoneNames.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 
 #include <unicode/strenum.h>
 #include <unicode/timezone.h>
@@ -33,7 +34,13 @@ std::unique_ptr<icu::TimeZone> makeZone(const QString& identifier)
 
 std::optional<TimeZone> TimeZone::fromIdentifier(const QString& identifier)
 {
-    const auto zone = makeZone(identifier);
+    auto zone = makeZone(identifier);
+    if (!zone) {
+        // A fixed offset in a form the time library has no name for, as libraries stored a camera's offset
+        // ("UTC+02:00"): the zone of that offset, under the name the library writes today.
+        if (const std::optional<int> offset = PHTimeZoneIdentifier::fixedOffset(identifier))
+            zone = makeZone(PHTimeZoneIdentifier::forOffset(*offset));
+    }
     if (!zone)
         return std::nullopt;
     icu::UnicodeString id;

@@ -12,7 +12,8 @@
 class TimeZone {
 public:
     // The database's zone with this identifier; none for an identifier it does not know. An old name of a renamed
-    // zone gives the zone under its current name ("Europe/Kiev" gives "Europe/Kyiv").
+    // zone gives the zone under its current name ("Europe/Kiev" gives "Europe/Kyiv"); a fixed offset in any form
+    // the photo library keeps gives that offset's zone ("UTC+02:00" gives "Etc/GMT-2").
     static std::optional<TimeZone> fromIdentifier(const QString& identifier);
     // The zone our abbreviation table gives for this abbreviation ("EST", "CET"); case matters ("ChST").
     static std::optional<TimeZone> fromAbbreviation(const QString& abbreviation);

@@ -3,6 +3,7 @@
 #include "app/help/HelpSearcher.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -24,10 +25,25 @@ HelpMenuSearch::HelpMenuSearch(HelpSearcher& searcher, QMenu* menu)
     setDefaultWidget(box);
     menu->insertAction(menu->actions().value(0), this);
     connect(m_field, &QLineEdit::textChanged, this, &HelpMenuSearch::searchFor);
+    m_field->installEventFilter(this);
     // Typing goes to the field as soon as the menu opens.
     connect(menu, &QMenu::aboutToShow, m_field, [field = m_field] {
         QTimer::singleShot(0, field, [field] { field->setFocus(Qt::PopupFocusReason); });
     });
+}
+
+bool HelpMenuSearch::eventFilter(QObject* watched, QEvent* event)
+{
+    // Down from the field goes to the first topic found: the menu would first highlight the field's own row, where
+    // Return closes the menu without opening anything. Return then opens the highlighted topic (the field passes
+    // the key on to the menu).
+    if (watched == m_field && event->type() == QEvent::KeyPress && m_menu && !m_results.isEmpty()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+        && (!m_menu->activeAction() || m_menu->activeAction() == this)) {
+        m_menu->setActiveAction(m_results.first());
+        return true;
+    }
+    return QWidgetAction::eventFilter(watched, event);
 }
 
 void HelpMenuSearch::searchFor(const QString& text)

@@ -19,6 +19,9 @@ public:
 
     static constexpr int resultLimit = 20;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void searchFor(const QString& text);
 

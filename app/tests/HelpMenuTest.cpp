@@ -3,12 +3,18 @@
 #include "app/ReservedShortcuts.h"
 #include "app/help/HelpResources.h"
 #include "app/help/HelpMenuSearch.h"
+#include "app/help/HelpWindowController.h"
+#include "app/help/tests/HelpFixture.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/testing/EventPump.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,126 @@ TEST(HelpMenu, SearchFieldListsTopicsAndOpensTheChosenOne)
     first->trigger();
     ASSERT_FALSE(d.shown.isEmpty());
     EXPECT_EQ(d.shown.last(), QStringLiteral("keyword-palettes"));
+}
+
+// The user's way to the help: the main window's menu bar, its keys and the Help menu's search field, with the help
+// window made over a page that records what it loads.
+struct HelpFromTheWindow {
+    std::unique_ptr<TestDelegate> delegate;
+    QMainWindow main;
+    QMenuBar* bar = nullptr;
+    FakeHelpPage* page = nullptr;
+    HelpFromTheWindow()
+    {
+        AppDelegate::Services services;
+        services.terminate = [] {};
+        services.makeHelpWindow = [this] {
+            return std::make_unique<HelpWindowController>(HelpResources::bundled(), [this] {
+                auto made = std::make_unique<FakeHelpPage>();
+                page = made.get();
+                return made;
+            });
+        };
+        delegate = std::make_unique<TestDelegate>(std::move(services));
+        delegate->registerHelpSearch();
+        bar = delegate->makeMainMenu();
+        main.setMenuBar(bar);
+        main.resize(800, 500);
+        main.show();
+        main.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    }
+    ~HelpFromTheWindow()
+    {
+        if (HelpWindowController* help = delegate->helpWindowController())
+            help->close();
+    }
+    HelpWindowController* help() const { return delegate->helpWindowController(); }
+    QMenu* helpMenu() const
+    {
+        for (QAction* entry : bar->actions())
+            if (entry->menu() && entry->text() == QLatin1String("Help"))
+                return entry->menu();
+        return nullptr;
+    }
+    // The help window shows in front, not minimised, and has the keys.
+    bool helpInFront() const
+    {
+        return pumpUntil([this] {
+            return help() && help()->isVisible() && !help()->isMinimized() && QApplication::activeWindow() == help();
+        });
+    }
+    // Opens the Help menu from the menu bar, as a click on its title does, and types into its search field.
+    QMenu* searchInTheMenu(const QString& text)
+    {
+        QMenu* menu = helpMenu();
+        QAction* title = menu ? menu->menuAction() : nullptr;
+        if (!title)
+            return nullptr;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        if (!pumpUntil([menu] { return menu->isVisible() && QApplication::focusWidget()
+                                    && QApplication::focusWidget()->objectName() == QLatin1String("helpMenuSearchField"); }))
+            return nullptr;
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return menu;
+    }
+};
+
+// After typing, one Down highlights the first topic found and Return opens the help at it.
+TEST(HelpMenu, OneDownInTheSearchFieldChoosesTheFirstTopicAndReturnOpensIt)
+{
+    HelpFromTheWindow w;
+    QMenu* menu = w.searchInTheMenu(QStringLiteral("palette"));
+    ASSERT_TRUE(menu);
+    auto* search = qobject_cast<HelpMenuSearch*>(menu->actions().value(0));
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(pumpUntil([&] { return !search->resultItems().isEmpty(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), search->resultItems().first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(w.helpInFront());
+    EXPECT_EQ(w.help()->anchor(), QStringLiteral("keyword-palettes"));
+    EXPECT_FALSE(menu->isVisible());
+}
+
+// A minimised help window comes back, restored and in front, whichever way the user asks for help.
+TEST(HelpMenu, AskingForHelpBringsAMinimisedHelpWindowBackInFront)
+{
+    HelpFromTheWindow w;
+    const auto minimise = [&] {
+        w.help()->showMinimized();
+        w.main.activateWindow();
+        return pumpUntil([&] { return w.help()->isMinimized() && QApplication::activeWindow() == &w.main; });
+    };
+    QTest::keyClick(&w.main, Qt::Key_Question, Qt::ControlModifier);
+    ASSERT_TRUE(w.helpInFront()) << "Ctrl+? opens the help";
+
+    ASSERT_TRUE(minimise());
+    QTest::keyClick(&w.main, Qt::Key_Question, Qt::ControlModifier);
+    EXPECT_TRUE(w.helpInFront()) << "Ctrl+?";
+
+    ASSERT_TRUE(minimise());
+    QTest::keyClick(&w.main, Qt::Key_F1);
+    EXPECT_TRUE(w.helpInFront()) << "F1";
+
+    ASSERT_TRUE(minimise());
+    QMenu* help = w.helpMenu();
+    QTest::mouseClick(w.bar, Qt::LeftButton, {}, w.bar->actionGeometry(help->menuAction()).center());
+    ASSERT_TRUE(pumpUntil([&] { return help->isVisible(); }));
+    for (QAction* item : help->actions())
+        if (ActionRouter::selector(item) == "showHelp:")
+            QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(item).center());
+    EXPECT_TRUE(w.helpInFront()) << "Help > Morvane Help";
+
+    ASSERT_TRUE(minimise());
+    QMenu* menu = w.searchInTheMenu(QStringLiteral("palette"));
+    ASSERT_TRUE(menu);
+    auto* search = qobject_cast<HelpMenuSearch*>(menu->actions().value(0));
+    ASSERT_TRUE(pumpUntil([&] { return !search->resultItems().isEmpty(); }));
+    QAction* first = search->resultItems().first();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(first).center());
+    EXPECT_TRUE(w.helpInFront()) << "a topic found in the Help menu";
+    EXPECT_EQ(w.help()->anchor(), QStringLiteral("keyword-palettes"));
 }
 
 // The help names the replacement of every reserved combination, as the menus use it.

@@ -76,6 +76,7 @@ Exiv2::URational rational(double value, int denominator)
 // What a camera writes: dates with sub-seconds and offset, GPS, camera, lens and exposure, orientation, and XMP.
 QByteArray cameraFile(const QByteArray& base, int i)
 {
+    const MetadataLibrary::FileAccess access; // written on several threads
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(base.constData()), long(base.size()));
     Exiv2::ExifData exif;
     const QString date = QStringLiteral("2023:%1:%2 %3:%4:%5")
@@ -287,7 +288,7 @@ void BM_ImportCameraJpegsWithCopyAgainstCp(benchmark::State& state)
                           benchsummary::formatSpread(benchsummary::spread(toolTimes), 1, "s"), "≤ 1.2× the peer's time",
                           "`cp -r` of the same folder to the same disk, then `sync`; both timed until their copies "
                           "are on disk, nothing dirty at the start, turns alternate",
-                          benchsummary::formatRatio(ratio), ratio.median >= 1 / 1.2});
+                          ratio, ratio.median >= 1 / 1.2});
 }
 BENCHMARK(BM_ImportCameraJpegsWithCopyAgainstCp)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

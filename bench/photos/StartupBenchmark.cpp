@@ -92,11 +92,13 @@ void BM_StartUntilFirstFrameWithPhotos(benchmark::State& state)
         return;
     state.counters["median_ms"] = time.peer.median * 1e3;
     state.counters["median_100k_ms"] = time.ours.median * 1e3;
-    benchsummary::addRow({"Start Morvane until its first frame with photos, on 1,000,000 photos",
+    benchsummary::Row row{"Start Morvane until its first frame with photos, on 1,000,000 photos",
                           benchsummary::formatSpread(time.peer, 1e3, "ms"), "≤ 1000 ms",
                           "the same on 100,000 photos: " + benchsummary::formatSpread(time.ours, 1e3, "ms"),
                           "growth 1,000,000 / 100,000: " + benchsummary::formatRatio(time.ratio),
-                          time.peer.median <= 1.0});
+                          time.peer.median <= 1.0};
+    row.ratioRounds = time.ratio.count;
+    benchsummary::addRow(row);
 }
 BENCHMARK(BM_StartUntilFirstFrameWithPhotos)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -186,6 +186,9 @@ void writeRow(const Row& row)
     close(fd);
 }
 
+// Fewest rounds a median and a range are made of.
+constexpr size_t kFewestRounds = 3;
+
 const char* const kUnchecked = "the benchmark checked neither its input nor its result";
 
 // Writes the rows of the benchmark just reported; `error` (its own or Google Benchmark's) makes each an ERROR row,
@@ -235,8 +238,12 @@ public:
 
 } // namespace
 
-void addRow(const Row& row)
+void addRow(const Row& given)
 {
+    Row row = given;
+    // A ratio against a peer is a median of rounds like a time: one or two rounds are no figure.
+    if (!row.ratio.empty() && row.ratioRounds < kFewestRounds && row.error.empty())
+        row.error = "only " + std::to_string(row.ratioRounds) + " round(s) against the peer, too few for a median";
     Pending& state = pending();
     std::lock_guard lock(state.mutex);
     // Google Benchmark calls a benchmark without a fixed iteration count a few times while it finds how many
@@ -299,7 +306,7 @@ void addTimeRow(const std::string& figure, const Spread& seconds, double goalSec
     Row row{figure, formatSpread(seconds, scale, unit), "≤ " + number(goalSeconds * scale) + " " + unit, "", "",
             seconds.median <= goalSeconds};
     // A median and a range need rounds: one or two are no figure.
-    if (seconds.count < 3)
+    if (seconds.count < kFewestRounds)
         row.error = "only " + std::to_string(seconds.count) + " round(s) timed, too few for a median";
     addRow(row);
 }

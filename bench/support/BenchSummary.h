@@ -57,6 +57,15 @@ struct Row {
           ratio(std::move(ratio)), met(met), error(std::move(error))
     {
     }
+    // A row that compares with a peer, from the ratios of its rounds: a median and range need three rounds or more,
+    // as a timed row's do (fewer make the row an ERROR).
+    Row(std::string figure, std::string value, std::string goal, std::string peer, const Spread& ratio, bool met,
+        std::string error = {})
+        : Row(std::move(figure), std::move(value), std::move(goal), std::move(peer), formatRatio(ratio), met,
+              std::move(error))
+    {
+        ratioRounds = ratio.count;
+    }
     std::string figure; // what was measured
     std::string value;  // its median and range
     std::string goal;   // e.g. "≤ 100 ms", "≥ 0.8× peer"; empty when none
@@ -64,6 +73,7 @@ struct Row {
     std::string ratio;  // against the peer; empty when none
     bool met = true;
     std::string error;  // why the figure cannot be trusted; the row then says ERROR whatever `met` says
+    size_t ratioRounds = 0; // how many rounds `ratio` was made of; a ratio given as text says none
 };
 
 // Keeps the row until the benchmark that added it has been reported: when that benchmark failed (see fail) or never

@@ -146,7 +146,7 @@ void compare(benchmark::State& state, const Comparison& comparison)
                               benchsummary::formatSpread(paired.ours, 1, "s"), comparison.goalText,
                               comparison.peerWork + "; ours: `geotagging_gpx_benchtool read FILE`; one process each, "
                                                     "file cached, " + std::to_string(comparison.rounds) + " rounds",
-                              benchsummary::formatRatio(paired.ratio),
+                              paired.ratio,
                               comparison.goal <= 0 || paired.ratio.median >= comparison.goal});
     }
 }
@@ -163,7 +163,7 @@ BENCHMARK(BM_GPXRead_AgainstBareExpat)->Unit(benchmark::kSecond)->Iterations(1);
 
 // gpsbabel builds its whole model of the file and then writes it; with every waypoint, track and route removed
 // before writing, it writes only an empty document: its reading alone. A gpsbabel read of the file takes half a
-// minute, so these comparisons take two rounds (one with each side first) to keep the program near three minutes.
+// minute, yet a ratio needs three rounds like any median: each comparison runs three, two with ours first.
 void BM_GPXRead_AgainstGpsbabelReadOnly(benchmark::State& state)
 {
     compare(state, {"Read a GPX log, against gpsbabel reading only",
@@ -171,7 +171,7 @@ void BM_GPXRead_AgainstGpsbabelReadOnly(benchmark::State& state)
                      "-F", "/dev/null"},
                     "`gpsbabel -i gpx -f FILE -x nuketypes,waypoints,tracks,routes -o gpx -F /dev/null`: reads the "
                     "whole file, drops all data, writes an empty GPX document",
-                    0, "", 2});
+                    0, "", 3});
 }
 BENCHMARK(BM_GPXRead_AgainstGpsbabelReadOnly)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -180,7 +180,7 @@ void BM_GPXRead_AgainstGpsbabelReadWrite(benchmark::State& state)
     compare(state, {"Read a GPX log, against gpsbabel reading and writing",
                     {"gpsbabel", "-i", "gpx", "-f", "FILE", "-o", "gpx", "-F", "/dev/null"},
                     "`gpsbabel -i gpx -f FILE -o gpx -F /dev/null`: reads the file and writes it again as GPX",
-                    5, "≥ 5× the peer's rate", 2});
+                    5, "≥ 5× the peer's rate", 3});
 }
 BENCHMARK(BM_GPXRead_AgainstGpsbabelReadWrite)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -1,4 +1,6 @@
 #include "geotagging/TimeZone.h"
+#include "platform/photos/PHAsset.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,57 @@ TEST(TimeZone, OffsetsFromGMT)
     EXPECT_EQ(TimeZone::fromIdentifier(QStringLiteral("Europe/Berlin"))->secondsFromGMT(winter), 3600);
     EXPECT_EQ(TimeZone::fromIdentifier(QStringLiteral("Europe/Berlin"))->secondsFromGMT(summer), 7200);
     EXPECT_EQ(TimeZone::fromIdentifier(QStringLiteral("GMT"))->secondsFromGMT(summer), 0);
+}
+
+// The zone of a photo's clock in every form the photo library writes or once wrote: the time library and the photo's
+// own zone read the same offset from it, and an offset written today reads back as itself.
+TEST(TimeZone, ReadsEveryZoneFormOfThePhotoLibrary)
+{
+    const QDateTime at(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC);
+    auto photoOffset = [&](const QString& stored) -> std::optional<int> {
+        PHAssetRecord record;
+        record.timeZoneIdentifier = stored;
+        const std::optional<QTimeZone> zone = PHAsset(record).timeZone();
+        return zone ? std::optional<int>(zone->offsetFromUtc(at)) : std::nullopt;
+    };
+    struct Case {
+        const char* stored;
+        int seconds;
+        const char* identifier; // as the time library names it
+        const char* shown;
+    } const cases[] = {
+        {"UTC+02:00", 7200, "Etc/GMT-2", "GMT+2"}, // libraries made before
+        {"UTC-07:00", -25200, "Etc/GMT+7", "GMT-7"},
+        {"UTC+05:45", 20700, "GMT+05:45", "GMT+05:45"},
+        {"UTC-03:30", -12600, "GMT-03:30", "GMT-03:30"},
+        {"UTC+00:00", 0, "UTC", "UTC"},
+        {"UTC+14:00", 50400, "Etc/GMT-14", "GMT+14"},
+        {"Etc/GMT-2", 7200, "Etc/GMT-2", "GMT+2"}, // written today
+        {"GMT+05:45", 20700, "GMT+05:45", "GMT+05:45"},
+        {"UTC", 0, "UTC", "UTC"},
+        {"Asia/Kathmandu", 20700, "Asia/Kathmandu", "Asia/Kathmandu"}, // a zone of a place, as the demo writes
+    };
+    for (const Case& c : cases) {
+        const QString stored = QString::fromLatin1(c.stored);
+        const auto zone = TimeZone::fromIdentifier(stored);
+        ASSERT_TRUE(zone) << c.stored;
+        EXPECT_EQ(zone->identifier(), QString::fromLatin1(c.identifier)) << c.stored;
+        EXPECT_EQ(zone->displayName(), QString::fromLatin1(c.shown)) << c.stored;
+        EXPECT_EQ(zone->secondsFromGMT(at.toSecsSinceEpoch()), c.seconds) << c.stored;
+        EXPECT_EQ(photoOffset(stored), c.seconds) << c.stored;
+        // The sheet's date picker shows the time library's zone in Qt's.
+        EXPECT_EQ(PHTimeZoneIdentifier::qtTimeZone(zone->identifier()).offsetFromUtc(at), c.seconds) << c.stored;
+    }
+    for (const char* bad : {"UTC+15:00", "GMT+02:75", "Etc/GMT-15", "+02:00", "Mars/Olympus"})
+        EXPECT_FALSE(TimeZone::fromIdentifier(QString::fromLatin1(bad))) << bad;
+    // Every offset a camera can give, a quarter hour apart.
+    for (int seconds = -12 * 3600; seconds <= 14 * 3600; seconds += 900) {
+        const QString written = PHTimeZoneIdentifier::forOffset(seconds);
+        const auto zone = TimeZone::fromIdentifier(written);
+        ASSERT_TRUE(zone) << written.toStdString();
+        EXPECT_EQ(zone->identifier(), written);
+        EXPECT_EQ(zone->secondsFromGMT(at.toSecsSinceEpoch()), seconds) << written.toStdString();
+        EXPECT_EQ(photoOffset(written), seconds) << written.toStdString();
+        EXPECT_EQ(PHTimeZoneIdentifier::qtTimeZone(written).offsetFromUtc(at), seconds) << written.toStdString();
+    }
 }

@@ -14,6 +14,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/places/PlaceIndex.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 #include "ui/base/MorvaneDefaults.h"
 #include "ui/controls/ActionButton.h"
 #include "ui/controls/PreviewWindow.h"
@@ -51,7 +52,7 @@ std::optional<double> creationInstant(const PHAsset& asset)
 
 QDateTime inZone(double instant, const TimeZone& zone)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), QTimeZone(zone.identifier().toUtf8()));
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(instant * 1000)), PHTimeZoneIdentifier::qtTimeZone(zone.identifier()));
 }
 
 } // namespace

@@ -100,10 +100,7 @@ std::optional<QString> commonPlace(const AssetList& assets)
 
 bool waitsForPlaceNames(const PHAsset& photo)
 {
-    if (!PHAssetExtension::hasLocation(photo) || PHAssetExtension::reverseLocationIsCurrent(photo))
-        return false;
-    const PHReverseLocation& place = photo.reverseLocation();
-    return place.postalAddress.has_value() || place.placeNames.has_value();
+    return PHAssetExtension::hasLocation(photo) && !PHAssetExtension::reverseLocationIsCurrent(photo);
 }
 
 bool waitingForLocationData(const AssetList& assets)

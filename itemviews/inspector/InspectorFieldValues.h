@@ -34,8 +34,8 @@ std::optional<int> commonStarRating(const std::vector<QStringList>& keywordTitle
 // they differ.
 std::optional<QString> commonPlace(const AssetList& assets);
 
-// Whether the photo application is still to work out this photo's place names: it has a location and place data
-// from an older location. A location with no place data at all has nothing on its way, so nothing is waited for.
+// Whether the photo application is still to work out this photo's place names: it has a location whose place names
+// are missing or stale (a photo imported before imports named their places, or named for an older location).
 bool waitsForPlaceNames(const PHAsset& photo);
 // Whether some photo waits for its place names.
 bool waitingForLocationData(const AssetList& assets);

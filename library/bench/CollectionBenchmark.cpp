@@ -67,6 +67,7 @@ void addGrowthRow(const std::string& figure, const benchsummary::Paired& times, 
                           "the same on 100,000 photos: " + benchsummary::formatSpread(times.ours, 1e3, "ms"),
                           "growth 1,000,000 / 100,000: " + benchsummary::formatRatio(times.ratio),
                           checked && million.median <= goalSeconds};
+    row.ratioRounds = times.ratio.count;
     if (million.count < 3)
         row.error = "only " + std::to_string(million.count) + " round(s) timed, too few for a median";
     benchsummary::addRow(row);

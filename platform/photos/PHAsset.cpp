@@ -1,5 +1,7 @@
 #include "platform/photos/PHAsset.h"
 
+#include "platform/photos/PHTimeZoneIdentifier.h"
+
 #include <QUuid>
 
 namespace {
@@ -49,7 +51,7 @@ std::optional<QTimeZone> PHAsset::timeZone() const
 {
     if (!m_record.timeZoneIdentifier)
         return std::nullopt;
-    QTimeZone zone(m_record.timeZoneIdentifier->toUtf8());
+    const QTimeZone zone = PHTimeZoneIdentifier::qtTimeZone(*m_record.timeZoneIdentifier);
     if (!zone.isValid())
         return std::nullopt;
     return zone;

@@ -135,8 +135,8 @@ bool writeImage(const QString& path, const ImageSpec& spec, QString* error)
             *error = writer.errorString();
         return false;
     }
-    MetadataLibrary::ensureInitialised();
     try {
+        const MetadataLibrary::FileAccess access; // photos are written on several threads
         auto file = Exiv2::ImageFactory::open(path.toStdString());
         Exiv2::ExifData exif;
         if (!spec.localDateTime.isEmpty()) {
@@ -179,7 +179,12 @@ bool writeImage(const QString& path, const ImageSpec& spec, QString* error)
             }
         }
         file->setExifData(exif);
-        file->setXmpData(xmp);
+        if (spec.xmpPacket.isEmpty()) {
+            file->setXmpData(xmp);
+        } else {
+            file->setXmpPacket(spec.xmpPacket.toStdString());
+            file->writeXmpFromPacket(true);
+        }
         file->setIptcData(iptc);
         file->writeMetadata();
     } catch (const std::exception& exception) {

@@ -35,6 +35,9 @@ struct ImageSpec {
         bool asText = false;
     };
     std::vector<Tag> tags;
+    // A whole XMP packet, written as it stands in place of the "Xmp.…" tags (namespaces of its own, as cameras and
+    // editors write them).
+    QString xmpPacket;
 };
 bool writeImage(const QString& path, const ImageSpec& spec, QString* error);
 

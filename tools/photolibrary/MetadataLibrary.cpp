@@ -15,7 +15,8 @@ namespace {
 thread_local WarningCapture* t_capture = nullptr;
 QtMessageHandler g_previousQtHandler = nullptr;
 
-// Held while the XMP parser registers namespaces, which files may do on any thread.
+// Held while a file's metadata is read or written, and by the XMP parser while it registers namespaces (on the
+// same thread, inside such a read or write: hence recursive).
 std::recursive_mutex& xmpMutex()
 {
     static auto* mutex = new std::recursive_mutex; // outlives the exit handler that still may lock it
@@ -63,6 +64,22 @@ void ensureInitialised()
         Exiv2::LogMsg::setHandler(exivMessage);
         g_previousQtHandler = qInstallMessageHandler(qtMessage);
     });
+}
+
+FileAccess::FileAccess()
+{
+    ensureInitialised();
+    xmpMutex().lock();
+}
+
+FileAccess::~FileAccess()
+{
+    try {
+        Exiv2::XmpProperties::unregisterNs();
+    } catch (...) {
+        // Nothing to forget is no failure.
+    }
+    xmpMutex().unlock();
 }
 
 WarningCapture::WarningCapture() : m_outer(t_capture) { t_capture = this; }

@@ -9,6 +9,20 @@ namespace MetadataLibrary {
 
 void ensureInitialised();
 
+// Held by whoever reads or writes one file's metadata, from opening the file until its values are read out and the
+// image is gone. The XMP parser learns every namespace a file declares into one table for the whole process, and a
+// file that gives a prefix another file used for another namespace re-points that prefix, while other threads build
+// keys from the same table: unguarded, a file's XMP was then lost now and then, and which file drew a complaint
+// depended on which went first. So one file at a time uses the parser, and what a file taught the table is
+// forgotten when its access ends: each file is read as if it were the only one.
+class FileAccess {
+public:
+    FileAccess();
+    ~FileAccess();
+    FileAccess(const FileAccess&) = delete;
+    FileAccess& operator=(const FileAccess&) = delete;
+};
+
 // Collects what the metadata library and the image decoders report while one file is read on this thread, instead
 // of letting them print it: the reader turns it into one line in words about that file. Messages on threads
 // without a capture are dropped.

@@ -1,5 +1,7 @@
 #include "tools/photolibrary/PhotoMetadataReader.h"
 
+#include "platform/photos/PHPlaceNames.h"
+#include "platform/photos/PHTimeZoneIdentifier.h"
 #include "tools/photolibrary/MetadataLibrary.h"
 
 #include <QFileInfo>
@@ -402,16 +404,6 @@ std::optional<Stamp> captureStamp(const Metadata& m)
     return exifStamp(m, "Exif.Image.DateTime", "Exif.Photo.SubSecTime", "Exif.Photo.OffsetTime");
 }
 
-// "UTC+02:00", "UTC-07:00", "UTC+05:45".
-QString zoneIdentifier(int offsetSeconds)
-{
-    const int minutes = std::abs(offsetSeconds) / 60;
-    return QStringLiteral("UTC%1%2:%3")
-        .arg(offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 // The offset the camera's clock was set to, from the GPS clock (UTC) beside it: their difference to the nearest
 // quarter hour, when it is that close to one and a real offset.
 std::optional<int> offsetFromGps(const QDateTime& local, const std::optional<QDateTime>& gps)
@@ -435,7 +427,7 @@ void readDate(const Metadata& m, const std::optional<QDateTime>& gps, PHAssetRec
     if (!offset)
         offset = offsetFromGps(stamp->local, gps);
     if (offset) {
-        record.timeZoneIdentifier = zoneIdentifier(*offset);
+        record.timeZoneIdentifier = PHTimeZoneIdentifier::forOffset(*offset);
         record.creationDate = QDateTime(stamp->local.date(), stamp->local.time(), Qt::UTC).addSecs(-*offset);
     } else {
         // No zone known: the clock time in this computer's zone, where a photo without a zone is shown.
@@ -566,11 +558,11 @@ bool read(const QString& path, PHAssetRecord& record, QString* error, QStringLis
         return true;
     }
 
-    MetadataLibrary::ensureInitialised();
     MetadataLibrary::WarningCapture capture;
     QString metadataProblem;
     QSize stored; // the header's size, in the image's stored orientation
     try {
+        const MetadataLibrary::FileAccess access; // until the image is gone: declared before it
         auto image = Exiv2::ImageFactory::open(info.absoluteFilePath().toStdString());
         image->readMetadata();
         stored = QSize(image->pixelWidth(), image->pixelHeight());
@@ -601,6 +593,8 @@ bool read(const QString& path, PHAssetRecord& record, QString* error, QStringLis
     record.pixelHeight = turned ? stored.width() : stored.height();
     if (!record.creationDate)
         record.creationDate = record.modificationDate;
+    if (record.location) // named as a location set in the application is
+        record.reverseLocation = PHPlaceNames::forLocation(*record.location);
 
     if (warnings) {
         if (!metadataProblem.isEmpty())

@@ -144,7 +144,7 @@ void BM_VerifyLargeFileAgainstOpenssl(benchmark::State& state) {
         benchsummary::addRow({"Verify the signature of a " + std::to_string(int(megabytes + 0.5)) + " MB file",
                               benchsummary::formatSpread(paired.ours, 1e3, "ms"), "≥ 0.5× the peer's throughput",
                               "`openssl dgst -sha512 FILE`, one process, file cached",
-                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 0.5});
+                              paired.ratio, paired.ratio.median >= 0.5});
     }
 }
 BENCHMARK(BM_VerifyLargeFileAgainstOpenssl)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -184,7 +184,7 @@ void BM_VerifyShortMessageAgainstLibsodium(benchmark::State& state) {
         // The goal is at most 1.5 times libsodium's time: its time over ours at least 1/1.5.
         benchsummary::addRow({"Verify a short message", benchsummary::formatSpread(perVerification, 1e6, "µs"),
                               "≤ 1.5× the peer's time", "libsodium `crypto_sign_verify_detached`, same message",
-                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 1 / 1.5});
+                              paired.ratio, paired.ratio.median >= 1 / 1.5});
     }
 }
 BENCHMARK(BM_VerifyShortMessageAgainstLibsodium)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -252,17 +252,23 @@ void JourneyDriver::drag(QWidget* from, const QPoint& fromAt, QWidget* to, const
 {
     if (!from || !to)
         return;
-    auto moveTo = [](QWidget* widget, const QPoint& at) {
-        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &move);
+    // The widget that took the press holds the pointer until the release: every move and the release go to it,
+    // wherever on the screen the pointer is (a drag reads the screen position; the release, once the drop is
+    // done, reaches that widget so that it knows the button is up).
+    auto pointer = [from](QEvent::Type type, const QPoint& global) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, from->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(from, &event);
     };
+    auto moveTo = [pointer](QWidget* widget, const QPoint& at) { pointer(QEvent::MouseMove, widget->mapToGlobal(at)); };
     // On a platform that carries drags these arrive while the drag's own loop runs.
     QTimer carried;
     carried.setSingleShot(true);
-    QObject::connect(&carried, &QTimer::timeout, to, [to, toAt, moveTo] {
+    QObject::connect(&carried, &QTimer::timeout, to, [to, toAt, moveTo, pointer] {
         moveTo(to, toAt + QPoint(0, 1));
         moveTo(to, toAt);
-        QTest::mouseRelease(to, Qt::LeftButton, Qt::NoModifier, toAt);
+        pointer(QEvent::MouseButtonRelease, to->mapToGlobal(toAt));
     });
     carried.start(0);
     // The offscreen platform ends every drag at once. A source that announces its drag gets it delivered while the

@@ -5,6 +5,7 @@
 #include "app/MorvaneMain.h"
 #include "app/tests/journeys/JourneyDriver.h"
 #include "app/tests/journeys/Journeys.h"
+#include "platform/actions/ActionRouter.h"
 #include "platform/testing/EventPump.h"
 #include "ui/window/MainWindow.h"
 
@@ -17,8 +18,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ namespace {
 // A session stops itself at a failing step; this guards only against a hang, well inside the test's own limit.
 constexpr int kProcessGuardMs = 4 * 60 * 1000;
 constexpr int kDemoPhotos = 60;
+// How long start-up may take to show the main window: only a guard against a hang, as the steps' own guard is.
+constexpr int kWindowGuardMs = 60000;
 
 void print(const QString& line)
 {
@@ -96,7 +101,54 @@ QString failureLine(const QString& output)
     return {};
 }
 
+// Calls `then` once `shown` holds, checked as each event of the application arrives; the call comes from the
+// application's own loop (a timer), never from inside the event that made the window. Gives up (`then(false)`) after
+// the guard, which only guards against a start-up that never shows the window.
+class WindowShown : public QObject {
+public:
+    WindowShown(std::function<bool()> shown, std::function<void(bool)> then, QObject* parent)
+        : QObject(parent), m_shown(std::move(shown)), m_then(std::move(then))
+    {
+        m_start.setSingleShot(true);
+        connect(&m_start, &QTimer::timeout, this, [this] { m_then(m_appeared); });
+        m_guard.setSingleShot(true);
+        connect(&m_guard, &QTimer::timeout, this, [this] { settle(false); });
+        m_guard.start(kWindowGuardMs);
+        qApp->installEventFilter(this);
+    }
+    ~WindowShown() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        if (!m_settled && m_shown())
+            settle(true);
+        return false;
+    }
+
+private:
+    void settle(bool appeared)
+    {
+        m_settled = true;
+        m_appeared = appeared;
+        m_guard.stop();
+        qApp->removeEventFilter(this);
+        m_start.start(0);
+    }
+
+    std::function<bool()> m_shown;
+    std::function<void(bool)> m_then;
+    QTimer m_start;
+    QTimer m_guard;
+    bool m_settled = false;
+    bool m_appeared = false;
+};
+
 } // namespace
+
+QString journeyScreenshotFolder(const QString& screenshotFolder, const Journey& journey)
+{
+    return screenshotFolder.isEmpty() ? QString() : QDir(screenshotFolder).filePath(slug(journey.name));
+}
 
 JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolder)
 {
@@ -126,7 +178,7 @@ JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolde
         return outcome;
     }
 
-    const QString shots = screenshotFolder.isEmpty() ? QString() : QDir(screenshotFolder).filePath(slug(journey.name));
+    const QString shots = journeyScreenshotFolder(screenshotFolder, journey);
     int firstStep = 0;
     while (true) {
         QProcess session;
@@ -177,10 +229,12 @@ int runJourneySession(int argc, char** argv, const QString& journeyName, int fir
         return 2;
     }
     int failures = 0;
-    const int status = runMorvane(argc, argv, [&](AppDelegate& delegate) {
-        JourneyDriver driver(delegate, screenshotFolder);
+    std::unique_ptr<JourneyDriver> driving;
+    // The journey's steps, once start-up has shown the main window (or given up on it).
+    auto drive = [&](bool appeared) {
+        JourneyDriver& driver = *driving;
         JourneyMemo memo = readMemo();
-        if (!driver.waitUntil([&] { return driver.window() && driver.window()->isVisible(); })) {
+        if (!appeared) {
             print(QStringLiteral("FAIL: the main window did not appear"));
             ++failures;
         } else if (firstStep == 0) {
@@ -230,8 +284,19 @@ int runJourneySession(int argc, char** argv, const QString& journeyName, int fir
                 if (auto* dialog = qobject_cast<QDialog*>(each); dialog && dialog->isVisible())
                     dialog->reject();
         }
-        // Quit as the user does, so that what the application keeps at quit is written.
-        driver.command(driver.window(), "quit:", Qt::Key_Q, Qt::ControlModifier);
+        // Quit as the user does, so that what the application keeps at quit is written. Without a main window there
+        // is nothing to type into: the application's own Quit command ends it.
+        if (driver.window())
+            driver.command(driver.window(), "quit:", Qt::Key_Q, Qt::ControlModifier);
+        else
+            ActionRouter::shared().sendAction("quit:", nullptr, nullptr);
+    };
+    const int status = runMorvane(argc, argv, [&](AppDelegate& delegate) {
+        driving = std::make_unique<JourneyDriver>(delegate, screenshotFolder);
+        // Start-up makes the main window from events of its own; the steps wait inside the application's loop only
+        // once it is there, so that no wait of theirs holds back the event that makes it.
+        new WindowShown([&] { return driving->window() && driving->window()->isVisible(); }, drive, &delegate);
     });
+    driving.reset();
     return failures ? 1 : status;
 }

@@ -13,6 +13,8 @@ struct JourneyOutcome {
     QString log;     // every step's line and the application's own output
 };
 JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolder = {});
+// Where that journey's screenshots go: a folder of its own in `screenshotFolder`.
+QString journeyScreenshotFolder(const QString& screenshotFolder, const Journey& journey);
 
 // The session side, inside the started application: runs the journey's steps from `firstStep` up to its next
 // restart step and quits the application the normal way. Prints one line per step; "restart at N" when it stopped

@@ -39,10 +39,13 @@ const bool registered = [] {
 
 } // namespace
 
-// Every journey runs as a ctest test of its own (the journeys' CMakeLists.txt lists them).
+// Every journey runs as a ctest test of its own (the journeys' CMakeLists.txt lists them), and every test listed
+// there is a journey of the table: a name left behind would run no journey at all.
 TEST(JourneyTable, EachJourneyIsATestOfItsOwn)
 {
     const QStringList listed = QStringLiteral(MORVANE_JOURNEY_TESTS).split(QLatin1Char(','));
     for (const Journey& journey : journeys())
         EXPECT_TRUE(listed.contains(journey.name)) << journey.name.toStdString() << " is not in the journeys' list";
+    for (const QString& name : listed)
+        EXPECT_TRUE(journeyNamed(name)) << name.toStdString() << " is in the journeys' list but not in the table";
 }

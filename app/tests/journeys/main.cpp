@@ -1,5 +1,8 @@
 // morvane-journeys: the application's journeys, each through the running application on a demo library.
-//   morvane-journeys [--screenshots DIR] [JOURNEY...]   runs them (all but the disabled ones when none is named)
+//   morvane-journeys [--screenshots DIR | --failed-screenshots DIR] [JOURNEY...]
+//                                                       runs them (all but the disabled ones when none is named);
+//                                                       a screenshot per step in DIR/<journey>, kept only for
+//                                                       journeys that failed with --failed-screenshots
 //   morvane-journeys --session JOURNEY --from N [--screenshots DIR]
 //                                                       (started by the above) the application with one session
 #include "app/tests/journeys/JourneyRunner.h"
@@ -17,11 +20,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     QString screenshots;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--screenshots")); at >= 0 && at + 1 < arguments.size()) {
-        screenshots = QDir(arguments.at(at + 1)).absolutePath();
-        arguments.removeAt(at + 1);
-        arguments.removeAt(at);
-    }
+    bool keepFailedOnly = false;
+    for (const QString& option : {QStringLiteral("--screenshots"), QStringLiteral("--failed-screenshots")})
+        if (const qsizetype at = arguments.indexOf(option); at >= 0 && at + 1 < arguments.size()) {
+            screenshots = QDir(arguments.at(at + 1)).absolutePath();
+            keepFailedOnly = option == QLatin1String("--failed-screenshots");
+            arguments.removeAt(at + 1);
+            arguments.removeAt(at);
+        }
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--session")); at >= 0 && at + 1 < arguments.size()) {
         const QString journey = arguments.at(at + 1);
         const qsizetype from = arguments.indexOf(QStringLiteral("--from"));
@@ -42,6 +48,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (!outcome.passed)
             ++failed;
+        else if (keepFailedOnly)
+            QDir(journeyScreenshotFolder(screenshots, journey)).removeRecursively();
     }
     return failed ? 1 : 0;
 }

@@ -38,6 +38,31 @@ void BM_Calibrated(benchmark::State& state)
 }
 BENCHMARK(BM_Calibrated)->MinTime(0.01);
 
+// A ratio against a peer from one round says nothing, however well the benchmark checked it; three rounds do.
+void BM_OneRoundAgainstAPeer(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::check(state, true, "the input was missing");
+    const benchsummary::Paired once{benchsummary::spread({1.0}), benchsummary::spread({2.0}), benchsummary::spread({2.0})};
+    benchsummary::addRow({"one-round ratio", benchsummary::formatSpread(once.ours, 1, "s"), "≥ 1× the peer's rate",
+                          "the peer's same work", once.ratio, true});
+    // A ratio given as text says no rounds at all.
+    benchsummary::addRow({"ratio as text", "1 s (1–1)", "≥ 1× the peer's rate", "the peer's same work",
+                          benchsummary::formatRatio(once.ratio), true});
+}
+BENCHMARK(BM_OneRoundAgainstAPeer)->Iterations(1);
+
+void BM_ThreeRoundsAgainstAPeer(benchmark::State& state)
+{
+    for (auto _ : state) {
+    }
+    benchsummary::check(state, true, "the input was missing");
+    benchsummary::addRow({"three-round ratio", "1 s (1–1)", "≥ 1× the peer's rate", "the peer's same work",
+                          benchsummary::spread({2.0, 2.0, 2.0}), true});
+}
+BENCHMARK(BM_ThreeRoundsAgainstAPeer)->Iterations(1);
+
 void BM_InputMissing(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -104,6 +129,12 @@ TEST(BenchSummary, AFailedCheckOrTooFewRoundsMakeERRORRowsAndANonZeroExit)
     EXPECT_NE(rows.find("unchecked figure\tERROR: the input was not there (measured 53 M/s (50–60))\t≥ 2 M/s\t\t\tERROR\n"),
               std::string::npos) << rows;
     EXPECT_NE(rows.find("one-round figure\tERROR: only 1 round(s) timed, too few for a median"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("one-round ratio\tERROR: only 1 round(s) against the peer, too few for a median"),
+              std::string::npos) << rows;
+    EXPECT_NE(rows.find("ratio as text\tERROR: only 0 round(s) against the peer"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("three-round ratio\t1 s (1–1)\t≥ 1× the peer's rate\tthe peer's same work\t2.00× (2.00–2.00)\tyes\n"),
+              std::string::npos) << rows;
+    EXPECT_NE(errors.find("one-round ratio: only 1 round(s) against the peer"), std::string::npos) << errors;
     EXPECT_NE(rows.find("figure nobody checked\tERROR: the benchmark checked neither its input nor its result"),
               std::string::npos) << rows;
     EXPECT_NE(rows.find("half-checked figure\tERROR: 2 of 3 photos matched"), std::string::npos) << rows;

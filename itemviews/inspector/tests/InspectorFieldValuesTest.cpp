@@ -71,11 +71,13 @@ TEST(InspectorFieldValuesTest, PlacesAndTheWaitingFlagLookAtLocatedPhotosOnly)
     const PHAssetPtr bern = located(true, {"Bern", "Switzerland"});
     const PHAssetPtr stale = located(false, {"Old"});
     const PHAssetPtr nowhere = photo([](PHAssetRecord&) {});
+    const PHAssetPtr neverNamed = photo([](PHAssetRecord& r) { r.location = PHLocation(1, 2); });
     EXPECT_EQ(commonPlace({geneva, nowhere, geneva2}), QStringLiteral("Geneva, Switzerland"));
     EXPECT_EQ(commonPlace({geneva, bern}), std::nullopt);
     EXPECT_EQ(commonPlace({nowhere}), QString());
     EXPECT_FALSE(waitingForLocationData({geneva, nowhere}));
     EXPECT_TRUE(waitingForLocationData({geneva, stale}));
+    EXPECT_TRUE(waitingForLocationData({neverNamed})) << "a location without place names waits for them";
     EXPECT_FALSE(waitingForLocationData({}));
 }
 

@@ -261,6 +261,14 @@ TEST(InspectorViewControllerTest, StalePlaceNamesSetTheWaitingFlag)
     EXPECT_GT(shown.inspector->locationDataRefetchGeneration(), generation);
     EXPECT_TRUE(shown.field<QWidget>("pokePhotosButton")->isVisible());
     EXPECT_TRUE(shown.field<QWidget>("locationDataPopoverButton")->isVisible());
+
+    // A photo located without any place names (imported before imports named places) waits for them too.
+    PHAssetRecord unnamed;
+    unnamed.location = PHLocation(46.2, 6.15);
+    shown.inspector->setAssets(AssetList{ManagedLibrary::instance().addPhoto(unnamed)});
+    EXPECT_TRUE(shown.inspector->waitingForLocationData());
+    EXPECT_EQ(shown.field<QLabel>("placeLabel")->text(), QStringLiteral("Waiting for Place Names"));
+    EXPECT_TRUE(shown.field<QWidget>("pokePhotosButton")->isVisible());
 }
 
 TEST(InspectorViewControllerTest, TheKeywordEditAddsNewAndModifiedTitlesAndRemovesTheDeletedOnes)

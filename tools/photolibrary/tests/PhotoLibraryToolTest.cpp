@@ -17,7 +17,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +89,7 @@ TEST_F(PhotoLibraryToolTest, ReadsDateZoneSizeGpsCameraAndLensFromExif)
     EXPECT_EQ(record.mediaType, PHAssetMediaType::Image);
     EXPECT_EQ(record.pixelWidth, 160);
     EXPECT_EQ(record.pixelHeight, 120);
-    EXPECT_EQ(record.timeZoneIdentifier, QStringLiteral("UTC+02:00"));
+    EXPECT_EQ(record.timeZoneIdentifier, QStringLiteral("Etc/GMT-2"));
     ASSERT_TRUE(record.creationDate);
     EXPECT_EQ(*record.creationDate, QDateTime(QDate(2021, 3, 4), QTime(5, 5, 9), Qt::UTC));
     ASSERT_TRUE(record.location);
@@ -325,42 +329,42 @@ TEST_F(PhotoLibraryToolTest, ReadsEveryDateSourceGpsFormOrientationAndTheHeaderS
         {"original date with sub-seconds and offset",
          with(olderDates, {{"Exif.Photo.DateTimeOriginal", "2021:03:04 07:05:09"}, {"Exif.Photo.SubSecTimeOriginal", "25"},
                            {"Exif.Photo.OffsetTimeOriginal", "+02:00"}, {"Xmp.photoshop.DateCreated", "1999-01-01"}}),
-         utc(2021, 3, 4, 5, 5, 9, 250), "UTC+02:00"},
+         utc(2021, 3, 4, 5, 5, 9, 250), "Etc/GMT-2"},
         {"XMP date created with its offset wins over the modify date",
          with(olderDates, {{"Xmp.photoshop.DateCreated", "2003-08-12T17:46:13-07:00"},
                            {"Xmp.xmp.CreateDate", "2005-01-01T00:00:00Z"}}),
-         utc(2003, 8, 13, 0, 46, 13), "UTC-07:00"},
+         utc(2003, 8, 13, 0, 46, 13), "Etc/GMT+7"},
         {"IPTC date and time created",
          with(olderDates, {{"Iptc.Application2.DateCreated", "2003-08-12"}, {"Iptc.Application2.TimeCreated", "17:46:13+05:30"},
                            {"Exif.Photo.DateTimeDigitized", "2004:01:01 00:00:00"}}),
-         utc(2003, 8, 12, 12, 16, 13), "UTC+05:30"},
+         utc(2003, 8, 12, 12, 16, 13), "GMT+05:30"},
         {"XMP create date in UTC",
          with(olderDates, {{"Xmp.xmp.CreateDate", "2004-02-29T10:00:00.5Z"}, {"Exif.Photo.DateTimeDigitized", "2009:01:01 00:00:00"}}),
-         utc(2004, 2, 29, 10, 0, 0, 500), "UTC+00:00"},
+         utc(2004, 2, 29, 10, 0, 0, 500), "UTC"},
         {"digitized date with its own offset",
          with(olderDates, {{"Exif.Photo.DateTimeDigitized", "2005:06:07 08:09:10"}, {"Exif.Photo.OffsetTimeDigitized", "-03:30"}}),
-         utc(2005, 6, 7, 11, 39, 10), "UTC-03:30"},
+         utc(2005, 6, 7, 11, 39, 10), "GMT-03:30"},
         {"modify date alone", {{"Exif.Image.DateTime", "2006:01:02 03:04:05"}, {"Exif.Photo.OffsetTime", "+09:00"}},
-         utc(2006, 1, 1, 18, 4, 5), "UTC+09:00"},
+         utc(2006, 1, 1, 18, 4, 5), "Etc/GMT-9"},
         {"zone from the GPS clock",
          {{"Exif.Photo.DateTimeOriginal", "2021:07:01 14:00:10"}, {"Exif.GPSInfo.GPSDateStamp", "2021:07:01"},
           {"Exif.GPSInfo.GPSTimeStamp", "12/1 0/1 8/1"}},
-         utc(2021, 7, 1, 12, 0, 10), "UTC+02:00"},
+         utc(2021, 7, 1, 12, 0, 10), "Etc/GMT-2"},
         {"zone from a GPS clock stored as text",
          {{"Exif.Photo.DateTimeOriginal", "2021:07:01 14:00:10"}, {"Exif.GPSInfo.GPSDateStamp", "2021:07:01"},
           {"Exif.GPSInfo.GPSTimeStamp", "12:00:08", true}},
-         utc(2021, 7, 1, 12, 0, 10), "UTC+02:00"},
+         utc(2021, 7, 1, 12, 0, 10), "Etc/GMT-2"},
         {"zone from the GPS clock in XMP",
          {{"Exif.Photo.DateTimeOriginal", "2021:07:01 08:30:10"}, {"Xmp.exif.GPSTimeStamp", "2021-07-01T12:00:08Z"}},
-         utc(2021, 7, 1, 12, 0, 10), "UTC-03:30"},
+         utc(2021, 7, 1, 12, 0, 10), "GMT-03:30"},
         {"zone from the GPS clock in XMP written without a zone: UTC",
          {{"Exif.Photo.DateTimeOriginal", "2021:07:01 17:45:10"}, {"Xmp.exif.GPSTimeStamp", "2021-07-01T12:00:08"}},
-         utc(2021, 7, 1, 12, 0, 10), "UTC+05:45"},
+         utc(2021, 7, 1, 12, 0, 10), "GMT+05:45"},
         {"no offset and no GPS: this computer's zone, none kept", {{"Exif.Photo.DateTimeOriginal", "2019:05:06 07:08:09"}},
          QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9), Qt::LocalTime).toUTC(), std::nullopt},
         {"no date at all: the file's time", {}, fileTime, std::nullopt},
         {"an empty original date falls through", with(olderDates, {{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}}),
-         utc(2007, 12, 31, 23, 0, 0), "UTC+01:00"},
+         utc(2007, 12, 31, 23, 0, 0), "Etc/GMT-1"},
         {"GPS as text with decimal commas",
          {{"Exif.GPSInfo.GPSLatitude", "52,00000,30,00000,36,00000", true}, {"Exif.GPSInfo.GPSLatitudeRef", "N"},
           {"Exif.GPSInfo.GPSLongitude", "13,00000,24,00000,0,00000", true}, {"Exif.GPSInfo.GPSLongitudeRef", "E"}},
@@ -620,6 +624,188 @@ TEST_F(PhotoLibraryToolTest, UnreadableFilesGetOneLineInWordsAndDamagedMetadataA
     EXPECT_LE(lines.filter("damaged-exif.jpg").size(), 1) << output.toStdString();
     EXPECT_FALSE(output.contains("Warning:") || output.contains("Error:")) << output.toStdString();
     EXPECT_TRUE(output.contains("Imported 1 item(s), skipped 0 duplicate(s), 3 file(s) could not be read")) << output.toStdString();
+}
+
+// A card as cameras and editors leave it: XMP dates with their offsets in packets whose namespaces of their own
+// share prefixes with other files' (two versions of one maker's schema, two makers calling theirs "cam"), an IPTC
+// date with an offset, EXIF only, and GPS written as text.
+QString xmpPacket(const QString& namespaces, const QString& properties)
+{
+    return QStringLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                          "<rdf:Description rdf:about=\"\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+                          "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                          "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" %1 %2><dc:subject><rdf:Bag><rdf:li>card</rdf:li>"
+                          "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+        .arg(namespaces, properties);
+}
+
+std::vector<std::pair<QString, DemoLibraryGenerator::ImageSpec>> cameraCard()
+{
+    std::vector<std::pair<QString, DemoLibraryGenerator::ImageSpec>> files;
+    auto add = [&](const QString& name, quint32 seed) -> DemoLibraryGenerator::ImageSpec& {
+        files.emplace_back(name, DemoLibraryGenerator::ImageSpec{});
+        auto& spec = files.back().second;
+        spec.width = 40;
+        spec.height = 30;
+        spec.seed = seed;
+        spec.localDateTime = "2017:04:24 09:00:00"; // the camera's clock, without its zone
+        return spec;
+    };
+    for (int i = 0; i < 10; ++i) {
+        const QString schema = QStringLiteral("http://ns.example.org/%1/%2/").arg(i % 2 ? "lumetra" : "kestrel").arg(1 + i % 3);
+        const QString own = QStringLiteral("xmlns:cam=\"%1\" xmlns:lens%2=\"http://ns.example.org/lens/%3/\"")
+                                .arg(schema).arg(i % 2).arg(i % 3);
+        const QString date = i % 3 == 2 ? QStringLiteral("xmp:CreateDate=\"2016-11-02T09:1%1:00+05:45\"").arg(i)
+                                        : QStringLiteral("photoshop:DateCreated=\"2017-04-24T17:4%1:13-07:00\"").arg(i);
+        const QString gps = i % 4 == 1 ? QStringLiteral(" exif:GPSLatitude=\"52,30.25N\" exif:GPSLongitude=\"13,22.5E\"")
+                                       : QString();
+        auto& spec = add(QStringLiteral("XMP_%1.JPG").arg(i, 2, 10, QLatin1Char('0')), quint32(700 + i));
+        spec.localDateTime.clear(); // the date is the XMP's
+        spec.xmpPacket = xmpPacket(
+            own, date + QStringLiteral(" cam:Mode=\"%1\" lens%2:Name=\"L%1\" xmp:CreatorTool=\"Card %1\"").arg(i).arg(i % 2) + gps);
+    }
+    add("IPTC.JPG", 720).tags = {{"Iptc.Application2.DateCreated", "2003-08-12"},
+                                 {"Iptc.Application2.TimeCreated", "17:46:13+05:30"},
+                                 {"Iptc.Application2.Keywords", "harbour"}};
+    auto& exifOnly = add("EXIF.JPG", 721);
+    exifOnly.offset = "+02:00";
+    exifOnly.hasLocation = true;
+    exifOnly.latitude = -33.9249;
+    exifOnly.longitude = 18.4241;
+    exifOnly.make = "Lumetra";
+    exifOnly.model = "LX-7";
+    exifOnly.iso = 200;
+    add("TEXTGPS.JPG", 722).tags = {{"Exif.GPSInfo.GPSLatitude", "33 55 29.64", true},
+                                    {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                                    {"Exif.GPSInfo.GPSLongitude", "18,25,26.76", true},
+                                    {"Exif.GPSInfo.GPSLongitudeRef", "E"},
+                                    {"Exif.GPSInfo.GPSDateStamp", "2017:04:24"},
+                                    {"Exif.GPSInfo.GPSTimeStamp", "07:00:02", true}};
+    return files;
+}
+
+QString number(double value) { return QString::number(value, 'g', 17); }
+
+template<typename T>
+QString optionalText(const std::optional<T>& value)
+{
+    if (!value)
+        return QStringLiteral("-");
+    if constexpr (std::is_same_v<T, QString>)
+        return *value;
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return value->toUTC().toString(Qt::ISODateWithMs);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return value->join(QLatin1Char('|'));
+    else if constexpr (std::is_same_v<T, bool>)
+        return *value ? QStringLiteral("yes") : QStringLiteral("no");
+    else
+        return number(double(*value));
+}
+
+// Everything the library keeps of a photo but its identifier, where its original lies and when it was imported.
+QString describe(const PHAssetRecord& r)
+{
+    QStringList fields{optionalText(r.title), optionalText(r.assetDescription), optionalText(r.originalFilename),
+                       QFileInfo(r.originalPath).fileName(), optionalText(r.fileSize), r.uniformTypeIdentifier,
+                       optionalText(r.creationDate), optionalText(r.modificationDate), QString::number(int(r.mediaType)),
+                       QString::number(int(r.sourceType)), QString::number(r.favorite), QString::number(r.adjustmentsState),
+                       QStringLiteral("%1x%2/%3").arg(r.pixelWidth).arg(r.pixelHeight).arg(r.orientation),
+                       number(r.duration), QString::number(r.locallyAvailable), optionalText(r.timeZoneIdentifier)};
+    if (r.location) {
+        const PHLocation& l = *r.location;
+        fields << number(l.latitude) << number(l.longitude) << number(l.altitude) << number(l.horizontalAccuracy)
+               << number(l.verticalAccuracy) << number(l.course) << number(l.speed) << optionalText(l.timestamp);
+    } else {
+        fields << QStringLiteral("no location");
+    }
+    const PHAssetExtendedProperties& e = r.extended;
+    fields << optionalText(e.cameraMake) << optionalText(e.cameraModel) << optionalText(e.lensMake)
+           << optionalText(e.lensModel) << optionalText(e.focalLength) << optionalText(e.focalLengthIn35mm)
+           << optionalText(e.aperture) << optionalText(e.exposureTime) << optionalText(e.exposureBias)
+           << optionalText(e.iso) << optionalText(e.flashFired);
+    const PHReverseLocation& place = r.reverseLocation;
+    fields << QString::number(place.isValid) << optionalText(place.placeNames);
+    if (place.postalAddress)
+        fields << place.postalAddress->city << place.postalAddress->state << place.postalAddress->country
+               << place.postalAddress->isoCountryCode;
+    fields << QString::number(r.trashed);
+    return fields.join(QStringLiteral("  "));
+}
+
+// The same card imported again and again, two imports at a time (one in place, one copying), each reading its files
+// on several threads: every import gives the same library, the same files, the same complaints (none), and the
+// zones the files gave. The parser's namespace table is shared by the whole process, so imports after the first
+// meet what the earlier ones taught it.
+TEST_F(PhotoLibraryToolTest, TheSameCardImportedAgainAndAgainGivesTheSameLibrary)
+{
+    for (const auto& [name, spec] : cameraCard())
+        writePhoto(QStringLiteral("card/") + name, spec);
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(threads, 8));
+    const auto restore = qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
+
+    struct Outcome {
+        QStringList photos; // described, by file name
+        QStringList complaints;
+        int imported = 0;
+    };
+    auto import = [&](const QString& libraryName, bool copy) {
+        Outcome outcome;
+        QString error;
+        auto library = PHPhotoLibrary::create(dir.filePath(libraryName), &error);
+        if (!library) {
+            outcome.complaints << error;
+            return outcome;
+        }
+        const auto result = PhotoImporter(library, copy).run({dir.filePath("card")});
+        outcome.imported = result.imported;
+        outcome.complaints = result.failures + result.warnings;
+        outcome.complaints.replaceInStrings(dir.filePath("card/"), QString());
+        for (const auto& asset : PHAsset::fetchAssets(PHFetchOptions(library)))
+            outcome.photos << describe(asset->record());
+        outcome.photos.sort();
+        QDir(library->path()).removeRecursively();
+        return outcome;
+    };
+
+    constexpr int kRounds = 24;
+    std::optional<Outcome> first;
+    for (int round = 0; round < kRounds; ++round) {
+        Outcome inPlace;
+        Outcome copied;
+        std::thread copying([&] { copied = import(QStringLiteral("Copy %1.photolibrary").arg(round), true); });
+        inPlace = import(QStringLiteral("Place %1.photolibrary").arg(round), false);
+        copying.join();
+        if (!first) {
+            first = inPlace;
+            ASSERT_EQ(first->imported, int(cameraCard().size())) << first->complaints.join('\n').toStdString();
+            EXPECT_TRUE(first->complaints.isEmpty()) << first->complaints.join('\n').toStdString();
+            // Located photos are named at import, from the bundled place data.
+            for (const char* name : {"EXIF.JPG", "TEXTGPS.JPG"})
+                EXPECT_EQ(first->photos.filter(QLatin1String(name)).filter(QStringLiteral("  1  Cape Town|South Africa  ")).size(), 1)
+                    << first->photos.filter(QLatin1String(name)).join('\n').toStdString();
+            // Each XMP date is the instant its offset gives, not the clock time read as UTC.
+            for (int i = 0; i < 10; ++i) {
+                const QDateTime taken = i % 3 == 2 ? QDateTime(QDate(2016, 11, 2), QTime(9, 10 + i), Qt::OffsetFromUTC, 20700)
+                                                   : QDateTime(QDate(2017, 4, 24), QTime(17, 40 + i, 13), Qt::OffsetFromUTC, -25200);
+                const QString instant = taken.toUTC().toString(Qt::ISODateWithMs);
+                const QString name = QStringLiteral("XMP_%1.JPG").arg(i, 2, 10, QLatin1Char('0'));
+                EXPECT_EQ(first->photos.filter(name).size(), 1);
+                EXPECT_EQ(first->photos.filter(name + "  " + name).filter(instant).size(), 1)
+                    << name.toStdString() << " " << first->photos.filter(name).join('\n').toStdString();
+            }
+        }
+        for (const Outcome* outcome : {&inPlace, &copied}) {
+            SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(outcome == &copied ? "copying" : "in place").toStdString());
+            EXPECT_EQ(outcome->imported, first->imported);
+            EXPECT_EQ(outcome->complaints, first->complaints);
+            ASSERT_EQ(outcome->photos.size(), first->photos.size());
+            for (qsizetype i = 0; i < first->photos.size(); ++i)
+                ASSERT_EQ(outcome->photos[i], first->photos[i]);
+        }
+    }
 }
 
 // Many import threads meeting the XMP parser at once once crashed or hung the tool, and a file's XMP was reported

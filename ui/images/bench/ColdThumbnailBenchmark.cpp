@@ -134,6 +134,7 @@ QByteArray cameraJpeg(int i)
         writer.setQuality(93);
         writer.write(landscape(4000, 3000, quint32(1000 + i)));
     }
+    const MetadataLibrary::FileAccess access; // written on several threads
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
     Exiv2::ExifData exif;
     const std::string date = QStringLiteral("2024:%1:%2 %3:%4:%5")
@@ -347,7 +348,7 @@ void BM_ColdThumbnailsOneCoreAgainstDjpeg(benchmark::State& state)
                                   camera.describe() + "; ours and djpeg pinned to CPU " + std::to_string(cpu) +
                                   "; files in the page cache for both; djpeg's start-up alone (an 8×8 file): " +
                                   benchsummary::formatSpread(start, 1e3, "ms"),
-                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 1.0});
+                              paired.ratio, paired.ratio.median >= 1.0});
     }
 }
 BENCHMARK(BM_ColdThumbnailsOneCoreAgainstDjpeg)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -386,7 +387,7 @@ void BM_ColdThumbnailsAllCoresAgainstDjpeg(benchmark::State& state)
                               "`xargs -P" + std::to_string(cores) +
                                   " -n 1 djpeg -scale 1/8 -outfile /dev/null` over the same files; " + camera.describe() +
                                   "; files in the page cache for both",
-                              benchsummary::formatRatio(paired.ratio), paired.ratio.median >= 0.8});
+                              paired.ratio, paired.ratio.median >= 0.8});
     }
 }
 BENCHMARK(BM_ColdThumbnailsAllCoresAgainstDjpeg)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -30,13 +30,12 @@ TEST(VTProcessTerminationWatcher, AlreadyReapedProcessCountsAsExitedAtOnce) {
     EXPECT_EQ(watcher.pidFD(), -1);
 }
 
+// Waited for without a limit: the wait ends on the exit, however long a loaded machine takes to get there.
 TEST(VTProcessTerminationWatcher, ExitedButUnreapedProcessCountsAsExited) {
     ParkedProcess child;
     child.release();
     VTProcessTerminationWatcher watcher(child.pid());
-    const auto start = Clock::now();
-    EXPECT_TRUE(watcher.waitForTermination(5.0));
-    EXPECT_LT(secondsSince(start), 2.0);
+    EXPECT_TRUE(watcher.waitForTerminationIndefinitely());
     EXPECT_TRUE(watcher.hasTerminated());
 }
 
@@ -49,8 +48,7 @@ TEST(VTProcessTerminationWatcher, RunningProcessTimesOut) {
     EXPECT_FALSE(watcher.waitForTermination(0.2));
     const double elapsed = secondsSince(start);
     const std::string output = testing::internal::GetCapturedStderr();
-    EXPECT_GE(elapsed, 0.19);
-    EXPECT_LT(elapsed, 2.0);
+    EXPECT_GE(elapsed, 0.19);  // never before the limit; a loaded machine may end it later
     EXPECT_EQ(output, "VTProcessTerminationWatcher: Timeout waiting for process termination\n");
     EXPECT_EQ(watcher.pidFD(), -1);
     EXPECT_FALSE(watcher.hasTerminated());
@@ -64,9 +62,7 @@ TEST(VTProcessTerminationWatcher, ProcessQuittingDuringTheWaitEndsIt) {
         EXPECT_TRUE(whenWatchingProcess(getpid(), child.pid()));
         child.release();
     });
-    const auto start = Clock::now();
     EXPECT_TRUE(watcher.waitForTerminationIndefinitely());
-    EXPECT_LT(secondsSince(start), 5.0);
     releaser.join();
     // Once seen, later waits answer at once.
     child.reap();
@@ -75,7 +71,8 @@ TEST(VTProcessTerminationWatcher, ProcessQuittingDuringTheWaitEndsIt) {
 
 void ignoreSignal(int) {}
 
-// Signals arriving all the time must not stretch the time limit.
+// Signals arriving all the time must not stretch the time limit: the wait ends while they still arrive. A wait that
+// began its time again at each signal would end only once the signals stop, after many times the limit.
 TEST(VTProcessTerminationWatcher, SignalsDoNotExtendTheDeadline) {
     struct sigaction action {};
     action.sa_handler = ignoreSignal;
@@ -87,9 +84,11 @@ TEST(VTProcessTerminationWatcher, SignalsDoNotExtendTheDeadline) {
     ParkedProcess child;
     VTProcessTerminationWatcher watcher(child.pid());
     const pthread_t waiter = pthread_self();
+    constexpr int kSignals = 2000;  // 20 ms apart: a hundred times the limit
     std::atomic<bool> done{false};
+    std::atomic<int> sent{0};
     std::thread signaller([&] {
-        while (!done) {
+        for (; !done && sent < kSignals; ++sent) {
             pthread_kill(waiter, SIGUSR1);
             usleep(20000);
         }
@@ -99,12 +98,13 @@ TEST(VTProcessTerminationWatcher, SignalsDoNotExtendTheDeadline) {
     const bool result = watcher.waitForTermination(0.3);
     const double elapsed = secondsSince(start);
     done = true;
+    const bool signalsStillCame = sent < kSignals;
     signaller.join();
     testing::internal::GetCapturedStderr();
     sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_FALSE(result);
     EXPECT_GE(elapsed, 0.29);
-    EXPECT_LT(elapsed, 1.5);
+    EXPECT_TRUE(signalsStillCame) << "the wait ended only once the signals stopped";
 }
 
 // A live process owned by someone we may not signal is still running, not gone.

@@ -58,10 +58,17 @@ struct Swap {
 
 TEST(VTSwap, AtomicReplacementRemovesTheWorkingFolders) {
     Swap s;
+    // An unfinished copy a killed run left beside the application, its folders closed to everyone: the swap
+    // removes it first.
+    const std::string leftover = s.f.applications + "/" + kVTIncomingPrefix + VTPathText::newUUIDString();
+    makeDirectories(leftover + "/Contents/MacOS");
+    chmod((leftover + "/Contents").c_str(), 0);
     LogCapture log;
     VTError error;
     ASSERT_TRUE(s.pipeline.performSwapFromPreparedBundle(s.prepared, s.f.installed, &error));
     EXPECT_TRUE(log.contains("VTInstallationPipeline: File replacement successful (atomic)"));
+    EXPECT_TRUE(log.contains("VTInstallationPipeline: removed 1 unfinished copies an earlier run left beside Example.app"));
+    EXPECT_FALSE(pathExists(leftover));
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
     EXPECT_TRUE(s.f.temporaryEntries().empty());
 }
