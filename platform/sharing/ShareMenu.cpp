@@ -37,9 +37,8 @@ namespace ShareMenu {
 
 QMenu* make(QWidget* parent)
 {
-    auto* menu = new Purpose::Menu(parent);
-    menu->model()->setPluginType(QStringLiteral("Export"));
-    return menu;
+    // The services are looked up once there are files: the framework complains about a lookup without them.
+    return new Purpose::Menu(parent);
 }
 
 void setFiles(QMenu* menu, const QStringList& paths)
@@ -48,19 +47,18 @@ void setFiles(QMenu* menu, const QStringList& paths)
     if (!share)
         return;
     share->setProperty(filesProperty, paths);
-    QJsonObject input;
-    if (!paths.isEmpty()) {
-        QJsonArray urls;
-        for (const QString& path : paths)
-            urls.append(QUrl::fromLocalFile(path).toString());
-        input.insert(QStringLiteral("urls"), urls);
-        input.insert(QStringLiteral("mimeType"), commonMimeType(paths));
-    }
-    share->model()->setInputData(input);
-    share->reload();
-    // Without files no service is offered, whatever the model lists for nothing.
-    if (paths.isEmpty())
+    if (paths.isEmpty()) {
+        // Without files no service is offered.
         share->clear();
+        return;
+    }
+    QJsonArray urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path).toString());
+    share->model()->setInputData(QJsonObject{{QStringLiteral("urls"), urls},
+                                             {QStringLiteral("mimeType"), commonMimeType(paths)}});
+    share->model()->setPluginType(QStringLiteral("Export"));
+    share->reload();
 }
 
 QStringList files(const QMenu* menu)
