@@ -16,21 +16,28 @@
 
 namespace PhotosInternal {
 class LibraryCore;
+class RowSet;
 }
 
 // Photos of one fetch result picked by position, asked about as a whole. Each question is one query over the
 // library's indexes that stops as soon as the answer is known; no photo object is made (except by
 // locatedAssets, for the few it returns). Made on the main thread, asked on any thread: it keeps the picked
-// rows as a bitmap of row ids, not the fetch result.
+// rows as a compact set of row ids (shared by its copies), not the fetch result. A change request can change all
+// of them at once (PHAssetChangeRequest::changeRequest).
 class PHAssetSubset {
 public:
     PHAssetSubset() = default;
     // `ranges`: sorted [begin, end) positions in `result`; positions out of its range are left out.
     PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges);
+    // Internal: the given rows of the library.
+    PHAssetSubset(std::shared_ptr<PhotosInternal::LibraryCore> core, std::shared_ptr<const PhotosInternal::RowSet> rows);
 
     int count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
     bool contains(qint64 rowId) const;
+    // Internal: the library and the rows.
+    const std::shared_ptr<PhotosInternal::LibraryCore>& core() const { return m_core; }
+    const std::shared_ptr<const PhotosInternal::RowSet>& rows() const { return m_rows; }
 
     // Every answer is none when the library could not be read; `error` then says why.
     // Whether some photo's favourite flag is `favorite`.
@@ -56,6 +63,11 @@ public:
     };
     std::optional<std::vector<KeywordUse>> keywordUses(PHError* error = nullptr) const;
 
+    // Whether every photo carries a keyword titled exactly `title` (of several keywords with that title, any).
+    std::optional<bool> allCarryKeywordTitled(const QString& title, PHError* error = nullptr) const;
+    // Whether every photo that carries the keyword (photos in the trash aside) is one of these.
+    std::optional<bool> holdsEveryCarrierOf(const PHObject& keyword, PHError* error = nullptr) const;
+
     // The photos created first and last (null when no photo has a creation date), made for the caller.
     struct DatedEnds {
         PHAssetPtr earliest;
@@ -77,8 +89,8 @@ public:
 
 private:
     std::shared_ptr<PhotosInternal::LibraryCore> m_core;
-    qint64 m_base = 0;
-    qint64 m_last = -1;
-    std::vector<std::uint64_t> m_bits;
+    std::shared_ptr<const PhotosInternal::RowSet> m_rows;
+    qint64 m_base = 0;  // the lowest row
+    qint64 m_last = -1; // the highest row
     int m_count = 0;
 };
