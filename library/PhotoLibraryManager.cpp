@@ -100,6 +100,13 @@ void PhotoLibraryManager::openForLaunch(std::function<void()> closure)
     });
 }
 
+void PhotoLibraryManager::finishChanges()
+{
+    // The change thread is serial: an empty change queued now completes after every change queued before it.
+    if (const PHPhotoLibraryPtr library = openedPhotoLibrary())
+        library->performChangesAndWait([] {});
+}
+
 PHFetchOptions PhotoLibraryManager::makeFetchOptions()
 {
     return PHFetchOptions(photoLibrary());

@@ -54,6 +54,9 @@ public:
     static void openForLaunch(std::function<void()> closure);
     static SerialQueue& managerQueue();
     static bool isOnManagerQueue();
+    // Waits until the changes handed to the opened library so far have been applied (each whole, or not at all);
+    // at once when no library was opened. For the end of the process.
+    static void finishChanges();
     // New fetch options bound to the manager's library: every fetch of the application starts from these.
     static PHFetchOptions makeFetchOptions();
 

@@ -67,7 +67,8 @@ const Step kSteps[] = {
     {"quit", "Quit with everything selected → remembered state written", 1.0},
     {"start", "Start after quitting with everything selected → photos and inspector shown", 1.5},
     {"single", "Select all, then single view → first photo shown", 300e-3},
-    {"typeselect", "Type a letter no title starts with (nothing selected) → grid searched", 300e-3},
+    // The library's titles are read off the main thread: the key keeps it only for the photos near the start.
+    {"typeselect", "Type a letter no title starts with (nothing selected) → main thread free again", 50e-3},
     {"memory", "Resident memory after select all", 1024.0},
 };
 
@@ -119,7 +120,8 @@ ChildResults measureSize(int photos)
 
     for (int round = 0; round < kRounds; ++round) {
         // Type-to-select with a letter that starts no title (the generator's titles all start with "Photo"): every
-        // title is looked at, nothing is selected; a moment later "p" selects a photo of such a title.
+        // title is looked at (past the photos near the start, off the main thread), nothing is selected; a moment
+        // later "p" selects a photo of such a title.
         window->grid()->setFocus();
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
         auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QEventLoop>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <sys/stat.h>
 
@@ -67,6 +70,36 @@ TEST(SingleInstance, ALaterStartHandsOverAndTheFirstStays)
     EXPECT_FALSE(urls.at(1).at(0).toString().contains(QLatin1Char('\n')));
     EXPECT_EQ(activations.count(), 1);
     EXPECT_TRUE(first.isListening());
+}
+
+// A quitting instance no longer answers but keeps its lock until its process ends: a start meanwhile neither hands
+// over to it nor runs beside it, but waits, and runs as the one instance once the lock is free.
+TEST(SingleInstance, AStartWhileTheFirstIsQuittingWaitsForItsEnd)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("instance"));
+    SingleInstance first(folder);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    first.stopListening();
+    EXPECT_FALSE(first.isListening());
+    std::unique_ptr<QLockFile> held = first.takeLock();
+    ASSERT_TRUE(held);
+
+    std::atomic<bool> started = false;
+    auto later = std::async(std::launch::async, [folder, &started] {
+        SingleInstance instance(folder);
+        started = true;
+        const SingleInstance::Role role = instance.start({});
+        return std::make_pair(role, instance.isListening());
+    });
+    while (!started)
+        QThread::msleep(1);
+    EXPECT_EQ(later.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "it waits";
+    held.reset(); // the first process ends
+    ASSERT_EQ(later.wait_for(std::chrono::seconds(9)), std::future_status::ready);
+    const auto [role, listening] = later.get();
+    EXPECT_EQ(role, SingleInstance::Role::Primary);
+    EXPECT_TRUE(listening);
 }
 
 TEST(SingleInstance, ASocketLeftByACrashedStartIsReplaced)

@@ -369,12 +369,22 @@ std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
 std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
                                                      int start, PHError* error)
 {
+    bool settled = false;
+    if (const auto near = indexOfTitlePrefixNearby(result, prefix, start, &settled); near || settled)
+        return near;
+    const auto rows = rowsWithTitlePrefix(result, prefix, error);
+    if (!rows)
+        return std::nullopt;
+    return firstIndexOfRows(result, *rows, start);
+}
+
+std::optional<int> PHAssetSubset::indexOfTitlePrefixNearby(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                           int start, bool* settled)
+{
+    *settled = true;
     const std::shared_ptr<FetchResultData>& data = result.data();
     if (!data || prefix.isEmpty() || data->count() == 0)
         return std::nullopt;
-    const auto matches = [&](const std::optional<QString>& title) {
-        return title && title->startsWith(prefix, Qt::CaseInsensitive);
-    };
     const int count = data->count();
     start = std::clamp(start, 0, count - 1);
     // The photos right after the start are looked at one by one first: typing on, the next match is usually near,
@@ -385,12 +395,21 @@ std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset
     const int nearby = rowless ? count : std::min(count, kNearbyPhotos);
     for (int i = 0; i < nearby; ++i) {
         const int index = (start + i) % count;
-        if (const PHAssetPtr photo = result.objectAt(index); photo && matches(photo->title()))
+        if (const PHAssetPtr photo = result.objectAt(index);
+            photo && photo->title() && photo->title()->startsWith(prefix, Qt::CaseInsensitive))
             return index;
     }
-    if (nearby == count)
+    *settled = nearby == count;
+    return std::nullopt;
+}
+
+std::optional<std::vector<qint64>> PHAssetSubset::rowsWithTitlePrefix(const PHFetchResult<PHAsset>& result,
+                                                                      const QString& prefix, PHError* error)
+{
+    const std::shared_ptr<FetchResultData>& data = result.data();
+    if (!data)
         return std::nullopt;
-    const auto rows = withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
+    return withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
         std::vector<qint64> found;
         auto query = db.prepare("SELECT id, title FROM asset WHERE title IS NOT NULL");
         if (!query.isValid()) {
@@ -398,13 +417,20 @@ std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset
             return found;
         }
         while (query.next())
-            if (matches(query.optionalText(1)))
+            if (const std::optional<QString> title = query.optionalText(1); title && title->startsWith(prefix, Qt::CaseInsensitive))
                 found.push_back(query.int64(0));
         return found;
     });
-    if (!rows || rows->empty())
+}
+
+std::optional<int> PHAssetSubset::firstIndexOfRows(const PHFetchResult<PHAsset>& result, const std::vector<qint64>& rows,
+                                                   int start)
+{
+    const std::shared_ptr<FetchResultData>& data = result.data();
+    if (!data || rows.empty() || data->count() == 0)
         return std::nullopt;
-    const FetchResultData titled(data->core(), data->query(), PHObjectKind::Asset, *rows);
+    start = std::clamp(start, 0, data->count() - 1);
+    const FetchResultData titled(data->core(), data->query(), PHObjectKind::Asset, rows);
     std::optional<int> first;
     std::optional<int> fromStart;
     for (int index : data->indexesOf(titled)) {

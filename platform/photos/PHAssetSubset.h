@@ -86,6 +86,17 @@ public:
     // makes no photo object.
     static std::optional<int> indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
                                                  int start, PHError* error = nullptr);
+    // The same in two steps, for a caller that reads the titles off the main thread. The first looks at the photos
+    // near `start` only: a position, or none with `settled` telling whether that was every photo of the result.
+    static std::optional<int> indexOfTitlePrefixNearby(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                       int start, bool* settled);
+    // Then, on any thread, the library rows whose titles start with `prefix`, letter case aside (none when the
+    // library could not be read); and, on the result's thread, the first of their positions from `start` on, then
+    // from the top.
+    static std::optional<std::vector<qint64>> rowsWithTitlePrefix(const PHFetchResult<PHAsset>& result,
+                                                                  const QString& prefix, PHError* error = nullptr);
+    static std::optional<int> firstIndexOfRows(const PHFetchResult<PHAsset>& result, const std::vector<qint64>& rows,
+                                               int start);
 
 private:
     std::shared_ptr<PhotosInternal::LibraryCore> m_core;
