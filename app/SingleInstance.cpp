@@ -188,7 +188,8 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
         // Tried again when something in the folder changes (the socket is made or replaced).
         QEventLoop wait;
         connect(&folder, &QFileSystemWatcher::directoryChanged, &wait, &QEventLoop::quit);
-        QTimer::singleShot(int(std::max<qint64>(handOverTimeout - elapsed.elapsed(), 0)), &wait, &QEventLoop::quit);
+        // Also every so often: a lock freed by a process that ended is noticed even without a change in the folder.
+        QTimer::singleShot(int(std::clamp<qint64>(handOverTimeout - elapsed.elapsed(), 0, 250)), &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     printLine(QStringLiteral("Morvane is already running but does not answer."));

@@ -85,19 +85,25 @@ TEST(SingleInstance, AStartWhileTheFirstIsQuittingWaitsForItsEnd)
     std::unique_ptr<QLockFile> held = first.takeLock();
     ASSERT_TRUE(held);
 
+    // In a thread of Qt's own, as the start's main thread is: it waits in an event loop.
     std::atomic<bool> started = false;
-    auto later = std::async(std::launch::async, [folder, &started] {
+    std::atomic<bool> done = false;
+    SingleInstance::Role role = SingleInstance::Role::Failed;
+    bool listening = false;
+    std::unique_ptr<QThread> later(QThread::create([&] {
         SingleInstance instance(folder);
         started = true;
-        const SingleInstance::Role role = instance.start({});
-        return std::make_pair(role, instance.isListening());
-    });
+        role = instance.start({});
+        listening = instance.isListening();
+        done = true;
+    }));
+    later->start();
     while (!started)
         QThread::msleep(1);
-    EXPECT_EQ(later.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "it waits";
+    QThread::msleep(300);
+    EXPECT_FALSE(done) << "it waits";
     held.reset(); // the first process ends
-    ASSERT_EQ(later.wait_for(std::chrono::seconds(9)), std::future_status::ready);
-    const auto [role, listening] = later.get();
+    ASSERT_TRUE(later->wait(9000));
     EXPECT_EQ(role, SingleInstance::Role::Primary);
     EXPECT_TRUE(listening);
 }

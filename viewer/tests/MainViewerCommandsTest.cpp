@@ -209,7 +209,10 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
     const QString keyword = QStringLiteral("Large %1").arg(++counter);
     const AssetList photos = addPhotos({{0, {keyword}}, {2, {}, {}, true}, {5}});
     showAllSelected(addAlbum(photos));
-    ASSERT_TRUE(viewer()->actionSelection()->isLarge());
+    // As the grid hands a selection over: positions in the shown list.
+    const AssetCollection& shown = *viewer()->assetCollection();
+    viewer()->setSelection(AssetSelection(shown.fetchResult(), IndexSet::range(0, shown.count())));
+    ASSERT_TRUE(viewer()->actionSelection() && viewer()->actionSelection()->isLarge());
     const auto favourites = [&] {
         std::vector<bool> flags;
         for (const PHAssetPtr& photo : photos)
