@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -469,6 +470,13 @@ void AppDelegate::continueLaunching()
     m_didFinishLaunching = true;
     // The previous value was taken as the previous date used when the defaults were initialised.
     UserDefaults::standard().setObject(AppClock::now(), DefaultsKeys::dateLastUsed);
+    if (const std::optional<QString> crash = std::exchange(m_crashAwaitingWindow, std::nullopt)) {
+        QPointer<AppDelegate> self(this);
+        Dispatch::runOnMain([self, eventId = *crash] {
+            if (self)
+                self->presentCrashFeedback(eventId);
+        });
+    }
 }
 
 void AppDelegate::activate()
@@ -631,6 +639,10 @@ void AppDelegate::startCrashReporting()
 
 void AppDelegate::presentCrashFeedback(const QString& eventId)
 {
+    if (m_allowLoadingMainWindowController && !m_didFinishLaunching && !m_terminationRequested) {
+        m_crashAwaitingWindow = eventId;
+        return;
+    }
     QWidget* window = m_mainWindowController ? m_mainWindowController->window() : nullptr;
     if (!window || !window->isVisible())
         window = QApplication::activeWindow();

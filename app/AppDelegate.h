@@ -102,7 +102,8 @@ public:
     void noteLicenseAgreementDisplay() override;
     // The crash-reporting coordinator once consent exists.
     QVCrashReportingCoordinator* telvorCoordinator() const { return m_telvorCoordinator.get(); }
-    // After a crash: the support window as a crash report over the main (else the active) window.
+    // After a crash: the support window as a crash report over the main (else the active) window. While the main
+    // window is still to come (the previous run's crash is learnt in the first launch step), the offer waits for it.
     void presentCrashFeedback(const QString& eventId);
     // The support client, configured on first use.
     SundeskIO& sharedSundesk();
@@ -158,6 +159,8 @@ private:
     std::unique_ptr<QVAboutWindowController> m_aboutWindowController;
     std::unique_ptr<PreferencesWindowController> m_preferencesWindowController;
     std::unique_ptr<QVCrashReportingCoordinator> m_telvorCoordinator;
+    // The crash whose feedback waits for the main window.
+    std::optional<QString> m_crashAwaitingWindow;
     QMenu* m_sundeskMenu = nullptr;
     bool m_sundeskConfigured = false;
 };

@@ -12,7 +12,7 @@
 #include "app/NotifierWindow.h"
 #include "app/NotifierWindowController.h"
 #include "app/WindowPlacement.h"
-#include "app/placeholders/PlaceholderPresentations.h"
+#include "app/ViewerPanes.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/AssetCollection.h"
 #include "platform/actions/ActionRouter.h"
@@ -82,7 +82,7 @@ protected:
 
 MainWindowController::MainWindowController(QObject* parent)
     : QObject(parent)
-    , m_viewerViewController((registerPlaceholderPresentations(), registerKeywordPanes(), registerNamingPanes(),
+    , m_viewerViewController((registerViewerPanes(), registerKeywordPanes(), registerNamingPanes(),
                                registerTrackLogSheets(), new MainViewerViewController(this)))
     , m_notifierWindowController(new NotifierWindowController(this))
     , m_scheduler(&Dispatch::runAfter)

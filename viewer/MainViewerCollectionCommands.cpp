@@ -30,34 +30,36 @@ void toggleThreeState(std::optional<bool>& option, qint64 tag)
 
 } // namespace
 
-void MainViewerCollectionCommands::registerCommands(MainViewerViewController& viewer)
+void MainViewerCollectionCommands::registerCommands(MainViewerViewController& viewer,
+                                        const MainViewerCommands::AddHandler& addHandler)
 {
-    viewer.addActionHandler("sortCollection:", [&viewer](QObject* sender) {
+    addHandler("sortCollection:", [&viewer](QObject* sender) {
         const std::optional<qint64> key = CommandSender::tag(sender);
-        const PHAssetCollectionPtr album = presentAlbum(viewer.m_assetCollection);
+        const PHAssetCollectionPtr album = presentAlbum(viewer.assetCollection());
         if (!key || *key < 0 || *key > qint64(std::numeric_limits<quint32>::max()) || !album)
             return;
         const bool ascending = album->customSortKey() != 0 ? album->customSortAscending() : false;
         PhotoLibraryManager::setAlbumSortOrder(quint32(*key), ascending, album, viewer.windowUndoManager());
     });
     const auto flipSortDirection = [&viewer](QObject*) {
-        if (const PHAssetCollectionPtr album = presentAlbum(viewer.m_assetCollection))
+        if (const PHAssetCollectionPtr album = presentAlbum(viewer.assetCollection()))
             PhotoLibraryManager::setAlbumSortOrder(album->customSortKey(), !album->customSortAscending(), album,
                                                    viewer.windowUndoManager());
     };
-    viewer.addActionHandler("toggleSortAscending:", flipSortDirection);
-    viewer.addActionHandler("toggleSortDescending:", flipSortDirection);
+    addHandler("toggleSortAscending:", flipSortDirection);
+    addHandler("toggleSortDescending:", flipSortDirection);
 
     // Filter commands: change the options of a fetched collection, then reload it.
     const auto filter = [&viewer](auto change) {
         return [&viewer, change](QObject* sender) {
-            auto* fetched = dynamic_cast<FetchedAssetCollection*>(viewer.m_assetCollection.get());
+            const AssetCollectionPtr shown = viewer.assetCollection();
+            auto* fetched = dynamic_cast<FetchedAssetCollection*>(shown.get());
             if (!fetched || !change(fetched->filterOptions(), sender))
                 return;
             fetched->reload();
         };
     };
-    viewer.addActionHandler("clearBaseFilters:", filter([](CollectionFilterOptions& options, QObject*) {
+    addHandler("clearBaseFilters:", filter([](CollectionFilterOptions& options, QObject*) {
         options.mediaTypes.clear();
         options.isFavorite.reset();
         options.isEdited.reset();
@@ -75,10 +77,10 @@ void MainViewerCollectionCommands::registerCommands(MainViewerViewController& vi
             return tag.has_value();
         });
     };
-    viewer.addActionHandler("filterWithFavorite:", threeState(&CollectionFilterOptions::isFavorite));
-    viewer.addActionHandler("filterWithEdited:", threeState(&CollectionFilterOptions::isEdited));
-    viewer.addActionHandler("filterWithGeocoded:", threeState(&CollectionFilterOptions::isGeocoded));
-    viewer.addActionHandler("filterWithMediaType:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    addHandler("filterWithFavorite:", threeState(&CollectionFilterOptions::isFavorite));
+    addHandler("filterWithEdited:", threeState(&CollectionFilterOptions::isEdited));
+    addHandler("filterWithGeocoded:", threeState(&CollectionFilterOptions::isGeocoded));
+    addHandler("filterWithMediaType:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (!tag)
             return false;
@@ -89,14 +91,14 @@ void MainViewerCollectionCommands::registerCommands(MainViewerViewController& vi
             options.mediaTypes.append(type);
         return true;
     }));
-    viewer.addActionHandler("filterWithStarRating:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    addHandler("filterWithStarRating:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (!tag)
             return false;
         options.starRating = *tag >= 1 && *tag <= 5 ? std::optional<int>(int(*tag)) : std::nullopt;
         return true;
     }));
-    viewer.addActionHandler("filterWithKeyword:", filter([](CollectionFilterOptions& options, QObject* sender) {
+    addHandler("filterWithKeyword:", filter([](CollectionFilterOptions& options, QObject* sender) {
         const std::optional<QString> title = CommandSender::representedString(sender);
         if (!title)
             return false;

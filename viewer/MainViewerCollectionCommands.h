@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/MainViewerCommands.h"
+
 class MainViewerViewController;
 
 // The viewer's commands on the shown collection: the album's own sort order, and the filter options of a fetched
@@ -10,5 +12,5 @@ public:
     MainViewerCollectionCommands() = delete;
 
     // Adds the commands' handlers to the viewer.
-    static void registerCommands(MainViewerViewController& viewer);
+    static void registerCommands(MainViewerViewController& viewer, const MainViewerCommands::AddHandler& addHandler);
 };

@@ -9,14 +9,16 @@
 #include "viewer/MainViewerPresentations.h"
 #include "viewer/MainViewerViewController.h"
 
-MainViewerCollectionState::MainViewerCollectionState(MainViewerViewController& viewer, UserDefaults& defaults)
-    : m_viewer(viewer), m_states(defaults)
+MainViewerCollectionState::MainViewerCollectionState(MainViewerViewController& viewer,
+                                                     MainViewerPresentations& presentations, UserDefaults& defaults)
+    : m_viewer(viewer), m_presentations(presentations), m_states(defaults)
 {
 }
 
 void MainViewerCollectionState::saveCollectionState()
 {
-    const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(m_viewer.m_assetCollection.get());
+    const AssetCollectionPtr shown = m_viewer.assetCollection();
+    const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(shown.get());
     if (!fetched || !fetched->identifier())
         return;
     const QString& key = *fetched->identifier();
@@ -32,17 +34,17 @@ void MainViewerCollectionState::saveCollectionState()
     } else {
         m_states.masterSelectedAssetIdentifiersByCollectionIdentifier.insert(key, selection.localIdentifiers());
     }
-    if (m_viewer.m_single && m_viewer.m_single->assetCollection())
+    if (m_presentations.single() && m_presentations.single()->assetCollection())
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.insert(
-            key, m_viewer.m_single->assetCollection()->selection().localIdentifiers());
+            key, m_presentations.single()->assetCollection()->selection().localIdentifiers());
     else
         m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.remove(key);
-    if (m_viewer.m_mainTabs && m_viewer.m_masterTabs && m_viewer.m_detailTabs)
+    if (m_presentations.mainTabs() && m_presentations.masterTabs() && m_presentations.detailTabs())
         m_states.viewerStateByCollectionIdentifier.insert(
             key,
-            ViewerState {m_viewer.m_mainTabs->selectedTabViewItemIndex(),
-                         m_viewer.m_masterTabs->selectedTabViewItemIndex(),
-                         m_viewer.m_detailTabs->selectedTabViewItemIndex()});
+            ViewerState {m_presentations.mainTabs()->selectedTabViewItemIndex(),
+                         m_presentations.masterTabs()->selectedTabViewItemIndex(),
+                         m_presentations.detailTabs()->selectedTabViewItemIndex()});
 }
 
 PHFetchResult<PHAsset> MainViewerCollectionState::fetchRememberedAssets(const QStringList& localIdentifiers) const
@@ -67,7 +69,7 @@ std::optional<AssetList> MainViewerCollectionState::fetchAssets(const QStringLis
 void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& collection)
 {
     saveCollectionState();
-    const AssetCollectionPtr old = m_viewer.m_assetCollection;
+    const AssetCollectionPtr old = m_viewer.assetCollection();
 
     CollectionFilterOptions options = CollectionFilterOptions::defaultOptions();
     // The remembered photos stay a fetch result: the new list finds them by row, without making their objects.
@@ -118,9 +120,9 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
     }
 
     if (state) {
-        if (m_viewer.m_mainTabs && m_viewer.m_masterTabs && m_viewer.m_detailTabs) {
-            m_viewer.m_detailTabs->setSelectedTabViewItemIndex(state->detailTabViewSelectedItem);
-            m_viewer.m_masterTabs->setSelectedTabViewItemIndex(state->masterTabViewSelectedItem);
+        if (m_presentations.mainTabs() && m_presentations.masterTabs() && m_presentations.detailTabs()) {
+            m_presentations.detailTabs()->setSelectedTabViewItemIndex(state->detailTabViewSelectedItem);
+            m_presentations.masterTabs()->setSelectedTabViewItemIndex(state->masterTabViewSelectedItem);
             const auto& indexes = shown->selectionIndexes();
             if (state->mainTabViewSelectedItem == 1 && collection && (!indexes || !indexes->isEmpty())) {
                 auto snapshot = std::make_shared<SelectionAssetCollection>(shown.get(), std::nullopt);
@@ -128,8 +130,8 @@ void MainViewerCollectionState::showCollection(const PHAssetCollectionPtr& colle
                     found != m_states.detailSelectedAssetIdentifiersByCollectionIdentifier.cend())
                     if (const std::optional<AssetList> detailSelection = fetchAssets(*found))
                         snapshot->setSelectedAssets(*detailSelection);
-                m_viewer.m_presentations->giveDetailCollection(snapshot);
-                m_viewer.m_mainTabs->setSelectedTabViewItemIndex(1);
+                m_presentations.giveDetailCollection(snapshot);
+                m_presentations.mainTabs()->setSelectedTabViewItemIndex(1);
             }
         }
         m_viewer.updateViewModeControls();

@@ -9,14 +9,17 @@
 
 #include <optional>
 
+class MainViewerPresentations;
 class MainViewerViewController;
 class UserDefaults;
 
 // The viewer's memory of each collection it has shown: switching collections, and remembering and restoring their
-// filter options, selections and presentations.
+// filter options, selections and presentations. It shows a collection through the viewer and restores its
+// presentation through the presentations.
 class MainViewerCollectionState {
 public:
-    MainViewerCollectionState(MainViewerViewController& viewer, UserDefaults& defaults);
+    MainViewerCollectionState(MainViewerViewController& viewer, MainViewerPresentations& presentations,
+                              UserDefaults& defaults);
 
     CollectionStateStore& store() { return m_states; }
     void saveCollectionState();
@@ -29,5 +32,6 @@ private:
     std::optional<AssetList> fetchAssets(const QStringList& localIdentifiers) const;
 
     MainViewerViewController& m_viewer;
+    MainViewerPresentations& m_presentations;
     CollectionStateStore m_states;
 };

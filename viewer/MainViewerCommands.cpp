@@ -31,11 +31,13 @@ std::optional<AssetList> MainViewerCommands::actionAssets(const MainViewerViewCo
     return selection ? std::optional<AssetList>(selection->assets()) : std::nullopt;
 }
 
+// The photos every command and keyword hot key changes are decided here: the shown presentation's, else the selection.
 std::optional<AssetSelection> MainViewerCommands::actionSelection(const MainViewerViewController& viewer)
 {
-    TabViewController* tabs = !viewer.m_mainTabs || viewer.m_mainTabs->selectedTabViewItemIndex() != 0
-        ? viewer.m_detailTabs
-        : viewer.m_masterTabs;
+    TabViewController* mainTabs = viewer.mainTabViewController();
+    TabViewController* tabs = !mainTabs || mainTabs->selectedTabViewItemIndex() != 0
+        ? viewer.detailTabViewController()
+        : viewer.masterTabViewController();
     if (tabs) {
         const auto* provider =
             dynamic_cast<const ActionSelectionProvider*>(tabs->tabViewItemController(tabs->selectedTabViewItemIndex()));
@@ -44,7 +46,7 @@ std::optional<AssetSelection> MainViewerCommands::actionSelection(const MainView
                 return AssetSelection(std::move(*selection));
         }
     }
-    return viewer.m_selection;
+    return viewer.selection();
 }
 
 UndoManager* MainViewerCommands::windowUndoManager(const MainViewerViewController& viewer)
@@ -71,23 +73,23 @@ bool forwardToShownDetail(const MainViewerViewController& viewer, const QByteArr
 
 } // namespace
 
-void MainViewerCommands::registerCommands(MainViewerViewController& viewer)
+void MainViewerCommands::registerCommands(MainViewerViewController& viewer, const AddHandler& addHandler)
 {
-    MainViewerPhotoCommands::registerCommands(viewer);
-    MainViewerCollectionCommands::registerCommands(viewer);
-    MainViewerLocationCommands::registerCommands(viewer);
-    MainViewerPromptedCommands::registerCommands(viewer);
+    MainViewerPhotoCommands::registerCommands(viewer, addHandler);
+    MainViewerCollectionCommands::registerCommands(viewer, addHandler);
+    MainViewerLocationCommands::registerCommands(viewer, addHandler);
+    MainViewerPromptedCommands::registerCommands(viewer, addHandler);
 
     // In the single and compare presentations the photo on screen moves, so the selection follows what is shown.
-    viewer.addActionHandler("selectNextImage:", [&viewer](QObject* sender) {
+    addHandler("selectNextImage:", [&viewer](QObject* sender) {
         if (!forwardToShownDetail(viewer, "selectNextImage:", sender))
             moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSingleNext(); });
     });
-    viewer.addActionHandler("selectPreviousImage:", [&viewer](QObject* sender) {
+    addHandler("selectPreviousImage:", [&viewer](QObject* sender) {
         if (!forwardToShownDetail(viewer, "selectPreviousImage:", sender))
             moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) { collection.selectSinglePrevious(); });
     });
-    viewer.addActionHandler("selectLastSelectedImage:", [&viewer](QObject*) {
+    addHandler("selectLastSelectedImage:", [&viewer](QObject*) {
         moveSelectionKeepingFocus(viewer, [](AssetCollection& collection) {
             const auto& selection = collection.selectionIndexes();
             if (selection && !selection->isEmpty())
@@ -112,8 +114,8 @@ void MainViewerCommands::moveSelectionKeepingFocus(MainViewerViewController& vie
                 return;
         }
     }
-    if (viewer.m_assetCollection)
-        move(*viewer.m_assetCollection);
+    if (const AssetCollectionPtr collection = viewer.assetCollection())
+        move(*collection);
     if (remembered)
         remembered->setFocus(Qt::OtherFocusReason);
 }

@@ -39,22 +39,25 @@ void MainViewerControlPanes::setKeywordPaneMaker(ControlPaneMaker maker) { keywo
 
 void MainViewerControlPanes::setLocationPaneMaker(ControlPaneMaker maker) { locationPaneMaker() = std::move(maker); }
 
-MainViewerControlPanes::MainViewerControlPanes(MainViewerViewController& viewer) : m_viewer(viewer) { }
+MainViewerControlPanes::MainViewerControlPanes(MainViewerViewController& viewer, UserDefaults& defaults)
+    : m_viewer(viewer), m_defaults(defaults)
+{
+}
 
 void MainViewerControlPanes::makePanes()
 {
-    m_viewer.m_keywordPane = makePane(keywordPaneMaker(), &m_viewer, "KeywordControlViewController");
-    m_viewer.m_keywordPane->setParent(&m_viewer);
-    m_viewer.m_keywordPane->setPosition(ControlViewPosition::Bottom);
-    m_viewer.m_locationPane = makePane(locationPaneMaker(), &m_viewer, "LocationControlViewController");
-    m_viewer.m_locationPane->setParent(&m_viewer);
+    m_keywordPane = makePane(keywordPaneMaker(), &m_viewer, "KeywordControlViewController");
+    m_keywordPane->setParent(&m_viewer);
+    m_keywordPane->setPosition(ControlViewPosition::Bottom);
+    m_locationPane = makePane(locationPaneMaker(), &m_viewer, "LocationControlViewController");
+    m_locationPane->setParent(&m_viewer);
 
-    switch (MorvaneDefaults(*m_viewer.m_defaults).controlView()) {
+    switch (MorvaneDefaults(m_defaults).controlView()) {
     case 1:
-        setControlViewController(m_viewer.m_keywordPane);
+        setControlViewController(m_keywordPane);
         break;
     case 2:
-        setControlViewController(m_viewer.m_locationPane);
+        setControlViewController(m_locationPane);
         break;
     default:
         setControlViewController(nullptr);
@@ -63,59 +66,59 @@ void MainViewerControlPanes::makePanes()
 
 void MainViewerControlPanes::setControlViewController(ControlViewController* pane)
 {
-    if (m_viewer.m_controlPane && m_viewer.m_controlPane == pane) {
+    if (m_controlPane && m_controlPane == pane) {
         insertControlViewItem();
         return;
     }
-    if (m_viewer.m_controlPane && m_viewer.m_splitViewController)
-        if (SplitViewItem* item =
-                m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_controlPane))
-            m_viewer.m_splitViewController->removeSplitViewItem(item);
-    if (m_viewer.m_controlPane)
-        m_viewer.m_controlPane->setParent(
-            &m_viewer); // the split view let go of it; the viewer keeps it for the next toggle
-    m_viewer.m_controlPane = pane;
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    if (m_controlPane && split)
+        if (SplitViewItem* item = split->splitViewItemForViewController(m_controlPane))
+            split->removeSplitViewItem(item);
+    if (m_controlPane)
+        m_controlPane->setParent(&m_viewer); // the split view let go of it; the viewer keeps it for the next toggle
+    m_controlPane = pane;
     insertControlViewItem();
 }
 
 void MainViewerControlPanes::insertControlViewItem()
 {
-    if (!m_viewer.m_controlPane || !m_viewer.m_splitViewController)
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    if (!m_controlPane || !split)
         return;
-    if (!m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_controlPane)) {
-        auto item = SplitViewItem::make(m_viewer.m_controlPane);
+    if (!split->splitViewItemForViewController(m_controlPane)) {
+        auto item = SplitViewItem::make(m_controlPane);
         item->setHoldingPriority(300);
         item->setCanCollapse(true);
-        const bool top = m_viewer.m_controlPane->position() == ControlViewPosition::Top;
-        m_viewer.m_splitViewController->insertSplitViewItem(
-            std::move(item), top ? 0 : int(m_viewer.m_splitViewController->splitViewItems().size()));
+        const bool top = m_controlPane->position() == ControlViewPosition::Top;
+        split->insertSplitViewItem(std::move(item), top ? 0 : int(split->splitViewItems().size()));
     }
-    m_viewer.m_controlPane->setAcceptsAssetAttributes(m_viewer.acceptsAssetAttributes());
+    m_controlPane->setAcceptsAssetAttributes(m_viewer.acceptsAssetAttributes());
 }
 
 void MainViewerControlPanes::toggleControlPane(ControlViewController* pane, int controlViewValue)
 {
-    MorvaneDefaults defaults(*m_viewer.m_defaults);
-    if (m_viewer.m_controlPane == pane || (!m_viewer.m_controlPane && !pane)) {
+    MorvaneDefaults defaults(m_defaults);
+    if (m_controlPane == pane || (!m_controlPane && !pane)) {
         setControlViewController(nullptr);
         defaults.setControlView(0);
         return;
     }
     if (!pane)
         return;
-    pane->setSelection(m_viewer.m_selection);
+    pane->setSelection(m_viewer.selection());
     setControlViewController(pane);
     defaults.setControlView(controlViewValue);
 }
 
-void MainViewerControlPanes::editKeywords() { toggleControlPane(m_viewer.m_keywordPane, 1); }
+void MainViewerControlPanes::editKeywords() { toggleControlPane(m_keywordPane, 1); }
 
-void MainViewerControlPanes::editLocations() { toggleControlPane(m_viewer.m_locationPane, 2); }
+void MainViewerControlPanes::editLocations() { toggleControlPane(m_locationPane, 2); }
 
 void MainViewerControlPanes::updateKeywordPaneCollapse()
 {
-    if (!m_viewer.m_assetCollection || !m_viewer.m_keywordPane || !m_viewer.m_splitViewController)
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    if (!m_viewer.assetCollection() || !m_keywordPane || !split)
         return;
-    if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_keywordPane))
-        item->setCollapsed(!m_viewer.m_assetCollection->acceptsAssetAttributes());
+    if (SplitViewItem* item = split->splitViewItemForViewController(m_keywordPane))
+        item->setCollapsed(!m_viewer.acceptsAssetAttributes());
 }

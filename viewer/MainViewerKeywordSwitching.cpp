@@ -10,7 +10,7 @@
 
 bool MainViewerKeywordSwitching::applyKeyword(MainViewerViewController& viewer, const std::optional<QString>& title)
 {
-    if (viewer.m_assetCollection && !viewer.m_assetCollection->acceptsAssetAttributes())
+    if (viewer.assetCollection() && !viewer.acceptsAssetAttributes())
         return false;
     UndoManager* undoManager = viewer.windowUndoManager();
     const std::optional<AssetSelection> selection = viewer.actionSelection();
@@ -58,7 +58,7 @@ void MainViewerKeywordSwitching::showKeywordChangeNotice(MainViewerViewControlle
     QPointer<MainViewerViewController> weakSelf = &viewer;
     const QString subtitle = keywordChangeNoticeSubtitle(added, count);
     Dispatch::runOnMain([weakSelf, keywordTitle, subtitle] {
-        if (weakSelf && weakSelf->m_noticePresenter && weakSelf->isViewLoaded() && weakSelf->view()->window())
-            weakSelf->m_noticePresenter(keywordTitle, subtitle);
+        if (weakSelf && weakSelf->noticePresenter() && weakSelf->isViewLoaded() && weakSelf->view()->window())
+            weakSelf->noticePresenter()(keywordTitle, subtitle);
     });
 }

@@ -9,9 +9,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-void MainViewerLocationCommands::registerCommands(MainViewerViewController& viewer)
+void MainViewerLocationCommands::registerCommands(MainViewerViewController& viewer,
+                                        const MainViewerCommands::AddHandler& addHandler)
 {
-    viewer.addActionHandler("copyLocation:", [&viewer](QObject*) {
+    addHandler("copyLocation:", [&viewer](QObject*) {
         // Only the first photo's location is copied: no object is made for the others.
         const std::optional<AssetSelection> selection = viewer.actionSelection();
         const PHAssetPtr first = selection ? selection->firstAsset() : nullptr;
@@ -21,10 +22,9 @@ void MainViewerLocationCommands::registerCommands(MainViewerViewController& view
         QGuiApplication::clipboard()->setMimeData(
             CoordinatesPasteboard::mimeData({location.latitude, location.longitude}).release());
     });
-    viewer.addActionHandler("pasteLocation:", [&viewer](QObject*) {
+    addHandler("pasteLocation:", [&viewer](QObject*) {
         const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!viewer.m_assetCollection || !viewer.m_assetCollection->acceptsAssetAttributes() || !photos ||
-            photos->empty())
+        if (!viewer.acceptsAssetAttributes() || !photos || photos->empty())
             return;
         const auto coordinate = CoordinatesPasteboard::coordinate(QGuiApplication::clipboard()->mimeData());
         if (!coordinate)
@@ -35,10 +35,9 @@ void MainViewerLocationCommands::registerCommands(MainViewerViewController& view
             locations[photo] = location;
         PhotoLibraryManager::setLocations(*photos, locations, viewer.windowUndoManager());
     });
-    viewer.addActionHandler("clearLocation:", [&viewer](QObject*) {
+    addHandler("clearLocation:", [&viewer](QObject*) {
         const std::optional<AssetList> photos = viewer.actionAssets();
-        if (viewer.m_assetCollection && viewer.m_assetCollection->acceptsAssetAttributes() && photos &&
-            !photos->empty())
+        if (viewer.acceptsAssetAttributes() && photos && !photos->empty())
             PhotoLibraryManager::setLocations(*photos, {}, viewer.windowUndoManager());
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/MainViewerCommands.h"
+
 class MainViewerViewController;
 
 // The viewer's location commands: copying the first action photo's location to the clipboard, pasting a copied
@@ -9,5 +11,5 @@ public:
     MainViewerLocationCommands() = delete;
 
     // Adds the commands' handlers to the viewer.
-    static void registerCommands(MainViewerViewController& viewer);
+    static void registerCommands(MainViewerViewController& viewer, const MainViewerCommands::AddHandler& addHandler);
 };

@@ -54,7 +54,8 @@ void stepStarRatings(const AssetList& photos, int step, UndoManager* undoManager
 
 } // namespace
 
-void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
+void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer,
+                                        const MainViewerCommands::AddHandler& addHandler)
 {
     // Photo commands that need at least one action photo.
     const auto withPhotos = [&viewer](auto command) {
@@ -72,16 +73,16 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
         };
     };
 
-    viewer.addActionHandler("removeAssets:", [&viewer](QObject* sender) {
-        const PHAssetCollectionPtr shown = albumOf(viewer.m_assetCollection.get());
+    addHandler("removeAssets:", [&viewer](QObject* sender) {
+        const PHAssetCollectionPtr shown = albumOf(viewer.assetCollection().get());
         const bool removesFromAlbum = shown && shown->canPerformEditOperation(PHCollectionEditOperation::RemoveContent);
         viewer.performAction(removesFromAlbum ? "removeFromCurrentAlbum:" : "deletePhotos:", sender);
     });
-    viewer.addActionHandler("removeFromCurrentAlbum:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
-        if (const PHAssetCollectionPtr album = shownAlbum(viewer.m_assetCollection))
+    addHandler("removeFromCurrentAlbum:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+        if (const PHAssetCollectionPtr album = shownAlbum(viewer.assetCollection()))
             PhotoLibraryManager::removeAssetsFromAlbum(photos, album, viewer.windowUndoManager());
     }));
-    viewer.addActionHandler("deletePhotos:", withPhotos([&viewer](const AssetList& photos, QObject*) {
+    addHandler("deletePhotos:", withPhotos([&viewer](const AssetList& photos, QObject*) {
         PhotoLibraryManager::deleteAssets(photos, viewer.windowUndoManager());
     }));
 
@@ -92,7 +93,7 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
             return std::nullopt;
         return selection->subset();
     };
-    viewer.addActionHandler("applyStarRating:", [&viewer, withPhotos, largeSelection](QObject* sender) {
+    addHandler("applyStarRating:", [&viewer, withPhotos, largeSelection](QObject* sender) {
         const std::optional<qint64> rating = CommandSender::tag(sender);
         if (!rating)
             return;
@@ -104,13 +105,13 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
             PhotoLibraryManager::setStarRating(int(*rating), photos, viewer.windowUndoManager());
         })(sender);
     });
-    viewer.addActionHandler("increaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+    addHandler("increaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
         stepStarRatings(photos, +1, viewer.windowUndoManager(), MainViewerStrings::increaseStarRating());
     }));
-    viewer.addActionHandler("decreaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
+    addHandler("decreaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
         stepStarRatings(photos, -1, viewer.windowUndoManager(), MainViewerStrings::decreaseStarRating());
     }));
-    viewer.addActionHandler("toggleFavorite:", [&viewer, withPhotoList, largeSelection](QObject* sender) {
+    addHandler("toggleFavorite:", [&viewer, withPhotoList, largeSelection](QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (tag != 1 && tag != 2)
             return;
@@ -126,7 +127,7 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
         })(sender);
     });
 
-    viewer.addActionHandler("addKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("addKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         const std::optional<QString> title = CommandSender::representedString(sender);
         if (!title || title->isEmpty())
             return;
@@ -135,12 +136,12 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
             titles[photo] = {*title};
         PhotoLibraryManager::addKeywords(titles, viewer.windowUndoManager());
     }));
-    viewer.addActionHandler("removeKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("removeKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         const std::optional<QString> title = CommandSender::representedString(sender);
         if (title && !title->isEmpty())
             PhotoLibraryManager::removeKeywordTitles({*title}, photos, viewer.windowUndoManager());
     }));
-    viewer.addActionHandler("removeAllKeywords:", withPhotos([&viewer](const AssetList& photos, QObject*) {
+    addHandler("removeAllKeywords:", withPhotos([&viewer](const AssetList& photos, QObject*) {
         PhotoLibraryManager::KeywordTitlesByAsset titles;
         for (const PHAssetPtr& photo : photos) {
             if (std::optional<QSet<QString>> own = PHAssetExtension::morvaneFetchKeywordTitles(*photo))
@@ -149,17 +150,17 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer)
         PhotoLibraryManager::removeKeywords(titles, {}, viewer.windowUndoManager());
     }));
 
-    viewer.addActionHandler("addToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("addToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         if (const PHAssetCollectionPtr album = CommandSender::representedAlbum(sender))
             PhotoLibraryManager::addAssetsToAlbum(photos, album, viewer.windowUndoManager());
     }));
-    viewer.addActionHandler("removeFromAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("removeFromAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         if (const PHAssetCollectionPtr album = CommandSender::representedAlbum(sender))
             PhotoLibraryManager::removeAssetsFromAlbum(photos, album, viewer.windowUndoManager());
     }));
-    viewer.addActionHandler("moveToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("moveToAlbum:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         const PHAssetCollectionPtr target = CommandSender::representedAlbum(sender);
-        const PHAssetCollectionPtr current = shownAlbum(viewer.m_assetCollection);
+        const PHAssetCollectionPtr current = shownAlbum(viewer.assetCollection());
         if (!target || !current)
             return;
         UndoManager* undoManager = viewer.windowUndoManager();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/MainViewerCommands.h"
+
 class MainViewerViewController;
 
 // The viewer's commands on the photos they apply to: ratings, favourites, keywords, albums and deleting. Every
@@ -10,5 +12,5 @@ public:
     MainViewerPhotoCommands() = delete;
 
     // Adds the commands' handlers to the viewer.
-    static void registerCommands(MainViewerViewController& viewer);
+    static void registerCommands(MainViewerViewController& viewer, const MainViewerCommands::AddHandler& addHandler);
 };

@@ -13,7 +13,11 @@
 #include "viewer/MainViewerViewController.h"
 #include "viewer/ViewerSplitViewController.h"
 
-MainViewerPresentations::MainViewerPresentations(MainViewerViewController& viewer) : m_viewer(viewer) { }
+MainViewerPresentations::MainViewerPresentations(MainViewerViewController& viewer,
+                                                 MainViewerControlPanes& controlPanes)
+    : m_viewer(viewer), m_controlPanes(controlPanes)
+{
+}
 
 void MainViewerPresentations::makePresentations()
 {
@@ -23,51 +27,60 @@ void MainViewerPresentations::makePresentations()
             presentation->setObjectName(QString::fromLatin1(name));
         presentation->setPresentationHost(&m_viewer);
         presentation->setAssetCollection(kind == ViewerPresentation::Grid || kind == ViewerPresentation::List
-                                             ? m_viewer.m_assetCollection
+                                             ? m_viewer.assetCollection()
                                              : AssetCollectionPtr());
         return presentation;
     };
-    m_viewer.m_grid = make(ViewerPresentation::Grid, "PhotoGridViewController");
-    m_viewer.m_list = make(ViewerPresentation::List, "PhotoListViewController");
-    m_viewer.m_single = make(ViewerPresentation::Single, "PhotoSingleViewController");
-    m_viewer.m_compare = make(ViewerPresentation::Compare, "PhotoCompareViewController");
+    m_grid = make(ViewerPresentation::Grid, "PhotoGridViewController");
+    m_list = make(ViewerPresentation::List, "PhotoListViewController");
+    m_single = make(ViewerPresentation::Single, "PhotoSingleViewController");
+    m_compare = make(ViewerPresentation::Compare, "PhotoCompareViewController");
 
-    m_viewer.m_mainTabs = new TabViewController;
-    m_viewer.m_mainTabs->setObjectName(QStringLiteral("mainTabViewController"));
-    m_viewer.m_masterTabs = new TabViewController;
-    m_viewer.m_masterTabs->setObjectName(QStringLiteral("masterTabViewController"));
-    m_viewer.m_detailTabs = new TabViewController;
-    m_viewer.m_detailTabs->setObjectName(QStringLiteral("detailTabViewController"));
-    m_viewer.m_masterTabs->addTabViewItem(m_viewer.m_grid, MainViewerViewController::tr("Grid", "Grid view tab"));
-    m_viewer.m_masterTabs->addTabViewItem(m_viewer.m_list, MainViewerViewController::tr("List", "List view tab"));
-    m_viewer.m_detailTabs->addTabViewItem(m_viewer.m_single,
+    m_mainTabs = new TabViewController;
+    m_mainTabs->setObjectName(QStringLiteral("mainTabViewController"));
+    m_masterTabs = new TabViewController;
+    m_masterTabs->setObjectName(QStringLiteral("masterTabViewController"));
+    m_detailTabs = new TabViewController;
+    m_detailTabs->setObjectName(QStringLiteral("detailTabViewController"));
+    m_masterTabs->addTabViewItem(m_grid, MainViewerViewController::tr("Grid", "Grid view tab"));
+    m_masterTabs->addTabViewItem(m_list, MainViewerViewController::tr("List", "List view tab"));
+    m_detailTabs->addTabViewItem(m_single,
                                           MainViewerViewController::tr("Photo", "Single photo view tab"));
-    m_viewer.m_detailTabs->addTabViewItem(m_viewer.m_compare,
+    m_detailTabs->addTabViewItem(m_compare,
                                           MainViewerViewController::tr("Compare", "Compare photos view tab"));
-    m_viewer.m_mainTabs->addTabViewItem(m_viewer.m_masterTabs);
-    m_viewer.m_mainTabs->addTabViewItem(m_viewer.m_detailTabs);
+    m_mainTabs->addTabViewItem(m_masterTabs);
+    m_mainTabs->addTabViewItem(m_detailTabs);
+}
+
+void MainViewerPresentations::giveMasterCollection(const AssetCollectionPtr& collection)
+{
+    if (m_grid)
+        m_grid->setAssetCollection(collection);
+    if (m_list)
+        m_list->setAssetCollection(collection);
 }
 
 void MainViewerPresentations::giveDetailCollection(const AssetCollectionPtr& collection)
 {
-    if (m_viewer.m_single)
-        m_viewer.m_single->setAssetCollection(collection);
-    if (m_viewer.m_compare)
-        m_viewer.m_compare->setAssetCollection(collection);
+    if (m_single)
+        m_single->setAssetCollection(collection);
+    if (m_compare)
+        m_compare->setAssetCollection(collection);
 }
 
 int MainViewerPresentations::shownPresentation() const
 {
     if (masterShown())
-        return m_viewer.m_masterTabs && m_viewer.m_masterTabs->selectedTabViewItemIndex() == 0 ? 0 : 1;
-    return m_viewer.m_detailTabs && m_viewer.m_detailTabs->selectedTabViewItemIndex() == 0 ? 2 : 3;
+        return m_masterTabs && m_masterTabs->selectedTabViewItemIndex() == 0 ? 0 : 1;
+    return m_detailTabs && m_detailTabs->selectedTabViewItemIndex() == 0 ? 2 : 3;
 }
 
 bool MainViewerPresentations::masterShown() const
 {
-    return m_viewer.m_mainTabs && m_viewer.m_mainTabs->selectedTabViewItemIndex() == 0;
+    return m_mainTabs && m_mainTabs->selectedTabViewItemIndex() == 0;
 }
 
+// A presentation is switched here (toolbar group, View menu and commands alike): 0 grid, 1 list, 2 single, 3 compare.
 void MainViewerPresentations::showPresentation(int index)
 {
     switch (index) {
@@ -88,37 +101,39 @@ void MainViewerPresentations::showPresentation(int index)
 
 void MainViewerPresentations::showMasterTab(int index)
 {
-    if (m_viewer.m_masterTabs)
-        m_viewer.m_masterTabs->setSelectedTabViewItemIndex(index == 0 ? 0 : 1);
+    if (m_masterTabs)
+        m_masterTabs->setSelectedTabViewItemIndex(index == 0 ? 0 : 1);
     showMaster();
 }
 
 void MainViewerPresentations::showSinglePresentation()
 {
-    if (m_viewer.m_detailTabs)
-        m_viewer.m_detailTabs->setSelectedTabViewItemIndex(0);
+    if (m_detailTabs)
+        m_detailTabs->setSelectedTabViewItemIndex(0);
     showDetail(std::nullopt, true);
 }
 
 void MainViewerPresentations::showComparePresentation()
 {
-    if (m_viewer.m_detailTabs && m_viewer.m_detailTabs->tabViewItemCount() > 1) {
-        m_viewer.m_detailTabs->setSelectedTabViewItemIndex(1);
+    if (m_detailTabs && m_detailTabs->tabViewItemCount() > 1) {
+        m_detailTabs->setSelectedTabViewItemIndex(1);
         // The map has no place beside two photos; the stored choice stays.
-        if (m_viewer.m_controlPane && m_viewer.m_controlPane == m_viewer.m_locationPane)
-            m_viewer.m_controlPanes->setControlViewController(nullptr);
+        if (m_controlPanes.shownPane() && m_controlPanes.shownPane() == m_controlPanes.locationPane())
+            m_controlPanes.setControlViewController(nullptr);
     }
     showDetail(std::nullopt, true);
 }
 
 void MainViewerPresentations::showMaster()
 {
-    if (m_viewer.m_mainTabs)
-        m_viewer.m_mainTabs->setSelectedTabViewItemIndex(0);
+    if (m_mainTabs)
+        m_mainTabs->setSelectedTabViewItemIndex(0);
     m_viewer.updateViewModeControls();
-    if (!m_viewer.m_splitViewController || !m_viewer.m_header)
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    HeaderViewController* header = m_viewer.headerViewController();
+    if (!split || !header)
         return;
-    if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header))
+    if (SplitViewItem* item = split->splitViewItemForViewController(header))
         item->setCollapsed(false);
     else
         insertHeaderPane();
@@ -126,65 +141,70 @@ void MainViewerPresentations::showMaster()
 
 void MainViewerPresentations::insertHeaderPane()
 {
-    if (!m_viewer.m_splitViewController || !m_viewer.m_header || !m_viewer.m_viewerSplitViewItem)
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    HeaderViewController* headerPane = m_viewer.headerViewController();
+    if (!split || !headerPane || !m_viewer.viewerSplitViewItem())
         return;
-    const int tabsIndex = m_viewer.m_splitViewController->indexOfSplitViewItem(m_viewer.m_viewerSplitViewItem);
-    if (tabsIndex < 0 || m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header))
+    const int tabsIndex = split->indexOfSplitViewItem(m_viewer.viewerSplitViewItem());
+    if (tabsIndex < 0 || split->splitViewItemForViewController(headerPane))
         return;
-    auto header = SplitViewItem::contentList(m_viewer.m_header);
+    auto header = SplitViewItem::contentList(headerPane);
     header->setMinimumThickness(38);
     header->setHoldingPriority(900);
     header->setCanCollapse(false);
-    m_viewer.m_splitViewController->insertSplitViewItem(std::move(header), tabsIndex);
+    split->insertSplitViewItem(std::move(header), tabsIndex);
 }
 
 void MainViewerPresentations::showDetail(std::optional<int> focusIndex, bool noFocus)
 {
     if (m_viewer.selectionCount() > 1) {
-        giveDetailCollection(std::make_shared<SelectionAssetCollection>(m_viewer.m_assetCollection.get(),
+        giveDetailCollection(std::make_shared<SelectionAssetCollection>(m_viewer.assetCollection().get(),
                                                                         noFocus ? std::nullopt : focusIndex));
     } else {
-        giveDetailCollection(m_viewer.m_assetCollection);
+        giveDetailCollection(m_viewer.assetCollection());
     }
-    if (m_viewer.m_mainTabs)
-        m_viewer.m_mainTabs->setSelectedTabViewItemIndex(1);
+    if (m_mainTabs)
+        m_mainTabs->setSelectedTabViewItemIndex(1);
     m_viewer.updateViewModeControls();
     // Looking at photos large is when the newsletter question may come.
     Dispatch::runOnMain([] { ApplicationDelegateHook::promptForNewsletterIfNeeded(); });
-    if (m_viewer.m_splitViewController && m_viewer.m_header) {
-        if (SplitViewItem* item = m_viewer.m_splitViewController->splitViewItemForViewController(m_viewer.m_header)) {
+    ViewerSplitViewController* split = m_viewer.viewerSplitViewController();
+    HeaderViewController* header = m_viewer.headerViewController();
+    if (split && header) {
+        if (SplitViewItem* item = split->splitViewItemForViewController(header)) {
             item->setCollapsed(true);
-            m_viewer.m_splitViewController->removeSplitViewItem(item);
-            m_viewer.m_header->setParent(&m_viewer);
+            split->removeSplitViewItem(item);
+            header->setParent(&m_viewer);
         }
     }
 }
 
 void MainViewerPresentations::selectNext()
 {
-    if (!m_viewer.m_assetCollection)
+    const AssetCollectionPtr collection = m_viewer.assetCollection();
+    if (!collection)
         return;
-    const auto& selection = m_viewer.m_assetCollection->selectionIndexes();
+    const auto& selection = collection->selectionIndexes();
     if (selection && !selection->isEmpty()) {
         const int next = selection->last() + 1;
-        if (next < m_viewer.m_assetCollection->count())
-            m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(next, 1));
-    } else if (m_viewer.m_assetCollection->count() > 0) {
-        m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(0, 1));
+        if (next < collection->count())
+            collection->setSelectionIndexes(IndexSet::range(next, 1));
+    } else if (collection->count() > 0) {
+        collection->setSelectionIndexes(IndexSet::range(0, 1));
     }
 }
 
 void MainViewerPresentations::selectAssets(const AssetList& assets)
 {
-    if (m_viewer.m_assetCollection)
-        m_viewer.m_assetCollection->setSelectedAssets(assets);
+    if (const AssetCollectionPtr collection = m_viewer.assetCollection())
+        collection->setSelectedAssets(assets);
     showMaster();
 }
 
 void MainViewerPresentations::showSingle(int index)
 {
-    if (m_viewer.m_assetCollection)
-        m_viewer.m_assetCollection->setSelectionIndexes(IndexSet::range(index, 1));
+    if (const AssetCollectionPtr collection = m_viewer.assetCollection())
+        collection->setSelectionIndexes(IndexSet::range(index, 1));
     showSinglePresentation();
 }
 

@@ -29,9 +29,10 @@ QString albumListText(const PHFetchResult<PHAssetCollection>& albums)
 
 } // namespace
 
-void MainViewerPromptedCommands::registerCommands(MainViewerViewController& viewer)
+void MainViewerPromptedCommands::registerCommands(MainViewerViewController& viewer,
+                                        const MainViewerCommands::AddHandler& addHandler)
 {
-    viewer.addActionHandler("createAlbum:", [&viewer](QObject*) {
+    addHandler("createAlbum:", [&viewer](QObject*) {
         // The photos are made once a title was given: the prompt opens at once over a large selection.
         const std::optional<AssetSelection> selection = viewer.actionSelection();
         if (!selection || selection->isEmpty())
@@ -40,7 +41,7 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
         if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(viewer.view()))
             PhotoLibraryManager::createAlbumWithAssets(selection->assets(), *title, nullptr, undoManager);
     });
-    viewer.addActionHandler("listAssetAlbums:", [&viewer](QObject*) {
+    addHandler("listAssetAlbums:", [&viewer](QObject*) {
         const std::optional<AssetSelection> selection = viewer.actionSelection();
         const PHAssetPtr only = selection && selection->count() == 1 ? selection->firstAsset() : nullptr;
         if (!only)
@@ -53,7 +54,7 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
         ViewerCommandPrompts::informationAlert()(viewer.view(), message, albumListText(albums));
     });
 
-    viewer.addActionHandler("revealAsset:", [&viewer](QObject*) {
+    addHandler("revealAsset:", [&viewer](QObject*) {
         const std::optional<AssetSelection> selection = viewer.actionSelection();
         const PHAssetPtr only = selection && selection->count() == 1 ? selection->firstAsset() : nullptr;
         if (!only)
@@ -72,29 +73,29 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
 
     // The sheets of other panes: registered always, available (validation asks) once those panes have registered
     // their presenters, which may happen after the viewer was made.
-    viewer.addActionHandler("renameAssets:", [&viewer](QObject*) {
+    addHandler("renameAssets:", [&viewer](QObject*) {
         const std::optional<AssetList> photos = viewer.actionAssets();
         if (!photos || !ViewerCommandPrompts::renamePresenter())
             return;
         ViewerCommandPrompts::renamePresenter()(
-            &viewer, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(viewer.m_assetCollection));
+            &viewer, *photos, std::dynamic_pointer_cast<CollectionAssetCollection>(viewer.assetCollection()));
     });
-    viewer.addActionHandler("loadTrackLog:", [&viewer](QObject*) {
+    addHandler("loadTrackLog:", [&viewer](QObject*) {
         QWidget* window = viewer.isViewLoaded() ? viewer.view()->window() : nullptr;
-        if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.m_selection || viewer.m_selection->isEmpty()
+        if (!ViewerCommandPrompts::trackLogPresenter() || !viewer.selection() || viewer.selection()->isEmpty()
             || !window || window == viewer.view())
             return;
         // The photos are made once track logs were chosen: the panel opens at once over a large selection.
-        const AssetSelection photos = *viewer.m_selection;
+        const AssetSelection photos = *viewer.selection();
         const QVariant folder =
-            viewer.m_defaults->objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
+            viewer.defaults().objectForKey(QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
         const std::optional<QString> start =
             folder.userType() == QMetaType::QString ? std::optional<QString>(folder.toString()) : std::nullopt;
         QPointer<MainViewerViewController> weakSelf = &viewer;
         ViewerCommandPrompts::trackLogPanel()(window, start, [weakSelf, photos](const QList<QUrl>& files) {
             if (!weakSelf || files.isEmpty())
                 return;
-            weakSelf->m_defaults->setObject(QFileInfo(files.first().toLocalFile()).absolutePath(),
+            weakSelf->defaults().setObject(QFileInfo(files.first().toLocalFile()).absolutePath(),
                                             QString::fromLatin1(MainViewerStrings::kTrackLogsPathKey));
             // After the panel's sheet has closed.
             Dispatch::runOnMain([weakSelf, files, photos] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/MainViewerCommands.h"
+
 class MainViewerViewController;
 
 // The viewer's commands that ask the user first or open a sheet: a new album from the action photos, the albums
@@ -9,5 +11,5 @@ public:
     MainViewerPromptedCommands() = delete;
 
     // Adds the commands' handlers to the viewer.
-    static void registerCommands(MainViewerViewController& viewer);
+    static void registerCommands(MainViewerViewController& viewer, const MainViewerCommands::AddHandler& addHandler);
 };

@@ -50,7 +50,11 @@ private:
 
 } // namespace
 
-MainViewerToolbarItems::MainViewerToolbarItems(MainViewerViewController& viewer) : m_viewer(viewer) { }
+MainViewerToolbarItems::MainViewerToolbarItems(MainViewerViewController& viewer, const MainViewerMenus& menus,
+                                               const MainViewerPresentations& presentations)
+    : m_viewer(viewer), m_menus(menus), m_presentations(presentations)
+{
+}
 
 MainViewerToolbarItems::~MainViewerToolbarItems()
 {
@@ -62,7 +66,7 @@ MainViewerToolbarItems::~MainViewerToolbarItems()
 QWidgetAction* MainViewerToolbarItems::toolbarSortMenuItem()
 {
     if (!m_toolbarSortMenuItem) {
-        m_toolbarSortMenuItem = new ToolbarMenuItem(QStringLiteral("sortAssets"), m_viewer.m_menus->sortMenu(),
+        m_toolbarSortMenuItem = new ToolbarMenuItem(QStringLiteral("sortAssets"), m_menus.sortMenu(),
                                                     QStringLiteral("arrow.up.arrow.down.circle"), nullptr);
         m_toolbarSortMenuItem->setText(MainViewerViewController::tr("Sort", "Sort toolbar item label"));
         m_toolbarSortMenuItem->setIconText(MainViewerViewController::tr("Sort", "Sort toolbar item palettelabel"));
@@ -75,7 +79,7 @@ QWidgetAction* MainViewerToolbarItems::toolbarSortMenuItem()
 QWidgetAction* MainViewerToolbarItems::toolbarFilterMenuItem()
 {
     if (!m_toolbarFilterMenuItem) {
-        m_toolbarFilterMenuItem = new ToolbarMenuItem(QStringLiteral("filterAssets"), m_viewer.m_menus->filterMenu(),
+        m_toolbarFilterMenuItem = new ToolbarMenuItem(QStringLiteral("filterAssets"), m_menus.filterMenu(),
                                                       QStringLiteral("line.horizontal.3.decrease.circle"), nullptr);
         m_toolbarFilterMenuItem->setText(MainViewerViewController::tr("Filter", "Filter toolbar item label"));
         m_toolbarFilterMenuItem->setIconText(
@@ -102,9 +106,9 @@ ToolbarViewItemGroup* MainViewerToolbarItems::toolbarViewItemGroup()
 
 void MainViewerToolbarItems::updateViewModeControls()
 {
-    const bool master = m_viewer.m_presentations->masterShown();
+    const bool master = m_presentations.masterShown();
     if (m_toolbarViewItemGroup)
-        m_toolbarViewItemGroup->setSelectedIndex(m_viewer.m_presentations->shownPresentation());
+        m_toolbarViewItemGroup->setSelectedIndex(m_presentations.shownPresentation());
     if (m_toolbarSortMenuItem)
         m_toolbarSortMenuItem->setEnabled(master);
     if (m_toolbarFilterMenuItem)
@@ -115,7 +119,8 @@ void MainViewerToolbarItems::updateViewModeEnabling()
 {
     if (!m_toolbarViewItemGroup)
         return;
-    const int count = m_viewer.m_assetCollection ? m_viewer.m_assetCollection->count() : 0;
+    const AssetCollectionPtr collection = m_viewer.assetCollection();
+    const int count = collection ? collection->count() : 0;
     m_toolbarViewItemGroup->setItemEnabled(0, count > 0);
     m_toolbarViewItemGroup->setItemEnabled(1, count > 0);
     m_toolbarViewItemGroup->setItemEnabled(2, m_viewer.selectionCount() > 0);

@@ -2,15 +2,19 @@
 
 #include <QPointer>
 
+class MainViewerMenus;
+class MainViewerPresentations;
 class MainViewerViewController;
 class QWidgetAction;
 class ToolbarViewItemGroup;
 
 // The toolbar items the viewer supplies to the main window (sort, filter, presentation group) and their enabling
-// rules. Made on first request; deleted with the viewer.
+// rules. Made on first request; deleted with the viewer. It reads the viewer's shown collection and selection, the
+// sort and filter menus and which presentation is shown, and sends the presentation group's choice to the viewer.
 class MainViewerToolbarItems {
 public:
-    explicit MainViewerToolbarItems(MainViewerViewController& viewer);
+    MainViewerToolbarItems(MainViewerViewController& viewer, const MainViewerMenus& menus,
+                           const MainViewerPresentations& presentations);
     ~MainViewerToolbarItems();
 
     QWidgetAction* toolbarSortMenuItem();
@@ -26,6 +30,8 @@ public:
 
 private:
     MainViewerViewController& m_viewer;
+    const MainViewerMenus& m_menus;
+    const MainViewerPresentations& m_presentations;
     QPointer<QWidgetAction> m_toolbarSortMenuItem;
     QPointer<QWidgetAction> m_toolbarFilterMenuItem;
     QPointer<ToolbarViewItemGroup> m_toolbarViewItemGroup;

@@ -7,6 +7,7 @@
 #include "platform/widgets/MenuItemMixedState.h"
 #include "ui/base/TabViewController.h"
 #include "viewer/CoordinatesPasteboard.h"
+#include "viewer/MainViewerControlPanes.h"
 #include "viewer/MainViewerMenus.h"
 #include "viewer/MainViewerPresentations.h"
 #include "viewer/MainViewerValidation.h"
@@ -67,14 +68,19 @@ void applyState(QAction* action, CheckState state)
 
 } // namespace
 
-MainViewerValidator::MainViewerValidator(MainViewerViewController& viewer) : m_viewer(viewer) { }
+MainViewerValidator::MainViewerValidator(MainViewerViewController& viewer, MainViewerMenus& menus,
+                                         const MainViewerPresentations& presentations,
+                                         const MainViewerControlPanes& controlPanes)
+    : m_viewer(viewer), m_menus(menus), m_presentations(presentations), m_controlPanes(controlPanes)
+{
+}
 
-void MainViewerValidator::install()
+void MainViewerValidator::install(const MainViewerCommands::AddHandler& addHandler)
 {
     // The item that carries the filter submenu only needs a receiver; choosing it changes nothing.
-    m_viewer.addActionHandler("filter:", [](QObject*) { });
-    m_viewer.m_menus->adoptSubmenu(m_viewer.m_menus->sortMenu());
-    m_viewer.m_menus->adoptSubmenu(m_viewer.m_menus->filterMenu());
+    addHandler("filter:", [](QObject*) { });
+    m_menus.adoptSubmenu(m_menus.sortMenu());
+    m_menus.adoptSubmenu(m_menus.filterMenu());
     const auto forgetPhotos = [this] { m_validationPhotos.reset(); };
     QObject::connect(&m_viewer, &MainViewerViewController::selectedAssetsChanged, &m_viewer, forgetPhotos);
     QObject::connect(&m_viewer, &MainViewerViewController::assetCollectionChanged, &m_viewer, forgetPhotos);
@@ -98,10 +104,11 @@ MainViewerValidation::State MainViewerValidator::validationState()
     const SharedPhotos photos = validationPhotos();
     if (*photos)
         state.actionCount = (*photos)->count();
-    state.selectedCount = m_viewer.m_selection ? m_viewer.m_selection->count() : 0;
+    state.selectedCount = m_viewer.selection() ? m_viewer.selection()->count() : 0;
     state.collectionSelectionCount = m_viewer.selectionCount();
 
-    AssetCollection* collection = m_viewer.m_assetCollection.get();
+    const AssetCollectionPtr shownCollection = m_viewer.assetCollection();
+    AssetCollection* collection = shownCollection.get();
     state.hasCollection = collection != nullptr;
     state.acceptsAssetAttributes = m_viewer.acceptsAssetAttributes();
     if (const auto* fetched = dynamic_cast<const FetchedAssetCollection*>(collection)) {
@@ -121,11 +128,11 @@ MainViewerValidation::State MainViewerValidator::validationState()
         state.album = albumState;
     }
 
-    state.keywordPaneShown = m_viewer.m_controlPane == m_viewer.m_keywordPane;
-    state.locationPaneShown = m_viewer.m_controlPane == m_viewer.m_locationPane;
-    state.compareViewInWindow = m_viewer.m_compare && m_viewer.m_compare->isViewLoaded() &&
-        m_viewer.m_compare->isViewInWindow();
-    state.masterShown = m_viewer.m_presentations->masterShown();
+    state.keywordPaneShown = m_controlPanes.shownPane() == m_controlPanes.keywordPane();
+    state.locationPaneShown = m_controlPanes.shownPane() == m_controlPanes.locationPane();
+    ViewerPresentationController* compare = m_presentations.compare();
+    state.compareViewInWindow = compare && compare->isViewLoaded() && compare->isViewInWindow();
+    state.masterShown = m_presentations.masterShown();
     ToolbarViewItemGroup* group = m_viewer.toolbarViewItemGroup();
     state.selectedPresentation = group->selectedIndex();
     for (int index = 0; index < int(state.presentationEnabled.size()); ++index)
@@ -186,6 +193,6 @@ bool MainViewerValidator::validateItem(QAction* action, int kind)
     if (result.hidden)
         action->setVisible(!*result.hidden);
     if (result.adoptsSubmenu && action->menu())
-        m_viewer.m_menus->adoptSubmenu(action->menu());
+        m_menus.adoptSubmenu(action->menu());
     return result.enabled;
 }

@@ -57,12 +57,12 @@ void MainViewerViewController::setLocationPaneMaker(ControlPaneMaker maker)
 
 MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults* defaults)
     : ViewController(parent), m_defaults(defaults ? defaults : &UserDefaults::standard()),
-      m_toolbarItems(std::make_unique<MainViewerToolbarItems>(*this)),
       m_menus(std::make_unique<MainViewerMenus>(*this)),
-      m_collectionState(std::make_unique<MainViewerCollectionState>(*this, *m_defaults)),
-      m_presentations(std::make_unique<MainViewerPresentations>(*this)),
-      m_controlPanes(std::make_unique<MainViewerControlPanes>(*this)),
-      m_validator(std::make_unique<MainViewerValidator>(*this))
+      m_controlPanes(std::make_unique<MainViewerControlPanes>(*this, *m_defaults)),
+      m_presentations(std::make_unique<MainViewerPresentations>(*this, *m_controlPanes)),
+      m_collectionState(std::make_unique<MainViewerCollectionState>(*this, *m_presentations, *m_defaults)),
+      m_toolbarItems(std::make_unique<MainViewerToolbarItems>(*this, *m_menus, *m_presentations)),
+      m_validator(std::make_unique<MainViewerValidator>(*this, *m_menus, *m_presentations, *m_controlPanes))
 {
     setObjectName(QStringLiteral("MainViewerViewController"));
 
@@ -85,8 +85,12 @@ MainViewerViewController::MainViewerViewController(QObject* parent, UserDefaults
     });
     addActionHandler("editKeywords:", [this](QObject*) { editKeywords(); });
     addActionHandler("editLocations:", [this](QObject*) { editLocations(); });
-    MainViewerCommands::registerCommands(*this);
-    m_validator->install();
+    // The command groups add their handlers through this, and nothing else of the viewer's own.
+    const MainViewerCommands::AddHandler addHandler = [this](const QByteArray& action, Handler handler) {
+        addActionHandler(action, std::move(handler));
+    };
+    MainViewerCommands::registerCommands(*this, addHandler);
+    m_validator->install(addHandler);
 }
 
 MainViewerViewController::~MainViewerViewController()
@@ -128,7 +132,7 @@ void MainViewerViewController::viewDidLoad()
     m_header->setMenus(m_menus->sortMenu(), m_menus->filterMenu());
     m_header->setAssetCollection(m_assetCollection);
 
-    auto tabs = SplitViewItem::contentList(m_mainTabs);
+    auto tabs = SplitViewItem::contentList(m_presentations->mainTabs());
     tabs->setHoldingPriority(290);
     tabs->setCanCollapse(false);
     m_viewerSplitViewItem = m_splitViewController->addSplitViewItem(std::move(tabs));
@@ -202,10 +206,7 @@ void MainViewerViewController::setAssetCollection(const AssetCollectionPtr& coll
         m_assetCollection->assetCollectionObservers().removeObject(this);
     m_assetCollection = collection;
     setSelectedAssets(std::nullopt);
-    if (m_grid)
-        m_grid->setAssetCollection(collection);
-    if (m_list)
-        m_list->setAssetCollection(collection);
+    m_presentations->giveMasterCollection(collection);
     m_presentations->giveDetailCollection(nullptr);
     if (m_header)
         m_header->setAssetCollection(collection);
@@ -257,9 +258,9 @@ void MainViewerViewController::setSelection(const std::optional<AssetSelection>&
         && selection->fetchResult() == m_selection->fetchResult() && selection->positions() == m_selection->positions())
         return;
     m_selection = selection;
-    if (m_controlPane) {
-        m_controlPane->setSelection(m_selection);
-        m_controlPane->setAcceptsAssetAttributes(acceptsAssetAttributes());
+    if (ControlViewController* pane = controlViewController()) {
+        pane->setSelection(m_selection);
+        pane->setAcceptsAssetAttributes(acceptsAssetAttributes());
     }
     m_toolbarItems->updateViewModeEnabling();
     ActionRouter::shared().setNeedsToolbarValidation();
@@ -279,7 +280,42 @@ void MainViewerViewController::loadCollectionStates() { m_collectionState->loadC
 
 void MainViewerViewController::writeCollectionStates() { m_collectionState->writeCollectionStates(); }
 
-// --- presentations
+// --- presentations (none once their keeper is gone, while the viewer's children are deleted)
+
+ViewerPresentationController* MainViewerViewController::photoGridViewController() const
+{
+    return m_presentations ? m_presentations->grid() : nullptr;
+}
+
+ViewerPresentationController* MainViewerViewController::photoListViewController() const
+{
+    return m_presentations ? m_presentations->list() : nullptr;
+}
+
+ViewerPresentationController* MainViewerViewController::photoSingleViewController() const
+{
+    return m_presentations ? m_presentations->single() : nullptr;
+}
+
+ViewerPresentationController* MainViewerViewController::photoCompareViewController() const
+{
+    return m_presentations ? m_presentations->compare() : nullptr;
+}
+
+TabViewController* MainViewerViewController::mainTabViewController() const
+{
+    return m_presentations ? m_presentations->mainTabs() : nullptr;
+}
+
+TabViewController* MainViewerViewController::masterTabViewController() const
+{
+    return m_presentations ? m_presentations->masterTabs() : nullptr;
+}
+
+TabViewController* MainViewerViewController::detailTabViewController() const
+{
+    return m_presentations ? m_presentations->detailTabs() : nullptr;
+}
 
 int MainViewerViewController::shownPresentation() const { return m_presentations->shownPresentation(); }
 
@@ -314,6 +350,21 @@ void MainViewerViewController::doubleClickPhoto(std::optional<int> clickedIndex)
 }
 
 // --- control panes
+
+ControlViewController* MainViewerViewController::keywordControlViewController() const
+{
+    return m_controlPanes ? m_controlPanes->keywordPane() : nullptr;
+}
+
+ControlViewController* MainViewerViewController::locationControlViewController() const
+{
+    return m_controlPanes ? m_controlPanes->locationPane() : nullptr;
+}
+
+ControlViewController* MainViewerViewController::controlViewController() const
+{
+    return m_controlPanes ? m_controlPanes->shownPane() : nullptr;
+}
 
 void MainViewerViewController::setControlViewController(ControlViewController* pane)
 {

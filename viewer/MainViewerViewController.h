@@ -67,6 +67,12 @@ public:
     CollectionStateStore& collectionStates();
     // The shown collection is filterable and a filter is set.
     bool isFiltering() const;
+    // The shown collection takes keywords, ratings and locations.
+    bool acceptsAssetAttributes() const;
+    // The number of selected positions of the shown collection (0 without a collection or a selection).
+    int selectionCount() const;
+    // The defaults the viewer remembers its state in.
+    UserDefaults& defaults() const { return *m_defaults; }
 
     // --- the selection the inspector and the control pane follow
     // The selection as positions; its photo objects are made only when asked for.
@@ -77,13 +83,13 @@ public:
     using ViewerPresentationHost::setSelectedAssets;
 
     // --- presentations and their tabs
-    ViewerPresentationController* photoGridViewController() const { return m_grid; }
-    ViewerPresentationController* photoListViewController() const { return m_list; }
-    ViewerPresentationController* photoSingleViewController() const { return m_single; }
-    ViewerPresentationController* photoCompareViewController() const { return m_compare; }
-    TabViewController* mainTabViewController() const { return m_mainTabs; }
-    TabViewController* masterTabViewController() const { return m_masterTabs; }
-    TabViewController* detailTabViewController() const { return m_detailTabs; }
+    ViewerPresentationController* photoGridViewController() const;
+    ViewerPresentationController* photoListViewController() const;
+    ViewerPresentationController* photoSingleViewController() const;
+    ViewerPresentationController* photoCompareViewController() const;
+    TabViewController* mainTabViewController() const;
+    TabViewController* masterTabViewController() const;
+    TabViewController* detailTabViewController() const;
     HeaderViewController* headerViewController() const override { return m_header; }
     ViewerSplitViewController* viewerSplitViewController() const { return m_splitViewController; }
     SplitViewItem* viewerSplitViewItem() const { return m_viewerSplitViewItem; }
@@ -107,9 +113,9 @@ public:
     void doubleClickPhoto(std::optional<int> clickedIndex) override;
 
     // --- control panes
-    ControlViewController* keywordControlViewController() const { return m_keywordPane; }
-    ControlViewController* locationControlViewController() const { return m_locationPane; }
-    ControlViewController* controlViewController() const { return m_controlPane; }
+    ControlViewController* keywordControlViewController() const;
+    ControlViewController* locationControlViewController() const;
+    ControlViewController* controlViewController() const;
     void setControlViewController(ControlViewController* pane);
     void editKeywords();
     void editLocations();
@@ -130,6 +136,7 @@ public:
     // How notices reach the window (the main window controller's notifier).
     using NoticePresenter = std::function<void(const QString& title, const QString& subtitle)>;
     void setNoticePresenter(NoticePresenter presenter) { m_noticePresenter = std::move(presenter); }
+    const NoticePresenter& noticePresenter() const { return m_noticePresenter; }
 
     // The viewer's keyword hot keys, registered with the main window's key-down chain at each appearance and
     // removed at each disappearance. The maker comes with the keyword palettes; without it nothing is registered.
@@ -139,7 +146,7 @@ public:
     // Whether the hot keys would take this key press (the grid and the list then pass it on).
     bool isKeywordHotKey(const QKeyEvent& event) const override;
 
-    // The keyword and location panes until their own controllers exist: plain panes.
+    // How the keyword and location panes are made (the shell registers both); without a maker, a plain pane.
     using ControlPaneMaker = std::function<ControlViewController*(MainViewerViewController*)>;
     static void setKeywordPaneMaker(ControlPaneMaker maker);
     static void setLocationPaneMaker(ControlPaneMaker maker);
@@ -174,25 +181,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The collaborators below do the viewer's work, one job each, on the state kept here.
-    friend class MainViewerCollectionState;
-    friend class MainViewerPresentations;
-    friend class MainViewerControlPanes;
-    friend class MainViewerToolbarItems;
-    friend class MainViewerMenus;
-    friend class MainViewerValidator;
-    friend class MainViewerCommands;
-    friend class MainViewerPhotoCommands;
-    friend class MainViewerCollectionCommands;
-    friend class MainViewerLocationCommands;
-    friend class MainViewerPromptedCommands;
-    friend class MainViewerKeywordSwitching;
-
     void viewDidAppear();
     void viewWillDisappear();
-    bool acceptsAssetAttributes() const;
-    // The number of selected positions of the shown collection (0 without a collection or a selection).
-    int selectionCount() const;
 
     UserDefaults* m_defaults;
     QMetaObject::Connection m_willTerminate;
@@ -200,26 +190,18 @@ private:
     std::optional<AssetSelection> m_selection;
     QPointer<QWidget> m_containerView;
     QPointer<ViewerSplitViewController> m_splitViewController;
-    QPointer<ControlViewController> m_keywordPane;
-    QPointer<ControlViewController> m_locationPane;
-    QPointer<ControlViewController> m_controlPane;
     SplitViewItem* m_viewerSplitViewItem = nullptr;
-    QPointer<TabViewController> m_mainTabs;
-    QPointer<TabViewController> m_masterTabs;
-    QPointer<TabViewController> m_detailTabs;
     QPointer<HeaderViewController> m_header;
-    QPointer<ViewerPresentationController> m_grid;
-    QPointer<ViewerPresentationController> m_list;
-    QPointer<ViewerPresentationController> m_single;
-    QPointer<ViewerPresentationController> m_compare;
     std::shared_ptr<KeyDownHandler> m_hotKeyController;
     NoticePresenter m_noticePresenter;
     bool m_appeared = false;
 
-    std::unique_ptr<MainViewerToolbarItems> m_toolbarItems;
+    // The collaborators that do the viewer's work, one job each; each is handed only the others it uses. The
+    // presentations and their tabs live in m_presentations, the control panes in m_controlPanes.
     std::unique_ptr<MainViewerMenus> m_menus;
-    std::unique_ptr<MainViewerCollectionState> m_collectionState;
-    std::unique_ptr<MainViewerPresentations> m_presentations;
     std::unique_ptr<MainViewerControlPanes> m_controlPanes;
+    std::unique_ptr<MainViewerPresentations> m_presentations;
+    std::unique_ptr<MainViewerCollectionState> m_collectionState;
+    std::unique_ptr<MainViewerToolbarItems> m_toolbarItems;
     std::unique_ptr<MainViewerValidator> m_validator;
 };

@@ -10,6 +10,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/services/OperatingSystemVersion.h"
 #include "platform/testing/EventPump.h"
 #include "ui/base/AppClock.h"
 #include "ui/base/DefaultsKeys.h"
@@ -86,7 +87,7 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qunsetenv("MORVANE_SYSTEM_VERSION");
+        OperatingSystemVersion::setCurrentForTesting(std::nullopt);
         UserDefaults& defaults = UserDefaults::standard();
         for (const QString& key : {DefaultsKeys::showHelpOnLaunch, DefaultsKeys::daysActiveCount,
                                    DefaultsKeys::dateLastActive, DefaultsKeys::sendCrashReports,
@@ -97,14 +98,14 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("MORVANE_SYSTEM_VERSION");
+        OperatingSystemVersion::setCurrentForTesting(std::nullopt);
         AppClock::setNowForTesting(nullptr);
     }
 };
 
 TEST_F(AppDelegateTest, OnASupportedSystemTheMainWindowOpensOnceTheLibraryIsOpen)
 {
-    qputenv("MORVANE_SYSTEM_VERSION", "27.9");
+    OperatingSystemVersion::setCurrentForTesting(OperatingSystemVersion::parse(QStringLiteral("27.9")));
     Launch launch;
     launch.delegate->applicationWillFinishLaunching();
     EXPECT_TRUE(launch.delegate->allowLoadingMainWindowController());
@@ -155,7 +156,7 @@ TEST_F(AppDelegateTest, OnASupportedSystemTheMainWindowOpensOnceTheLibraryIsOpen
 
 TEST_F(AppDelegateTest, ATooNewSystemShowsTheAlertFirstAndCheckForUpdatesKeepsRunningWithoutAWindow)
 {
-    qputenv("MORVANE_SYSTEM_VERSION", "28.0");
+    OperatingSystemVersion::setCurrentForTesting(OperatingSystemVersion::parse(QStringLiteral("28.0")));
     Launch launch;
     launch.answer = 0;
     launch.delegate->applicationWillFinishLaunching();

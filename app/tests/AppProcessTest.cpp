@@ -26,7 +26,6 @@ public:
             environment.insert(QString::fromLatin1(name), folder);
         }
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("MORVANE_SYSTEM_VERSION"), QStringLiteral("14.0"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
     }

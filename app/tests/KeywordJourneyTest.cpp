@@ -2,7 +2,7 @@
 // shell registers, keys pressed in the grid and the pane, the library changed and undone through the window.
 
 #include "app/KeywordPanes.h"
-#include "app/placeholders/PlaceholderPresentations.h"
+#include "app/ViewerPanes.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/list/PhotoListTableView.h"
@@ -39,7 +39,7 @@ protected:
     {
         MorvaneDefaults::standard().setKeywordHotKeysEnabled(true);
         KeywordPaletteManager::shared().setApplicationSupportURLProvider([this] { return std::optional(m_support.path()); });
-        registerPlaceholderPresentations();
+        registerViewerPanes();
         registerKeywordPanes();
     }
     ~KeywordJourneyTest() override

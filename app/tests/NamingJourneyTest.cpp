@@ -3,7 +3,7 @@
 
 #include "app/KeywordPanes.h"
 #include "app/NamingPanes.h"
-#include "app/placeholders/PlaceholderPresentations.h"
+#include "app/ViewerPanes.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "naming/NamingStrings.h"
@@ -31,7 +31,7 @@ class NamingJourneyTest : public ::testing::Test {
 protected:
     NamingJourneyTest()
     {
-        registerPlaceholderPresentations();
+        registerViewerPanes();
         registerKeywordPanes();
         registerNamingPanes();
     }

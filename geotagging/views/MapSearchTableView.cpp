@@ -1,5 +1,7 @@
 #include "geotagging/views/MapSearchTableView.h"
 
+#include "ui/controls/MapSearchScroller.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +14,8 @@ MapSearchTableView::MapSearchTableView(QWidget* parent) : QListView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setFocusPolicy(Qt::NoFocus);
+    // Only the knob shows over the results.
+    setVerticalScrollBar(new MapSearchScroller(Qt::Vertical, this));
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             selectRow(-1);

@@ -2,6 +2,7 @@
 
 #include "geotagging/PhotoTime.h"
 #include "geotagging/RecentTimeZones.h"
+#include "geotagging/UserDefaultsRecentTimeZoneStore.h"
 #include "geotagging/TimeZoneMenus.h"
 #include "geotagging/TrackPointMatcher.h"
 #include "geotagging/views/SheetHost.h"
@@ -10,6 +11,7 @@
 #include "geotagging/views/TrackLogTrackDisplay.h"
 #include "geotagging/views/TrackLogTracksTableModel.h"
 #include "library/PhotoLibraryManager.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/places/PlaceIndex.h"
 #include "ui/base/MorvaneDefaults.h"
@@ -38,19 +40,6 @@
 namespace {
 
 constexpr int kLookupDelay = 300;
-
-// The recent zones under the shell's typed accessors.
-class DefaultsRecentTimeZoneStore : public RecentTimeZoneStore {
-public:
-    QStringList recentTimeZoneIdentifiers() const override
-    {
-        return MorvaneDefaults::standard().recentTimeZoneIdentifiers();
-    }
-    void setRecentTimeZoneIdentifiers(const QStringList& identifiers) override
-    {
-        MorvaneDefaults::standard().setRecentTimeZoneIdentifiers(identifiers);
-    }
-};
 
 std::optional<double> creationInstant(const PHAsset& asset)
 {
@@ -86,7 +75,7 @@ TrackLogSetupViewController::TrackLogSetupViewController(AssetList assets, std::
     , m_trackValueKeyPaths(trackValueKeyPaths)
     , m_timeZone(TimeZone::systemTimeZone())
 {
-    DefaultsRecentTimeZoneStore store;
+    UserDefaultsRecentTimeZoneStore store(UserDefaults::standard());
     addRecentTimeZone(store, TimeZone::systemTimeZone());
     addRecentTimeZone(store, TimeZone::fromAbbreviation(QStringLiteral("GMT")));
     m_recentTimeZones = ::recentTimeZones(store);

@@ -214,6 +214,7 @@ void PhotoSingleViewController::attachAssetCollection()
     pushSelectedAssetsToViewer();
 }
 
+// The single view's photo is picked here: the first selected photo of the collection the viewer gave it.
 void PhotoSingleViewController::loadSelectedAsset()
 {
     if (!isViewLoaded() || !isViewInWindow())

@@ -1,5 +1,6 @@
 #include "library/CollectionFilterOptions.h"
 #include "library/tests/LibraryFixture.h"
+#include "platform/services/OperatingSystemVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -132,11 +133,11 @@ TEST(CollectionFilterOptionsIsFilteringTest, FollowsEveryFilterButNotSortingOrDi
 TEST(CollectionFilterOptionsSystemTest, SystemVersionIsReadEachTime)
 {
     const auto options = with([](auto& o) { o.isEdited = true; });
-    qputenv("MORVANE_SYSTEM_VERSION", "14.6");
+    OperatingSystemVersion::setCurrentForTesting(OperatingSystemVersion::parse(QStringLiteral("14.6")));
     EXPECT_EQ(options.fetchPredicate().predicateFormat(), QStringLiteral("hasAdjustments == 1"));
-    qputenv("MORVANE_SYSTEM_VERSION", "15.1.2");
+    OperatingSystemVersion::setCurrentForTesting(OperatingSystemVersion::parse(QStringLiteral("15.1.2")));
     EXPECT_EQ(options.fetchPredicate().predicateFormat(), QStringLiteral("adjustmentsState != 0"));
-    qunsetenv("MORVANE_SYSTEM_VERSION");
+    OperatingSystemVersion::setCurrentForTesting(std::nullopt);
     EXPECT_EQ(options.fetchPredicate().predicateFormat(), QStringLiteral("adjustmentsState != 0"));
 }
 

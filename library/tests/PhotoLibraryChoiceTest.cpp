@@ -4,6 +4,7 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/services/OperatingSystemVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("MORVANE_SYSTEM_VERSION");
+        OperatingSystemVersion::setCurrentForTesting(std::nullopt);
         PhotoLibraryManager::setPreferencesReader({});
         PhotoLibraryManager::setPhotosSettingsAlertPresenter({});
     }
@@ -103,7 +104,8 @@ TEST_P(PhotoLibraryChoiceTest, ChoosesTheLibraryAndReportsAsTheCaseSays)
         break;
     }
     if (*c.systemVersion)
-        qputenv("MORVANE_SYSTEM_VERSION", c.systemVersion);
+        OperatingSystemVersion::setCurrentForTesting(
+            OperatingSystemVersion::parse(QString::fromLatin1(c.systemVersion)));
     if (c.settings != Settings::Unreadable) {
         // Counts reads without changing what they give.
         PhotoLibraryManager::setPreferencesReader([this](const QString& path) -> std::optional<QByteArray> {

@@ -2,23 +2,41 @@
 
 #include <QStringList>
 
-#include <cstdio>
+#include <mutex>
 
 namespace {
+
 const QString builtInVersion = QStringLiteral("15.0.0");
+
+struct TestingVersion {
+    std::mutex mutex;
+    std::optional<OperatingSystemVersion> version;
+};
+
+TestingVersion& testingVersion()
+{
+    static TestingVersion testing;
+    return testing;
 }
+
+} // namespace
 
 OperatingSystemVersion OperatingSystemVersion::current()
 {
-    const QString fromEnvironment = qEnvironmentVariable("MORVANE_SYSTEM_VERSION");
-    if (!fromEnvironment.isEmpty()) {
-        if (const std::optional<OperatingSystemVersion> version = parse(fromEnvironment))
-            return *version;
-        std::fprintf(stdout, "MORVANE_SYSTEM_VERSION is not a version (like 15.0.0): %s\n",
-                     fromEnvironment.toLocal8Bit().constData());
-        std::fflush(stdout);
+    TestingVersion& testing = testingVersion();
+    {
+        std::lock_guard lock(testing.mutex);
+        if (testing.version)
+            return *testing.version;
     }
     return *parse(builtInVersion);
+}
+
+void OperatingSystemVersion::setCurrentForTesting(std::optional<OperatingSystemVersion> version)
+{
+    TestingVersion& testing = testingVersion();
+    std::lock_guard lock(testing.mutex);
+    testing.version = version;
 }
 
 std::optional<OperatingSystemVersion> OperatingSystemVersion::parse(const QString& text)

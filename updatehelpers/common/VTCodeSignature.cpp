@@ -4,6 +4,7 @@
 #include "updatehelpers/common/Base64.h"
 #include "updatehelpers/common/Ed25519.h"
 #include "updatehelpers/common/Sha512.h"
+#include "updatehelpers/common/VTArchiveLimits.h"
 #include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/common/VTPathItems.h"
 #include "updatehelpers/common/VTPinnedItem.h"
@@ -20,8 +21,29 @@
 
 namespace {
 
-constexpr uint64_t kMaxPayload = 1 << 20;
 constexpr size_t kTrailerFixed = 16;  // length + magic
+
+// Signature data: a dictionary of the version, the signature and the chain (at most eight certificates read), each
+// certificate a dictionary of five entries, one a short list of flags. Nothing larger or deeper is read.
+VTPlistLimits signatureLimits() {
+    VTPlistLimits limits;
+    limits.maxBytes = 64 << 10;
+    limits.maxDepth = 5;
+    limits.maxNodes = 512;
+    limits.maxExpandedBytes = 64 << 10;
+    return limits;
+}
+
+// A manifest: three levels (the dictionary, its lists of paths and digests, their items), a few nodes per item of
+// the largest bundle an update may hold, each path shared at most twice (a file and its execute bit).
+VTPlistLimits manifestLimits() {
+    VTPlistLimits limits;
+    limits.maxBytes = 16u << 20;
+    limits.maxDepth = 3;
+    limits.maxNodes = 4 * VTArchiveLimits::defaults().entries + 16;
+    limits.maxExpandedBytes = 3 * limits.maxBytes;
+    return limits;
+}
 
 struct Descriptor {
     int fd;
@@ -43,10 +65,10 @@ bool readWhole(int fd, uint64_t offset, uint64_t length, std::string* out) {
     return true;
 }
 
-bool readSmallFile(const VTFolder& bundle, const char* relative, std::string* out) {
+bool readSmallFile(const VTFolder& bundle, const char* relative, uint64_t maxBytes, std::string* out) {
     struct stat st;
     const Descriptor file{bundle.openForReading(relative, &st)};
-    if (file.fd < 0 || uint64_t(st.st_size) > (16u << 20))
+    if (file.fd < 0 || uint64_t(st.st_size) > maxBytes)
         return false;
     return readWhole(file.fd, 0, uint64_t(st.st_size), out);
 }
@@ -80,7 +102,7 @@ struct Trailer {
 // A trailer holds the signature data and nothing else: its payload is exactly what our writer makes of what it
 // holds, so no other bytes can ride along in the unsigned part of a file.
 std::optional<VTSignatureData> signatureOf(const Trailer& trailer) {
-    const VTPlistPtr node = VTPlist::fromMemory(trailer.payload);
+    const VTPlistPtr node = VTPlist::fromMemory(trailer.payload, signatureLimits());
     auto data = VTSignatureData::fromPlist(node.get());
     if (!data || VTPlist::toBinary(data->toPlist().get()) != trailer.payload)
         return std::nullopt;
@@ -99,7 +121,7 @@ std::optional<Trailer> readTrailer(int fd) {
         return std::nullopt;
     uint64_t payloadLength = 0;
     std::memcpy(&payloadLength, tail.data(), 8);
-    if (payloadLength == 0 || payloadLength > kMaxPayload || payloadLength > size - kTrailerFixed)
+    if (payloadLength == 0 || payloadLength > signatureLimits().maxBytes || payloadLength > size - kTrailerFixed)
         return std::nullopt;
     Trailer trailer;
     trailer.contentLength = size - kTrailerFixed - payloadLength;
@@ -435,9 +457,9 @@ std::optional<std::string> makeCodeResources(const std::string& bundlePath) {
 
 std::optional<VTSignatureData> bundleSignature(const VTFolder& bundle) {
     std::string bytes;
-    if (!readSmallFile(bundle, kVTSignaturePath, &bytes))
+    if (!readSmallFile(bundle, kVTSignaturePath, signatureLimits().maxBytes, &bytes))
         return std::nullopt;
-    const VTPlistPtr node = VTPlist::fromMemory(bytes);
+    const VTPlistPtr node = VTPlist::fromMemory(bytes, signatureLimits());
     return VTSignatureData::fromPlist(node.get());
 }
 
@@ -479,9 +501,9 @@ int validateBundle(const VTFolder& bundle, const std::optional<VTRequirement>& r
         return kUnsigned;
     const auto data = bundleSignature(bundle);
     std::string resources;
-    if (!data || !readSmallFile(bundle, kVTCodeResourcesPath, &resources))
+    if (!data || !readSmallFile(bundle, kVTCodeResourcesPath, manifestLimits().maxBytes, &resources))
         return kSignatureFailed;
-    const VTPlistPtr sealedNode = VTPlist::fromMemory(resources);
+    const VTPlistPtr sealedNode = VTPlist::fromMemory(resources, manifestLimits());
     const auto sealed = manifestFromPlist(sealedNode.get());
     if (!sealed)
         return kSignatureFailed;

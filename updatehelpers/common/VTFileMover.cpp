@@ -1,5 +1,6 @@
 #include "updatehelpers/common/VTFileMover.h"
 
+#include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTTreeCopier.h"
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +18,52 @@ bool renameAt(const VTItemRef& from, const VTItemRef& to, unsigned flags) {
     return renameat2(from.folderFD, from.name.c_str(), to.folderFD, to.name.c_str(), flags) == 0;
 }
 
-// A copy of the source under a new temporary name in the destination's folder; none (errno in *errorNumber) when
+// A copy in progress: its temporary name, and its folder held locked so that no other run takes it for a leftover.
+struct Incoming {
+    VTItemRef ref;
+    int lock = -1;
+    Incoming() = default;
+    Incoming(const Incoming&) = delete;
+    Incoming& operator=(const Incoming&) = delete;
+    ~Incoming() {
+        if (lock >= 0)
+            close(lock);
+    }
+};
+
+// A copy of the source under a new temporary name in the destination's folder; false (errno in *errorNumber) when
 // it could not be made, and then nothing of it is left.
-std::optional<VTItemRef> copyBeside(const VTItemRef& source, const VTItemRef& destination, int* errorNumber) {
-    VTItemRef incoming{destination.folderFD, kVTIncomingPrefix + VTPathText::newUUIDString(), std::string(), std::nullopt};
-    incoming.path = VTPathText::joinPath(VTPathText::parentPath(destination.path), incoming.name);
-    if (!vtCopyTree(source.folderFD, source.name, incoming.folderFD, incoming.name, errorNumber,
+bool copyBeside(const VTItemRef& source, const VTItemRef& destination, Incoming* incoming, int* errorNumber) {
+    incoming->ref = VTItemRef{destination.folderFD, kVTIncomingPrefix + VTPathText::newUUIDString(), std::string(), std::nullopt};
+    incoming->ref.path = VTPathText::joinPath(VTPathText::parentPath(destination.path), incoming->ref.name);
+    const VTItemRef& copy = incoming->ref;
+    if (!vtCopyTree(source.folderFD, source.name, copy.folderFD, copy.name, errorNumber,
                     [] { vtPausePoint(VTPausePoints::kIncomingItemCopied); })) {
         int ignored = 0;
         if (*errorNumber != EEXIST)  // an item of that name was not ours
-            vtRemoveTree(incoming.folderFD, incoming.name, &ignored);
-        return std::nullopt;
+            vtRemoveTree(copy.folderFD, copy.name, &ignored);
+        return false;
     }
+    // The copy locked each folder while it filled it; the finished one stays locked until it is in place.
+    incoming->lock = openat(copy.folderFD, copy.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (incoming->lock >= 0)
+        flock(incoming->lock, LOCK_EX);
     vtPausePoint(VTPausePoints::kIncomingCopied);
-    incoming.identity = vtIdentityAt(incoming.folderFD, incoming.name);
-    return incoming;
+    incoming->ref.identity = vtIdentityAt(copy.folderFD, copy.name);
+    return true;
+}
+
+bool isLeftoverName(const std::string& name) {
+    const std::string prefix = kVTIncomingPrefix;
+    if (name.size() != prefix.size() + 36 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (size_t i = 0; i < 36; ++i) {
+        const char c = name[prefix.size() + i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,15 +82,15 @@ bool VTFileMover::replaceItem(const ItemRef& target, const ItemRef& replacement,
     if (!vtStillTheItem(target, &errorNumber))
         return fail(errorNumber);
     ItemRef incoming = replacement;
+    Incoming beside;
     bool copied = false;
     if (!exchangeItems(target, replacement)) {
         if (errno != EXDEV)
             return fail(errno);
         // Another volume: a complete copy beside the target first, then the same one-step exchange.
-        const auto beside = copyBeside(replacement, target, &errorNumber);
-        if (!beside)
+        if (!copyBeside(replacement, target, &beside, &errorNumber))
             return fail(errorNumber);
-        incoming = *beside;
+        incoming = beside.ref;
         copied = true;
         if (!vtStillTheItem(target, &errorNumber) || !exchangeItems(target, incoming)) {
             const int why = errorNumber ? errorNumber : errno;
@@ -107,9 +140,10 @@ bool VTFileMover::moveItem(const ItemRef& source, const ItemRef& destination, VT
     }
     if (errno != EXDEV)
         return fail(errno);
-    const auto incoming = copyBeside(source, destination, &errorNumber);
-    if (!incoming)
+    Incoming beside;
+    if (!copyBeside(source, destination, &beside, &errorNumber))
         return fail(errorNumber);
+    const ItemRef* incoming = &beside.ref;
     if (!renameAt(*incoming, destination, RENAME_NOREPLACE)) {
         const int why = errno;
         int ignored = 0;
@@ -122,6 +156,30 @@ bool VTFileMover::moveItem(const ItemRef& source, const ItemRef& destination, VT
 }
 
 bool VTFileMover::removeItem(const ItemRef& item, VTError* error) { return vtRemoveItem(item, error); }
+
+int vtRemoveLeftoverIncoming(int folderFD) {
+    int removed = 0;
+    int listError = 0;
+    for (const std::string& name : vtFolderNames(folderFD, &listError)) {
+        struct stat st;
+        if (!isLeftoverName(name) || fstatat(folderFD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        const int held = openat(folderFD, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened;
+        if (held < 0)
+            continue;
+        // A copy in progress holds its folder locked; one whose run was killed holds nothing.
+        if (fstat(held, &opened) == 0 && VTFileIdentity::of(opened) == VTFileIdentity::of(st)
+            && flock(held, LOCK_EX | LOCK_NB) == 0) {
+            const VTItemRef leftover{folderFD, name, name, VTFileIdentity::of(st)};
+            if (vtRemoveItem(leftover, nullptr))
+                ++removed;
+        }
+        close(held);
+    }
+    return removed;
+}
 
 VTFileMover& vtSystemFileMover() {
     static VTFileMover mover;

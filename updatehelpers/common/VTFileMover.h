@@ -36,3 +36,9 @@ public:
 VTFileMover& vtSystemFileMover();
 
 inline constexpr const char* kVTIncomingPrefix = ".vt_incoming_";
+
+// Removes what an earlier run that was killed during a copy left in a folder held open: every ".vt_incoming_<UUID>"
+// folder there that is ours (owned by the effective user) and that no copy in progress holds (a copy holds its
+// folder locked until the copy has been exchanged or renamed into place, or removed). Everything is reached from
+// the folder's descriptor, nothing through a link. Answers how many it removed.
+int vtRemoveLeftoverIncoming(int folderFD);

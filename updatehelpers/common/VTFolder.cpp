@@ -5,7 +5,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <climits>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -72,6 +76,71 @@ int walkOpen(int dirFD, const std::vector<std::string>& parts, bool beneath, int
 
 bool openat2Missing(int fd) { return fd < 0 && (errno == ENOSYS || errno == E2BIG); }
 
+// A folder that only root can change: root's, and writable by neither its group nor others.
+bool onlyRootWrites(const struct stat& st) { return st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH)); }
+
+constexpr int kMaximumLinks = 40;
+
+// Opens a folder named by a path from outside, one component at a time. A symbolic link is followed only when it
+// is root's and every folder walked so far, the link's own included, is one only root can change: a link only root
+// could have made, above any folder another user can write (a "/var/run" kind of link). From the first folder
+// another user can write, at or below it, no link is followed (ELOOP); nor in /proc, where links are magic, nor on
+// a relative path, whose folders above the working folder are not walked.
+int walkFromOutside(const std::string& path) {
+    const bool absolute = path.front() == '/';
+    int current = openat(AT_FDCWD, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (current < 0)
+        return -1;
+    bool trusted = absolute && fstat(current, &st) == 0 && onlyRootWrites(st);
+    const auto parts = components(path);
+    std::vector<std::string> pending(parts.rbegin(), parts.rend());  // the next component last
+    int links = 0;
+    auto fail = [&](int error, int other) {
+        close(current);
+        if (other >= 0)
+            close(other);
+        errno = error;
+        return -1;
+    };
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        const int next = openat(current, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 || fstat(next, &st) != 0)
+            return fail(errno, next);
+        if (S_ISLNK(st.st_mode)) {
+            struct statfs volume;
+            if (!trusted || st.st_uid != 0 || ++links > kMaximumLinks || fstatfs(next, &volume) != 0
+                || volume.f_type == PROC_SUPER_MAGIC)
+                return fail(ELOOP, next);
+            char target[PATH_MAX];
+            const ssize_t length = readlinkat(next, "", target, sizeof target);
+            close(next);
+            if (length <= 0 || size_t(length) >= sizeof target)
+                return fail(ELOOP, -1);
+            const std::string text(target, size_t(length));
+            const auto more = components(text);
+            pending.insert(pending.end(), more.rbegin(), more.rend());
+            if (text.front() == '/') {
+                const int root = openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (root < 0)
+                    return fail(errno, -1);
+                close(current);
+                current = root;
+                trusted = fstat(current, &st) == 0 && onlyRootWrites(st);
+            }
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(ENOTDIR, next);
+        close(current);
+        current = next;
+        trusted = trusted && onlyRootWrites(st);
+    }
+    return current;
+}
+
 } // namespace
 
 void VTFolder::useOpenat2ForTests(bool use) { useOpenat2 = use; }
@@ -81,24 +150,15 @@ std::optional<VTFolder> VTFolder::fromPath(const std::string& path) {
         errno = ENOENT;
         return std::nullopt;
     }
-    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     int fd = -1;
     bool walked = !useOpenat2;
     if (!walked) {
-        fd = openat2Call(AT_FDCWD, path, flags, 0, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
-        walked = openat2Missing(fd);
+        fd = openat2Call(AT_FDCWD, path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
+        // A link on the path: the walk decides whether it is one that only root could have made.
+        walked = openat2Missing(fd) || (fd < 0 && errno == ELOOP);
     }
-    if (walked) {
-        const bool absolute = path.front() == '/';
-        const int start = absolute ? openat(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD;
-        if (start == -1 && absolute)
-            return std::nullopt;
-        fd = walkOpen(start, components(path), false, flags | O_NOFOLLOW, 0);
-        const int error = errno;
-        if (absolute)
-            close(start);
-        errno = error;
-    }
+    if (walked)
+        fd = walkFromOutside(path);
     if (fd < 0)
         return std::nullopt;
     return VTFolder(fd, path);

@@ -6,15 +6,15 @@
 
 namespace VTPlist {
 
-VTPlistPtr fromMemory(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > 0xffffffffu)
+VTPlistPtr fromMemory(const std::string& bytes, const VTPlistLimits& limits) {
+    if (bytes.empty() || bytes.size() > 0xffffffffu || vtCheckPlistShape(bytes, limits))
         return nullptr;
     plist_t node = nullptr;
     plist_from_memory(bytes.data(), uint32_t(bytes.size()), &node);
     return VTPlistPtr(node);
 }
 
-VTPlistPtr readOpenFile(int fd) {
+VTPlistPtr readOpenFile(int fd, const VTPlistLimits& limits) {
     std::string bytes;
     char buffer[8192];
     for (;;) {
@@ -22,12 +22,10 @@ VTPlistPtr readOpenFile(int fd) {
         if (got <= 0)
             break;
         bytes.append(buffer, size_t(got));
-        if (bytes.size() > (16u << 20))  // an information list is small; refuse anything absurd
-            break;
+        if (bytes.size() > limits.maxBytes)
+            return nullptr;
     }
-    if (bytes.size() > (16u << 20))
-        return nullptr;
-    return fromMemory(bytes);
+    return fromMemory(bytes, limits);
 }
 
 namespace {

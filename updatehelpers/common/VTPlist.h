@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatehelpers/common/VTPlistShape.h"
+
 #include <plist/plist.h>
 
 #include <memory>
@@ -18,8 +20,10 @@ using VTPlistPtr = std::unique_ptr<void, VTPlistDeleter>;
 
 namespace VTPlist {
 
-VTPlistPtr fromMemory(const std::string& bytes);  // XML or binary; none when unreadable
-VTPlistPtr readOpenFile(int fd);  // from its current offset; the descriptor stays open
+// XML or binary; none when unreadable or beyond the limits, which are checked before the library builds anything.
+VTPlistPtr fromMemory(const std::string& bytes, const VTPlistLimits& limits = VTPlistLimits::general());
+// From the descriptor's current offset (the descriptor stays open), reading no more than the limits allow.
+VTPlistPtr readOpenFile(int fd, const VTPlistLimits& limits = VTPlistLimits::general());
 std::string toBinary(plist_t node);
 std::string toXml(plist_t node);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -113,6 +114,11 @@ bool copyAt(int sourceDirFd, const char* sourceName, int destinationDirFd, const
             return false;
         }
         FdCloser destinationCloser{destination};
+        // Held locked while it fills, so that a clean-up of what killed runs left never takes it for one of those.
+        if (flock(destination, LOCK_EX | LOCK_NB) != 0) {
+            *errorNumber = errno;
+            return false;
+        }
         int listError = 0;
         for (const std::string& child : vtFolderNames(source, &listError)) {
             if (perItem)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <archive.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <memory>
@@ -65,8 +67,40 @@ std::string pathnameOf(archive_entry* entry) {
     return name ? name : "";
 }
 
+// A name flagged UTF-8 composed (NFC), as libarchive hands it out; none when it is no valid UTF-8.
+std::optional<std::string> composed(const std::string& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
+    std::string back;
+    text.toUTF8String(back);
+    if (back != name)
+        return std::nullopt;  // not UTF-8: replacement characters came in
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::UnicodeString normal = U_SUCCESS(status) ? nfc->normalize(text, status) : icu::UnicodeString();
+    if (U_FAILURE(status))
+        return std::nullopt;
+    std::string out;
+    normal.toUTF8String(out);
+    return out;
+}
+
+// Whether libarchive's entry is the inspected one: entries come in the order of their local headers, with the name
+// read from the same bytes, and with a method the inspection accepted (libarchive names it in the format).
+std::string differenceFrom(archive* reader, archive_entry* entry, const VTZipEntry& inspected) {
+    const std::string read = pathnameOf(entry);
+    const bool sameName = read == inspected.name || (inspected.utf8 && composed(inspected.name) == read);
+    const char* format = archive_format_name(reader);
+    const std::string method = format ? format : "";
+    const bool accepted = method.ends_with("(uncompressed)") || method.ends_with("(deflation)");
+    const bool sameSize = archive_entry_filetype(entry) != AE_IFREG || !archive_entry_size_is_set(entry)
+                          || uint64_t(archive_entry_size(entry)) == inspected.uncompressedSize;
+    if (sameName && accepted && sameSize)
+        return {};
+    return "entry " + read + " is not the one inspected";
+}
+
 VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchiveLimits& limits,
-                               const std::vector<std::string>* listed) {
+                               const std::vector<VTZipEntry>* listed) {
     uint64_t entries = 0;
     uint64_t unpacked = 0;
     const std::string tooLarge = "more than " + std::to_string(limits.unpackedBytes) + " bytes when unpacked";
@@ -77,9 +111,16 @@ VTExtractionResult copyEntries(archive* reader, archive* writer, const VTArchive
             return {true, {}};
         if (header != ARCHIVE_OK)
             return {false, archiveError(reader, "unreadable entry")};
+        if (listed) {
+            if (entries >= listed->size())
+                return {false, "entry " + pathnameOf(entry) + " is not the one listed before unpacking"};
+            if (const std::string problem = differenceFrom(reader, entry, (*listed)[entries]); !problem.empty())
+                return {false, problem};
+            // Written under the name stored, the one the inspection saw and the bundle's seal lists, not under
+            // libarchive's composed form of it.
+            archive_entry_copy_pathname(entry, (*listed)[entries].name.c_str());
+        }
         const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
-        if (listed && (entries >= listed->size() || pathnameOf(entry) != (*listed)[entries]))
-            return {false, "entry " + name + " is not the one listed before unpacking"};
         if (name == "." || name == "./") {
             ++entries;
             continue;
@@ -179,25 +220,21 @@ ArchivePtr openReader(Source* source, VTArchiveKind kind) {
     return reader;
 }
 
-// The entries as libarchive lists them, read before anything is written; none when the listing fails.
-std::optional<std::vector<std::string>> listEntries(int archiveFd, int64_t size, VTArchiveKind kind, std::string* problem) {
+// Reads libarchive's list of entries before anything is written: it must be the inspected one, entry by entry.
+std::string checkListing(int archiveFd, int64_t size, const std::vector<VTZipEntry>& inspected) {
     Source source{archiveFd, size};
-    const ArchivePtr reader = openReader(&source, kind);
-    if (!reader) {
-        *problem = "cannot open archive";
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    for (;;) {
+    const ArchivePtr reader = openReader(&source, VTArchiveKind::Zip);
+    if (!reader)
+        return "cannot open archive";
+    for (size_t index = 0;; ++index) {
         archive_entry* entry = nullptr;
         const int header = archive_read_next_header(reader.get(), &entry);
         if (header == ARCHIVE_EOF)
-            return names;
-        if (header != ARCHIVE_OK) {
-            *problem = archiveError(reader.get(), "unreadable entry");
-            return std::nullopt;
-        }
-        names.push_back(pathnameOf(entry));
+            return index == inspected.size() ? std::string() : std::string("the entries to unpack are not the ones inspected");
+        if (header != ARCHIVE_OK)
+            return archiveError(reader.get(), "unreadable entry");
+        if (index >= inspected.size() || !differenceFrom(reader.get(), entry, inspected[index]).empty())
+            return "the entries to unpack are not the ones inspected";
     }
 }
 
@@ -205,21 +242,18 @@ VTExtractionResult extractHere(int archiveFd, VTArchiveKind kind, const VTArchiv
     struct stat st;
     if (fstat(archiveFd, &st) != 0 || !S_ISREG(st.st_mode))
         return {false, "cannot read archive"};
-    std::optional<std::vector<std::string>> listed;
+    std::optional<std::vector<VTZipEntry>> listed;
     if (kind == VTArchiveKind::Zip) {
-        std::vector<std::string> inspected;
+        std::vector<VTZipEntry> inspected;
         if (const auto problem = vtInspectZip(archiveFd, limits, &inspected))
             return {false, *problem};
+        // libarchive hands the entries out in the order of their local headers.
+        std::sort(inspected.begin(), inspected.end(),
+                  [](const VTZipEntry& a, const VTZipEntry& b) { return a.localOffset < b.localOffset; });
         // libarchive must see exactly the entries the inspection saw, before it writes the first one.
-        std::string problem;
-        listed = listEntries(archiveFd, int64_t(st.st_size), kind, &problem);
-        if (!listed)
+        if (const std::string problem = checkListing(archiveFd, int64_t(st.st_size), inspected); !problem.empty())
             return {false, problem};
-        std::vector<std::string> a = inspected, b = *listed;
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        if (a != b)
-            return {false, "the entries to unpack are not the ones inspected"};
+        listed = std::move(inspected);
     }
     Source source{archiveFd, int64_t(st.st_size)};
     const ArchivePtr reader = openReader(&source, kind);

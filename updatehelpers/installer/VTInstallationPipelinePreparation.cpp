@@ -302,6 +302,10 @@ bool VTInstallationPipeline::performSwapFromPreparedBundle(const std::string& pr
     }
     const VTPinnedItem& pinnedTarget = *pinnedTarget_;
     const VTItemRef installed = pinnedTarget.ref();
+    // A copy that a killed run left beside the application goes first, through the folder held.
+    if (const int removed = vtRemoveLeftoverIncoming(pinnedTarget.folderFD()))
+        vtLog("VTInstallationPipeline: removed %d unfinished copies an earlier run left beside %s", removed,
+              pinnedTarget.name().c_str());
     VTError replaceError;
     if (mover().replaceItem(installed, pinnedPrepared_->ref(), &replaceError)) {
         swappedIdentity_ = mover().placedIdentity;

@@ -50,10 +50,11 @@ int runInstallMode(const std::vector<std::string>& args) {
     // Every phase line already queued is printed, in order, before the result line.
     mainQueue.runPending();
     if (succeeded) {
-        fprintf(stderr, kSuccess, preparedPath.value_or(std::string()).c_str());
+        // Status lines are written as they are; what they insert is escaped like a log line's text.
+        fprintf(stderr, kSuccess, vtEscapedForLog(preparedPath.value_or(std::string())).c_str());
         return VTInstallerExitPrepared;
     }
-    fprintf(stderr, kFailed, failure ? failure->description.c_str() : kUnknownError);
+    fprintf(stderr, kFailed, failure ? vtEscapedForLog(failure->description).c_str() : kUnknownError);
     return VTInstallerExitFailed;
 }
 

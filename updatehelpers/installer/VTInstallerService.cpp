@@ -55,8 +55,9 @@ std::optional<std::string> readStartToken() {
     return token;
 }
 
-std::optional<std::string> receivePacket(int fd, bool* oversized) {
-    std::string buffer(VTServiceMessages::kMaximumMessageSize + 1, '\0');
+// One packet of at most maxSize bytes; a larger one is dropped unread by the kernel (MSG_TRUNC) and reported.
+std::optional<std::string> receivePacket(int fd, size_t maxSize, bool* oversized) {
+    std::string buffer(maxSize + 1, '\0');
     iovec part{buffer.data(), buffer.size()};
     msghdr header{};
     header.msg_iov = &part;
@@ -67,7 +68,7 @@ std::optional<std::string> receivePacket(int fd, bool* oversized) {
     } while (got < 0 && errno == EINTR);
     if (got <= 0)
         return std::nullopt;
-    if ((header.msg_flags & MSG_TRUNC) || size_t(got) > VTServiceMessages::kMaximumMessageSize) {
+    if ((header.msg_flags & MSG_TRUNC) || size_t(got) > maxSize) {
         *oversized = true;
         return std::nullopt;
     }
@@ -79,8 +80,8 @@ std::optional<std::string> receivePacket(int fd, bool* oversized) {
 void serveConnection(std::weak_ptr<VTInstallerService> weakService, std::shared_ptr<VTConnection> connection) {
     for (;;) {
         bool oversized = false;
-        const auto packet = receivePacket(connection->fd(), &oversized);
-        const auto message = packet ? VTServiceMessages::decode(*packet) : std::nullopt;
+        const auto packet = receivePacket(connection->fd(), VTServiceMessages::kMaximumRequestSize, &oversized);
+        const auto message = packet ? VTServiceMessages::decode(*packet, VTServiceMessages::requestLimits()) : std::nullopt;
         auto service = weakService.lock();
         if (!service)
             return;
@@ -158,19 +159,18 @@ bool VTInstallerService::connectionPresentsHostToken(const VTConnection* connect
         vtLog("VTInstaller: SECURITY - rejecting connection; the service was started without a host token");
         return false;
     }
+    // A frame of fixed size, compared as bytes: nothing the peer sends is parsed before it has shown the secret.
+    const auto expected = VTServiceMessages::tokenFrame(*hostToken);
     pollfd entry{connection->fd(), POLLIN, 0};
     bool oversized = false;
-    const auto packet = poll(&entry, 1, int(tokenTimeout * 1000)) > 0 ? receivePacket(connection->fd(), &oversized)
-                                                                      : std::nullopt;
-    const auto message = packet ? VTServiceMessages::decode(*packet) : std::nullopt;
-    const auto token = message && message->selector == VTServiceMessages::kPresentToken
-                           ? VTPlist::data(message->body.get(), VTServiceMessages::kTokenKey)
-                           : std::nullopt;
+    const auto packet = poll(&entry, 1, int(tokenTimeout * 1000)) > 0
+                            ? receivePacket(connection->fd(), VTServiceMessages::kTokenFrameSize, &oversized)
+                            : std::nullopt;
     // Compared in full whatever the bytes, so the time taken tells nothing about them.
-    bool same = token && token->size() == hostToken->size();
+    const bool same = expected && packet && packet->size() == expected->size();
     unsigned char difference = 0;
-    for (size_t i = 0; same && i < token->size(); ++i)
-        difference |= (*token)[i] ^ uint8_t((*hostToken)[i]);
+    for (size_t i = 0; same && i < expected->size(); ++i)
+        difference |= uint8_t((*packet)[i]) ^ uint8_t((*expected)[i]);
     if (!same || difference != 0) {
         vtLog("VTInstaller: SECURITY - rejecting connection from PID %d; it did not present the host token",
               int(connection->peer().pid));

@@ -29,10 +29,36 @@ bool validServiceName(const std::string& name) {
 
 } // namespace
 
-std::string presentToken(const std::string& token) {
-    VTPlistPtr node = message(kPresentToken);
-    VTPlist::setData(node.get(), kTokenKey, std::vector<uint8_t>(token.begin(), token.end()));
-    return VTPlist::toBinary(node.get());
+VTPlistLimits requestLimits() {
+    VTPlistLimits limits;
+    limits.maxBytes = kMaximumRequestSize;
+    limits.maxDepth = 2;
+    limits.maxNodes = 16;
+    limits.maxExpandedBytes = kMaximumRequestSize;
+    limits.binaryOnly = true;
+    return limits;
+}
+
+VTPlistLimits statusLimits() {
+    VTPlistLimits limits;
+    limits.maxBytes = kMaximumMessageSize;
+    // The message, then per error its dictionary, its user information and the texts in it; nine errors deep.
+    limits.maxDepth = 24;
+    limits.maxNodes = 4096;
+    limits.maxExpandedBytes = 4 * kMaximumMessageSize;
+    limits.binaryOnly = true;
+    return limits;
+}
+
+std::optional<std::string> tokenFrame(const std::string& token) {
+    if (token.size() < kMinimumTokenSize || token.size() > kMaximumTokenSize)
+        return std::nullopt;
+    std::string frame(kTokenFrameMagic, 8);
+    frame.push_back(char(token.size() >> 8));
+    frame.push_back(char(token.size() & 0xff));
+    frame += token;
+    frame.resize(kTokenFrameSize, '\0');
+    return frame;
 }
 
 std::string startInstallation(int32_t processIdentifier) {
@@ -59,10 +85,10 @@ std::string didFinish(bool success, const std::optional<VTError>& error) {
     return VTPlist::toBinary(node.get());
 }
 
-std::optional<Message> decode(const std::string& packet) {
-    if (packet.empty() || packet.size() > kMaximumMessageSize)
+std::optional<Message> decode(const std::string& packet, const VTPlistLimits& limits) {
+    if (packet.empty() || packet.size() > limits.maxBytes)
         return std::nullopt;
-    VTPlistPtr node = VTPlist::fromMemory(packet);
+    VTPlistPtr node = VTPlist::fromMemory(packet, limits);
     const auto selector = VTPlist::string(node.get(), kSelectorKey);
     if (!selector)
         return std::nullopt;

@@ -11,13 +11,15 @@
 namespace VTServiceMessages {
 
 inline constexpr const char* kSelectorKey = "sel";
-// The first message of a host: the one-time secret that whoever started the service gave it on the descriptor
-// named by kTokenDescriptorVariable. It binds the connection to the party that started the service.
-inline constexpr const char* kPresentToken = "presentHostToken:";
-inline constexpr const char* kTokenKey = "token";
+// The first packet of a host is no property list: it is the one-time secret that whoever started the service gave
+// it on the descriptor named by kTokenDescriptorVariable, in a frame of fixed size (the magic, the secret's length
+// as two bytes big-endian, the secret padded with zeros to the largest size). It binds the connection to the party
+// that started the service, and nothing a peer sends is parsed before it.
 inline constexpr const char* kTokenDescriptorVariable = "VANTRY_INSTALLER_TOKEN_FD";
 inline constexpr size_t kMinimumTokenSize = 16;
 inline constexpr size_t kMaximumTokenSize = 256;
+inline constexpr char kTokenFrameMagic[9] = "VTHOSTK1";
+inline constexpr size_t kTokenFrameSize = 8 + 2 + kMaximumTokenSize;
 // VTInstallerRequestProtocol (host to installer)
 inline constexpr const char* kStartInstallation = "startInstallationFromHostProcess:";
 inline constexpr const char* kProcessIdentifierKey = "pid";
@@ -30,21 +32,29 @@ inline constexpr const char* kDidFinish = "installerDidFinishWithSuccess:error:"
 inline constexpr const char* kSuccessKey = "success";
 inline constexpr const char* kErrorKey = "error";
 
+// The largest packet each side takes: the host's requests are a few dozen bytes; the installer's reports carry
+// an error with its texts.
+inline constexpr size_t kMaximumRequestSize = 512;
 inline constexpr size_t kMaximumMessageSize = 64 * 1024;
+// What a message may hold: a request is a flat dictionary; a report nests an error and its underlying errors.
+VTPlistLimits requestLimits();
+VTPlistLimits statusLimits();
 
-std::string presentToken(const std::string& token);
+// The secret's frame; none when the secret's size is outside the bounds.
+std::optional<std::string> tokenFrame(const std::string& token);
 std::string startInstallation(int32_t processIdentifier);
 std::string didExtractUpdate();
 std::string didReportProgress(double value);
 std::string didPrepareUpdate();
 std::string didFinish(bool success, const std::optional<VTError>& error);
 
-// A received packet; none when it is not a dictionary with a selector.
+// A received packet; none when it is not a binary property list within the limits, or not a dictionary with a
+// selector.
 struct Message {
     std::string selector;
     VTPlistPtr body;
 };
-std::optional<Message> decode(const std::string& packet);
+std::optional<Message> decode(const std::string& packet, const VTPlistLimits& limits = statusLimits());
 
 // Where the service for a name listens: "<folder>/<name>" in a folder nobody else can add to (root:
 // /run/vantry, created root-owned 0755; anyone else: $XDG_RUNTIME_DIR, which must be ours and private). Never the

@@ -2,6 +2,7 @@
 
 #include "updatehelpers/common/VTApplicationLauncher.h"
 #include "updatehelpers/common/VTFileMover.h"
+#include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/common/VTPausePoints.h"
 #include "updatehelpers/common/VTPinnedItem.h"
@@ -82,19 +83,21 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
             const int errorNumber = errno;
             if (errorNumber == ENOENT)  // nothing to move
                 fprintf(stderr, i == 0 ? kMoveOldFailed : kMoveNewFailed,
-                        ("Could not move \"" + *paths[i] + "\": " + vtErrnoText(errorNumber)).c_str());
+                        vtEscapedForLog("Could not move \"" + *paths[i] + "\": " + vtErrnoText(errorNumber)).c_str());
             else
-                fprintf(stderr, kCannotReach, paths[i]->c_str(), vtErrnoText(errorNumber).c_str());
+                fprintf(stderr, kCannotReach, vtEscapedForLog(*paths[i]).c_str(), vtErrnoText(errorNumber).c_str());
             return VTRelaunchExitReplaceFailed;
         }
     }
     const VTPinnedItem& installed = *pinned[0];
     const VTPinnedItem& incoming = *pinned[1];
     if (!installed.isDirectory() || !incoming.isDirectory() || vtItemsOverlap(installed, incoming)) {
-        fprintf(stderr, kNotSeparate, oldPath.c_str(), newPath.c_str());
+        fprintf(stderr, kNotSeparate, vtEscapedForLog(oldPath).c_str(), vtEscapedForLog(newPath).c_str());
         return VTRelaunchExitReplaceFailed;
     }
 
+    // A copy that a killed run left beside the application goes first, through the folder held.
+    vtRemoveLeftoverIncoming(installed.folderFD());
     VTError replaceError;
     if (mover.replaceItem(installed.ref(), incoming.ref(), &replaceError)) {
         fprintf(stderr, "%s", kReplacedAtomic);
@@ -102,7 +105,7 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
             *placed = placedBundle(installed, mover.placedIdentity);
         return VTRelaunchExitSuccess;
     }
-    fprintf(stderr, kAtomicFailed, replaceError.description.c_str());
+    fprintf(stderr, kAtomicFailed, vtEscapedForLog(replaceError.description).c_str());
 
     // The backup stays beside the installed application, on its volume, and is named when it cannot be put back.
     const std::string backupPath = VTPathText::backupPathFor(oldPath);
@@ -110,7 +113,7 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
     const VTItemRef oldName = installed.sibling(installed.name(), oldPath);
     VTError error;
     if (!mover.moveItem(installed.ref(), backup, &error)) {
-        fprintf(stderr, kMoveOldFailed, error.description.c_str());
+        fprintf(stderr, kMoveOldFailed, vtEscapedForLog(error.description).c_str());
         return VTRelaunchExitReplaceFailed;
     }
     backup.identity = installed.identity();
@@ -121,10 +124,10 @@ int vtRelaunchReplaceBundle(const std::string& oldPath, const std::string& newPa
         fprintf(stderr, "%s", kReplacedMove);
         return VTRelaunchExitSuccess;
     }
-    fprintf(stderr, kMoveNewFailed, error.description.c_str());
+    fprintf(stderr, kMoveNewFailed, vtEscapedForLog(error.description).c_str());
     VTError restoreError;
     if (!mover.moveItem(backup, oldName, &restoreError))
-        fprintf(stderr, kRestoreFailed, restoreError.description.c_str(), backupPath.c_str());
+        fprintf(stderr, kRestoreFailed, vtEscapedForLog(restoreError.description).c_str(), vtEscapedForLog(backupPath).c_str());
     return VTRelaunchExitReplaceFailed;
 }
 
@@ -137,7 +140,8 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
     const std::string oldPath = argv[2];
     const std::string newPath = argv[3];
     const bool shouldRelaunch = strcmp(argv[4], "1") == 0;
-    fprintf(stderr, kStarting, parent.value, oldPath.c_str(), newPath.c_str(), shouldRelaunch ? 1 : 0);
+    fprintf(stderr, kStarting, parent.value, vtEscapedForLog(oldPath).c_str(), vtEscapedForLog(newPath).c_str(),
+            shouldRelaunch ? 1 : 0);
 
     setlocale(LC_CTYPE, "C.UTF-8");
     // Without a usable process identifier there is no telling whether the application still runs. Whose
@@ -158,7 +162,7 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
 
     if (shouldRelaunch) {
         usleep(300000);
-        fprintf(stderr, kRelaunching, oldPath.c_str());
+        fprintf(stderr, kRelaunching, vtEscapedForLog(oldPath).c_str());
         vtPausePoint(VTPausePoints::kSwappedBeforeRelaunch);
         // What starts is what was just put at the application's name, through the folder pinned before the
         // replacement. Run by root, it is started as the user whose application started this tool (or, when that
@@ -178,7 +182,8 @@ int vtRelaunchToolMain(int argc, const char* const* argv) {
         }
         const VTLaunchResult launch = launchApplication(*placed, oldPath, asUser);
         if (!launch.succeeded()) {
-            fprintf(stderr, kRelaunchFailed, launch.description.empty() ? kUnknownError : launch.description.c_str());
+            fprintf(stderr, kRelaunchFailed,
+                    launch.description.empty() ? kUnknownError : vtEscapedForLog(launch.description).c_str());
             return VTRelaunchExitRelaunchFailed;
         }
         fprintf(stderr, "%s", kRelaunched);

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,4 +294,49 @@ bool whenWatchingProcess(pid_t holder, pid_t target, std::chrono::milliseconds l
         std::this_thread::yield();
     }
     return true;
+}
+
+uint64_t processStatusBytes(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(prefix))
+            return std::stoull(line.substr(prefix.size())) * 1024;  // the kernel writes kB
+    return 0;
+}
+
+ChildWork runInChild(const std::function<bool()>& work, uint64_t addressLimit) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const uint64_t size = processStatusBytes(getpid(), "VmSize");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(fds[0]);
+        const rlimit cap{rlim_t(size + addressLimit), rlim_t(size + addressLimit)};
+        setrlimit(RLIMIT_AS, &cap);
+        // The high-water mark starts at what the copy holds at the fork.
+        const uint64_t before = processStatusBytes(getpid(), "VmHWM");
+        const bool answer = work();
+        const uint64_t after = processStatusBytes(getpid(), "VmHWM");
+        const uint64_t report[2] = {answer ? 1u : 0u, after > before ? after - before : 0};
+        _exit(write(fds[1], report, sizeof report) == ssize_t(sizeof report) ? 0 : 1);
+    }
+    close(fds[1]);
+    uint64_t report[2] = {0, 0};
+    ssize_t got;
+    do {
+        got = read(fds[0], report, sizeof report);
+    } while (got < 0 && errno == EINTR);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ChildWork result;
+    result.completed = got == ssize_t(sizeof report) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.answer = report[0] != 0;
+    result.residentGrowthBytes = report[1];
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -64,3 +65,16 @@ bool whenWatchingProcess(pid_t holder, pid_t target, std::chrono::milliseconds l
 // guards against a wait that would never end.
 bool whenFolderChanges(const std::string& folder, const std::function<bool()>& condition,
                        std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Runs work in a forked copy of this process (its address space capped at addressLimit bytes more than it has) and
+// reports what it answered and how far its resident memory rose above what it held at the fork. A crash, or a
+// child that could not report, counts as not completed.
+struct ChildWork {
+    bool completed = false;
+    bool answer = false;
+    uint64_t residentGrowthBytes = 0;
+};
+ChildWork runInChild(const std::function<bool()>& work, uint64_t addressLimit = uint64_t(1) << 30);
+
+// A field of /proc/<pid>/status in bytes ("VmHWM", "VmRSS"); 0 when it cannot be read.
+uint64_t processStatusBytes(pid_t pid, const char* field);

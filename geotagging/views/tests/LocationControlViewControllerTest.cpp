@@ -2,6 +2,7 @@
 
 #include "geotagging/views/MapSearchField.h"
 #include "geotagging/views/MapSearchTableView.h"
+#include "ui/controls/MapSearchScroller.h"
 #include "geotagging/views/MapSearchWindow.h"
 
 #include <QApplication>
@@ -482,6 +483,7 @@ TEST(LocationControlViewControllerTest, NoPlaceFoundHidesTheListAndMissingDataSh
     ASSERT_TRUE(search->response()->error);
     auto* table = search->window()->tableView();
     EXPECT_EQ(table->model()->rowCount(), 1);
+    EXPECT_TRUE(qobject_cast<MapSearchScroller*>(table->verticalScrollBar())) << "the results show only a knob";
     EXPECT_FALSE(table->shouldSelectRow(0)) << "the error row is never selected by the pointer";
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(near(shown.pane->centerAnnotation()->coordinate(), shown.map()->centerCoordinate())) << "nothing chosen";

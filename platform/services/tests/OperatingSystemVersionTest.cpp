@@ -26,15 +26,18 @@ TEST(OperatingSystemVersion, ParsesOneToThreeNumbers)
     }
 }
 
-TEST(OperatingSystemVersion, TheEnvironmentOverridesTheBuiltInVersion)
+TEST(OperatingSystemVersion, OnlyATestChangesTheBuiltInVersion)
 {
-    qunsetenv("MORVANE_SYSTEM_VERSION");
+    OperatingSystemVersion::setCurrentForTesting(std::nullopt);
     EXPECT_EQ(OperatingSystemVersion::current().toString(), QStringLiteral("15.0.0"));
+    // The environment a user starts the program with changes nothing.
     qputenv("MORVANE_SYSTEM_VERSION", "28.0");
-    EXPECT_EQ(OperatingSystemVersion::current().majorVersion, 28);
-    qputenv("MORVANE_SYSTEM_VERSION", "not a version");
-    EXPECT_EQ(OperatingSystemVersion::current().majorVersion, 15);
+    EXPECT_EQ(OperatingSystemVersion::current().toString(), QStringLiteral("15.0.0"));
     qunsetenv("MORVANE_SYSTEM_VERSION");
+    OperatingSystemVersion::setCurrentForTesting(OperatingSystemVersion::parse(QStringLiteral("28.0")));
+    EXPECT_EQ(OperatingSystemVersion::current().majorVersion, 28);
+    OperatingSystemVersion::setCurrentForTesting(std::nullopt);
+    EXPECT_EQ(OperatingSystemVersion::current().toString(), QStringLiteral("15.0.0"));
 }
 
 } // namespace

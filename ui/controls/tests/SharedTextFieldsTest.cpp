@@ -1,10 +1,8 @@
 #include "ui/controls/CartoucheTextField.h"
 #include "ui/controls/EditableTextField.h"
 #include "platform/testing/QtPrinters.h"
-#include "ui/controls/KeyValueBindingUtility.h"
 #include "ui/controls/KeywordTextField.h"
 
-#include "naming/ValueTransformer.h"
 #include "platform/testing/EventPump.h"
 
 #include <QAbstractItemView>
@@ -183,52 +181,6 @@ TEST(CartoucheTextField, PillThatTurnsBoldWhenSelected)
     EXPECT_FALSE(field.font().bold());
     EXPECT_NE(field.borderColor(), QColor(Qt::white));
     EXPECT_EQ(field.sizeHint(), field.QLabel::sizeHint() + QSize(4, 4));
-}
-
-class Upper : public ValueTransformer {
-public:
-    explicit Upper(bool reversible) : m_reversible(reversible) {}
-    QVariant transformedValue(const QVariant& value) const override { return value.toString().toLower(); }
-    QVariant reverseTransformedValue(const QVariant& value) const override { return value.toString().toUpper(); }
-    bool allowsReverseTransformation() const override { return m_reversible; }
-
-private:
-    bool m_reversible;
-};
-
-TEST(KeyValueBindingUtility, PropagatesThroughTheBinding)
-{
-    ValueTransformer::setValueTransformer(std::make_shared<Upper>(true), QStringLiteral("KeyValueBindingTestUpper"));
-    struct Case {
-        const char* name;
-        std::shared_ptr<ValueTransformer> transformer;
-        const char* transformerName;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"noTransformer", nullptr, "", "abc"},
-        {"reversible", std::make_shared<Upper>(true), "", "ABC"},
-        {"notReversible", std::make_shared<Upper>(false), "", "abc"},
-        {"byName", nullptr, "KeyValueBindingTestUpper", "ABC"},
-        {"unknownName", nullptr, "KeyValueBindingTestMissing", "abc"},
-    };
-    for (const Case& c : cases) {
-        QObject model;
-        QObject control;
-        KeyValueBinding::bind(&control, QStringLiteral("value"),
-                              KeyValueBinding{&model, QStringLiteral("format"), c.transformer,
-                                              QString::fromLatin1(c.transformerName)});
-        KeyValueBindingUtility::propagateValue(&control, QStringLiteral("abc"), QStringLiteral("value"));
-        EXPECT_EQ(model.property("format").toString().toStdString(), c.expected) << c.name;
-    }
-
-    QObject model;
-    QObject unbound;
-    KeyValueBindingUtility::propagateValue(&unbound, QStringLiteral("abc"), QStringLiteral("value"));
-    KeyValueBinding::bind(&unbound, QStringLiteral("other"), KeyValueBinding{&model, QStringLiteral("format"), {}, {}});
-    KeyValueBindingUtility::propagateValue(&unbound, QStringLiteral("abc"), QStringLiteral("value"));
-    EXPECT_FALSE(model.property("format").isValid());
-    ValueTransformer::setValueTransformer(nullptr, QStringLiteral("KeyValueBindingTestUpper"));
 }
 
 } // namespace

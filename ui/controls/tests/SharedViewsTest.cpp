@@ -1,6 +1,5 @@
 #include "ui/controls/BackgroundView.h"
 #include "ui/controls/DragHandle.h"
-#include "ui/controls/FrozenScrollView.h"
 #include "ui/controls/MVBCollectionView.h"
 #include "ui/controls/PreviewWindow.h"
 #include "ui/controls/TrackingView.h"
@@ -12,7 +11,6 @@
 #include <QSplitter>
 #include <QStringListModel>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -68,57 +66,6 @@ TEST(DragHandle, ViewOutsideASplitViewMovesNothing)
     sendMouse(&handle, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
     sendMouse(&handle, QEvent::MouseMove, {5, 50}, Qt::LeftButton);
     EXPECT_EQ(delegate.pane->height(), 80);
-}
-
-class Document : public QWidget {
-public:
-    explicit Document(int height) : m_height(height) {}
-    QSize sizeHint() const override { return {100, m_height}; }
-
-private:
-    int m_height;
-};
-
-TEST(FrozenScrollView, IntrinsicHeightAddsTwoForABorder)
-{
-    struct Case {
-        QFrame::Shape shape;
-        int documentHeight;
-        int expected;
-    };
-    const Case cases[] = {{QFrame::Box, 20, 22}, {QFrame::StyledPanel, 20, 22}, {QFrame::NoFrame, 20, 20},
-                          {QFrame::Box, -1, -1}, {QFrame::Box, 0, 2}};
-    for (const Case& c : cases) {
-        FrozenScrollView view;
-        view.setFrameShape(c.shape);
-        view.setWidget(new Document(c.documentHeight));
-        EXPECT_EQ(view.sizeHint().height(), c.expected) << c.shape << " " << c.documentHeight;
-    }
-    FrozenScrollView empty;
-    EXPECT_EQ(empty.sizeHint(), QScrollArea().sizeHint());
-}
-
-TEST(FrozenScrollView, SwallowsTheWheel)
-{
-    FrozenScrollView view;
-    view.setWidget(new Document(2000));
-    view.resize(200, 100);
-    view.show();
-    QWheelEvent wheel(QPointF(10, 10), view.mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, -240), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view.viewport(), &wheel);
-    EXPECT_TRUE(wheel.isAccepted());
-    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
-}
-
-TEST(FrozenScroller, StaysHidden)
-{
-    QWidget parent;
-    auto* scroller = new FrozenScroller(Qt::Vertical, &parent);
-    parent.show();
-    scroller->show();
-    scroller->setVisible(true);
-    EXPECT_TRUE(scroller->isHidden());
 }
 
 TEST(PreviewWindow, NeverTakesTheKeyboard)

@@ -6,7 +6,6 @@
 #include "ui/controls/CartoucheTextField.h"
 #include "ui/controls/DragHandle.h"
 #include "ui/controls/EditableTextField.h"
-#include "ui/controls/FrozenScrollView.h"
 #include "ui/controls/KeywordTextField.h"
 #include "ui/controls/OverlayButton.h"
 #include "ui/controls/PhotoSingleImageView.h"
@@ -18,7 +17,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -168,14 +166,6 @@ int main(int argc, char** argv)
     handle->setAutoFillBackground(true);
     form->addRow(QStringLiteral("Views"), row({sized(background, 60, 24), sized(color, 60, 24), sized(tracking, 60, 24),
                                                sized(handle, 120, 6)}));
-
-    auto* frozen = new FrozenScrollView;
-    auto* list = new QListWidget;
-    list->addItems({QStringLiteral("Frozen scroll view: the wheel does nothing"), QStringLiteral("second row")});
-    list->setVerticalScrollBar(new FrozenScroller(Qt::Vertical));
-    frozen->setWidget(list);
-    frozen->setWidgetResizable(true);
-    form->addRow(QStringLiteral("FrozenScrollView"), sized(frozen, 320, 60));
 
     window.resize(560, 620);
     window.show();

@@ -1,4 +1,5 @@
 #include "updatehelpers/common/VTCodeSignature.h"
+#include "updatehelpers/common/VTFileMover.h"
 #include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/common/VTPathItems.h"
 #include "updatehelpers/common/VTPathText.h"
@@ -8,6 +9,7 @@
 
 #include <fcntl.h>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -216,6 +218,90 @@ TEST(VTFileAccess, FolderReachesOnlyWhatIsReallyBeneathIt) {
         EXPECT_TRUE(folder->folder("b")) << openat2;
     }
     VTFolder::useOpenat2ForTests(true);
+}
+
+// A link only root could have made (root's, in folders only root can change all the way down from "/") is followed
+// on a path from outside: "/var/run" is one on every Debian system, and the installed application or the archive
+// may lie below it. At or below the first folder another user can write, no link is followed: not another user's,
+// and not even root's own.
+TEST(VTFileAccess, PathFromOutsideFollowsOnlyLinksOnlyRootCouldHaveMade) {
+    struct stat varRun, lock;
+    if (lstat("/var/run", &varRun) != 0 || !S_ISLNK(varRun.st_mode) || varRun.st_uid != 0
+        || stat("/run/lock", &lock) != 0 || !(lock.st_mode & S_IWOTH) || access("/run/lock", W_OK) != 0)
+        GTEST_SKIP() << "no root's /var/run link above a folder anyone can write";
+    TempDir shared("/run/lock");
+    const std::string name = VTPathText::lastPathComponent(shared.path());
+    makeDirectories(shared / "real/inner");
+    ASSERT_EQ(symlink("real", (shared / "link").c_str()), 0);
+    std::optional<TempDir> rootOnly;
+    if (geteuid() == 0) {
+        // Root's own link in a folder only root can change, beside one in a folder anyone can write.
+        rootOnly.emplace("/run");
+        chmod(rootOnly->path().c_str(), 0755);
+        makeDirectories(*rootOnly / "real/inner");
+        ASSERT_EQ(symlink("real", (*rootOnly / "link").c_str()), 0);
+        ASSERT_EQ(symlink((shared / "real").c_str(), (*rootOnly / "away").c_str()), 0);
+    }
+    for (bool openat2 : {true, false}) {
+        VTFolder::useOpenat2ForTests(openat2);
+        const auto below = VTFolder::fromPath("/var/run/lock/" + name + "/real/inner");
+        ASSERT_TRUE(below) << openat2;
+        EXPECT_TRUE(below->statBeneath(".")) << openat2;
+        EXPECT_EQ(VTFolder::fromPath("/var/run/lock/" + name + "/real/../real/inner")->statSelf()->st_ino,
+                  below->statSelf()->st_ino) << openat2;
+        errno = 0;
+        EXPECT_FALSE(VTFolder::fromPath("/var/run/lock/" + name + "/link/inner")) << openat2;
+        EXPECT_EQ(errno, ELOOP) << openat2;
+        EXPECT_FALSE(VTFolder::fromPath(shared / "link")) << openat2;
+        if (rootOnly) {
+            EXPECT_TRUE(VTFolder::fromPath(*rootOnly / "link/inner")) << openat2;
+            // Through root's link into a folder anyone can write; below it, root's own link is no longer followed.
+            EXPECT_TRUE(VTFolder::fromPath(*rootOnly / "away/inner")) << openat2;
+            EXPECT_FALSE(VTFolder::fromPath(*rootOnly / "away/../link/inner")) << openat2;
+            chmod(rootOnly->path().c_str(), 0777);
+            EXPECT_FALSE(VTFolder::fromPath(*rootOnly / "link/inner")) << openat2;
+            chmod(rootOnly->path().c_str(), 0755);
+            ASSERT_EQ(lchown((*rootOnly / "link").c_str(), 65534, 65534), 0);
+            EXPECT_FALSE(VTFolder::fromPath(*rootOnly / "link/inner")) << openat2;
+            ASSERT_EQ(lchown((*rootOnly / "link").c_str(), 0, 0), 0);
+        }
+    }
+    VTFolder::useOpenat2ForTests(true);
+}
+
+// What a killed copy left beside the application is removed by the next run, through the folder held: only our
+// own unfinished copies, never one a copy in progress holds, never another user's, nothing else of the folder's.
+TEST(VTFileAccess, UnfinishedCopiesOfKilledRunsAreRemoved) {
+    TempDir dir;
+    const std::string leftover = std::string(kVTIncomingPrefix) + newUUIDString();
+    const std::string inProgress = std::string(kVTIncomingPrefix) + newUUIDString();
+    const std::string others = std::string(kVTIncomingPrefix) + newUUIDString();
+    makeDirectories(dir / (leftover + "/Contents/MacOS"));
+    writeFile(dir / (leftover + "/Contents/MacOS/tool"), "#!", 0755);
+    chmod((dir / (leftover + "/Contents/MacOS")).c_str(), 0500);
+    chmod((dir / (leftover + "/Contents")).c_str(), 0);  // as a copy killed half-way leaves its folders
+    makeDirectories(dir / inProgress);
+    const int held = open((dir / inProgress).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    makeDirectories(dir / "Example.app");
+    makeDirectories(dir / (std::string(kVTIncomingPrefix) + "not-a-uuid"));
+    const std::string file = std::string(kVTIncomingPrefix) + newUUIDString();
+    writeFile(dir / file, "a file");
+    std::vector<std::string> kept = {inProgress, "Example.app", std::string(kVTIncomingPrefix) + "not-a-uuid", file};
+    if (geteuid() == 0) {
+        makeDirectories(dir / others);
+        ASSERT_EQ(chown((dir / others).c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+    const auto folder = VTFolder::fromPath(dir.path());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(vtRemoveLeftoverIncoming(folder->fd()), 1);
+    EXPECT_FALSE(pathExists(dir / leftover));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(pathExists(dir / name)) << name;
+    close(held);
+    EXPECT_EQ(vtRemoveLeftoverIncoming(folder->fd()), 1);  // no longer in progress: the run that held it is gone
+    EXPECT_FALSE(pathExists(dir / inProgress));
 }
 
 TEST(VTFileAccess, VolumeIdentity) {

@@ -1,6 +1,7 @@
 // Stands in for the application in service-mode tests:
 //   vt_test_fake_host <socket> <log-file> <quit|stay|silent> <reported-pid|self> [token-file]
-// It connects, presents the host token read from the token file (when given), asks the installer to start, and writes every message it receives as a line to the log file. With
+// It connects, presents the host token read from the token file (when given) in its frame, asks the installer to
+// start, and writes every message it receives as a line to the log file. With
 // "quit" the application quits once the update is prepared, while a child it leaves behind keeps listening, so
 // the final result is still recorded.
 #include "updatehelpers/installer/VTErrorCoding.h"
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
             token.append(chunk, got);
         if (in)
             fclose(in);
-        const std::string present = VTServiceMessages::presentToken(token);
-        send(fd, present.data(), present.size(), MSG_NOSIGNAL);
+        const std::string frame = VTServiceMessages::tokenFrame(token).value_or(std::string());
+        send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     }
     const std::string start = VTServiceMessages::startInstallation(reported);
     send(fd, start.data(), start.size(), MSG_NOSIGNAL);

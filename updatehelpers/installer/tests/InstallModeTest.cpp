@@ -1,6 +1,9 @@
+#include "updatehelpers/common/VTCodeSignature.h"
+#include "updatehelpers/common/VTLog.h"
 #include "updatehelpers/installer/tests/InstallerFixture.h"
 #include "updatehelpers/installer/tests/ProgramFixture.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/TestArchives.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +90,18 @@ TEST(InstallMode, FifoInTheInstalledApplicationNeverBlocks) {
     }
 }
 
-// Names in the archive are UTF-8; the installer reads them so whatever locale it was started in.
+// Names in the archive are UTF-8; the installer reads them so whatever locale it was started in, and writes them as
+// they are stored: decomposed (NFD) names too, which libarchive hands out composed, and which the bundle's seal
+// lists as they were signed.
 TEST(InstallMode, UTF8NamesInstallInTheCLocale) {
     InstallerFixture f;
     const std::string bundle = f.newBundle("2", std::nullopt);
     const std::string name = "Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93.txt";
+    const std::string decomposedFolder = "Cafe\xcc\x81";    // "Café" with a combining accent
+    const std::string decomposed = "Zu\xcc\x88rich.txt";  // "Zürich.txt" likewise
     writeFile(bundle + "/Contents/Resources/" + name, "hello");
+    makeDirectories(bundle + "/Contents/Resources/" + decomposedFolder);
+    writeFile(bundle + "/Contents/Resources/" + decomposedFolder + "/" + decomposed, "decomposed");
     VTError error;
     ASSERT_TRUE(VTSigner::signBundle(bundle, TestSigning::identity(), &error)) << error.description;
     const char* previous = setlocale(LC_CTYPE, nullptr);
@@ -111,6 +120,60 @@ TEST(InstallMode, UTF8NamesInstallInTheCLocale) {
     const std::string rest = result.standardError.substr(at + prefix.size());
     const std::string prepared = rest.substr(0, rest.find('\n'));
     EXPECT_EQ(readFile(prepared + "/Contents/Resources/" + name), "hello");
+    EXPECT_EQ(readFile(prepared + "/Contents/Resources/" + decomposedFolder + "/" + decomposed), "decomposed");
+    EXPECT_EQ(VTCodeSignature::validateBundle(prepared, std::nullopt, vtTrustAnchors()), VTCodeSignatureStatus::kOK);
+    VTPathItems::removeItem(VTPathText::parentPath(prepared), nullptr);
+}
+
+// Text from outside reaches standard error and the system log escaped: an entry name holding a terminal escape and
+// a line break can neither drive the terminal nor forge a status line of a failed run.
+TEST(InstallMode, OutsideTextInLogLinesIsEscaped) {
+    InstallerFixture f;
+    std::string forged = "Example.app/\x1b[31m\nVTInstaller: SUCCESS - prepared bundle staged at /forged";
+    for (int i = 0; i < 70; ++i)
+        forged += "/a";  // deeper than an update may be: the entry is refused and named in the log
+    const std::vector<ArchiveEntry> items = {{ArchiveEntry::Folder, "Example.app", "", 0755},
+                                             {ArchiveEntry::File, forged, "x", 0644}};
+    const HandZip zip = handZip(items, 0, handZip(items, 0, 0, 0).entries.size(), 0);
+    makeDirectories(f.dir / "Downloads");
+    const std::string archive = f.dir / "Downloads/Example.zip";
+    writeFile(archive, zip.entries + zip.directory + zip.end);
+    const ProgramResult result =
+        runProgram(kInstaller, {"install", archive, f.installed, TestSigning::archivePublicKey(), f.signatureOf(archive)});
+    EXPECT_EQ(result.exitCode, 2) << result.standardError;
+    EXPECT_EQ(result.standardError.find('\x1b'), std::string::npos) << result.standardError;
+    for (const std::string& line : statusLines(result.standardError))
+        EXPECT_FALSE(line.starts_with("VTInstaller: SUCCESS")) << result.standardError;
+    EXPECT_NE(result.standardError.find("Example.app/\\x1b[31m\\nVTInstaller: SUCCESS"), std::string::npos)
+        << result.standardError;
+    EXPECT_TRUE(f.installedUnchanged());
+
+    // What is escaped: control characters, separators and direction marks, bytes that are no UTF-8, backslashes.
+    EXPECT_EQ(vtEscapedForLog("a\tb\r\x7f\xc2\x85\xe2\x80\xa8\xe2\x80\xae\\ \xff\xc3\xa9\xe2\x9c\x93"),
+              "a\\tb\\r\\x7f\\u0085\\u2028\\u202e\\\\ \\xff\xc3\xa9\xe2\x9c\x93");
+}
+
+// Run by root, an application and an archive below a link that only root could have made (root's, in folders only
+// root can change) install as any other: such a link is followed, where it used to fail the update for reasons
+// that were not so.
+TEST(InstallMode, RootsLinkAboveTheApplicationAndTheArchiveIsFollowed) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the link is root's";
+    InstallerFixture f;
+    TempDir rootOnly("/run");
+    chmod(rootOnly.path().c_str(), 0755);
+    ASSERT_EQ(symlink(f.dir.path().c_str(), (rootOnly / "home").c_str()), 0);
+    const std::string archive = f.zipOf(f.newBundle("2", TestSigning::identity()));
+    const auto through = [&](const std::string& path) { return rootOnly / "home" + path.substr(f.dir.path().size()); };
+    const ProgramResult result = runProgram(kInstaller, {"install", through(archive), through(f.installed),
+                                                         TestSigning::archivePublicKey(), f.signatureOf(archive)});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string prefix = "VTInstaller: SUCCESS - prepared bundle staged at ";
+    const size_t at = result.standardError.find(prefix);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rest = result.standardError.substr(at + prefix.size());
+    const std::string prepared = rest.substr(0, rest.find('\n'));
+    EXPECT_EQ(bundleVersion(prepared), "2");
     VTPathItems::removeItem(VTPathText::parentPath(prepared), nullptr);
 }
 

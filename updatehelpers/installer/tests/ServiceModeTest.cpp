@@ -1,6 +1,8 @@
 #include "updatehelpers/installer/tests/InstallerFixture.h"
+#include "updatehelpers/installer/VTServiceMessages.h"
 #include "updatehelpers/installer/tests/ProgramFixture.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/HostilePlists.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,10 @@
 #include <atomic>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +261,44 @@ TEST(ServiceMode, SilentConnectionsOfAnotherUserNeverKeepTheHostOut) {
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError.find("refusing connection from PID " + std::to_string(host->pid())), std::string::npos)
         << result.standardError;
+    EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
+    EXPECT_EQ(bundleVersion(s.f.installed), "2");
+}
+
+// A peer that is not the host costs the service nothing: the secret comes first, in a frame of fixed size, so a
+// first packet that the property-list library would build into half a gigabyte, a cyclic list, an oversized packet
+// or a frame of the wrong size is refused unparsed. The service's memory stays small, it keeps listening, and the
+// real host is served afterwards.
+TEST(ServiceMode, HostileFirstPacketsCostTheServiceNothing) {
+    if (!socketFolder())
+        GTEST_SKIP() << "no private runtime folder";
+    Service s;
+    const std::string wrongFrame = VTServiceMessages::tokenFrame(std::string(32, 'x'))->substr(0, 100);
+    for (const std::string& packet : {doublingPlist(22), doublingPlist(24), cyclicPlist(), std::string(100000, 'x'),
+                                      wrongFrame}) {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        s.socket.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
+        // The service closes a connection it refuses; the limit only guards.
+        const timeval guard{60, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, 0), 0);
+        close(fd);
+    }
+    EXPECT_TRUE(s.installer->isRunning());
+    const uint64_t peak = processStatusBytes(s.installer->pid(), "VmHWM");
+    EXPECT_GT(peak, 0u);
+    EXPECT_LT(peak, uint64_t(20) << 20);
+    EXPECT_EQ(s.installer->standardErrorSoFar().find("startInstallation"), std::string::npos);
+
+    auto host = s.host(TestSigning::identity(), "quit");
+    EXPECT_EQ(host->wait(std::chrono::seconds(30)).exitCode, 0);
+    const ProgramResult result = s.installer->wait(std::chrono::seconds(30));
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_TRUE(s.hostLogs("finished 1")) << readFile(s.log);
     EXPECT_EQ(bundleVersion(s.f.installed), "2");
 }

@@ -121,6 +121,63 @@ std::string twoEndRecords(const std::vector<ArchiveEntry>& a, const std::vector<
     return za.entries + zb.entries + za.directory + za.end + zb.directory + zb.end;
 }
 
+void putLittleEndian(std::string* out, uint64_t value, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        out->push_back(char((value >> (8 * i)) & 0xff));
+}
+
+uint16_t littleEndian16(const std::string& bytes, size_t at) { return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); }
+
+// Where the index-th record of a run of local entries (with their data) or of central records begins.
+size_t recordAt(const std::string& records, size_t index, bool central) {
+    size_t at = 0;
+    for (size_t i = 0; i < index; ++i)
+        at += central ? 46 + littleEndian16(records, at + 28) + littleEndian16(records, at + 30) + littleEndian16(records, at + 32)
+                      : 30 + littleEndian16(records, at + 26) + littleEndian16(records, at + 28)
+                            + (uint32_t(littleEndian16(records, at + 18)) | uint32_t(littleEndian16(records, at + 20)) << 16);
+    return at;
+}
+
+void setMethod(HandZip* zip, size_t index, uint16_t method) {
+    zip->entries.replace(recordAt(zip->entries, index, false) + 8, 2, std::string{char(method & 0xff), char(method >> 8)});
+    zip->directory.replace(recordAt(zip->directory, index, true) + 10, 2, std::string{char(method & 0xff), char(method >> 8)});
+}
+
+// [entries A][entries B][directory A ... its last entry's comment: directory B, a zip64 end record naming B and
+// its locator][end record naming A]. The end record's fields need no zip64 record, but libarchive honours a
+// locator right before it all the same: it reads B, whose entries bear A's names and unpack with LZMA.
+std::string zip64LocatorInAComment(const std::vector<ArchiveEntry>& items) {
+    const HandZip sizingA = handZip(items, 0, 0, 0);
+    HandZip b = handZip(items, sizingA.entries.size(), 0, 0);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].type == ArchiveEntry::File)
+            setMethod(&b, i, 14);
+    const uint64_t directoryA = sizingA.entries.size() + b.entries.size();
+    const uint64_t directoryB = directoryA + sizingA.directory.size();
+    const uint64_t record = directoryB + b.directory.size();
+    std::string comment = b.directory;
+    putLittleEndian(&comment, 0x06064b50, 4);
+    putLittleEndian(&comment, 44, 8);
+    putLittleEndian(&comment, 45, 2);
+    putLittleEndian(&comment, 45, 2);
+    putLittleEndian(&comment, 0, 4);
+    putLittleEndian(&comment, 0, 4);
+    putLittleEndian(&comment, items.size(), 8);
+    putLittleEndian(&comment, items.size(), 8);
+    putLittleEndian(&comment, b.directory.size(), 8);
+    putLittleEndian(&comment, directoryB, 8);
+    putLittleEndian(&comment, 0x07064b50, 4);
+    putLittleEndian(&comment, 0, 4);
+    putLittleEndian(&comment, record, 8);
+    putLittleEndian(&comment, 1, 4);
+    HandZip a = handZip(items, 0, directoryA, 0);
+    const size_t last = recordAt(a.directory, items.size() - 1, true);
+    a.directory.replace(last + 32, 2, std::string{char(comment.size() & 0xff), char(comment.size() >> 8)});
+    a.directory += comment;
+    a.end.replace(12, 4, std::string{char(a.directory.size() & 0xff), char(a.directory.size() >> 8 & 0xff), 0, 0});
+    return a.entries + b.entries + a.directory + a.end;
+}
+
 TEST(VTVerifiedBytes, ZipInspectionReadsTheDirectoryEveryReaderReads) {
     const std::vector<ArchiveEntry> a = {{ArchiveEntry::Folder, "A.app", "", 0755}, {ArchiveEntry::File, "A.app/x", "one", 0644}};
     const std::vector<ArchiveEntry> b = {{ArchiveEntry::Folder, "A.app", "", 0755}, {ArchiveEntry::File, "A.app/y", "two", 0644}};
@@ -133,6 +190,7 @@ TEST(VTVerifiedBytes, ZipInspectionReadsTheDirectoryEveryReaderReads) {
         {"two end records", twoEndRecords(a, b), "more than one end record"},
         {"gap before the end record", gap, "the central directory does not end where the end record begins"},
         {"counts disagree", counts, "whose end record's counts disagree"},
+        {"zip64 locator in the last entry's comment", zip64LocatorInAComment(a), "uses compression method 14"},
         {"end record inside the comment", plain.entries + plain.directory + plain.end.substr(0, 20) + std::string("\x16\0", 2)
                                                 + plain.end.substr(0, 20) + std::string("\x05\0", 2),
          "more than one end record"},
@@ -141,11 +199,14 @@ TEST(VTVerifiedBytes, ZipInspectionReadsTheDirectoryEveryReaderReads) {
         TempDir dir;
         writeFile(dir / "a.zip", c.bytes);
         const int fd = open((dir / "a.zip").c_str(), O_RDONLY | O_CLOEXEC);
-        std::vector<std::string> names;
-        const auto problem = vtInspectZip(fd, VTArchiveLimits::defaults(), &names);
+        std::vector<VTZipEntry> entries;
+        const auto problem = vtInspectZip(fd, VTArchiveLimits::defaults(), &entries);
         close(fd);
         if (!c.problem) {
             EXPECT_FALSE(problem) << c.name << ": " << *problem;
+            std::vector<std::string> names;
+            for (const VTZipEntry& entry : entries)
+                names.push_back(entry.name);
             EXPECT_EQ(names, (std::vector<std::string>{"A.app/", "A.app/x"})) << c.name;
         } else {
             ASSERT_TRUE(problem) << c.name;
@@ -170,6 +231,29 @@ TEST(VTVerifiedBytes, ZipWhoseReadersWouldDisagreeIsRefusedBeforeUnpacking) {
     EXPECT_TRUE(outcome.logged("zip extraction refused: more than one end record"));
     EXPECT_TRUE(f.installedUnchanged());
     EXPECT_TRUE(f.temporaryEntries().empty());
+}
+
+// The archive whose end record leads the inspection to one directory and libarchive, through the zip64 locator
+// hidden in a comment, to another whose entries use LZMA: refused before any entry is read, in every mode; the
+// unprivileged install unpacks before it verifies, so this is the only thing between such an entry and the LZMA
+// decoder (which takes what the entry's header asks, up to 4 GiB of dictionary).
+TEST(VTVerifiedBytes, ZipWithAHiddenZip64LocatorIsRefusedBeforeAnyDecoderRuns) {
+    InstallerFixture f;
+    const std::vector<ArchiveEntry> items = {{ArchiveEntry::Folder, "Example.app", "", 0755},
+                                             {ArchiveEntry::File, "Example.app/x", std::string("\x09\x14\x05\x00\x5d\x00\x00\x00\x01", 9) + std::string(64, '\0'), 0644}};
+    const std::string archive = f.dir / "Downloads/Example.zip";
+    makeDirectories(f.dir / "Downloads");
+    writeFile(archive, zip64LocatorInAComment(items));
+    for (bool privileged : {false, true}) {
+        const auto outcome = runPipeline(f, f.request(archive, f.signatureOf(archive), TestSigning::archivePublicKey()), privileged);
+        EXPECT_FALSE(outcome.success);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, 4) << outcome.error->description;
+        EXPECT_TRUE(outcome.logged("zip extraction refused: entry Example.app/x uses compression method 14"))
+            << privileged << ::testing::PrintToString(outcome.log);
+        EXPECT_TRUE(f.installedUnchanged());
+        EXPECT_TRUE(f.temporaryEntries().empty());
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "updatehelpers/common/VTFileMover.h"
+#include "updatehelpers/common/VTFolder.h"
 #include "updatehelpers/common/VTPathItems.h"
 #include "updatehelpers/common/VTPathText.h"
 #include "updatehelpers/relaunch/VTRelaunchTool.h"
@@ -260,6 +261,20 @@ TEST(VTRelaunchTool, KilledDuringAReplacementAcrossVolumesLeavesACompleteBundle)
         EXPECT_EQ(result.exitCode, -1) << label << ": not killed\n" << result.standardError;
         const std::string now = contentOf(oldApp);
         EXPECT_TRUE(now == oldContent || now == newContent) << label << ":\n" << now;
+
+        // The next run removes the unfinished copy the killed one left beside the application (its folders may be
+        // ones their owner cannot enter), then replaces the bundle with a complete new one.
+        makeDirectories(shm / (std::to_string(run) + "again"));
+        const std::string again = makeTestBundle(shm / (std::to_string(run) + "again"), "A.app", bundleOptions("2"));
+        testing::internal::CaptureStderr();
+        const int code = vtRelaunchReplaceBundle(oldApp, again, vtSystemFileMover(), nullptr);
+        const std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, VTRelaunchExitSuccess) << label << output;
+        EXPECT_EQ(contentOf(oldApp), newContent) << label;
+        int listError = 0;
+        const auto held = VTFolder::fromPath(folder);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->names(&listError), std::vector<std::string>{"A.app"}) << label;
     }
 }
 

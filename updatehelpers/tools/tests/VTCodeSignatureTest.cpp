@@ -1,5 +1,7 @@
 #include "updatehelpers/common/VTCodeSignature.h"
 #include "updatehelpers/testanchor/TestSigning.h"
+#include "updatehelpers/testsupport/ChildProcess.h"
+#include "updatehelpers/testsupport/HostilePlists.h"
 #include "updatehelpers/testsupport/TempDir.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
@@ -122,6 +124,38 @@ TEST(VTCodeSignature, NoAnchorTrustsNothing) {
     TempDir dir;
     const std::string bundle = signedBundle(dir);
     EXPECT_EQ(VTCodeSignature::validateBundle(bundle, teamRequirement(), {}), kRequirementFailed);
+}
+
+// A signature file, a manifest or a file's signature trailer holding a list the property-list library would build
+// into 2^22 nodes: each is refused before it is built, at no cost in memory (it used to take half a gigabyte and
+// two seconds each, for root, before anything vouched for the file).
+TEST(VTCodeSignature, ExpandingSignatureDataCostsNoMemory) {
+    TempDir dir, other;
+    const std::string bomb = doublingPlist(22);
+    const std::string bundle = signedBundle(dir);
+    const std::string sealedBundle = signedBundle(other);
+    writeFile(bundle + "/" + kVTSignaturePath, bomb);
+    writeFile(sealedBundle + "/" + kVTCodeResourcesPath, bomb);
+    const uint64_t length = bomb.size();
+    writeFile(dir / "image.dmg", std::string(1000, 'i') + bomb + std::string(reinterpret_cast<const char*>(&length), 8)
+                                     + VTCodeSignature::kTrailerMagic);
+    struct Check {
+        const char* name;
+        std::function<bool()> refused;
+    } checks[] = {
+        {"signature file", [&] { return !VTCodeSignature::bundleSignature(bundle); }},
+        {"bundle with that signature file", [&] { return validate(bundle) == kSignatureFailed; }},
+        {"manifest", [&] { return validate(sealedBundle) == kSignatureFailed; }},
+        {"trailer", [&] { return !VTCodeSignature::fileSignature(dir / "image.dmg"); }},
+        {"file with that trailer",
+         [&] { return VTCodeSignature::validateFile(dir / "image.dmg", teamRequirement(), vtTrustAnchors()) != kOK; }},
+    };
+    for (const Check& check : checks) {
+        const ChildWork work = runInChild(check.refused);
+        ASSERT_TRUE(work.completed) << check.name;
+        EXPECT_TRUE(work.answer) << check.name;
+        EXPECT_LT(work.residentGrowthBytes, uint64_t(8) << 20) << check.name;
+    }
 }
 
 } // namespace

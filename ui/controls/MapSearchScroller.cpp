@@ -1,40 +1,10 @@
-#include "ui/controls/FrozenScrollView.h"
+#include "ui/controls/MapSearchScroller.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionSlider>
-#include <QWheelEvent>
 
-FrozenScrollView::FrozenScrollView(QWidget* parent)
-    : QScrollArea(parent)
-{
-}
-
-QSize FrozenScrollView::sizeHint() const
-{
-    if (!widget())
-        return QScrollArea::sizeHint();
-    QSize size = widget()->sizeHint();
-    if (size.height() >= 0 && frameShape() != QFrame::NoFrame)
-        size.rheight() += 2;
-    return size;
-}
-
-void FrozenScrollView::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-}
-
-FrozenScroller::FrozenScroller(Qt::Orientation orientation, QWidget* parent)
-    : QScrollBar(orientation, parent)
-{
-    QScrollBar::setVisible(false);
-}
-
-void FrozenScroller::setVisible(bool)
-{
-    QScrollBar::setVisible(false);
-}
+#include <algorithm>
 
 MapSearchScroller::MapSearchScroller(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent)

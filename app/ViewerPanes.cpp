@@ -1,15 +1,13 @@
-#include "app/placeholders/PlaceholderPresentations.h"
+#include "app/ViewerPanes.h"
 
 #include "geotagging/views/LocationControlViewController.h"
 #include "itemviews/detail/PhotoCompareViewController.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
 #include "itemviews/grid/PhotoGridViewController.h"
 #include "itemviews/list/PhotoListViewController.h"
-#include "library/AssetCollection.h"
-#include "ui/presentation/ControlViewController.h"
 #include "viewer/MainViewerViewController.h"
 
-void registerPlaceholderPresentations()
+void registerViewerPanes()
 {
     MainViewerViewController::setLocationPaneMaker([](MainViewerViewController* viewer) {
         auto* pane = new LocationControlViewController;
