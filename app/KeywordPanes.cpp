@@ -13,10 +13,10 @@ void registerKeywordPanes()
         auto* pane = new KeywordControlViewController;
         QPointer<MainViewerViewController> weakViewer(viewer);
         // Told on the library's completion thread; the viewer is looked at on the main thread only.
-        pane->setChangeNotice([weakViewer](const QString& title, bool added, const AssetList& assets) {
-            Dispatch::runOnMain([weakViewer, title, added, assets] {
+        pane->setChangeNotice([weakViewer](const QString& title, bool added, qsizetype count) {
+            Dispatch::runOnMain([weakViewer, title, added, count] {
                 if (weakViewer)
-                    weakViewer->showKeywordChangeNotice(title, added, assets);
+                    weakViewer->showKeywordChangeNotice(title, added, count);
             });
         });
         return pane;

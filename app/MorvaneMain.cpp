@@ -4,6 +4,7 @@
 #include "app/MainWindowController.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "resources/MorvaneResources.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLockFile>
 
 #include <cstdio>
 
@@ -38,6 +40,9 @@ int runMorvane(int argc, char** argv, const std::function<void(AppDelegate&)>& l
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 #endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The single-instance lock, once the application has quit: held until everything below has ended, the library's
+    // last changes included, so that no start runs beside this process.
+    std::unique_ptr<QLockFile> lockUntilTheEnd;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("morvane"));
@@ -86,5 +91,11 @@ int runMorvane(int argc, char** argv, const std::function<void(AppDelegate&)>& l
         QMetaObject::invokeMethod(&delegate, [&delegate, url] { delegate.openURL(url); }, Qt::QueuedConnection);
     if (launched)
         QMetaObject::invokeMethod(&delegate, [&delegate, &launched] { launched(delegate); }, Qt::QueuedConnection);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A later start waits for the lock from now on. The remembered state was written at the quit; the library's
+    // changes still under way finish (each one whole) before the process ends.
+    instance.stopListening();
+    PhotoLibraryManager::finishChanges();
+    lockUntilTheEnd = instance.takeLock();
+    return status;
 }

@@ -96,6 +96,17 @@ bool SingleInstance::isListening() const
     return m_server && m_server->isListening();
 }
 
+void SingleInstance::stopListening()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+std::unique_ptr<QLockFile> SingleInstance::takeLock() { return std::move(m_lock); }
+
 bool SingleInstance::prepareFolder()
 {
     const QByteArray path = QFile::encodeName(m_folder);
@@ -149,6 +160,14 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < handOverTimeout) {
+        // The running instance may be quitting: once its process has ended, the lock is free and this start runs.
+        auto lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/instance.lock"));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_lock = std::move(lock);
+            listen();
+            return Role::Primary;
+        }
         if (isOurSocket(socketPath())) {
             QLocalSocket socket;
             socket.connectToServer(socketPath());
@@ -169,7 +188,8 @@ SingleInstance::Role SingleInstance::handOver(const QStringList& urls)
         // Tried again when something in the folder changes (the socket is made or replaced).
         QEventLoop wait;
         connect(&folder, &QFileSystemWatcher::directoryChanged, &wait, &QEventLoop::quit);
-        QTimer::singleShot(int(std::max<qint64>(handOverTimeout - elapsed.elapsed(), 0)), &wait, &QEventLoop::quit);
+        // Also every so often: a lock freed by a process that ended is noticed even without a change in the folder.
+        QTimer::singleShot(int(std::clamp<qint64>(handOverTimeout - elapsed.elapsed(), 0, 250)), &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     printLine(QStringLiteral("Morvane is already running but does not answer."));

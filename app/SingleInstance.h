@@ -13,7 +13,8 @@ class QLockFile;
 
 // One Morvane per user: the first start holds a lock and listens on a socket in a folder only its user may use; a
 // later start hands over what it was asked to open (or only asks to be shown) and ends. A lock left by a crashed
-// start is taken over; a socket or folder of another user is never used.
+// start is taken over; a socket or folder of another user is never used. A quitting instance stops listening but
+// keeps the lock until its process ends: a start meanwhile waits for it and then runs as the one instance.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,10 @@ public:
     // After a hand-over: the running instance's answers to the URLs that failed, one line each.
     QStringList replies() const { return m_replies; }
     bool isListening() const;
+    // Quitting: the socket goes, the lock stays.
+    void stopListening();
+    // The lock, for the caller to hold until the process ends (null when none was taken).
+    std::unique_ptr<QLockFile> takeLock();
     QString socketPath() const;
 
 signals:

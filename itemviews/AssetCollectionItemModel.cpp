@@ -426,12 +426,33 @@ Qt::DropActions AssetCollectionItemModel::supportedDragActions() const
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-int AssetCollectionItemModel::rowForTitlePrefix(const QString& prefix, int start) const
+void AssetCollectionItemModel::findRowForTitlePrefix(const QString& prefix, int start, std::function<void(int row)> found)
 {
+    Q_ASSERT(Dispatch::isMainThread());
+    const int search = ++m_titleSearch;
     const int count = m_result.count();
-    if (prefix.isEmpty() || count == 0 || m_rows != count)
-        return -1;
-    return PHAssetSubset::indexOfTitlePrefix(m_result, prefix, start).value_or(-1);
+    if (prefix.isEmpty() || count == 0 || m_rows != count) {
+        found(-1);
+        return;
+    }
+    bool settled = false;
+    const std::optional<int> near = PHAssetSubset::indexOfTitlePrefixNearby(m_result, prefix, start, &settled);
+    if (near || settled) {
+        found(near.value_or(-1));
+        return;
+    }
+    const PHFetchResult<PHAsset> result = m_result;
+    QPointer<AssetCollectionItemModel> self(this);
+    Dispatch::runOnGlobal([self, result, prefix, start, search, found = std::move(found)] {
+        std::vector<qint64> rows = PHAssetSubset::rowsWithTitlePrefix(result, prefix).value_or(std::vector<qint64>());
+        Dispatch::runOnMain([self, result, start, search, found, rows = std::move(rows)] {
+            // Only the newest search over the list it was made for.
+            if (!self || self->m_titleSearch != search || self->m_result.data() != result.data()
+                || self->m_rows != result.count())
+                return;
+            found(PHAssetSubset::firstIndexOfRows(result, rows, start).value_or(-1));
+        });
+    });
 }
 
 void AssetCollectionItemModel::resetTo(const PHFetchResult<PHAsset>& result)

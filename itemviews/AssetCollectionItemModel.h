@@ -8,6 +8,8 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+
+#include <functional>
 #include <QStringList>
 
 #include <list>
@@ -83,8 +85,11 @@ public:
     // Reads what rows first … last need, the blocks not cached yet in one read; the views call it for their
     // visible range.
     void prefetch(int first, int last) const;
-    // The first row from `start` on (wrapping round) whose title begins with `prefix`, ignoring case; −1 for none.
-    int rowForTitlePrefix(const QString& prefix, int start) const;
+    // Type-to-select: the first row from `start` on (wrapping round) whose title begins with `prefix`, ignoring
+    // case; −1 for none. `found` gets it on the main thread: at once when a row near `start` matches (or those were
+    // all the rows), else once the library's titles have been read on another thread, so that a keystroke never
+    // keeps the main thread for a read of every title. A later search, or a new list, drops an earlier answer.
+    void findRowForTitlePrefix(const QString& prefix, int start, std::function<void(int row)> found);
     // Whether the rows show the collection's list as it is now.
     bool isCurrent() const;
     // Reads the rows again from the library (their keywords changed) and announces them; rows whose values were
@@ -144,4 +149,5 @@ private:
     mutable std::unordered_map<int, Block> m_blocks;
     mutable std::list<int> m_recency; // block indexes, most recently used first
     mutable int m_blockReads = 0;
+    int m_titleSearch = 0; // counts searches, so that an earlier one's answer is dropped
 };

@@ -174,3 +174,75 @@ void PhotoLibraryKeywordOperations::removeKeywordTitles(const QStringList& title
         byPhoto[photo] = set;
     removeKeywords(byPhoto, {}, undoManager);
 }
+
+void PhotoLibraryKeywordOperations::editKeywords(std::vector<KeywordEdit> edits, const char* actionName,
+                                                 const QString& failureLine, UndoManager* undoManager, EditsTold told)
+{
+    QStringList titles;
+    for (const KeywordEdit& edit : edits)
+        titles.append(edit.title);
+    const KeywordMap found = keywordsByTitle(titles);
+    // Filled by the change block: each edit's request (it knows, once applied, which photos it changed) and whether
+    // the edit made its keyword.
+    struct Records {
+        std::vector<std::shared_ptr<PHAssetChangeRequest>> requests;
+        std::vector<char> created;
+        std::vector<int> changedCounts() const
+        {
+            std::vector<int> counts;
+            for (const auto& request : requests)
+                counts.push_back(request ? request->changedAssets().count() : 0);
+            return counts;
+        }
+    };
+    auto records = std::make_shared<Records>();
+
+    LibraryChange change;
+    change.actionName = actionName;
+    change.failureLine = failureLine;
+    change.changes = [edits, found, records] {
+        records->requests.assign(edits.size(), nullptr);
+        records->created.assign(edits.size(), 0);
+        KeywordMap keywords = found;
+        for (size_t i = 0; i < edits.size(); ++i) {
+            const KeywordEdit& edit = edits[i];
+            PHObjectPtr keyword = keywords.value(edit.title);
+            if (!keyword && edit.add) {
+                keyword = makeKeyword(edit.title);
+                keywords.insert(edit.title, keyword);
+                records->created[i] = keyword != nullptr;
+            }
+            if (!keyword)
+                continue;
+            // Asked here, off the main thread: whether a photo besides these still carries the keyword.
+            const bool unusedAfterwards =
+                !edit.add && edit.deleteUnused && edit.assets.holdsEveryCarrierOf(*keyword).value_or(false);
+            const auto request = PHAssetChangeRequest::changeRequest(edit.assets);
+            if (!request)
+                continue;
+            records->requests[i] = request;
+            if (edit.add)
+                request->addKeywords({keyword});
+            else
+                request->removeKeywords({keyword});
+            if (unusedAfterwards)
+                if (const auto made = std::dynamic_pointer_cast<const PHKeyword>(keyword))
+                    PHKeywordChangeRequest::deleteKeywords({made});
+        }
+    };
+    if (told)
+        change.afterSuccessOnEngineQueue = [edits, records, told] { told(edits, records->changedCounts()); };
+    change.inverse = [edits, records, actionName, failureLine, told](UndoManager* manager) {
+        std::vector<KeywordEdit> back;
+        for (size_t i = edits.size(); i-- > 0;) {
+            const PHAssetSubset changed =
+                i < records->requests.size() && records->requests[i] ? records->requests[i]->changedAssets() : PHAssetSubset();
+            if (changed.isEmpty())
+                continue;
+            // A keyword this change made goes again when no other photo carries it by then.
+            back.push_back({edits[i].title, changed, !edits[i].add, edits[i].add && records->created[i]});
+        }
+        editKeywords(std::move(back), actionName, failureLine, manager, told);
+    };
+    performLibraryChange(std::move(change), undoManager, {});
+}

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetSubset.h"
 
 #include <QSet>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class UndoManager;
 
@@ -21,4 +25,19 @@ public:
                                UndoManager* undoManager = nullptr);
     static void removeKeywordTitles(const QStringList& titles, const AssetList& assets,
                                     UndoManager* undoManager = nullptr);
+
+    // Keywords on or off for many photos by their rows (a large selection): each edit is one statement over its
+    // rows and makes no photo object, a title no keyword has gets a new keyword, and the undo step holds the rows
+    // each edit changed (its inverse undoes exactly those, in the reverse order).
+    struct KeywordEdit {
+        QString title;
+        PHAssetSubset assets;
+        bool add = true;
+        // A removed keyword is deleted when no photo besides these carries it.
+        bool deleteUnused = false;
+    };
+    // `told` runs on the engine's thread after a success, with the edits and the number of photos each changed.
+    using EditsTold = std::function<void(const std::vector<KeywordEdit>& edits, const std::vector<int>& changed)>;
+    static void editKeywords(std::vector<KeywordEdit> edits, const char* actionName, const QString& failureLine,
+                             UndoManager* undoManager = nullptr, EditsTold told = {});
 };

@@ -100,6 +100,13 @@ void PhotoLibraryManager::openForLaunch(std::function<void()> closure)
     });
 }
 
+void PhotoLibraryManager::finishChanges()
+{
+    // The change thread is serial: an empty change queued now completes after every change queued before it.
+    if (const PHPhotoLibraryPtr library = openedPhotoLibrary())
+        library->performChangesAndWait([] {});
+}
+
 PHFetchOptions PhotoLibraryManager::makeFetchOptions()
 {
     return PHFetchOptions(photoLibrary());
@@ -190,6 +197,12 @@ void PhotoLibraryManager::restoreAssets(const AssetList& assets, UndoManager* un
     PhotoLibraryAssetOperations::restoreAssets(assets, undoManager, std::move(completion));
 }
 
+void PhotoLibraryManager::setFavorite(const PHAssetSubset& assets, bool favorite, UndoManager* undoManager,
+                                      ChangeCompletion completion)
+{
+    PhotoLibraryValueOperations::setFavorite(assets, favorite, undoManager, std::move(completion));
+}
+
 void PhotoLibraryManager::setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
                                        UndoManager* undoManager, ChangeCompletion completion)
 {
@@ -236,10 +249,28 @@ void PhotoLibraryManager::setStarRating(int rating, const AssetList& assets, Und
     PhotoLibraryRatingOperations::setStarRating(rating, assets, undoManager);
 }
 
+void PhotoLibraryManager::setStarRating(int rating, const PHAssetSubset& assets, UndoManager* undoManager)
+{
+    PhotoLibraryRatingOperations::setStarRating(rating, assets, undoManager);
+}
+
 void PhotoLibraryManager::addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager,
                                              KeywordChangeCompletion completion)
 {
     PhotoLibraryOneKeywordOperations::addKeywordToAssets(title, assets, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::addKeywordToAssets(const QString& title, const PHAssetSubset& assets, UndoManager* undoManager,
+                                             KeywordChangeCompletion completion)
+{
+    PhotoLibraryOneKeywordOperations::addKeywordToAssets(title, assets, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::removeKeywordFromAssets(const QString& title, const PHAssetSubset& assets, bool deleteUnused,
+                                                  UndoManager* undoManager, KeywordChangeCompletion completion)
+{
+    PhotoLibraryOneKeywordOperations::removeKeywordFromAssets(title, assets, deleteUnused, undoManager,
+                                                              std::move(completion));
 }
 
 void PhotoLibraryManager::removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,

@@ -54,6 +54,9 @@ public:
     static void openForLaunch(std::function<void()> closure);
     static SerialQueue& managerQueue();
     static bool isOnManagerQueue();
+    // Waits until the changes handed to the opened library so far have been applied (each whole, or not at all);
+    // at once when no library was opened. For the end of the process.
+    static void finishChanges();
     // New fetch options bound to the manager's library: every fetch of the application starts from these.
     static PHFetchOptions makeFetchOptions();
 
@@ -110,6 +113,9 @@ public:
     // A value per photo; a listed photo without an entry gets false, no location or no title.
     static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
                              UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // Every photo of many (a large selection, by its rows) a favourite or not, without a photo object each.
+    static void setFavorite(const PHAssetSubset& assets, bool favorite, UndoManager* undoManager = nullptr,
+                            ChangeCompletion completion = {});
     static void setLocations(const AssetList& assets, const LocationsByAsset& locations,
                              UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     // After a success the caller's photo objects carry their new titles (modifiedTitle) before the completion runs.
@@ -121,7 +127,7 @@ public:
     using KeywordTitlesByAsset = PhotoLibraryKeywordOperations::KeywordTitlesByAsset;
     using ShortcutsByKeyword = PhotoLibraryKeywordLibraryOperations::ShortcutsByKeyword;
     // Told on the engine's completion thread, and only after a success that changed photos: whether the keyword
-    // was added (else removed), its title and the photos that changed.
+    // was added (else removed), its title and how many photos changed.
     using KeywordChangeCompletion = PhotoLibraryOneKeywordOperations::KeywordChangeCompletion;
     // Keywords are found by exact title; a title no keyword has gets a new keyword in the same change.
     static void editKeywords(const AssetList& assets, const QStringList& titlesToAdd, const QStringList& titlesToRemove,
@@ -134,10 +140,16 @@ public:
                                     UndoManager* undoManager = nullptr);
     // 1 to 5 stars, 0 for none: one undo step that replaces the photos' other rating keywords.
     static void setStarRating(int rating, const AssetList& assets, UndoManager* undoManager = nullptr);
+    static void setStarRating(int rating, const PHAssetSubset& assets, UndoManager* undoManager = nullptr);
     // One keyword on or off; `deleteUnused` also deletes the keyword when only these photos carried it.
     static void addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager = nullptr,
                                    KeywordChangeCompletion completion = {});
     static void removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
+                                        UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
+    // The same for many photos by their rows (a large selection), without a photo object each.
+    static void addKeywordToAssets(const QString& title, const PHAssetSubset& assets, UndoManager* undoManager = nullptr,
+                                   KeywordChangeCompletion completion = {});
+    static void removeKeywordFromAssets(const QString& title, const PHAssetSubset& assets, bool deleteUnused,
                                         UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
     // The library's keywords. Renames and shortcut changes register their undo unnamed and outside the task list.
     static void createKeyword(const QString& title, UndoManager* undoManager = nullptr,

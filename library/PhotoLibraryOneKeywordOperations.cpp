@@ -3,6 +3,7 @@
 #include "library/KeywordChangeSupport.h"
 #include "library/LibraryChange.h"
 #include "library/LibraryStrings.h"
+#include "library/PhotoLibraryKeywordOperations.h"
 #include "platform/photos/PHAssetChangeRequest.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 
@@ -26,7 +27,19 @@ std::function<void()> tellChanged(const std::shared_ptr<OneKeywordRecords>& reco
         return {};
     return [records, added, title, completion] {
         if (!records->changed.empty())
-            completion(added, title, records->changed);
+            completion(added, title, qsizetype(records->changed.size()));
+    };
+}
+
+// The caller's completion for edits of one keyword on many photos: told when the edit changed photos.
+PhotoLibraryKeywordOperations::EditsTold tellEdited(const PhotoLibraryOneKeywordOperations::KeywordChangeCompletion& completion)
+{
+    if (!completion)
+        return {};
+    return [completion](const std::vector<PhotoLibraryKeywordOperations::KeywordEdit>& edits, const std::vector<int>& changed) {
+        for (size_t i = 0; i < edits.size() && i < changed.size(); ++i)
+            if (changed[i] > 0)
+                completion(edits[i].add, edits[i].title, changed[i]);
     };
 }
 
@@ -104,4 +117,19 @@ void PhotoLibraryOneKeywordOperations::removeKeywordFromAssets(const QString& ti
         addKeywordToAssets(title, records->changed, manager, completion);
     };
     performLibraryChange(std::move(change), undoManager, {});
+}
+
+void PhotoLibraryOneKeywordOperations::addKeywordToAssets(const QString& title, const PHAssetSubset& assets,
+                                                          UndoManager* undoManager, KeywordChangeCompletion completion)
+{
+    PhotoLibraryKeywordOperations::editKeywords({{title, assets, true, false}}, S::kAddKeyword,
+                                                S::failedToAddKeyword(title), undoManager, tellEdited(completion));
+}
+
+void PhotoLibraryOneKeywordOperations::removeKeywordFromAssets(const QString& title, const PHAssetSubset& assets,
+                                                               bool deleteUnused, UndoManager* undoManager,
+                                                               KeywordChangeCompletion completion)
+{
+    PhotoLibraryKeywordOperations::editKeywords({{title, assets, false, deleteUnused}}, S::kRemoveKeyword,
+                                                S::failedToRemoveKeyword(title), undoManager, tellEdited(completion));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetSubset.h"
 
 #include <QString>
 
@@ -13,11 +14,17 @@ class PhotoLibraryOneKeywordOperations {
 public:
     PhotoLibraryOneKeywordOperations() = delete;
 
-    // Told on the engine's completion thread, and only after a success that changed photos.
-    using KeywordChangeCompletion = std::function<void(bool added, const QString& title, const AssetList& changed)>;
+    // Told on the engine's completion thread, and only after a success that changed photos: how many it changed.
+    using KeywordChangeCompletion = std::function<void(bool added, const QString& title, qsizetype changed)>;
 
     static void addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager = nullptr,
                                    KeywordChangeCompletion completion = {});
     static void removeKeywordFromAssets(const QString& title, const AssetList& assets, bool deleteUnused,
+                                        UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
+    // The same for many photos at once, by their rows: no photo object is made, and the undo step holds the rows
+    // that changed.
+    static void addKeywordToAssets(const QString& title, const PHAssetSubset& assets, UndoManager* undoManager = nullptr,
+                                   KeywordChangeCompletion completion = {});
+    static void removeKeywordFromAssets(const QString& title, const PHAssetSubset& assets, bool deleteUnused,
                                         UndoManager* undoManager = nullptr, KeywordChangeCompletion completion = {});
 };

@@ -26,3 +26,17 @@ void PhotoLibraryRatingOperations::setStarRating(int rating, const AssetList& as
     if (undoManager)
         undoManager->endUndoGrouping();
 }
+
+void PhotoLibraryRatingOperations::setStarRating(int rating, const PHAssetSubset& assets, UndoManager* undoManager)
+{
+    const QMap<int, QString>& byRating = PHAssetExtension::starRatingKeywordTitles();
+    std::vector<PhotoLibraryKeywordOperations::KeywordEdit> edits;
+    for (auto entry = byRating.begin(); entry != byRating.end(); ++entry)
+        if (entry.key() != rating)
+            edits.push_back({entry.value(), assets, false, false});
+    if (byRating.contains(rating))
+        edits.push_back({byRating.value(rating), assets, true, false});
+    // One change, one undo step, named after the rating.
+    PhotoLibraryKeywordOperations::editKeywords(std::move(edits), LibraryStrings::kSetStarRating,
+                                                QString::fromUtf8(LibraryStrings::kFailedToSetKeywords), undoManager);
+}

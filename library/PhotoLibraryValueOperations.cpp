@@ -4,6 +4,7 @@
 #include "library/PHAssetExtension.h"
 #include "library/PhotoValueChange.h"
 #include "platform/core/Dispatch.h"
+#include "platform/photos/PHAssetChangeRequest.h"
 
 namespace S = LibraryStrings;
 
@@ -19,6 +20,25 @@ void PhotoLibraryValueOperations::setFavorites(const AssetList& assets, const Fa
         setFavorites(photos, values, manager);
     };
     changeEachPhoto(std::move(how), assets, favorites, undoManager, std::move(completion));
+}
+
+void PhotoLibraryValueOperations::setFavorite(const PHAssetSubset& assets, bool favorite, UndoManager* undoManager,
+                                              ChangeCompletion completion)
+{
+    // The request knows, once applied, which photos it changed: the undo sets those back.
+    auto request = std::make_shared<std::shared_ptr<PHAssetChangeRequest>>();
+    LibraryChange change;
+    change.actionName = S::kSetFavorite;
+    change.failureLine = S::kFailedToSetFavorite;
+    change.changes = [assets, favorite, request] {
+        *request = PHAssetChangeRequest::changeRequest(assets);
+        if (*request)
+            (*request)->setFavorite(favorite);
+    };
+    change.inverse = [request, favorite](UndoManager* manager) {
+        setFavorite(*request ? (*request)->changedAssets() : PHAssetSubset(), !favorite, manager);
+    };
+    performLibraryChange(std::move(change), undoManager, std::move(completion));
 }
 
 void PhotoLibraryValueOperations::setLocations(const AssetList& assets, const LocationsByAsset& locations,

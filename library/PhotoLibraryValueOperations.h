@@ -2,6 +2,7 @@
 
 #include "library/LibraryChange.h"
 #include "library/LibraryTypes.h"
+#include "platform/photos/PHAssetSubset.h"
 
 class UndoManager;
 
@@ -12,6 +13,10 @@ public:
 
     static void setFavorites(const AssetList& assets, const FavoritesByAsset& favorites,
                              UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    // Every photo of many, by their rows (a large selection), a favourite or not: one statement, no photo object; the
+    // undo step holds the rows that changed.
+    static void setFavorite(const PHAssetSubset& assets, bool favorite, UndoManager* undoManager = nullptr,
+                            ChangeCompletion completion = {});
     static void setLocations(const AssetList& assets, const LocationsByAsset& locations,
                              UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
     static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,

@@ -17,31 +17,32 @@ bool MainViewerKeywordSwitching::applyKeyword(MainViewerViewController& viewer, 
     if (!selection || !title)
         return false;
 
-    // A large selection asks the keyword index once instead of reading every photo's keywords.
-    bool everyPhotoHasIt = false;
-    if (selection->isLarge()) {
-        const auto uses = selection->subset().keywordUses();
-        everyPhotoHasIt = uses && std::ranges::any_of(*uses, [&title](const PHAssetSubset::KeywordUse& use) {
-                              return use.title == *title && use.carriedByAll;
-                          });
-    } else {
-        everyPhotoHasIt = std::all_of(selection->assets().begin(), selection->assets().end(), [&title](const PHAssetPtr& photo) {
-            return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>()).contains(*title);
-        });
-    }
-    const std::optional<AssetList> photos = selection->assets();
     // Told on the library's completion thread; the viewer is looked at on the main queue only.
     QPointer<MainViewerViewController> weakSelf = &viewer;
-    auto completion = [weakSelf](bool added, const QString& changedTitle, const AssetList& changed) {
+    auto completion = [weakSelf](bool added, const QString& changedTitle, qsizetype changed) {
         Dispatch::runOnMain([weakSelf, added, changedTitle, changed] {
             if (weakSelf)
                 weakSelf->showKeywordChangeNotice(changedTitle, added, changed);
         });
     };
+    // A large selection is changed by its rows: the keyword index tells whether every photo carries the keyword,
+    // and the library changes them all without a photo object each.
+    if (selection->isLarge()) {
+        const PHAssetSubset photos = selection->subset();
+        if (photos.allCarryKeywordTitled(*title).value_or(false))
+            PhotoLibraryManager::removeKeywordFromAssets(*title, photos, false, undoManager, completion);
+        else
+            PhotoLibraryManager::addKeywordToAssets(*title, photos, undoManager, completion);
+        return true;
+    }
+    const AssetList& photos = selection->assets();
+    const bool everyPhotoHasIt = std::all_of(photos.begin(), photos.end(), [&title](const PHAssetPtr& photo) {
+        return PHAssetExtension::morvaneFetchKeywordTitles(*photo).value_or(QSet<QString>()).contains(*title);
+    });
     if (everyPhotoHasIt)
-        PhotoLibraryManager::removeKeywordFromAssets(*title, *photos, false, undoManager, completion);
+        PhotoLibraryManager::removeKeywordFromAssets(*title, photos, false, undoManager, completion);
     else
-        PhotoLibraryManager::addKeywordToAssets(*title, *photos, undoManager, completion);
+        PhotoLibraryManager::addKeywordToAssets(*title, photos, undoManager, completion);
     return true;
 }
 
@@ -52,10 +53,10 @@ QString MainViewerKeywordSwitching::keywordChangeNoticeSubtitle(bool added, qsiz
 }
 
 void MainViewerKeywordSwitching::showKeywordChangeNotice(MainViewerViewController& viewer, const QString& keywordTitle,
-                                                         bool added, const AssetList& assets)
+                                                         bool added, qsizetype count)
 {
     QPointer<MainViewerViewController> weakSelf = &viewer;
-    const QString subtitle = keywordChangeNoticeSubtitle(added, qsizetype(assets.size()));
+    const QString subtitle = keywordChangeNoticeSubtitle(added, count);
     Dispatch::runOnMain([weakSelf, keywordTitle, subtitle] {
         if (weakSelf && weakSelf->noticePresenter() && weakSelf->isViewLoaded() && weakSelf->view()->window())
             weakSelf->noticePresenter()(keywordTitle, subtitle);

@@ -16,6 +16,6 @@ public:
 
     static bool applyKeyword(MainViewerViewController& viewer, const std::optional<QString>& title);
     static void showKeywordChangeNotice(MainViewerViewController& viewer, const QString& keywordTitle, bool added,
-                                        const AssetList& assets);
+                                        qsizetype count);
     static QString keywordChangeNoticeSubtitle(bool added, qsizetype count);
 };

@@ -86,25 +86,46 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer,
         PhotoLibraryManager::deleteAssets(photos, viewer.windowUndoManager());
     }));
 
-    addHandler("applyStarRating:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
-        if (const std::optional<qint64> rating = CommandSender::tag(sender))
+    // A large selection is changed by its rows, without a photo object each.
+    const auto largeSelection = [&viewer]() -> std::optional<PHAssetSubset> {
+        const std::optional<AssetSelection> selection = viewer.actionSelection();
+        if (!selection || !selection->isLarge())
+            return std::nullopt;
+        return selection->subset();
+    };
+    addHandler("applyStarRating:", [&viewer, withPhotos, largeSelection](QObject* sender) {
+        const std::optional<qint64> rating = CommandSender::tag(sender);
+        if (!rating)
+            return;
+        if (const std::optional<PHAssetSubset> photos = largeSelection()) {
+            PhotoLibraryManager::setStarRating(int(*rating), *photos, viewer.windowUndoManager());
+            return;
+        }
+        withPhotos([&viewer, rating](const AssetList& photos, QObject*) {
             PhotoLibraryManager::setStarRating(int(*rating), photos, viewer.windowUndoManager());
-    }));
+        })(sender);
+    });
     addHandler("increaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
         stepStarRatings(photos, +1, viewer.windowUndoManager(), MainViewerStrings::increaseStarRating());
     }));
     addHandler("decreaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
         stepStarRatings(photos, -1, viewer.windowUndoManager(), MainViewerStrings::decreaseStarRating());
     }));
-    addHandler("toggleFavorite:", withPhotoList([&viewer](const AssetList& photos, QObject* sender) {
+    addHandler("toggleFavorite:", [&viewer, withPhotoList, largeSelection](QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (tag != 1 && tag != 2)
             return;
-        FavoritesByAsset favorites;
-        for (const PHAssetPtr& photo : photos)
-            favorites[photo] = *tag == 2;
-        PhotoLibraryManager::setFavorites(photos, favorites, viewer.windowUndoManager());
-    }));
+        if (const std::optional<PHAssetSubset> photos = largeSelection()) {
+            PhotoLibraryManager::setFavorite(*photos, *tag == 2, viewer.windowUndoManager());
+            return;
+        }
+        withPhotoList([&viewer, tag](const AssetList& photos, QObject*) {
+            FavoritesByAsset favorites;
+            for (const PHAssetPtr& photo : photos)
+                favorites[photo] = *tag == 2;
+            PhotoLibraryManager::setFavorites(photos, favorites, viewer.windowUndoManager());
+        })(sender);
+    });
 
     addHandler("addKeyword:", withPhotos([&viewer](const AssetList& photos, QObject* sender) {
         const std::optional<QString> title = CommandSender::representedString(sender);

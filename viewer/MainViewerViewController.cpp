@@ -398,9 +398,9 @@ void MainViewerViewController::menuNeedsUpdate(QMenu* menu) { m_menus->menuNeeds
 
 // --- keyword notices
 
-void MainViewerViewController::showKeywordChangeNotice(const QString& keywordTitle, bool added, const AssetList& assets)
+void MainViewerViewController::showKeywordChangeNotice(const QString& keywordTitle, bool added, qsizetype count)
 {
-    MainViewerKeywordSwitching::showKeywordChangeNotice(*this, keywordTitle, added, assets);
+    MainViewerKeywordSwitching::showKeywordChangeNotice(*this, keywordTitle, added, count);
 }
 
 QString MainViewerViewController::keywordChangeNoticeSubtitle(bool added, qsizetype count)

@@ -131,7 +131,7 @@ public:
     // --- keyword notices and hot keys
     // Any thread: shows "✓ Added to n Photos" or "⤬ Removed from n Photos" under the keyword's title, on the main
     // queue, while the viewer exists.
-    void showKeywordChangeNotice(const QString& keywordTitle, bool added, const AssetList& assets);
+    void showKeywordChangeNotice(const QString& keywordTitle, bool added, qsizetype count);
     static QString keywordChangeNoticeSubtitle(bool added, qsizetype count);
     // How notices reach the window (the main window controller's notifier).
     using NoticePresenter = std::function<void(const QString& title, const QString& subtitle)>;

@@ -4,8 +4,7 @@
 // memory the selection holds. Each size runs in a process of its own (the library gateway opens one library per
 // process); this program starts them and compares their figures.
 
-#include "app/MainMenu.h"
-#include "app/MainWindowController.h"
+#include "app/bench/MainWindowHarness.h"
 #include "bench/photos/BenchLibrary.h"
 #include "bench/support/BenchSummary.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
@@ -44,6 +43,8 @@
 #include <map>
 #include <memory>
 
+using namespace largelibrary;
+
 namespace {
 
 constexpr const char* kPhotosVariable = "MORVANE_LARGE_SELECTION_PHOTOS";
@@ -52,7 +53,6 @@ constexpr const char* kResultsVariable = "MORVANE_LARGE_SELECTION_RESULTS";
 // did before (for a comparison by hand; the runner never sets it).
 constexpr const char* kObjectLimitVariable = "MORVANE_LARGE_SELECTION_OBJECT_LIMIT";
 constexpr int kRounds = 3;
-constexpr qint64 kGuardMs = 180000;
 
 struct Step {
     const char* key;
@@ -67,137 +67,9 @@ const Step kSteps[] = {
     {"quit", "Quit with everything selected → remembered state written", 1.0},
     {"start", "Start after quitting with everything selected → photos and inspector shown", 1.5},
     {"single", "Select all, then single view → first photo shown", 300e-3},
-    {"typeselect", "Type a letter no title starts with (nothing selected) → grid searched", 300e-3},
+    // The library's titles are read off the main thread: the key keeps it only for the photos near the start.
+    {"typeselect", "Type a letter no title starts with (nothing selected) → main thread free again", 50e-3},
     {"memory", "Resident memory after select all", 1024.0},
-};
-
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Runs the event loop until `done`; false when the guard ran out first.
-template <class Done> bool waitFor(Done done, qint64 guardMs = kGuardMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(100);
-    }
-    return true;
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
-}
-
-// ---- one size, in a process of its own
-
-// The main window over the whole library, with the menu bar routed as the application routes it.
-class Window {
-public:
-    Window(const PHAssetCollectionPtr& library, int photos) : m_photos(photos)
-    {
-        m_controller = std::make_unique<MainWindowController>();
-        m_bar = MainMenu::build();
-        m_controller->window()->setMenuBar(m_bar);
-        ActionRouter::shared().attachMenuBar(m_bar);
-        ActionRouter::shared().setFallbackWindow(m_controller->window());
-        m_controller->window()->resize(1200, 800);
-        m_controller->showWindow(nullptr);
-        m_controller->setCollection(library);
-    }
-    ~Window() { ActionRouter::shared().setFallbackWindow(nullptr); }
-
-    bool shown()
-    {
-        return QTest::qWaitForWindowExposed(m_controller->window())
-            && waitFor([this] { return grid()->model() && grid()->model()->rowCount() == m_photos && grid()->isVisible(); });
-    }
-    MainViewerViewController* viewer() const { return m_controller->viewerViewController(); }
-    InspectorViewController* inspector() const { return m_controller->inspectorViewController(); }
-    PhotoGridCollectionView* grid() const
-    {
-        return static_cast<PhotoGridViewController*>(viewer()->photoGridViewController())->collectionView();
-    }
-    QList<QAction*> menuItems() const
-    {
-        QList<QAction*> items = MainMenu::allItems(m_bar);
-        items += MainMenu::allItems(viewer()->filterMenu());
-        return items;
-    }
-    QAction* menuItem(const QByteArray& action, qint64 tag) const
-    {
-        for (QAction* item : menuItems())
-            if (ActionRouter::selector(item) == action && ActionRouter::tag(item) == tag)
-                return item;
-        return nullptr;
-    }
-    // Every item of the menu bar validated, as the menus do when they open.
-    void validateMenus() const
-    {
-        for (QAction* item : menuItems())
-            ActionRouter::shared().validate(item);
-    }
-    // The inspector shows `count` photos, with what a user reads there.
-    bool inspectorShows(int count) const
-    {
-        const auto& large = inspector()->largeSelection();
-        if (large)
-            return large->count() == count && inspector()->summary().has_value();
-        return inspector()->assets() && int(inspector()->assets()->size()) == count && inspector()->hasAssets();
-    }
-    bool selectionReady(int count) const
-    {
-        const auto& selection = viewer()->selection();
-        return selection && selection->count() == count && inspectorShows(count);
-    }
-    // The single view is on screen with the photo of `identifier` drawn.
-    bool singleShows(const QString& identifier) const
-    {
-        auto* single = qobject_cast<PhotoSingleViewController*>(viewer()->photoSingleViewController());
-        return single && viewer()->shownPresentation() == 2 && single->isViewLoaded() && single->view()->isVisible()
-            && single->assetLocalIdentifier() == identifier && single->imageView() && single->imageView()->hasImage();
-    }
-    bool inspectorEmpty() const { return !inspector()->largeSelection() && !inspector()->hasAssets(); }
-    QString keywordField() const
-    {
-        QStringList tokens;
-        if (auto* field = inspector()->view()->findChild<TokenField*>(QStringLiteral("keywordTokenField")))
-            for (const QVariant& token : field->objectValue())
-                tokens.append(token.toString());
-        return tokens.join(QLatin1Char(','));
-    }
-    QString titlePlaceholder() const
-    {
-        auto* field = inspector()->view()->findChild<QLineEdit*>(QStringLiteral("titleField"));
-        return field ? field->placeholderText() : QString();
-    }
-    // A point of the grid that shows no photo, where a click deselects.
-    std::optional<QPoint> background() const
-    {
-        QWidget* viewport = grid()->viewport();
-        for (int y = 2; y < viewport->height(); y += 3)
-            for (int x = 2; x < viewport->width(); x += 3)
-                if (!grid()->indexAt(QPoint(x, y)).isValid())
-                    return QPoint(x, y);
-        return std::nullopt;
-    }
-
-private:
-    int m_photos;
-    std::unique_ptr<MainWindowController> m_controller;
-    QMenuBar* m_bar = nullptr;
 };
 
 struct ChildResults {
@@ -248,7 +120,8 @@ ChildResults measureSize(int photos)
 
     for (int round = 0; round < kRounds; ++round) {
         // Type-to-select with a letter that starts no title (the generator's titles all start with "Photo"): every
-        // title is looked at, nothing is selected; a moment later "p" selects a photo of such a title.
+        // title is looked at (past the photos near the start, off the main thread), nothing is selected; a moment
+        // later "p" selects a photo of such a title.
         window->grid()->setFocus();
         QTest::qWait(QApplication::keyboardInputInterval() + 50);
         auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QEventLoop>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <sys/stat.h>
 
@@ -67,6 +70,42 @@ TEST(SingleInstance, ALaterStartHandsOverAndTheFirstStays)
     EXPECT_FALSE(urls.at(1).at(0).toString().contains(QLatin1Char('\n')));
     EXPECT_EQ(activations.count(), 1);
     EXPECT_TRUE(first.isListening());
+}
+
+// A quitting instance no longer answers but keeps its lock until its process ends: a start meanwhile neither hands
+// over to it nor runs beside it, but waits, and runs as the one instance once the lock is free.
+TEST(SingleInstance, AStartWhileTheFirstIsQuittingWaitsForItsEnd)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("instance"));
+    SingleInstance first(folder);
+    ASSERT_EQ(first.start({}), SingleInstance::Role::Primary);
+    first.stopListening();
+    EXPECT_FALSE(first.isListening());
+    std::unique_ptr<QLockFile> held = first.takeLock();
+    ASSERT_TRUE(held);
+
+    // In a thread of Qt's own, as the start's main thread is: it waits in an event loop.
+    std::atomic<bool> started = false;
+    std::atomic<bool> done = false;
+    SingleInstance::Role role = SingleInstance::Role::Failed;
+    bool listening = false;
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        SingleInstance instance(folder);
+        started = true;
+        role = instance.start({});
+        listening = instance.isListening();
+        done = true;
+    }));
+    later->start();
+    while (!started)
+        QThread::msleep(1);
+    QThread::msleep(300);
+    EXPECT_FALSE(done) << "it waits";
+    held.reset(); // the first process ends
+    ASSERT_TRUE(later->wait(9000));
+    EXPECT_EQ(role, SingleInstance::Role::Primary);
+    EXPECT_TRUE(listening);
 }
 
 TEST(SingleInstance, ASocketLeftByACrashedStartIsReplaced)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 PhotoGridKeyInput::PhotoGridKeyInput(PhotoGridCollectionView& view) : m_view(view) { }
@@ -76,14 +77,18 @@ void PhotoGridKeyInput::keyboardSearch(const QString& search)
     m_typed += search;
     if (!m_view.m_model || !m_view.selectionModel())
         return;
-    // Compared as ranges: a million photos selected are one range, not a million rows.
-    const QItemSelection before = m_view.selectionModel()->selection();
     const int start = m_view.currentIndex().isValid() ? m_view.currentIndex().row() : 0;
-    const int row = m_view.m_model->rowForTitlePrefix(m_typed, start);
-    if (row < 0)
-        return;
-    const QModelIndex index = m_view.m_model->index(row);
-    m_view.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    if (m_view.selectionModel()->selection() != before)
-        m_view.scrollTo(index, QAbstractItemView::EnsureVisible);
+    // A match far away is found off the main thread and selected when the titles have been read.
+    QPointer<PhotoGridCollectionView> view(&m_view);
+    AssetCollectionItemModel* model = m_view.m_model;
+    model->findRowForTitlePrefix(m_typed, start, [view, model](int row) {
+        if (row < 0 || !view || view->m_model != model || !view->selectionModel())
+            return;
+        // Compared as ranges: a million photos selected are one range, not a million rows.
+        const QItemSelection before = view->selectionModel()->selection();
+        const QModelIndex index = view->m_model->index(row);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        if (view->selectionModel()->selection() != before)
+            view->scrollTo(index, QAbstractItemView::EnsureVisible);
+    });
 }

@@ -6,6 +6,7 @@
 #include "library/LibraryStrings.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDateTime>
 #include <QDrag>
 #include <QHeaderView>
@@ -192,11 +193,15 @@ void PhotoListTableView::keyboardSearch(const QString& search)
     if (!m_model)
         return;
     const int start = currentIndex().isValid() ? currentIndex().row() : 0;
-    const int row = m_model->rowForTitlePrefix(m_typed, start);
-    if (row < 0)
-        return;
-    selectRows({row});
-    scrollTo(m_model->index(row, 0), EnsureVisible);
+    // A match far away is found off the main thread and selected when the titles have been read.
+    QPointer<PhotoListTableView> self(this);
+    AssetCollectionItemModel* model = m_model;
+    m_model->findRowForTitlePrefix(m_typed, start, [self, model](int row) {
+        if (row < 0 || !self || self->m_model != model)
+            return;
+        self->selectRows({row});
+        self->scrollTo(self->m_model->index(row, 0), EnsureVisible);
+    });
 }
 
 void PhotoListTableView::mousePressEvent(QMouseEvent* event)

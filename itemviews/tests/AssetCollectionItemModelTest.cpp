@@ -9,6 +9,7 @@
 #include "platform/photos/PHFetchResultChangeDetails.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 #include "platform/photos/PHLibraryBuilder.h"
+#include "platform/testing/EventPump.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -257,6 +258,14 @@ TEST(AssetCollectionItemModelTest, DraggedRowsCarryTheirIdentifiersInRowOrder)
     EXPECT_EQ(model.mimeData({}), nullptr);
 }
 
+// Type-to-select's answer, waited for.
+int findRow(AssetCollectionItemModel& model, const QString& prefix, int start)
+{
+    std::optional<int> row;
+    model.findRowForTitlePrefix(prefix, start, [&row](int found) { row = found; });
+    return pumpUntil([&] { return row.has_value(); }) ? *row : -2;
+}
+
 TEST(AssetCollectionItemModelTest, TitlePrefixSearchWrapsAndIgnoresCase)
 {
     LibraryFixture fixture;
@@ -272,14 +281,14 @@ TEST(AssetCollectionItemModelTest, TitlePrefixSearchWrapsAndIgnoresCase)
     const Case cases[] = {{"ze", 0, 2}, {"A", 0, 3}, {"sun", 4, 0}, {"x", 0, -1}, {"", 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        EXPECT_EQ(model.rowForTitlePrefix(QLatin1String(c.prefix), c.start), c.row);
+        EXPECT_EQ(findRow(model, QLatin1String(c.prefix), c.start), c.row);
     }
 
     // Only the photos of the list count: a's title is the library's, not this list's.
     collection.setFetchResult(fetchLetters(fixture, "b c d e"));
     collection.notifyObservers(nullptr);
-    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("sun"), 0), -1);
-    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("APP"), 3), 2);
+    EXPECT_EQ(findRow(model, QStringLiteral("sun"), 0), -1);
+    EXPECT_EQ(findRow(model, QStringLiteral("APP"), 3), 2);
 }
 
 // Near the start, far from it and round the end of a long list, the search finds the first title after the start.
@@ -316,10 +325,20 @@ TEST(AssetCollectionItemModelTest, TitlePrefixSearchFindsTitlesFarFromTheStart)
     for (const QString& prefix : {QStringLiteral("L"), QStringLiteral("la"), QStringLiteral("LIGHT")}) {
         for (int start = 0; start < count; start += 37) {
             SCOPED_TRACE(QStringLiteral("%1 from %2").arg(prefix).arg(start).toStdString());
-            EXPECT_EQ(model.rowForTitlePrefix(prefix, start), firstFrom(prefix, start));
+            EXPECT_EQ(findRow(model, prefix, start), firstFrom(prefix, start));
         }
     }
-    EXPECT_EQ(model.rowForTitlePrefix(QStringLiteral("lighthouses"), 0), -1);
+    EXPECT_EQ(findRow(model, QStringLiteral("lighthouses"), 0), -1);
+
+    // A title far from the start is answered once the titles were read off the main thread, and only the newest
+    // search is answered.
+    std::vector<int> answers;
+    model.findRowForTitlePrefix(QStringLiteral("lag"), 0, [&answers](int row) { answers.push_back(row); });
+    EXPECT_TRUE(answers.empty()) << "the keystroke returns before every title was read";
+    model.findRowForTitlePrefix(QStringLiteral("ligh"), 0, [&answers](int row) { answers.push_back(-row); });
+    ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+    pumpEvents(10);
+    EXPECT_EQ(answers, std::vector<int>{-firstFrom(QStringLiteral("ligh"), 0)});
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // Helpers for the change operations' tests: completions to wait for, the state of photos and albums read back from
 // the library, and ways to hold the engine's change thread at a chosen moment.
 
+#include "library/PhotoLibraryManager.h"
 #include "library/PhotoLibraryTask.h"
+#include "platform/photos/PHAssetSubset.h"
 #include "library/tests/ManagedLibrary.h"
 #include "library/tests/TestSupport.h"
 
@@ -32,6 +34,16 @@ inline PHAssetPtr current(const PHAssetPtr& photo)
 {
     const AssetList found = PhotoLibraryManager::fetchAssetsByLocalIdentifier({photo->localIdentifier()});
     return found.empty() ? nullptr : found.front();
+}
+
+// The photos as one subset of a fetch of them, as a large selection hands them to the library.
+inline PHAssetSubset subsetOf(const AssetList& photos)
+{
+    QStringList identifiers;
+    for (const PHAssetPtr& photo : photos)
+        identifiers.append(photo->localIdentifier());
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(identifiers, PhotoLibraryManager::makeFetchOptions());
+    return PHAssetSubset(result, {{0, result.count()}});
 }
 
 inline QStringList albumContents(const PHAssetCollectionPtr& album)

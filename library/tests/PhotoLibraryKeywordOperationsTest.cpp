@@ -98,6 +98,53 @@ Scenario removeKeywordFromAssets()
             [=] { return keywordTitles(a) == Titles{k}; }};
 }
 
+// The same on many photos by their rows (a large selection): each photo gets back what it had.
+Scenario addKeywordToManyPhotos()
+{
+    const QString k = unique(QStringLiteral("Many"));
+    const AssetList carriers = photosSharingKeyword(k, 1);
+    const PHAssetPtr has = carriers[0];
+    const PHAssetPtr lacks = photoWithKeywords({});
+    return {[=](UndoManager* um) { PhotoLibraryManager::addKeywordToAssets(k, subsetOf({has, lacks}), um); },
+            [=] { return keywordTitles(has) == Titles{k} && keywordTitles(lacks) == Titles{k}; },
+            [=] { return keywordTitles(has) == Titles{k} && keywordTitles(lacks).isEmpty() && keywordsTitled(k).size() == 1; }};
+}
+
+Scenario addNewKeywordToManyPhotos()
+{
+    const QString k = unique(QStringLiteral("ManyNew"));
+    const PHAssetPtr a = photoWithKeywords({});
+    const PHAssetPtr b = photoWithKeywords({});
+    return {[=](UndoManager* um) { PhotoLibraryManager::addKeywordToAssets(k, subsetOf({a, b}), um); },
+            [=] { return keywordTitles(a) == Titles{k} && keywordTitles(b) == Titles{k}; },
+            // The keyword was made by the change, so its undo deletes it again.
+            [=] { return keywordTitles(a).isEmpty() && keywordTitles(b).isEmpty() && keywordsTitled(k).empty(); }};
+}
+
+Scenario removeKeywordFromManyPhotos()
+{
+    const QString k = unique(QStringLiteral("ManyOff"));
+    const AssetList carriers = photosSharingKeyword(k, 2);
+    const PHAssetPtr lacks = photoWithKeywords({});
+    return {[=](UndoManager* um) {
+                PhotoLibraryManager::removeKeywordFromAssets(k, subsetOf({carriers[0], carriers[1], lacks}), false, um);
+            },
+            [=] { return keywordTitles(carriers[0]).isEmpty() && keywordTitles(carriers[1]).isEmpty() && keywordsTitled(k).size() == 1; },
+            [=] { return keywordTitles(carriers[0]) == Titles{k} && keywordTitles(carriers[1]) == Titles{k} && keywordTitles(lacks).isEmpty(); }};
+}
+
+Scenario setStarRatingOnManyPhotos()
+{
+    const PHAssetPtr a = photoWithKeywords({QStringLiteral("5 Star"), QStringLiteral("3 Star")});
+    const PHAssetPtr b = photoWithKeywords({QStringLiteral("1 Star")});
+    const PHAssetPtr c = photoWithKeywords({});
+    return {[=](UndoManager* um) { PhotoLibraryManager::setStarRating(3, subsetOf({a, b, c}), um); },
+            [=] { return keywordTitles(a) == Titles{QStringLiteral("3 Star")} &&
+                         keywordTitles(b) == Titles{QStringLiteral("3 Star")} && keywordTitles(c) == Titles{QStringLiteral("3 Star")}; },
+            [=] { return keywordTitles(a) == Titles({QStringLiteral("3 Star"), QStringLiteral("5 Star")}) &&
+                         keywordTitles(b) == Titles{QStringLiteral("1 Star")} && keywordTitles(c).isEmpty(); }};
+}
+
 const OperationCase cases[] = {
     {"EditKeywords", "Edit Keywords", editKeywords},
     {"AddKeywords", "Add Keyword", addKeywords},
@@ -107,6 +154,10 @@ const OperationCase cases[] = {
     {"ClearStarRating", "Set Star Rating", clearStarRating},
     {"AddKeywordToAssets", "Add Keyword", addKeywordToAssets},
     {"RemoveKeywordFromAssets", "Remove Keyword", removeKeywordFromAssets},
+    {"AddKeywordToManyPhotos", "Add Keyword", addKeywordToManyPhotos},
+    {"AddNewKeywordToManyPhotos", "Add Keyword", addNewKeywordToManyPhotos},
+    {"RemoveKeywordFromManyPhotos", "Remove Keyword", removeKeywordFromManyPhotos},
+    {"SetStarRatingOnManyPhotos", "Set Star Rating", setStarRatingOnManyPhotos},
 };
 
 class KeywordOperationTest : public ::testing::TestWithParam<OperationCase> { };
@@ -254,10 +305,10 @@ TEST(OneKeyword, TellsTheChangedPhotosOnTheEnginesThreadOnlyWhenPhotosChanged)
     const PHAssetPtr lacks = photoWithKeywords({});
     std::atomic<int> calls{0};
     std::atomic<bool> onMain{true};
-    AssetList told;
+    qsizetype told = 0;
     bool addedFlag = false;
     PhotoLibraryManager::addKeywordToAssets(k, {has, lacks}, nullptr,
-                                            [&](bool added, const QString& title, const AssetList& changed) {
+                                            [&](bool added, const QString& title, qsizetype changed) {
                                                 onMain = QThread::currentThread() == qApp->thread();
                                                 addedFlag = added && title == k;
                                                 told = changed;
@@ -266,11 +317,10 @@ TEST(OneKeyword, TellsTheChangedPhotosOnTheEnginesThreadOnlyWhenPhotosChanged)
     ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
     EXPECT_FALSE(onMain);
     EXPECT_TRUE(addedFlag);
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told.front()->localIdentifier(), lacks->localIdentifier());
+    EXPECT_EQ(told, 1);
 
     // Every photo has it now: the change changes nothing and tells nothing.
-    PhotoLibraryManager::addKeywordToAssets(k, {has, lacks}, nullptr, [&](bool, const QString&, const AssetList&) { ++calls; });
+    PhotoLibraryManager::addKeywordToAssets(k, {has, lacks}, nullptr, [&](bool, const QString&, qsizetype) { ++calls; });
     pumpEvents(20);
     EXPECT_EQ(calls, 1);
 }
@@ -283,7 +333,7 @@ TEST(OneKeyword, AFailureTellsNothingAndPrintsTheTitle)
     ManagedLibrary::instance().library()->failNextTransactionForTesting(error);
     std::atomic<int> calls{0};
     ::testing::internal::CaptureStdout();
-    PhotoLibraryManager::addKeywordToAssets(k, {photo}, nullptr, [&](bool, const QString&, const AssetList&) { ++calls; });
+    PhotoLibraryManager::addKeywordToAssets(k, {photo}, nullptr, [&](bool, const QString&, qsizetype) { ++calls; });
     // Changes run one after another: once a later one is done, the failed one has reported.
     ManagedLibrary::instance().library()->performChangesAndWait([] {});
     pumpEvents();

@@ -113,6 +113,18 @@ Scenario setFavorites()
             [=] { return !isFavorite(plain) && isFavorite(favorite); }};
 }
 
+// A large selection, by its rows: the photos that were favourites already stay so after the undo.
+Scenario setFavoriteOnManyPhotos()
+{
+    const PHAssetPtr plain = photoWith([](PHAssetRecord&) {});
+    const PHAssetPtr favorite = photoWith([](PHAssetRecord& r) { r.favorite = true; });
+    return {[=](UndoManager* um, ChangeCompletion done) {
+                PhotoLibraryManager::setFavorite(subsetOf({plain, favorite}), true, um, done);
+            },
+            [=] { return isFavorite(plain) && isFavorite(favorite); },
+            [=] { return !isFavorite(plain) && isFavorite(favorite); }};
+}
+
 Scenario setLocations()
 {
     const PHAssetPtr located = photoWith([](PHAssetRecord& r) { r.location = here; });
@@ -165,6 +177,7 @@ const OperationCase operationCases[] = {
     {"RestorePhotos", "Restore Photos", "Failed to undelete assets. Error: ", restorePhotos},
     {"SetFavorites", "Set Favorite", "Failed to set isFavorite. Error: ", setFavorites},
     {"SetFavoritesFromAnEmptyDictionary", "Set Favorite", "Failed to set isFavorite. Error: ", setFavoritesEmpty},
+    {"SetFavoriteOnManyPhotos", "Set Favorite", "Failed to set isFavorite. Error: ", setFavoriteOnManyPhotos},
     {"SetLocations", "Set Location", "Failed to set location. Error: ", setLocations},
     {"ClearLocations", "Clear Location", "Failed to set location. Error: ", clearLocations},
     {"SetTitles", "Rename", "Failed to set titles. Error: ", setTitles},

@@ -2,18 +2,22 @@
 
 #include "platform/photos/internal/ChangeTransaction.h"
 #include "platform/photos/internal/Identifiers.h"
+#include "platform/photos/internal/LibraryCore.h"
 #include "platform/photos/internal/PlaceNaming.h"
 #include "platform/photos/internal/RequestSupport.h"
+#include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
+
+#include <cstdio>
 
 using namespace PhotosInternal;
 
 namespace {
 
-// Runs `sql` (binding the row as the last value after `bind`) on the photo and marks it changed.
-bool updateAsset(ChangeTransaction& t, const QString& asset, const char* sql,
+// Runs `sql` (binding the row as the last value after `bind`) on the photo and marks it changed in `column`.
+bool updateAsset(ChangeTransaction& t, const QString& asset, AssetColumn column, const char* sql,
                  const std::function<int(SqlStatement&)>& bind)
 {
     const qint64 row = t.rowOfIdentifier(asset, PHObjectKind::Asset);
@@ -25,6 +29,36 @@ bool updateAsset(ChangeTransaction& t, const QString& asset, const char* sql,
     if (!q.exec())
         return t.failFromDatabase();
     t.touched.assets.insert(row);
+    t.touched.assetColumns |= column;
+    return true;
+}
+
+// The statement of a request about many photos: `bind` binds its own values and gives the next index; then come
+// the lowest and highest row and the rows. Each row the statement returns (its row id first) is marked changed in
+// `column` and noted in `changed`; `each` sees the returned row as well.
+bool updateRows(ChangeTransaction& t, const PHAssetSubset& assets, RowSet& changed, AssetColumn column,
+                const char* sql, const std::function<int(SqlStatement&)>& bind,
+                const std::function<void(const SqlStatement&)>& each = {})
+{
+    if (assets.isEmpty())
+        return true;
+    auto q = t.db.prepare(sql);
+    if (!q.isValid())
+        return t.failFromDatabase();
+    const int next = bind(q);
+    q.bind(next, assets.rows()->first()).bind(next + 1, assets.rows()->last()).bindRows(next + 2, *assets.rows());
+    t.db.clearLastError();
+    while (q.next()) {
+        const qint64 row = q.int64(0);
+        t.touched.assets.insert(row);
+        changed.insert(row);
+        if (each)
+            each(q);
+    }
+    if (!t.db.lastError().isEmpty())
+        return t.failFromDatabase();
+    if (!changed.empty())
+        t.touched.assetColumns |= column;
     return true;
 }
 
@@ -32,6 +66,11 @@ bool updateAsset(ChangeTransaction& t, const QString& asset, const char* sql,
 
 PHAssetChangeRequest::PHAssetChangeRequest(std::shared_ptr<ChangeBlock> block, QString assetIdentifier)
     : m_block(std::move(block)), m_asset(std::move(assetIdentifier))
+{
+}
+
+PHAssetChangeRequest::PHAssetChangeRequest(std::shared_ptr<ChangeBlock> block, PHAssetSubset assets)
+    : m_block(std::move(block)), m_assets(std::move(assets)), m_changed(std::make_shared<RowSet>())
 {
 }
 
@@ -43,10 +82,41 @@ std::shared_ptr<PHAssetChangeRequest> PHAssetChangeRequest::changeRequest(const 
     return std::make_shared<PHAssetChangeRequest>(block, asset.localIdentifier());
 }
 
+std::shared_ptr<PHAssetChangeRequest> PHAssetChangeRequest::changeRequest(const PHAssetSubset& assets)
+{
+    auto block = blockFor("a photo change request");
+    if (!block || assets.isEmpty())
+        return nullptr;
+    if (assets.core() != block->core()) {
+        std::fprintf(stderr, "Photo library: a photo change request got photos of another library\n");
+        return nullptr;
+    }
+    return std::make_shared<PHAssetChangeRequest>(block, assets);
+}
+
+PHAssetSubset PHAssetChangeRequest::changedAssets() const
+{
+    if (!m_changed)
+        return {};
+    return PHAssetSubset(m_assets.core(), std::make_shared<const RowSet>(*m_changed));
+}
+
 void PHAssetChangeRequest::setFavorite(bool favorite)
 {
+    if (m_changed) {
+        m_block->record([assets = m_assets, changed = m_changed, favorite](ChangeTransaction& t) {
+            return updateRows(t, assets, *changed, FavoriteColumn,
+                              "UPDATE asset SET favorite = ?1, version = version + 1 WHERE id BETWEEN ?2 AND ?3 "
+                              "AND favorite != ?1 AND mv_in_rows(?4, id) RETURNING id",
+                              [&](SqlStatement& q) {
+                                  q.bind(1, favorite);
+                                  return 2;
+                              });
+        });
+        return;
+    }
     m_block->record([asset = m_asset, favorite](ChangeTransaction& t) {
-        return updateAsset(t, asset, "UPDATE asset SET favorite = ?, version = version + 1 WHERE id = ?",
+        return updateAsset(t, asset, FavoriteColumn, "UPDATE asset SET favorite = ?, version = version + 1 WHERE id = ?",
                            [&](SqlStatement& q) {
                                q.bind(1, favorite);
                                return 2;
@@ -56,8 +126,22 @@ void PHAssetChangeRequest::setFavorite(bool favorite)
 
 void PHAssetChangeRequest::setTitle(const std::optional<QString>& title)
 {
+    if (m_changed) {
+        m_block->record([assets = m_assets, changed = m_changed, title](ChangeTransaction& t) {
+            return updateRows(
+                t, assets, *changed, TitleColumn,
+                "UPDATE asset SET title = ?1, version = version + 1 WHERE id BETWEEN ?2 AND ?3 AND title IS NOT ?1 "
+                "AND mv_in_rows(?4, id) RETURNING id, uuid",
+                [&](SqlStatement& q) {
+                    q.bind(1, title);
+                    return 2;
+                },
+                [&](const SqlStatement& row) { t.touched.assetAttributeUuids.insert(row.text(1)); });
+        });
+        return;
+    }
     m_block->record([asset = m_asset, title](ChangeTransaction& t) {
-        const bool done = updateAsset(t, asset, "UPDATE asset SET title = ?, version = version + 1 WHERE id = ?",
+        const bool done = updateAsset(t, asset, TitleColumn, "UPDATE asset SET title = ?, version = version + 1 WHERE id = ?",
                                       [&](SqlStatement& q) {
                                           q.bind(1, title);
                                           return 2;
@@ -68,41 +152,61 @@ void PHAssetChangeRequest::setTitle(const std::optional<QString>& title)
     });
 }
 
+namespace {
+
+// The statement's start, shared by a request about one photo and one about many.
+#define MV_SET_LOCATION_COLUMNS                                                                                        \
+    "UPDATE asset SET latitude = ?1, longitude = ?2, altitude = ?3, horizontal_accuracy = ?4, vertical_accuracy = ?5, " \
+    "course = ?6, speed = ?7, location_date = ?8, revgeo_valid = ?9, revgeo_address = ?10, "                          \
+    "revgeo_place_names = ?11, version = version + 1 WHERE "
+
+// Binds a location (or none) and its place names as values 1 to 11; gives 12.
+int bindLocation(SqlStatement& q, const std::optional<PHLocation>& location, const std::optional<PHReverseLocation>& place)
+{
+    if (!location) {
+        for (int i = 1; i <= 8; ++i)
+            q.bindNull(i);
+        q.bind(9, false);
+        q.bindNull(10);
+        q.bindNull(11);
+        return 12;
+    }
+    q.bind(1, location->latitude).bind(2, location->longitude).bind(3, location->altitude);
+    q.bind(4, location->horizontalAccuracy).bind(5, location->verticalAccuracy).bind(6, location->course);
+    q.bind(7, location->speed);
+    if (location->timestamp && location->timestamp->isValid())
+        q.bind(8, qint64(location->timestamp->toMSecsSinceEpoch()));
+    else
+        q.bindNull(8);
+    q.bind(9, true);
+    if (place->postalAddress)
+        q.bind(10, reverseAddressJson(place->postalAddress));
+    else
+        q.bindNull(10);
+    q.bind(11, reverseNamesJson(place->placeNames));
+    return 12;
+}
+
+} // namespace
+
 void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location)
 {
+    if (m_changed) {
+        m_block->record([assets = m_assets, changed = m_changed, location](ChangeTransaction& t) {
+            const std::optional<PHReverseLocation> place =
+                location ? std::optional<PHReverseLocation>(reverseLocationFor(*location)) : std::nullopt;
+            return updateRows(t, assets, *changed, LocationColumns,
+                              MV_SET_LOCATION_COLUMNS "id BETWEEN ?12 AND ?13 AND mv_in_rows(?14, id) RETURNING id",
+                              [&](SqlStatement& q) { return bindLocation(q, location, place); });
+        });
+        return;
+    }
     m_block->record([asset = m_asset, location](ChangeTransaction& t) {
         // A moved photo is named after its new place at once; a photo without a location has no place names.
         const std::optional<PHReverseLocation> place =
             location ? std::optional<PHReverseLocation>(reverseLocationFor(*location)) : std::nullopt;
-        return updateAsset(
-            t, asset,
-            "UPDATE asset SET latitude = ?, longitude = ?, altitude = ?, horizontal_accuracy = ?, vertical_accuracy = ?, "
-            "course = ?, speed = ?, location_date = ?, revgeo_valid = ?, revgeo_address = ?, "
-            "revgeo_place_names = ?, version = version + 1 WHERE id = ?",
-            [&](SqlStatement& q) {
-                if (!location) {
-                    for (int i = 1; i <= 8; ++i)
-                        q.bindNull(i);
-                    q.bind(9, false);
-                    q.bindNull(10);
-                    q.bindNull(11);
-                    return 12;
-                }
-                q.bind(1, location->latitude).bind(2, location->longitude).bind(3, location->altitude);
-                q.bind(4, location->horizontalAccuracy).bind(5, location->verticalAccuracy).bind(6, location->course);
-                q.bind(7, location->speed);
-                if (location->timestamp && location->timestamp->isValid())
-                    q.bind(8, qint64(location->timestamp->toMSecsSinceEpoch()));
-                else
-                    q.bindNull(8);
-                q.bind(9, true);
-                if (place->postalAddress)
-                    q.bind(10, reverseAddressJson(place->postalAddress));
-                else
-                    q.bindNull(10);
-                q.bind(11, reverseNamesJson(place->placeNames));
-                return 12;
-            });
+        return updateAsset(t, asset, LocationColumns, MV_SET_LOCATION_COLUMNS "id = ?12",
+                           [&](SqlStatement& q) { return bindLocation(q, location, place); });
     });
 }
 
@@ -124,8 +228,32 @@ void recordKeywordLinks(PhotosInternal::ChangeBlock& block, const QString& asset
             q.bind(1, row).bind(2, keyword);
             if (!q.exec())
                 return t.failFromDatabase();
-            if (t.db.changes() > 0)
+            if (t.db.changes() > 0) {
                 t.touched.assets.insert(row);
+                t.touched.assetColumns |= KeywordLinksColumn;
+            }
+        }
+        return true;
+    });
+}
+
+// The same for many photos: `statement` takes the keyword's row, then the lowest and highest row and the rows, and
+// returns the photos it linked or unlinked.
+void recordManyKeywordLinks(PhotosInternal::ChangeBlock& block, const PHAssetSubset& assets,
+                            const std::shared_ptr<RowSet>& changed, const std::vector<PHObjectPtr>& keywords,
+                            const char* statement)
+{
+    block.record([assets, changed, identifiers = identifiersOf(keywords), statement](ChangeTransaction& t) {
+        for (const QString& identifier : identifiers) {
+            const qint64 keyword = t.rowOfIdentifier(identifier, PHObjectKind::Keyword);
+            if (keyword == 0)
+                return false;
+            const bool done = updateRows(t, assets, *changed, KeywordLinksColumn, statement, [&](SqlStatement& q) {
+                q.bind(1, keyword);
+                return 2;
+            });
+            if (!done)
+                return false;
         }
         return true;
     });
@@ -135,11 +263,23 @@ void recordKeywordLinks(PhotosInternal::ChangeBlock& block, const QString& asset
 
 void PHAssetChangeRequest::addKeywords(const std::vector<PHObjectPtr>& keywords)
 {
+    if (m_changed) {
+        recordManyKeywordLinks(*m_block, m_assets, m_changed, keywords,
+                               "INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) SELECT id, ?1 FROM asset "
+                               "WHERE id BETWEEN ?2 AND ?3 AND mv_in_rows(?4, id) RETURNING asset_id");
+        return;
+    }
     recordKeywordLinks(*m_block, m_asset, keywords, "INSERT OR IGNORE INTO asset_keyword (asset_id, keyword_id) VALUES (?, ?)");
 }
 
 void PHAssetChangeRequest::removeKeywords(const std::vector<PHObjectPtr>& keywords)
 {
+    if (m_changed) {
+        recordManyKeywordLinks(*m_block, m_assets, m_changed, keywords,
+                               "DELETE FROM asset_keyword WHERE keyword_id = ?1 AND asset_id BETWEEN ?2 AND ?3 "
+                               "AND mv_in_rows(?4, asset_id) RETURNING asset_id");
+        return;
+    }
     recordKeywordLinks(*m_block, m_asset, keywords, "DELETE FROM asset_keyword WHERE asset_id = ? AND keyword_id = ?");
 }
 
@@ -166,6 +306,7 @@ static void setTrashed(const char* what, const std::vector<PHAssetPtr>& assets, 
                 return t.failFromDatabase();
             if (t.db.changes() > 0) {
                 t.touched.assets.insert(row);
+                t.touched.assetColumns |= OtherAssetColumns;
                 if (trashed)
                     t.touched.trashedAssets.insert(row);
             }

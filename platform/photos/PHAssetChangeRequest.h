@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/photos/PHAsset.h"
+#include "platform/photos/PHAssetSubset.h"
 #include "platform/photos/PHLocation.h"
 
 #include <memory>
@@ -9,15 +10,25 @@
 
 namespace PhotosInternal {
 class ChangeBlock;
+class RowSet;
 }
 
-// Changes to one photo, recorded inside a change block (PHPhotoLibrary::performChanges) and applied with the
-// block's other requests in one transaction. Keywords are PHKeyword objects or placeholders of keywords created
-// in the same block.
+// Changes to one photo, or to many at once, recorded inside a change block (PHPhotoLibrary::performChanges) and
+// applied with the block's other requests in one transaction. Keywords are PHKeyword objects or placeholders of
+// keywords created in the same block.
 class PHAssetChangeRequest {
 public:
     // Null outside a change block.
     static std::shared_ptr<PHAssetChangeRequest> changeRequest(const PHAsset& asset);
+    // Every photo of `assets` changed alike: each setter is one statement over their rows, so a million photos cost
+    // no object and no statement of their own. Photos no longer in the library are skipped. Null outside a change
+    // block, for an empty subset or one of another library.
+    static std::shared_ptr<PHAssetChangeRequest> changeRequest(const PHAssetSubset& assets);
+
+    // The photos whose values this request changed: a photo that had the value already (the favourite flag, the
+    // title, a keyword) does not count. Known once the block's transaction has committed (in the completion);
+    // empty for a request about one photo.
+    PHAssetSubset changedAssets() const;
 
     void setFavorite(bool favorite);
     void setTitle(const std::optional<QString>& title);           // nullopt removes the title
@@ -30,8 +41,11 @@ public:
     static void undeleteAssets(const std::vector<PHAssetPtr>& assets);
 
     PHAssetChangeRequest(std::shared_ptr<PhotosInternal::ChangeBlock> block, QString assetIdentifier);
+    PHAssetChangeRequest(std::shared_ptr<PhotosInternal::ChangeBlock> block, PHAssetSubset assets);
 
 private:
     std::shared_ptr<PhotosInternal::ChangeBlock> m_block;
     QString m_asset;
+    PHAssetSubset m_assets;                          // the photos of a request about many
+    std::shared_ptr<PhotosInternal::RowSet> m_changed; // filled while the transaction runs
 };

@@ -3,6 +3,7 @@
 #include "platform/photos/PHStrings.h"
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/RowSet.h"
 
 #include <QHash>
 
@@ -71,7 +72,6 @@ PHAssetSubset::PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::ve
 {
     if (result.isNull() || ranges.empty())
         return;
-    m_core = result.data()->core();
     const std::vector<qint64>& ids = result.data()->ids();
     const int size = int(ids.size());
     qint64 low = std::numeric_limits<qint64>::max();
@@ -84,29 +84,30 @@ PHAssetSubset::PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::ve
     }
     if (low > high)
         return;
-    m_base = low;
-    m_last = high;
-    m_bits.assign(size_t((high - low) / 64 + 1), 0);
+    // Set as a bitmap over the rows' span in one pass; the set keeps the cheaper form.
+    low -= ((low % 64) + 64) % 64;
+    std::vector<std::uint64_t> bits(size_t((high - low) / 64 + 1), 0);
     for (const auto& [begin, end] : ranges) {
         for (int i = std::max(begin, 0); i < std::min(end, size); ++i) {
-            const qint64 bit = ids[size_t(i)] - m_base;
-            std::uint64_t& word = m_bits[size_t(bit / 64)];
-            const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-            if (!(word & mask)) {
-                word |= mask;
-                ++m_count;
-            }
+            const qint64 bit = ids[size_t(i)] - low;
+            bits[size_t(bit / 64)] |= std::uint64_t(1) << (bit % 64);
         }
     }
+    *this = PHAssetSubset(result.data()->core(), std::make_shared<const RowSet>(RowSet::fromBits(low, std::move(bits))));
 }
 
-bool PHAssetSubset::contains(qint64 rowId) const
+PHAssetSubset::PHAssetSubset(std::shared_ptr<LibraryCore> core, std::shared_ptr<const RowSet> rows)
 {
-    if (rowId < m_base || rowId > m_last)
-        return false;
-    const qint64 bit = rowId - m_base;
-    return (m_bits[size_t(bit / 64)] >> (bit % 64)) & 1;
+    if (!core || !rows || rows->empty())
+        return;
+    m_core = std::move(core);
+    m_rows = std::move(rows);
+    m_base = m_rows->first();
+    m_last = m_rows->last();
+    m_count = int(m_rows->size());
 }
+
+bool PHAssetSubset::contains(qint64 rowId) const { return m_rows && m_rows->contains(rowId); }
 
 std::optional<bool> PHAssetSubset::containsFavorite(bool favorite, PHError* error) const
 {
@@ -224,6 +225,62 @@ std::optional<std::vector<PHAssetSubset::KeywordUse>> PHAssetSubset::keywordUses
             uses.push_back({title, byAll});
         }
         return uses;
+    });
+}
+
+std::optional<bool> PHAssetSubset::allCarryKeywordTitled(const QString& title, PHError* error) const
+{
+    if (isEmpty())
+        return true;
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto keywords = db.prepare("SELECT id FROM keyword WHERE title = ?");
+        auto total = db.prepare("SELECT count(*) FROM asset_keyword WHERE keyword_id = ?");
+        auto carriers = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? AND asset_id BETWEEN ? AND ?");
+        if (!keywords.isValid() || !total.isValid() || !carriers.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        keywords.bind(1, title);
+        std::vector<qint64> ids;
+        while (keywords.next())
+            ids.push_back(keywords.int64(0));
+        // Fewer links than photos (counted from the index alone) cannot cover them all.
+        qint64 links = 0;
+        for (qint64 id : ids) {
+            total.reset();
+            total.bind(1, id);
+            links += total.next() ? total.int64(0) : 0;
+        }
+        if (links < m_count)
+            return false;
+        RowSet carried;
+        for (qint64 id : ids) {
+            carriers.reset();
+            carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+            while (carriers.next())
+                if (contains(carriers.int64(0)))
+                    carried.insert(carriers.int64(0));
+        }
+        return qint64(carried.size()) == m_count;
+    });
+}
+
+std::optional<bool> PHAssetSubset::holdsEveryCarrierOf(const PHObject& keyword, PHError* error) const
+{
+    if (keyword.objectKind() != PHObjectKind::Keyword || keyword.rowId() == 0 || keyword.libraryCore() != m_core)
+        return false;
+    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        auto carriers = db.prepare("SELECT k.asset_id FROM asset_keyword k JOIN asset a ON a.id = k.asset_id "
+                                   "WHERE k.keyword_id = ? AND a.trashed = 0");
+        if (!carriers.isValid()) {
+            message = invalidQuery();
+            return false;
+        }
+        carriers.bind(1, keyword.rowId());
+        while (carriers.next())
+            if (!contains(carriers.int64(0)))
+                return false;
+        return true;
     });
 }
 
@@ -346,12 +403,22 @@ std::optional<QStringList> PHAssetSubset::localIdentifiers(PHError* error) const
 std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
                                                      int start, PHError* error)
 {
+    bool settled = false;
+    if (const auto near = indexOfTitlePrefixNearby(result, prefix, start, &settled); near || settled)
+        return near;
+    const auto rows = rowsWithTitlePrefix(result, prefix, error);
+    if (!rows)
+        return std::nullopt;
+    return firstIndexOfRows(result, *rows, start);
+}
+
+std::optional<int> PHAssetSubset::indexOfTitlePrefixNearby(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                           int start, bool* settled)
+{
+    *settled = true;
     const std::shared_ptr<FetchResultData>& data = result.data();
     if (!data || prefix.isEmpty() || data->count() == 0)
         return std::nullopt;
-    const auto matches = [&](const std::optional<QString>& title) {
-        return title && title->startsWith(prefix, Qt::CaseInsensitive);
-    };
     const int count = data->count();
     start = std::clamp(start, 0, count - 1);
     // The photos right after the start are looked at one by one first: typing on, the next match is usually near,
@@ -362,12 +429,21 @@ std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset
     const int nearby = rowless ? count : std::min(count, kNearbyPhotos);
     for (int i = 0; i < nearby; ++i) {
         const int index = (start + i) % count;
-        if (const PHAssetPtr photo = result.objectAt(index); photo && matches(photo->title()))
+        if (const PHAssetPtr photo = result.objectAt(index);
+            photo && photo->title() && photo->title()->startsWith(prefix, Qt::CaseInsensitive))
             return index;
     }
-    if (nearby == count)
+    *settled = nearby == count;
+    return std::nullopt;
+}
+
+std::optional<std::vector<qint64>> PHAssetSubset::rowsWithTitlePrefix(const PHFetchResult<PHAsset>& result,
+                                                                      const QString& prefix, PHError* error)
+{
+    const std::shared_ptr<FetchResultData>& data = result.data();
+    if (!data)
         return std::nullopt;
-    const auto rows = withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
+    return withConnection(data->core(), error, [&](SqlConnection& db, QString& message) {
         std::vector<qint64> found;
         auto query = db.prepare("SELECT id, title FROM asset WHERE title IS NOT NULL");
         if (!query.isValid()) {
@@ -375,13 +451,20 @@ std::optional<int> PHAssetSubset::indexOfTitlePrefix(const PHFetchResult<PHAsset
             return found;
         }
         while (query.next())
-            if (matches(query.optionalText(1)))
+            if (const std::optional<QString> title = query.optionalText(1); title && title->startsWith(prefix, Qt::CaseInsensitive))
                 found.push_back(query.int64(0));
         return found;
     });
-    if (!rows || rows->empty())
+}
+
+std::optional<int> PHAssetSubset::firstIndexOfRows(const PHFetchResult<PHAsset>& result, const std::vector<qint64>& rows,
+                                                   int start)
+{
+    const std::shared_ptr<FetchResultData>& data = result.data();
+    if (!data || rows.empty() || data->count() == 0)
         return std::nullopt;
-    const FetchResultData titled(data->core(), data->query(), PHObjectKind::Asset, *rows);
+    start = std::clamp(start, 0, data->count() - 1);
+    const FetchResultData titled(data->core(), data->query(), PHObjectKind::Asset, rows);
     std::optional<int> first;
     std::optional<int> fromStart;
     for (int index : data->indexesOf(titled)) {

@@ -16,21 +16,28 @@
 
 namespace PhotosInternal {
 class LibraryCore;
+class RowSet;
 }
 
 // Photos of one fetch result picked by position, asked about as a whole. Each question is one query over the
 // library's indexes that stops as soon as the answer is known; no photo object is made (except by
 // locatedAssets, for the few it returns). Made on the main thread, asked on any thread: it keeps the picked
-// rows as a bitmap of row ids, not the fetch result.
+// rows as a compact set of row ids (shared by its copies), not the fetch result. A change request can change all
+// of them at once (PHAssetChangeRequest::changeRequest).
 class PHAssetSubset {
 public:
     PHAssetSubset() = default;
     // `ranges`: sorted [begin, end) positions in `result`; positions out of its range are left out.
     PHAssetSubset(const PHFetchResult<PHAsset>& result, const std::vector<std::pair<int, int>>& ranges);
+    // Internal: the given rows of the library.
+    PHAssetSubset(std::shared_ptr<PhotosInternal::LibraryCore> core, std::shared_ptr<const PhotosInternal::RowSet> rows);
 
     int count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
     bool contains(qint64 rowId) const;
+    // Internal: the library and the rows.
+    const std::shared_ptr<PhotosInternal::LibraryCore>& core() const { return m_core; }
+    const std::shared_ptr<const PhotosInternal::RowSet>& rows() const { return m_rows; }
 
     // Every answer is none when the library could not be read; `error` then says why.
     // Whether some photo's favourite flag is `favorite`.
@@ -55,6 +62,11 @@ public:
         friend bool operator==(const KeywordUse&, const KeywordUse&) = default;
     };
     std::optional<std::vector<KeywordUse>> keywordUses(PHError* error = nullptr) const;
+
+    // Whether every photo carries a keyword titled exactly `title` (of several keywords with that title, any).
+    std::optional<bool> allCarryKeywordTitled(const QString& title, PHError* error = nullptr) const;
+    // Whether every photo that carries the keyword (photos in the trash aside) is one of these.
+    std::optional<bool> holdsEveryCarrierOf(const PHObject& keyword, PHError* error = nullptr) const;
 
     // The photos created first and last (null when no photo has a creation date), made for the caller.
     struct DatedEnds {
@@ -83,11 +95,22 @@ public:
     // makes no photo object.
     static std::optional<int> indexOfTitlePrefix(const PHFetchResult<PHAsset>& result, const QString& prefix,
                                                  int start, PHError* error = nullptr);
+    // The same in two steps, for a caller that reads the titles off the main thread. The first looks at the photos
+    // near `start` only: a position, or none with `settled` telling whether that was every photo of the result.
+    static std::optional<int> indexOfTitlePrefixNearby(const PHFetchResult<PHAsset>& result, const QString& prefix,
+                                                       int start, bool* settled);
+    // Then, on any thread, the library rows whose titles start with `prefix`, letter case aside (none when the
+    // library could not be read); and, on the result's thread, the first of their positions from `start` on, then
+    // from the top.
+    static std::optional<std::vector<qint64>> rowsWithTitlePrefix(const PHFetchResult<PHAsset>& result,
+                                                                  const QString& prefix, PHError* error = nullptr);
+    static std::optional<int> firstIndexOfRows(const PHFetchResult<PHAsset>& result, const std::vector<qint64>& rows,
+                                               int start);
 
 private:
     std::shared_ptr<PhotosInternal::LibraryCore> m_core;
-    qint64 m_base = 0;
-    qint64 m_last = -1;
-    std::vector<std::uint64_t> m_bits;
+    std::shared_ptr<const PhotosInternal::RowSet> m_rows;
+    qint64 m_base = 0;  // the lowest row
+    qint64 m_last = -1; // the highest row
     int m_count = 0;
 };

@@ -78,7 +78,7 @@ void diffRows(const std::vector<qint64>& before, const std::vector<qint64>& afte
               [](const auto& a, const auto& b) { return a.second < b.second; });
 }
 
-static const std::unordered_set<qint64>& touchedOfKind(const TouchedSets& touched, PHObjectKind kind)
+static const RowSet& touchedOfKind(const TouchedSets& touched, PHObjectKind kind)
 {
     switch (kind) {
     case PHObjectKind::Asset: return touched.assets;

@@ -78,8 +78,10 @@ void PHKeywordChangeRequest::deleteKeywords(const std::vector<PHKeywordPtr>& key
             // The photos that carried it change too.
             auto carriers = t.db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ?");
             carriers.bind(1, row);
-            while (carriers.next())
+            while (carriers.next()) {
                 t.touched.assets.insert(carriers.int64(0));
+                t.touched.assetColumns |= KeywordLinksColumn;
+            }
             carriers = SqlStatement();
             auto q = t.db.prepare("DELETE FROM keyword WHERE id = ?");
             q.bind(1, row);

@@ -83,6 +83,7 @@ PHAssetPtr PHLibraryBuilder::addAsset(PHAssetRecord record, const QString& conte
         return nullptr;
     }
     m_touched->assets.insert(id);
+    m_touched->assetColumns |= OtherAssetColumns;
     auto asset = std::make_shared<const PHAsset>(std::move(record), id, m_library->core());
     m_lastAsset = asset->localIdentifier();
     m_lastAssetId = id;
@@ -198,6 +199,7 @@ bool PHLibraryBuilder::addKeywordsToAsset(const QString& assetLocalIdentifier, c
         }
     }
     m_touched->assets.insert(assetId);
+    m_touched->assetColumns |= OtherAssetColumns;
     return true;
 }
 

@@ -196,6 +196,80 @@ TEST_F(ViewerCommandsTest, PhotoCommandsChangeTheSelectedPhotos)
     }
 }
 
+// Past the object limit a selection is changed by its rows: a rating, the favourite flag and a keyword on every
+// photo, each one undo step that gives every photo back what it had, and a redo.
+TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
+{
+    struct LimitScope {
+        int before = AssetSelection::objectLimit();
+        LimitScope() { AssetSelection::setObjectLimitForTesting(1); }
+        ~LimitScope() { AssetSelection::setObjectLimitForTesting(before); }
+    } limit;
+    static int counter = 0;
+    const QString keyword = QStringLiteral("Large %1").arg(++counter);
+    const AssetList photos = addPhotos({{0, {keyword}}, {2, {}, {}, true}, {5}});
+    showAllSelected(addAlbum(photos));
+    // As the grid hands a selection over: positions in the shown list.
+    const AssetCollection& shown = *viewer()->assetCollection();
+    viewer()->setSelection(AssetSelection(shown.fetchResult(), IndexSet::range(0, shown.count())));
+    ASSERT_TRUE(viewer()->actionSelection() && viewer()->actionSelection()->isLarge());
+    const auto favourites = [&] {
+        std::vector<bool> flags;
+        for (const PHAssetPtr& photo : photos)
+            flags.push_back(current(photo)->isFavorite());
+        return flags;
+    };
+    const auto carriers = [&] {
+        std::vector<bool> flags;
+        for (const PHAssetPtr& photo : photos)
+            flags.push_back(keywordsOf(photo).contains(keyword));
+        return flags;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+        std::function<bool()> changed;
+        std::function<bool()> original;
+        const char* undoName;
+    };
+    const Case cases[] = {
+        {"rating", [&] { return send("applyStarRating:", 3); },
+         [&] { return starsOf(photos) == std::vector<int>{3, 3, 3}; },
+         [&] { return starsOf(photos) == std::vector<int>{0, 2, 5}; }, "Set Star Rating"},
+        {"favourite", [&] { return send("toggleFavorite:", 2); },
+         [&] { return favourites() == std::vector<bool>{true, true, true}; },
+         [&] { return favourites() == std::vector<bool>{false, true, false}; }, "Set Favorite"},
+        {"keyword", [&] { return viewer()->applyKeyword(keyword); },
+         [&] { return carriers() == std::vector<bool>{true, true, true}; },
+         [&] { return carriers() == std::vector<bool>{true, false, false}; }, "Add Keyword"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undoManager()->removeAllActions();
+        ASSERT_TRUE(c.change());
+        EXPECT_TRUE(pumpUntil(c.changed));
+        ASSERT_TRUE(waitUntilChangesComplete());
+        EXPECT_EQ(undoManager()->undoActionName(), QString::fromUtf8(c.undoName));
+        undoManager()->undo();
+        EXPECT_FALSE(undoManager()->canUndo()) << "one step";
+        EXPECT_TRUE(pumpUntil(c.original));
+        ASSERT_TRUE(waitUntilChangesComplete());
+        undoManager()->redo();
+        EXPECT_TRUE(pumpUntil(c.changed));
+        ASSERT_TRUE(waitUntilChangesComplete());
+        undoManager()->undo();
+        EXPECT_TRUE(pumpUntil(c.original));
+        ASSERT_TRUE(waitUntilChangesComplete());
+    }
+    // Every photo carries the keyword: the key takes it off them all.
+    ASSERT_TRUE(viewer()->applyKeyword(keyword));
+    ASSERT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{true, true, true}; }));
+    ASSERT_TRUE(waitUntilChangesComplete());
+    ASSERT_TRUE(viewer()->applyKeyword(keyword));
+    EXPECT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{false, false, false}; }));
+    ASSERT_TRUE(waitUntilChangesComplete());
+}
+
 TEST_F(ViewerCommandsTest, RemoveInTheWholeLibraryDeletesThePhotos)
 {
     const AssetList photos = addPhotos({{0}});

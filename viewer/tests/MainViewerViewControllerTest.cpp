@@ -456,7 +456,7 @@ TEST_F(MainViewerViewControllerTest, KeywordNoticeReachesThePresenterOnTheMainQu
     viewer()->setNoticePresenter(
         [&](const QString& title, const QString& subtitle) { shownNotices << title + QStringLiteral(" | ") + subtitle; });
     viewer()->view()->show();
-    viewer()->showKeywordChangeNotice(QStringLiteral("Beach"), false, AssetList(3));
+    viewer()->showKeywordChangeNotice(QStringLiteral("Beach"), false, 3);
     EXPECT_TRUE(shownNotices.isEmpty()) << "always asynchronous";
     ASSERT_TRUE(pumpUntil([&] { return !shownNotices.isEmpty(); }));
     EXPECT_EQ(shownNotices.first(), QStringLiteral("Beach | ⤬ Removed from 3 Photos"));

@@ -310,7 +310,7 @@ void KeywordControlViewController::addKeyword(const QString& title, bool byKeyEq
     QPointer<KeywordControlViewController> self(this);
     ChangeNotice notice = byKeyEquivalent ? m_changeNotice : ChangeNotice();
     PhotoLibraryManager::addKeywordToAssets(title, *assets(), windowUndoManager(),
-                                            [notice](bool added, const QString& changedTitle, const AssetList& changed) {
+                                            [notice](bool added, const QString& changedTitle, qsizetype changed) {
                                                 if (notice)
                                                     notice(changedTitle, added, changed);
                                             });
@@ -323,7 +323,7 @@ void KeywordControlViewController::removeKeyword(const QString& title, bool byKe
     ChangeNotice notice = byKeyEquivalent ? m_changeNotice : ChangeNotice();
     PhotoLibraryManager::removeKeywordFromAssets(title, *assets(), false, windowUndoManager(),
                                                  [notice](bool added, const QString& changedTitle,
-                                                          const AssetList& changed) {
+                                                          qsizetype changed) {
                                                      if (notice)
                                                          notice(changedTitle, added, changed);
                                                  });

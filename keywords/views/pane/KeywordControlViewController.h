@@ -42,7 +42,7 @@ public:
     void removeKeyword(const QString& title, bool byKeyEquivalent);
 
     // How a change made by a key equivalent is announced (the viewer's notice); may be called on any thread.
-    using ChangeNotice = std::function<void(const QString& title, bool added, const AssetList& assets)>;
+    using ChangeNotice = std::function<void(const QString& title, bool added, qsizetype count)>;
     void setChangeNotice(ChangeNotice notice) { m_changeNotice = std::move(notice); }
 
     const QHash<QString, qsizetype>& keywordCounts() const { return m_keywordCounts; }

@@ -23,13 +23,11 @@ void putNumber(QByteArray& out, quint64 value)
 }
 
 // Row sets as ascending, delta-coded varints: an import of 100,000 photos takes a few hundred kilobytes.
-void putRows(QByteArray& out, const std::unordered_set<qint64>& rows)
+void putRows(QByteArray& out, const RowSet& rows)
 {
-    std::vector<qint64> sorted(rows.begin(), rows.end());
-    std::sort(sorted.begin(), sorted.end());
-    putNumber(out, sorted.size());
+    putNumber(out, rows.size());
     qint64 previous = 0;
-    for (qint64 row : sorted) {
+    for (qint64 row : rows) {
         putNumber(out, quint64(row - previous));
         previous = row;
     }
@@ -62,7 +60,7 @@ public:
         m_failed = true;
         return 0;
     }
-    void rows(std::unordered_set<qint64>& into)
+    void rows(RowSet& into)
     {
         const quint64 count = number();
         if (m_failed || count > quint64(m_bytes.size())) {
@@ -96,6 +94,9 @@ private:
 
 void merge(TouchedSets& into, TouchedSets&& from)
 {
+    // Not known for either side's photos: not known for all of them.
+    const bool unknownColumns = (!into.assets.empty() && into.assetColumns == 0)
+        || (!from.assets.empty() && from.assetColumns == 0);
     into.assets.merge(from.assets);
     into.keywords.merge(from.keywords);
     into.collections.merge(from.collections);
@@ -105,6 +106,7 @@ void merge(TouchedSets& into, TouchedSets&& from)
     into.assetAttributeUuids.unite(from.assetAttributeUuids);
     into.orderChanged = into.orderChanged || from.orderChanged;
     into.everything = into.everything || from.everything;
+    into.assetColumns = unknownColumns ? 0 : into.assetColumns | from.assetColumns;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/photos/PHError.h"
 #include "platform/photos/PHObject.h"
+#include "platform/photos/internal/RowSet.h"
 
 #include <QSet>
 #include <QString>
@@ -17,18 +18,29 @@ namespace PhotosInternal {
 class LibraryCore;
 class SqlConnection;
 
+// What the touched photos changed in. Change details of a list whose query reads none of these keep the list and
+// only mark the touched photos in it, without looking them up again.
+enum AssetColumn : unsigned {
+    KeywordLinksColumn = 1,
+    FavoriteColumn = 2,
+    TitleColumn = 4,
+    LocationColumns = 8,
+    OtherAssetColumns = 0x8000, // anything else (trashing, a new photo)
+};
+
 // What one transaction touched, by row id: change details mark these objects as changed, and object details
 // report them.
 struct TouchedSets {
-    std::unordered_set<qint64> assets;
-    std::unordered_set<qint64> keywords;
-    std::unordered_set<qint64> collections;
-    std::unordered_set<qint64> trashedAssets;
-    std::unordered_set<qint64> deletedKeywords;
-    std::unordered_set<qint64> deletedCollections;
+    RowSet assets;
+    RowSet keywords;
+    RowSet collections;
+    RowSet trashedAssets;
+    RowSet deletedKeywords;
+    RowSet deletedCollections;
     QSet<QString> assetAttributeUuids; // assets whose additional attributes (the title) changed
     bool orderChanged = false;         // an order changed that belongs to no object (the top level)
     bool everything = false;           // anything may have changed (a change made elsewhere that left no record)
+    unsigned assetColumns = 0;         // AssetColumn flags of what the touched photos changed in; 0: not known
     bool isEmpty() const
     {
         return !orderChanged && !everything && assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()

@@ -1,6 +1,7 @@
 #include "platform/photos/internal/FetchQuery.h"
 
 #include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/internal/ChangeTransaction.h"
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Sql.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -759,7 +761,84 @@ bool addRowDependencies(const FetchQuery& q, RowDependencies& dependencies)
     }
 }
 
+// The AssetColumn flags a predicate's conditions read.
+unsigned predicateColumns(const PHPredicate& p)
+{
+    if (p.isNull())
+        return 0;
+    unsigned columns = 0;
+    if (p.type() == PHPredicate::Type::KeywordCount)
+        columns |= KeywordLinksColumn;
+    if (p.type() == PHPredicate::Type::Comparison) {
+        if (p.key() == PHPredicate::Key::Favorite)
+            columns |= FavoriteColumn;
+        else if (p.key() == PHPredicate::Key::LocationData)
+            columns |= LocationColumns;
+    }
+    for (const PHPredicate& child : p.subpredicates())
+        columns |= predicateColumns(child);
+    return columns;
+}
+
+unsigned sortColumns(const QVector<PHSortDescriptor>& descriptors)
+{
+    unsigned columns = 0;
+    for (const PHSortDescriptor& descriptor : descriptors) {
+        const char* column = assetSortColumn(descriptor.key);
+        if (!column)
+            continue;
+        if (std::strcmp(column, "a.title") == 0)
+            columns |= TitleColumn;
+        else if (std::strcmp(column, "a.favorite") == 0)
+            columns |= FavoriteColumn;
+    }
+    return columns;
+}
+
+constexpr unsigned kEveryColumn = ~0u;
+
+unsigned queryColumns(const FetchQuery& q, int depth)
+{
+    if (depth > 8)
+        return kEveryColumn;
+    unsigned columns = predicateColumns(q.options.predicate()) | predicateColumns(q.options.internalPredicate())
+        | sortColumns(q.options.sortDescriptors());
+    switch (q.kind) {
+    case FetchKind::AssetsAll:
+    case FetchKind::AssetsWithIdentifiers:
+        return columns;
+    case FetchKind::AssetsForKeywords:
+        return columns | KeywordLinksColumn;
+    case FetchKind::AssetsInCollection:
+        if (!q.collection)
+            return kEveryColumn;
+        if (const auto& transient = q.collection->transientQuery())
+            return transient->kind == FetchKind::AssetsInCollection ? kEveryColumn : columns | queryColumns(*transient, depth + 1);
+        switch (q.collection->assetCollectionSubtype()) {
+        case PHAssetCollectionSubtype::SmartAlbumUserLibrary:
+        case PHAssetCollectionSubtype::SmartAlbumGeneric:
+            return columns;
+        case PHAssetCollectionSubtype::SmartAlbumUserSmartAlbum:
+            return columns | predicateColumns(q.collection->smartRule());
+        default:
+            break;
+        }
+        if (q.collection->assetCollectionType() != PHAssetCollectionType::Album)
+            return kEveryColumn;
+        return columns | (q.collection->customSortKey() == PHAlbumSortKey::Title ? TitleColumn : 0u);
+    default:
+        return kEveryColumn;
+    }
+}
+
 } // namespace
+
+unsigned assetColumnsRead(const FetchQuery& query)
+{
+    if (query.entity() != PHObjectKind::Asset)
+        return kEveryColumn;
+    return queryColumns(query, 0);
+}
 
 std::optional<RowDependencies> rowDependencies(const FetchQuery& query)
 {

@@ -70,6 +70,10 @@ struct RowDependencies {
 // None for queries that are not over assets or whose rows depend on more than these (the clock, a limit).
 std::optional<RowDependencies> rowDependencies(const FetchQuery& query);
 
+// The AssetColumn flags (ChangeTransaction.h) of the photo values an asset query's members or order may depend on:
+// a change to other values of its photos leaves its list as it was. Every flag for a query it cannot tell.
+unsigned assetColumnsRead(const FetchQuery& query);
+
 // Runs an asset query over the given rows only: those of them it finds now, in its order. On a database error the
 // message goes to `error`.
 std::vector<qint64> runQueryAmong(SqlConnection& db, const FetchQuery& query, const std::vector<qint64>& rows,

@@ -46,12 +46,68 @@ std::optional<std::unordered_map<qint64, int>> placesOf(SqlConnection& db, const
     return places;
 }
 
+// Whether a commit changed only values of photos that a query with `read` (assetColumnsRead) does not look at,
+// so its list stays as it was.
+bool leavesListAlone(const TouchedSets& touched, unsigned read)
+{
+    if (touched.everything || touched.orderChanged || !touched.trashedAssets.empty() || !touched.collections.empty()
+        || !touched.deletedCollections.empty())
+        return false;
+    if ((read & KeywordLinksColumn) && (!touched.keywords.empty() || !touched.deletedKeywords.empty()))
+        return false;
+    if (touched.assets.empty())
+        return true;
+    return touched.assetColumns != 0 && !(touched.assetColumns & OtherAssetColumns) && !(touched.assetColumns & read);
+}
+
+// A change to values the result's query does not read (a keyword, the favourite flag of a list that does not filter
+// on it), however many photos it touched: the list is the list before, and the touched photos in it are the
+// changed ones, found by one pass over it. None when some commit since the result was read may have changed the list.
+std::optional<std::shared_ptr<const ChangeDetailsData>> unchangedListDetails(const ChangeData& change,
+                                                                            const std::shared_ptr<FetchResultData>& result)
+{
+    const auto& query = result->query();
+    if (change.touched.assets.empty() || result->generation() < 0)
+        return std::nullopt;
+    const unsigned read = assetColumnsRead(*query);
+    if (!leavesListAlone(change.touched, read))
+        return std::nullopt;
+    CommitLog& commits = change.core->commits();
+    const qint64 now = commits.finished();
+    const auto entries = commits.touchedBetween(result->generation(), now);
+    if (!entries)
+        return std::nullopt;
+    for (const auto& entry : *entries)
+        if (!leavesListAlone(*entry, read))
+            return std::nullopt;
+    auto details = std::make_shared<ChangeDetailsData>();
+    const std::vector<qint64>& ids = result->ids();
+    const RowSet& touched = change.touched.assets;
+    const qint64 low = touched.first();
+    const qint64 high = touched.last();
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] >= low && ids[i] <= high && touched.contains(ids[i]))
+            details->changed.push_back(int(i));
+    if (details->changed.empty())
+        return std::shared_ptr<const ChangeDetailsData>();
+    details->before = result;
+    auto afterData = std::make_shared<FetchResultData>(change.core, query, PHObjectKind::Asset, result->sharedIds());
+    afterData->setGeneration(now);
+    afterData->samePositions(*result);
+    details->after = std::move(afterData);
+    details->incremental = change.incremental;
+    return std::shared_ptr<const ChangeDetailsData>(std::move(details));
+}
+
 } // namespace
 
 std::optional<std::shared_ptr<const ChangeDetailsData>> incrementalDetails(const ChangeData& change,
                                                                            const std::shared_ptr<FetchResultData>& result)
 {
     const auto& query = result->query();
+    if (!change.touched.everything && change.core && result->entity() == PHObjectKind::Asset && query)
+        if (auto unchanged = unchangedListDetails(change, result))
+            return unchanged;
     if (change.touched.everything || !change.core || result->entity() != PHObjectKind::Asset
         || result->generation() < 0 || !query || change.touched.assets.size() > kMostRows)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/photos/internal/Sql.h"
 
+#include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/TextFolding.h"
 
 #include <sqlite3.h>
@@ -175,6 +176,25 @@ QByteArray SqlStatement::blob(int column) const
     return QByteArray(bytes, sqlite3_column_bytes(m_stmt, column));
 }
 
+namespace {
+
+constexpr const char* kRowsPointerType = "mv_rows";
+
+void inRowsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* rows = static_cast<const RowSet*>(sqlite3_value_pointer(arguments[0], kRowsPointerType));
+    sqlite3_result_int(context, rows && rows->contains(sqlite3_value_int64(arguments[1])) ? 1 : 0);
+}
+
+} // namespace
+
+SqlStatement& SqlStatement::bindRows(int index, const RowSet& rows)
+{
+    if (m_stmt)
+        sqlite3_bind_pointer(m_stmt, index, const_cast<RowSet*>(&rows), kRowsPointerType, nullptr);
+    return *this;
+}
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool create, bool readOnly, QString* error)
 {
     sqlite3* db = nullptr;
@@ -195,6 +215,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool cre
     sqlite3_create_function_v2(db, "mv_fold", 1, functionFlags, nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mv_fold", 2, functionFlags, nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mv_like", 3, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "mv_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, inRowsFunction, nullptr,
+                               nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db));
 }
 

@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace PhotosInternal {
 
 class SqlConnection;
+class RowSet;
 
 class SqlStatement {
 public:
@@ -35,6 +36,9 @@ public:
     SqlStatement& bind(int index, const QString& value);
     SqlStatement& bindNull(int index);
     SqlStatement& bindBlob(int index, const QByteArray& value);
+    // Binds a set of rows for the SQL function mv_in_rows(set, id), which tells whether the set holds the row; the
+    // set must outlive the statement's run.
+    SqlStatement& bindRows(int index, const RowSet& rows);
     template <class T> SqlStatement& bind(int index, const std::optional<T>& value)
     {
         return value ? bind(index, *value) : bindNull(index);

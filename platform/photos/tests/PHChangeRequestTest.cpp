@@ -143,6 +143,60 @@ TEST_F(PHChangeRequestTest, KeywordsOnPhotosAndPlaceholders)
     EXPECT_TRUE(PHKeyword::fetchKeywords(QStringList{"Beach"}, f.options()).isEmpty());
 }
 
+// A request about many photos changes them all with one statement per value and knows which of them it changed: a
+// photo that had the value already does not count. Photos of the library's order, picked by position.
+TEST_F(PHChangeRequestTest, ManyPhotosAtOnce)
+{
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(f.options());
+    ASSERT_EQ(f.photoIndexes(all), "p6 p3 p1 p2 p0 p7 p8");
+    const PHAssetSubset picked(all, {{1, 5}}); // p3 p1 p2 p0
+    std::shared_ptr<PHAssetChangeRequest> favourite, beach, title, location;
+    ASSERT_TRUE(change([&] {
+        favourite = PHAssetChangeRequest::changeRequest(picked);
+        favourite->setFavorite(true);
+        beach = PHAssetChangeRequest::changeRequest(picked);
+        beach->removeKeywords({keyword("Beach")});
+        title = PHAssetChangeRequest::changeRequest(picked);
+        title->setTitle(QStringLiteral("Coffee"));
+        location = PHAssetChangeRequest::changeRequest(picked);
+        location->setLocation(PHLocation(48.857, 2.352));
+    }));
+    const auto indexes = [&](const PHAssetSubset& subset) {
+        QStringList found;
+        for (int i = 0; i < 9; ++i)
+            if (subset.contains(asset(i) ? asset(i)->rowId() : 0))
+                found.append(QStringLiteral("p%1").arg(i));
+        return found.join(' ');
+    };
+    EXPECT_EQ(indexes(favourite->changedAssets()), "p1 p2");
+    EXPECT_EQ(indexes(beach->changedAssets()), "p0 p3");
+    EXPECT_EQ(indexes(title->changedAssets()), "p0 p1 p3");
+    EXPECT_EQ(indexes(location->changedAssets()), "p0 p1 p2 p3");
+    for (int i : {0, 1, 2, 3}) {
+        SCOPED_TRACE(i);
+        const PHAssetPtr photo = asset(i);
+        EXPECT_TRUE(photo->isFavorite());
+        EXPECT_EQ(photo->title(), QStringLiteral("Coffee"));
+        ASSERT_TRUE(photo->location());
+        EXPECT_EQ(photo->reverseLocation().placeNames.value_or(QStringList()).value(0), QStringLiteral("Paris"));
+        EXPECT_FALSE(keywordTitlesOf(i).contains(QStringLiteral("Beach")));
+    }
+    // The others are as they were.
+    EXPECT_EQ(keywordTitlesOf(8), QStringList({"Beach", "beach"}));
+    EXPECT_FALSE(asset(8)->isFavorite());
+    EXPECT_EQ(asset(6)->title(), QStringLiteral("Zebra"));
+
+    // A photo that is a favourite already does not count; outside a block, or for nothing, there is no request.
+    std::shared_ptr<PHAssetChangeRequest> again;
+    ASSERT_TRUE(change([&] {
+        again = PHAssetChangeRequest::changeRequest(PHAssetSubset(all, {{5, 9}})); // p7 p8, and past the end
+        again->setFavorite(true);
+        EXPECT_FALSE(PHAssetChangeRequest::changeRequest(PHAssetSubset()));
+    }));
+    EXPECT_EQ(indexes(again->changedAssets()), "p8");
+    EXPECT_FALSE(PHAssetChangeRequest::changeRequest(picked));
+}
+
 TEST_F(PHChangeRequestTest, TrashAndRestore)
 {
     auto p0 = asset(0);

@@ -54,7 +54,25 @@ std::vector<Query> queries()
              const auto album = PHAssetCollection::fetchAssetCollections({f.collections.value("Paris")}, f.options()).firstObject();
              return PHAsset::fetchAssets(*album, f.options());
          }},
+        {"located",
+         [](const PhotoFixture& f) {
+             PHFetchOptions options = f.options();
+             options.setInternalPredicate(PHPredicate::isNotNil(PHPredicate::Key::LocationData));
+             return PHAsset::fetchAssets(options);
+         }},
+        {"smart album Favs",
+         [](const PhotoFixture& f) {
+             const auto album = PHAssetCollection::fetchAssetCollections({f.collections.value("Favs")}, f.options()).firstObject();
+             return PHAsset::fetchAssets(*album, f.options());
+         }},
     };
+}
+
+// Every photo of the library (some of them: the positions from `from` on) as one subset, for requests about many.
+PHAssetSubset libraryPhotos(const PhotoFixture& f, int from = 0)
+{
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(f.options());
+    return PHAssetSubset(all, {{from, all.count()}});
 }
 
 std::vector<Change> changes()
@@ -65,7 +83,29 @@ std::vector<Change> changes()
                 PHAssetChangeRequest::changeRequest(*asset(photo))->setFavorite(value);
         };
     };
+    const auto beach = [](const PhotoFixture& f) {
+        return PHKeyword::fetchKeywordsWithLocalIdentifiers({f.keywords.value("Beach")}, f.options()).firstObject();
+    };
     return {
+        {"many photos: every one a favourite",
+         [](const PhotoFixture& f, const std::function<PHAssetPtr(int)>&) {
+             PHAssetChangeRequest::changeRequest(libraryPhotos(f))->setFavorite(true);
+         }},
+        {"many photos: a keyword on and another off",
+         [beach](const PhotoFixture& f, const std::function<PHAssetPtr(int)>&) {
+             const auto request = PHAssetChangeRequest::changeRequest(libraryPhotos(f, 2));
+             request->addKeywords({beach(f)});
+             const auto cafe = PHKeyword::fetchKeywordsWithLocalIdentifiers({f.keywords.value("Café")}, f.options());
+             request->removeKeywords({cafe.firstObject()});
+         }},
+        {"many photos: one title",
+         [](const PhotoFixture& f, const std::function<PHAssetPtr(int)>&) {
+             PHAssetChangeRequest::changeRequest(libraryPhotos(f, 3))->setTitle(QStringLiteral("Same"));
+         }},
+        {"many photos: no location",
+         [](const PhotoFixture& f, const std::function<PHAssetPtr(int)>&) {
+             PHAssetChangeRequest::changeRequest(libraryPhotos(f, 1))->setLocation(std::nullopt);
+         }},
         {"favourites added", favourite({1, 2, 8}, true)},
         {"favourites removed", favourite({0, 3}, false)},
         {"every favourite replaced",
@@ -189,6 +229,35 @@ TEST(PHIncrementalDetailsTest, ResultsOlderThanTheChangeCatchUp)
     ASSERT_TRUE(afterBuilder);
     EXPECT_EQ(PhotoFixture::identifiersOf(afterBuilder->fetchResultAfterChanges()),
               PhotoFixture::identifiersOf(PHAsset::fetchAssets(f.options())));
+}
+
+// A change to values a list does not sort or filter by keeps the list itself: however many photos changed, the
+// details only mark them, and the list after is the list before.
+TEST(PHIncrementalDetailsTest, AChangeToUnreadValuesKeepsTheList)
+{
+    PhotoFixture f;
+    auto recorder = std::make_shared<ChangeRecorder>();
+    f.library->registerChangeObserver(recorder);
+    const auto whole = PHAsset::fetchAssets(f.options());
+    PHFetchOptions favouritesOptions = f.options();
+    favouritesOptions.setInternalPredicate(PHPredicate::comparison(PHPredicate::Key::Favorite, Op::Equal, 1));
+    const auto favourites = PHAsset::fetchAssets(favouritesOptions);
+    const auto beach = PHKeyword::fetchKeywordsWithLocalIdentifiers({f.keywords.value("Beach")}, f.options()).firstObject();
+    ASSERT_TRUE(f.library->performChangesAndWait([&] {
+        const auto request = PHAssetChangeRequest::changeRequest(libraryPhotos(f));
+        request->addKeywords({beach});
+        request->setFavorite(true);
+    }));
+    ASSERT_TRUE(recorder->waitFor(1));
+    const auto kept = recorder->last().changeDetails(whole);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->insertedIndexes().empty() && kept->removedIndexes().empty() && !kept->hasMoves());
+    EXPECT_EQ(kept->fetchResultAfterChanges().data()->sharedIds(), whole.data()->sharedIds());
+    // The favourites list filters by the flag: its photos are looked up again.
+    const auto refetched = recorder->last().changeDetails(favourites);
+    ASSERT_TRUE(refetched);
+    EXPECT_EQ(refetched->fetchResultAfterChanges().count(), whole.count());
+    EXPECT_NE(refetched->fetchResultAfterChanges().data()->sharedIds(), favourites.data()->sharedIds());
 }
 
 } // namespace

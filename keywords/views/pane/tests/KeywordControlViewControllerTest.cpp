@@ -64,8 +64,8 @@ protected:
     {
         ASSERT_TRUE(KeywordPaletteManager::shared().savePalettes(palettes));
         m_pane = std::make_unique<KeywordControlViewController>();
-        m_pane->setChangeNotice([this](const QString& title, bool added, const AssetList& changed) {
-            QMetaObject::invokeMethod(&m_window, [this, title, added, n = changed.size()] {
+        m_pane->setChangeNotice([this](const QString& title, bool added, qsizetype n) {
+            QMetaObject::invokeMethod(&m_window, [this, title, added, n] {
                 notices << QStringLiteral("%1 %2 %3").arg(title, added ? QStringLiteral("added") : QStringLiteral("removed")).arg(n);
             });
         });

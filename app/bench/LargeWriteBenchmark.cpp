@@ -1,0 +1,438 @@
+// Writing to every photo of the whole library in the main window, at 100,000 and at 1,000,000 photos: a keyword hot
+// key, a star rating and the favourite flag on everything selected, each undone and redone. For each change: until
+// the library holds it (read back from a connection of its own on another thread, as another program would see
+// it), the longest stretch the main thread was busy from the key until the change has settled, and the peak memory
+// meanwhile. Each size runs in a process of its own (the library gateway opens one library per process); this
+// program starts them and compares their figures.
+
+#include "app/bench/MainWindowHarness.h"
+#include "bench/photos/BenchLibrary.h"
+#include "bench/support/BenchSummary.h"
+#include "library/PhotoLibraryManager.h"
+#include "library/PhotoLibraryTask.h"
+#include "platform/core/UndoManager.h"
+#include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHKeyword.h"
+#include "platform/photos/PHPhotosPreferences.h"
+#include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/Sql.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
+
+using namespace largelibrary;
+using PhotosInternal::SqlConnection;
+
+namespace {
+
+constexpr const char* kPhotosVariable = "MORVANE_LARGE_WRITE_PHOTOS";
+constexpr const char* kResultsVariable = "MORVANE_LARGE_WRITE_RESULTS";
+constexpr int kRounds = 3;
+// The keyword the hot key switches: the bench library gives it to about a tenth of the photos.
+constexpr const char* kHotKeyword = BenchLibrary::kRareKeyword;
+constexpr Qt::Key kHotKey = Qt::Key_F;
+constexpr int kRating = 3;
+
+struct Kind {
+    const char* key;
+    const char* figure;
+};
+const Kind kKinds[] = {
+    {"keyword", "Keyword hot key on every photo"},
+    {"rating", "Star rating (Ctrl+3) on every photo"},
+    {"favorite", "Favourite on every photo"},
+};
+struct Phase {
+    const char* key;
+    const char* figure;
+};
+const Phase kPhases[] = {{"do", ""}, {"undo", ", undone"}, {"redo", ", redone"}};
+constexpr double kLandedGoal = 2.0;     // seconds at 1M
+constexpr double kMainGoal = 50e-3;     // seconds at 1M
+constexpr double kMemoryGoal = 1024.0;  // megabytes at 1M
+
+// The most the process's resident memory has been since the last reset.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+bool changesComplete()
+{
+    for (const auto& task : PhotoLibraryTask::tasks())
+        if (!task->isReady())
+            return false;
+    return true;
+}
+
+// One figure of the library read back on a connection of its own.
+qint64 readNumber(SqlConnection& db, const char* sql, std::optional<qint64> value = std::nullopt)
+{
+    auto q = db.prepare(sql);
+    if (value)
+        q.bind(1, *value);
+    return q.next() ? q.int64(0) : -1;
+}
+
+// What the library says about the written values: the hot keyword's photos, each star rating's, the favourites.
+struct LibraryState {
+    qint64 keyword = 0;
+    std::vector<qint64> stars;
+    qint64 favorites = 0;
+    friend bool operator==(const LibraryState&, const LibraryState&) = default;
+};
+
+class LibraryReader {
+public:
+    explicit LibraryReader(const QString& databasePath) : m_path(databasePath) { }
+
+    std::unique_ptr<SqlConnection> open() const
+    {
+        QString error;
+        return SqlConnection::open(m_path, false, true, &error);
+    }
+    static qint64 keywordId(SqlConnection& db, const QString& title)
+    {
+        auto q = db.prepare("SELECT id FROM keyword WHERE title = ? ORDER BY id LIMIT 1");
+        q.bind(1, title);
+        return q.next() ? q.int64(0) : 0;
+    }
+    static LibraryState state(SqlConnection& db)
+    {
+        db.execute("BEGIN");
+        LibraryState state;
+        const char* links = "SELECT count(*) FROM asset_keyword WHERE keyword_id = ?";
+        state.keyword = readNumber(db, links, keywordId(db, QString::fromUtf8(kHotKeyword)));
+        for (int stars = 1; stars <= 5; ++stars)
+            state.stars.push_back(readNumber(db, links, keywordId(db, QStringLiteral("%1 Star").arg(stars))));
+        state.favorites = readNumber(db, "SELECT count(*) FROM asset WHERE trashed = 0 AND favorite = 1");
+        db.execute("COMMIT");
+        return state;
+    }
+
+private:
+    QString m_path;
+};
+
+// The state every photo written by a kind has.
+LibraryState written(const char* kind, const LibraryState& before, int photos)
+{
+    LibraryState after = before;
+    if (std::string(kind) == "keyword") {
+        after.keyword = photos;
+    } else if (std::string(kind) == "rating") {
+        for (int stars = 1; stars <= 5; ++stars)
+            after.stars[size_t(stars - 1)] = stars == kRating ? photos : 0;
+    } else {
+        after.favorites = photos;
+    }
+    return after;
+}
+
+struct Outcome {
+    double landed = -1;   // seconds from the key until the library held the change
+    double longest = 0;   // seconds: the longest the main thread was busy at a time
+    double peak = 0;      // megabytes
+    bool ok = false;
+};
+
+// Does `act` on the main thread and runs its event loop until the library, read on another thread, holds
+// `expected` and every library change of the window has completed, then a further moment for what follows.
+Outcome measure(const LibraryReader& reader, const LibraryState& expected, const std::function<void()>& act)
+{
+    Outcome outcome;
+    resetPeakMemory();
+    std::atomic<bool> stop = false;
+    const auto start = std::chrono::steady_clock::now();
+    auto landed = std::async(std::launch::async, [&reader, &expected, &stop, start] {
+        const auto db = reader.open();
+        while (db && !stop) {
+            if (LibraryReader::state(*db) == expected)
+                return seconds(start);
+            QThread::msleep(5);
+        }
+        return -1.0;
+    });
+    act();
+    outcome.longest = seconds(start);
+    QElapsedTimer guard;
+    guard.start();
+    const auto pump = [&outcome] {
+        const auto step = std::chrono::steady_clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        outcome.longest = std::max(outcome.longest, seconds(step));
+        QThread::usleep(200);
+    };
+    while (landed.wait_for(std::chrono::seconds(0)) != std::future_status::ready || !changesComplete()) {
+        if (guard.elapsed() > kGuardMs) {
+            stop = true;
+            break;
+        }
+        pump();
+    }
+    outcome.landed = landed.get();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        pump();
+    outcome.peak = peakMegabytes();
+    outcome.ok = outcome.landed >= 0;
+    return outcome;
+}
+
+struct ChildResults {
+    std::map<std::string, std::vector<double>> values;
+    QString error;
+};
+
+ChildResults measureSize(int photos)
+{
+    ChildResults results;
+    const auto fail = [&results](const QString& why) {
+        if (results.error.isEmpty())
+            results.error = why;
+        return results;
+    };
+    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
+    QString error;
+    if (!PHPhotosPreferences::setCurrentLibrary(bench.path, &error))
+        return fail(error);
+    const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    if (!library)
+        return fail(QStringLiteral("the benchmark library does not open"));
+    const LibraryReader reader(library->core()->databasePath());
+    const auto db = reader.open();
+    if (!db)
+        return fail(QStringLiteral("the benchmark library cannot be read"));
+    const LibraryState original = LibraryReader::state(*db);
+    if (original.keyword <= 0 || original.keyword >= photos || original.favorites <= 0 || original.favorites >= photos)
+        return fail(QStringLiteral("the benchmark library is not as expected"));
+
+    // The hot key's keyword gets its shortcut before the window reads the table.
+    const PHKeywordPtr hot = PHKeyword::fetchKeywords(QStringList{QString::fromUtf8(kHotKeyword)},
+                                                                PhotoLibraryManager::makeFetchOptions())
+                                 .firstObject();
+    if (!hot)
+        return fail(QStringLiteral("no keyword for the hot key"));
+    if (hot->shortcut() != std::optional<QString>(QStringLiteral("f"))) {
+        std::atomic<bool> done = false;
+        PhotoLibraryManager::setKeywordShortcut(QStringLiteral("f"), hot, nullptr, [&done](bool, const PHError&) { done = true; });
+        if (!waitFor([&done] { return done.load(); }))
+            return fail(QStringLiteral("the hot key's shortcut was not set"));
+    }
+
+    const PHFetchOptions options(library);
+    const PHAssetCollectionPtr whole =
+        PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,
+                                                 PHAssetCollectionSubtype::SmartAlbumUserLibrary, options)
+            .firstObject();
+    auto window = std::make_unique<Window>(whole, photos);
+    if (!whole || !window->shown())
+        return fail(QStringLiteral("the window did not show the library"));
+    UndoManager* undoManager = window->controller()->window()->undoManager();
+    // Shortcuts and the keyword table arrive in the event loop: a moment for them.
+    QTest::qWait(500);
+
+    const std::map<std::string, std::function<void()>> acts = {
+        {"keyword", [&] { QTest::keyClick(window->grid(), kHotKey); }},
+        {"rating",
+         [&] {
+             QAction* item = window->menuItem("applyStarRating:", kRating);
+             ActionRouter::shared().validate(item);
+             ActionRouter::shared().sendAction("applyStarRating:", nullptr, item, window->viewer()->view());
+         }},
+        {"favorite",
+         [&] {
+             QAction* item = window->menuItem("toggleFavorite:", 2);
+             ActionRouter::shared().validate(item);
+             ActionRouter::shared().sendAction("toggleFavorite:", nullptr, item, window->viewer()->view());
+         }},
+    };
+    if (!window->menuItem("applyStarRating:", kRating) || !window->menuItem("toggleFavorite:", 2))
+        return fail(QStringLiteral("no rating or favourite menu item"));
+
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Kind& kind : kKinds) {
+            window->grid()->setFocus();
+            QTest::keyClick(window->grid(), Qt::Key_A, Qt::ControlModifier);
+            if (!waitFor([&] { return window->selectionReady(photos); }))
+                return fail(QStringLiteral("the inspector never showed the selection"));
+            const LibraryState before = LibraryReader::state(*db);
+            const LibraryState after = written(kind.key, before, photos);
+            const auto record = [&](const char* phase, const Outcome& outcome) {
+                const std::string key = std::string(kind.key) + "_" + phase;
+                results.values[key + "_landed"].push_back(outcome.landed);
+                results.values[key + "_main"].push_back(outcome.longest);
+                results.values[key + "_peak"].push_back(outcome.peak);
+            };
+            const QString name = QString::fromUtf8(kind.figure);
+            Outcome outcome = measure(reader, after, acts.at(kind.key));
+            if (!outcome.ok || LibraryReader::state(*db) != after)
+                return fail(name + QStringLiteral(": the library does not hold the change"));
+            if (undoManager->canRedo() || !undoManager->canUndo())
+                return fail(name + QStringLiteral(": not one undo step"));
+            record("do", outcome);
+            outcome = measure(reader, before, [&] { undoManager->undo(); });
+            if (!outcome.ok || LibraryReader::state(*db) != before)
+                return fail(name + QStringLiteral(": the undo did not restore the library"));
+            record("undo", outcome);
+            outcome = measure(reader, after, [&] { undoManager->redo(); });
+            if (!outcome.ok || LibraryReader::state(*db) != after)
+                return fail(name + QStringLiteral(": the redo did not write the change again"));
+            record("redo", outcome);
+            // Back as it was, for the next change.
+            undoManager->undo();
+            if (!waitFor([&] { return changesComplete() && LibraryReader::state(*db) == before; }))
+                return fail(name + QStringLiteral(": the second undo did not restore the library"));
+            undoManager->removeAllActions();
+        }
+    }
+    if (LibraryReader::state(*db) != original)
+        return fail(QStringLiteral("the library did not end as it started"));
+    return results;
+}
+
+void BM_LargeWriteOneSize(benchmark::State& state)
+{
+    const int photos = qEnvironmentVariableIntValue(kPhotosVariable);
+    ChildResults results;
+    for (auto _ : state)
+        results = measureSize(photos);
+    QFile out(qEnvironmentVariable(kResultsVariable));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        benchsummary::fail(state, "cannot write the results");
+        return;
+    }
+    if (!results.error.isEmpty())
+        out.write("error\t" + results.error.toUtf8() + '\n');
+    for (const auto& [key, values] : results.values) {
+        QByteArray line = QByteArray::fromStdString(key);
+        for (double value : values)
+            line += '\t' + QByteArray::number(value, 'g', 9);
+        out.write(line + '\n');
+    }
+}
+
+const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
+    && benchmark::RegisterBenchmark("BM_LargeWriteOneSize", BM_LargeWriteOneSize)->Iterations(1) != nullptr;
+
+// ---- both sizes, compared
+
+ChildResults runSize(int photos)
+{
+    ChildResults results;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.tsv"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kPhotosVariable), QString::number(photos));
+    environment.insert(QString::fromLatin1(kResultsVariable), file);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=BM_LargeWriteOneSize")});
+    if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
+        results.error = QStringLiteral("the run at %1 photos did not finish").arg(photos);
+        return results;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        results.error = QStringLiteral("the run at %1 photos left no results").arg(photos);
+        return results;
+    }
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "error") {
+            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(QString::fromUtf8(fields[1]));
+            continue;
+        }
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
+    }
+    return results;
+}
+
+// One row of the table: a figure at both sizes, its goal at 1M and the growth between them.
+void addRow(const std::string& figure, const std::vector<double>& small, const std::vector<double>& large, double goal,
+            bool memory)
+{
+    const auto s = benchsummary::spread(small);
+    const auto l = benchsummary::spread(large);
+    const double scale = memory ? 1 : 1e3;
+    const std::string unit = memory ? "MB" : "ms";
+    std::string why;
+    if (s.count != size_t(kRounds) || l.count != size_t(kRounds))
+        why = "not every round completed";
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", s.median > 0 ? l.median / s.median : 0.0);
+    char goalText[64];
+    std::snprintf(goalText, sizeof goalText, "≤ %g %s at 1M", goal * scale, unit.c_str());
+    benchsummary::addRow({figure,
+                          "1M: " + benchsummary::formatSpread(l, scale, unit) + "; 100k: "
+                              + benchsummary::formatSpread(s, scale, unit),
+                          goalText, "", ratio, why.empty() && l.median <= goal, why});
+}
+
+void BM_LargeWrite(benchmark::State& state)
+{
+    ChildResults hundredThousand;
+    ChildResults million;
+    for (auto _ : state) {
+        hundredThousand = runSize(100000);
+        million = runSize(1000000);
+    }
+    // Each size's child read every change back from the library, after the change, its undo and its redo; an error
+    // names the first check that did not hold.
+    const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
+    benchsummary::check(state, error.isEmpty(), error.toStdString());
+    for (const Kind& kind : kKinds) {
+        for (const Phase& phase : kPhases) {
+            const std::string key = std::string(kind.key) + "_" + phase.key;
+            const std::string figure = std::string(kind.figure) + phase.figure;
+            addRow(figure + " → in the library", hundredThousand.values[key + "_landed"],
+                   million.values[key + "_landed"], kLandedGoal, false);
+            addRow(figure + " → longest main-thread step", hundredThousand.values[key + "_main"],
+                   million.values[key + "_main"], kMainGoal, false);
+            state.counters[key + "_1M_ms"] = benchsummary::spread(million.values[key + "_landed"]).median * 1e3;
+        }
+        // Each round's peak: the highest of its change, undo and redo.
+        const auto peaks = [&kind](ChildResults& results) {
+            std::vector<double> rounds;
+            const std::string key = kind.key;
+            const auto& done = results.values[key + "_do_peak"];
+            const auto& undone = results.values[key + "_undo_peak"];
+            const auto& redone = results.values[key + "_redo_peak"];
+            for (size_t i = 0; i < done.size() && i < undone.size() && i < redone.size(); ++i)
+                rounds.push_back(std::max({done[i], undone[i], redone[i]}));
+            return rounds;
+        };
+        addRow(std::string(kind.figure) + ", undone and redone → peak resident memory", peaks(hundredThousand),
+               peaks(million), kMemoryGoal, true);
+    }
+}
+BENCHMARK(BM_LargeWrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,168 @@
+#pragma once
+
+// The main window over a large library as the large-library benchmarks drive it: the menu bar routed as the
+// application routes it, the grid, the viewer and the inspector, and the waits and readings they share.
+
+#include "app/MainMenu.h"
+#include "app/MainWindowController.h"
+#include "itemviews/detail/PhotoSingleViewController.h"
+#include "itemviews/detail/SingleScrollView.h"
+#include "itemviews/grid/PhotoGridCollectionView.h"
+#include "itemviews/grid/PhotoGridViewController.h"
+#include "itemviews/inspector/InspectorViewController.h"
+#include "library/AssetCollection.h"
+#include "library/AssetSelection.h"
+#include "platform/actions/ActionRouter.h"
+#include "platform/photos/PHAssetCollection.h"
+#include "platform/widgets/TokenField.h"
+#include "ui/controls/PhotoSingleImageView.h"
+#include "ui/window/MainWindow.h"
+#include "viewer/MainViewerViewController.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace largelibrary {
+
+constexpr qint64 kGuardMs = 180000;
+
+inline double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Runs the event loop until `done`; false when the guard ran out first.
+template <class Done> bool waitFor(Done done, qint64 guardMs = kGuardMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(100);
+    }
+    return true;
+}
+
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// ---- one size, in a process of its own
+
+// The main window over the whole library, with the menu bar routed as the application routes it.
+class Window {
+public:
+    Window(const PHAssetCollectionPtr& library, int photos) : m_photos(photos)
+    {
+        m_controller = std::make_unique<MainWindowController>();
+        m_bar = MainMenu::build();
+        m_controller->window()->setMenuBar(m_bar);
+        ActionRouter::shared().attachMenuBar(m_bar);
+        ActionRouter::shared().setFallbackWindow(m_controller->window());
+        m_controller->window()->resize(1200, 800);
+        m_controller->showWindow(nullptr);
+        m_controller->setCollection(library);
+    }
+    ~Window() { ActionRouter::shared().setFallbackWindow(nullptr); }
+
+    bool shown()
+    {
+        return QTest::qWaitForWindowExposed(m_controller->window())
+            && waitFor([this] { return grid()->model() && grid()->model()->rowCount() == m_photos && grid()->isVisible(); });
+    }
+    MainWindowController* controller() const { return m_controller.get(); }
+    MainViewerViewController* viewer() const { return m_controller->viewerViewController(); }
+    InspectorViewController* inspector() const { return m_controller->inspectorViewController(); }
+    PhotoGridCollectionView* grid() const
+    {
+        return static_cast<PhotoGridViewController*>(viewer()->photoGridViewController())->collectionView();
+    }
+    QList<QAction*> menuItems() const
+    {
+        QList<QAction*> items = MainMenu::allItems(m_bar);
+        items += MainMenu::allItems(viewer()->filterMenu());
+        return items;
+    }
+    QAction* menuItem(const QByteArray& action, qint64 tag) const
+    {
+        for (QAction* item : menuItems())
+            if (ActionRouter::selector(item) == action && ActionRouter::tag(item) == tag)
+                return item;
+        return nullptr;
+    }
+    // Every item of the menu bar validated, as the menus do when they open.
+    void validateMenus() const
+    {
+        for (QAction* item : menuItems())
+            ActionRouter::shared().validate(item);
+    }
+    // The inspector shows `count` photos, with what a user reads there.
+    bool inspectorShows(int count) const
+    {
+        const auto& large = inspector()->largeSelection();
+        if (large)
+            return large->count() == count && inspector()->summary().has_value();
+        return inspector()->assets() && int(inspector()->assets()->size()) == count && inspector()->hasAssets();
+    }
+    bool selectionReady(int count) const
+    {
+        const auto& selection = viewer()->selection();
+        return selection && selection->count() == count && inspectorShows(count);
+    }
+    // The single view is on screen with the photo of `identifier` drawn.
+    bool singleShows(const QString& identifier) const
+    {
+        auto* single = qobject_cast<PhotoSingleViewController*>(viewer()->photoSingleViewController());
+        return single && viewer()->shownPresentation() == 2 && single->isViewLoaded() && single->view()->isVisible()
+            && single->assetLocalIdentifier() == identifier && single->imageView() && single->imageView()->hasImage();
+    }
+    bool inspectorEmpty() const { return !inspector()->largeSelection() && !inspector()->hasAssets(); }
+    QString keywordField() const
+    {
+        QStringList tokens;
+        if (auto* field = inspector()->view()->findChild<TokenField*>(QStringLiteral("keywordTokenField")))
+            for (const QVariant& token : field->objectValue())
+                tokens.append(token.toString());
+        return tokens.join(QLatin1Char(','));
+    }
+    QString titlePlaceholder() const
+    {
+        auto* field = inspector()->view()->findChild<QLineEdit*>(QStringLiteral("titleField"));
+        return field ? field->placeholderText() : QString();
+    }
+    // A point of the grid that shows no photo, where a click deselects.
+    std::optional<QPoint> background() const
+    {
+        QWidget* viewport = grid()->viewport();
+        for (int y = 2; y < viewport->height(); y += 3)
+            for (int x = 2; x < viewport->width(); x += 3)
+                if (!grid()->indexAt(QPoint(x, y)).isValid())
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+
+private:
+    int m_photos;
+    std::unique_ptr<MainWindowController> m_controller;
+    QMenuBar* m_bar = nullptr;
+};
+
+} // namespace largelibrary
