@@ -7,6 +7,21 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+// The map and its box shown and laid out at once, so that what is fitted next measures the size the user sees.
+void showLaidOut(QWidget* map, QFrame* box)
+{
+    map->show();
+    if (!box)
+        return;
+    box->show();
+    if (box->layout())
+        box->layout()->activate();
+}
+
+} // namespace
+
 InspectorMapController::InspectorMapController(QFrame* mapViewBox, std::function<UndoManager*()> undoManager,
                                                QObject* parent)
     : QObject(parent)
@@ -71,12 +86,7 @@ void InspectorMapController::updateMapAnnotations(const AssetList& fetchedAssets
     if (!map)
         return;
     // The fit rules measure the map at its shown size.
-    map->show();
-    if (m_mapViewBox) {
-        m_mapViewBox->show();
-        if (m_mapViewBox->layout())
-            m_mapViewBox->layout()->activate();
-    }
+    showLaidOut(map, m_mapViewBox);
     const size_t previousCount = map->annotations().size();
     map->removeAnnotations(map->annotations());
     map->addAnnotations(ordered);
@@ -116,12 +126,7 @@ void InspectorMapController::updateMapPlaces(const MapPointCloudPtr& places)
     MapView* map = makeMapViewIfNeeded();
     if (!map)
         return;
-    map->show();
-    if (m_mapViewBox) {
-        m_mapViewBox->show();
-        if (m_mapViewBox->layout())
-            m_mapViewBox->layout()->activate();
-    }
+    showLaidOut(map, m_mapViewBox);
     map->removeAnnotations(map->annotations());
     map->setPointCloud(places, QColor(0xe5, 0x39, 0x35));
     const MapRect bounds = places->shortestBoundingMapRect();
