@@ -22,6 +22,8 @@ namespace {
 
 TEST(CrashFeedbackLaunch, TheStartAfterACrashOffersFeedbackOverItsMainWindow)
 {
+    // A process starts the crash client once; a repeated run of this test starts afresh.
+    TelvorClient::resetForTesting();
     // What the program sets up before its delegate.
     UserDefaults& defaults = UserDefaults::standard();
     MorvaneDefaults::initialize(defaults);
