@@ -3,9 +3,9 @@
 LocatedPlaces LocatedPlaces::read(const PHAssetSubset& subset)
 {
     LocatedPlaces places;
-    const std::optional<std::vector<PHAssetSubset::LocatedRow>> rows = subset.locatedRows();
+    const std::optional<PHAssetSubset::LocatedRows> rows = subset.locatedRows();
     places.failed = !rows;
-    std::vector<MapPointCloud::Input> inputs;
+    MapPointCloud::Inputs inputs;
     if (rows) {
         inputs.reserve(rows->size());
         for (const PHAssetSubset::LocatedRow& row : *rows) {

@@ -426,7 +426,7 @@ void LocationControlViewController::loadLargeSelectionPlaces()
             // Whether a photo lies more than 10 km from the target: usually the first place looked at says so.
             bool far = true;
             if (target) {
-                const std::vector<MapPointCloud::Place>& all = places.cloud->places();
+                const MapPointCloud::Places& all = places.cloud->places();
                 far = std::any_of(all.begin(), all.end(), [&](const MapPointCloud::Place& place) {
                     return MapGeometry::distanceInMeters(MapGeometry::coordinateForMapPoint(place.point), *target)
                         > 10000;

@@ -1,8 +1,10 @@
 #include "platform/maps/MapPointCloud.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -29,81 +31,108 @@ std::uint64_t zOrder(const MapPoint& p)
 
 } // namespace
 
-MapPointCloud::MapPointCloud(const std::vector<Input>& places)
+MapPointCloud::MapPointCloud(const Inputs& places)
 {
     m_levelList.fill(-1);
     struct Keyed {
         std::uint64_t key;
         Place place;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(places.size());
-    for (const Input& input : places) {
-        if (!input.coordinate.isValid())
-            continue;
-        const MapPoint p = MapGeometry::mapPointForCoordinate(input.coordinate);
-        keyed.push_back({zOrder(p), {p, input.id}});
-    }
-    // A radix sort of the 56-bit keys, 14 bits a pass: a million places in a few milliseconds.
-    {
-        std::vector<Keyed> other(keyed.size());
-        constexpr int kBits = 14;
-        constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-        std::vector<std::size_t> count(kBuckets);
-        for (int shift = 0; shift < 56; shift += kBits) {
-            std::fill(count.begin(), count.end(), 0);
-            for (const Keyed& k : keyed)
-                ++count[(k.key >> shift) & (kBuckets - 1)];
-            std::size_t sum = 0;
-            for (std::size_t& c : count) {
-                const std::size_t here = c;
-                c = sum;
-                sum += here;
-            }
-            for (const Keyed& k : keyed)
-                other[count[(k.key >> shift) & (kBuckets - 1)]++] = k;
-            keyed.swap(other);
+        // Places of one cell in the order of their ids.
+        bool operator<(const Keyed& other) const
+        {
+            return key < other.key || (key == other.key && place.id < other.place.id);
         }
+    };
+    struct Bounds {
+        double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        double minShifted = INFINITY, maxShifted = -INFINITY; // with the western half moved a world to the east
+    };
+    // In parts on threads of their own (a million places' projections and sorting are most of the time a large
+    // selection's pins take): each part projects and sorts its places, then the sorted parts are merged.
+    constexpr std::size_t kPerPart = 64 * 1024;
+    const std::size_t parts = std::clamp<std::size_t>(places.size() / kPerPart, 1,
+                                                      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+    std::vector<std::vector<Keyed, LargeArrayAllocator<Keyed>>> sorted(parts);
+    std::vector<Bounds> bounds(parts);
+    const auto sortPart = [&](std::size_t part) {
+        const std::size_t begin = places.size() * part / parts;
+        const std::size_t end = places.size() * (part + 1) / parts;
+        auto& keyed = sorted[part];
+        Bounds& b = bounds[part];
+        keyed.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            if (!places[i].coordinate.isValid())
+                continue;
+            const MapPoint p = MapGeometry::mapPointForCoordinate(places[i].coordinate);
+            keyed.push_back({zOrder(p), {p, places[i].id}});
+            b.minX = std::min(b.minX, p.x);
+            b.maxX = std::max(b.maxX, p.x);
+            b.minY = std::min(b.minY, p.y);
+            b.maxY = std::max(b.maxY, p.y);
+            const double east = p.x < MapGeometry::kWorldSize / 2 ? p.x + MapGeometry::kWorldSize : p.x;
+            b.minShifted = std::min(b.minShifted, east);
+            b.maxShifted = std::max(b.maxShifted, east);
+        }
+        std::sort(keyed.begin(), keyed.end());
+    };
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t part = 1; part < parts; ++part)
+            threads.emplace_back(sortPart, part);
+        sortPart(0);
+        for (std::thread& thread : threads)
+            thread.join();
     }
-    m_places.reserve(keyed.size());
-    MapRect shifted = MapRect::null();
-    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY, minShifted = INFINITY,
-           maxShifted = -INFINITY;
-    for (const Keyed& k : keyed) {
-        const MapPoint& p = k.place.point;
-        m_places.push_back(k.place);
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-        const double east = p.x < MapGeometry::kWorldSize / 2 ? p.x + MapGeometry::kWorldSize : p.x;
-        minShifted = std::min(minShifted, east);
-        maxShifted = std::max(maxShifted, east);
+    std::size_t total = 0;
+    Bounds all;
+    for (std::size_t part = 0; part < parts; ++part) {
+        total += sorted[part].size();
+        const Bounds& b = bounds[part];
+        all.minX = std::min(all.minX, b.minX);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxY = std::max(all.maxY, b.maxY);
+        all.minShifted = std::min(all.minShifted, b.minShifted);
+        all.maxShifted = std::max(all.maxShifted, b.maxShifted);
     }
-    if (m_places.empty())
+    if (total == 0)
         return;
-    m_bounds = {{minX, minY}, {maxX - minX, maxY - minY}};
-    shifted = {{minShifted, minY}, {maxShifted - minShifted, maxY - minY}};
+    m_bounds = {{all.minX, all.minY}, {all.maxX - all.minX, all.maxY - all.minY}};
+    const MapRect shifted{{all.minShifted, all.minY}, {all.maxShifted - all.minShifted, all.maxY - all.minY}};
     m_shortestBounds = shifted.size.width < m_bounds.size.width ? shifted : m_bounds;
 
     // Level L keeps the first place of each cell of 2^L map points. In Z-order a place is the first of its cell at
-    // every level below the one where it first shares a cell with the place before it (`merges`): one pass finds how
-    // many places each level keeps, and only the levels kept (at most half the places of the next finer one) are made,
-    // each from the one before.
-    std::vector<std::uint8_t> merges(keyed.size(), std::uint8_t(kLevels));
+    // every level below the one where it first shares a cell with the place before it (`merges`): the merge of the
+    // sorted places finds how many places each level keeps, and only the levels kept (at most half the places of the
+    // next finer one) are made, each from the one before.
+    m_places.reserve(total);
+    std::vector<std::uint8_t, LargeArrayAllocator<std::uint8_t>> merges;
+    merges.reserve(total);
     std::array<std::size_t, kLevels + 1> histogram{};
-    for (std::size_t i = 1; i < keyed.size(); ++i) {
-        const std::uint64_t differ = keyed[i].key ^ keyed[i - 1].key;
-        int merge = 0;
-        if (differ != 0) {
-            int high = 63;
-            while (!(differ >> high & 1))
-                --high;
-            merge = std::min(kLevels, high / 2 + 1);
-        }
-        merges[i] = std::uint8_t(merge);
-        ++histogram[std::size_t(merge)];
+    // The parts' heads, smallest first: a few parts, so a linear look beats a heap.
+    std::vector<const Keyed*> head(parts), end(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+        head[part] = sorted[part].data();
+        end[part] = head[part] + sorted[part].size();
     }
+    std::uint64_t previous = 0;
+    for (std::size_t n = 0; n < total; ++n) {
+        std::size_t best = parts;
+        for (std::size_t part = 0; part < parts; ++part)
+            if (head[part] != end[part] && (best == parts || *head[part] < *head[best]))
+                best = part;
+        const Keyed& next = *head[best]++;
+        m_places.push_back(next.place);
+        int merge = kLevels;
+        if (n > 0) {
+            const std::uint64_t differ = next.key ^ previous;
+            merge = differ ? std::min(kLevels, (63 - std::countl_zero(differ)) / 2 + 1) : 0;
+            ++histogram[std::size_t(merge)];
+        }
+        merges.push_back(std::uint8_t(merge));
+        previous = next.key;
+    }
+    sorted.clear();
     // Kept at level L: the first place, and those whose merge level is above L.
     std::size_t above = 0;
     std::array<std::size_t, kLevels> keptCount{};
@@ -111,14 +140,14 @@ MapPointCloud::MapPointCloud(const std::vector<Input>& places)
         above += histogram[std::size_t(level + 1)];
         keptCount[std::size_t(level)] = 1 + above;
     }
-    std::vector<std::uint8_t> sourceMerges = std::move(merges);
-    const std::vector<Place>* source = &m_places;
+    auto sourceMerges = std::move(merges);
+    const Places* source = &m_places;
     int sourceIndex = -1;
     m_thinned.reserve(kLevels); // `source` points into it
     for (int level = 0; level < kLevels; ++level) {
         if (keptCount[std::size_t(level)] * 2 <= source->size()) {
-            std::vector<Place> kept;
-            std::vector<std::uint8_t> keptMerges;
+            Places kept;
+            decltype(sourceMerges) keptMerges;
             kept.reserve(keptCount[std::size_t(level)]);
             keptMerges.reserve(keptCount[std::size_t(level)]);
             for (std::size_t i = 0; i < source->size(); ++i) {
@@ -136,7 +165,7 @@ MapPointCloud::MapPointCloud(const std::vector<Input>& places)
     }
 }
 
-const std::vector<MapPointCloud::Place>& MapPointCloud::placesForCell(double cell) const
+const MapPointCloud::Places& MapPointCloud::placesForCell(double cell) const
 {
     if (!(cell >= 1))
         return m_places;

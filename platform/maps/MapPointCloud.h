@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/LargeArrayAllocator.h"
 #include "platform/maps/MapGeometry.h"
 
 #include <QtGlobal>
@@ -25,23 +26,25 @@ public:
         Coordinate coordinate;
         qint64 id = 0;
     };
-    explicit MapPointCloud(const std::vector<Input>& places);
+    using Inputs = std::vector<Input, LargeArrayAllocator<Input>>;
+    explicit MapPointCloud(const Inputs& places);
+    using Places = std::vector<Place, LargeArrayAllocator<Place>>;
 
     std::size_t size() const { return m_places.size(); }
     bool empty() const { return m_places.empty(); }
     // Every place, in an order that keeps neighbours together.
-    const std::vector<Place>& places() const { return m_places; }
+    const Places& places() const { return m_places; }
     MapRect boundingMapRect() const { return m_bounds; }
     // The bounds the short way round the world (see MapPolyline).
     MapRect shortestBoundingMapRect() const { return m_shortestBounds; }
     // One place of each occupied cell of at least `cell` map points (at most twice that); all places below the finest
     // cell kept.
-    const std::vector<Place>& placesForCell(double cell) const;
+    const Places& placesForCell(double cell) const;
 
 private:
     static constexpr int kLevels = 29; // cells of 1 to 2^28 map points (the whole world)
-    std::vector<Place> m_places;
-    std::vector<std::vector<Place>> m_thinned;
+    Places m_places;
+    std::vector<Places> m_thinned;
     std::array<int, kLevels> m_levelList{}; // index into m_thinned, -1 for every place
     MapRect m_bounds = MapRect::null();
     MapRect m_shortestBounds = MapRect::null();

@@ -623,6 +623,15 @@ void MapView::setPointCloud(MapPointCloudPtr cloud, const QColor& tint)
     repaintMap();
 }
 
+std::vector<QPointF> MapView::pointCloudPins() const
+{
+    std::vector<QPointF> pins;
+    pins.reserve(m_cloudDrawn.size());
+    for (const DrawnPlace& drawn : m_cloudDrawn)
+        pins.push_back(drawn.at);
+    return pins;
+}
+
 std::optional<MapPointCloud::Place> MapView::pointCloudPlaceAt(const QPointF& point) const
 {
     for (auto it = m_cloudDrawn.rbegin(); it != m_cloudDrawn.rend(); ++it) {

@@ -142,8 +142,9 @@ public:
     const MapPointCloudPtr& pointCloud() const { return m_pointCloud; }
     // The place whose cloud pin the last frame drew under the point (the topmost), if any.
     std::optional<MapPointCloud::Place> pointCloudPlaceAt(const QPointF& point) const;
-    // How many cloud pins the last frame drew.
+    // How many cloud pins the last frame drew, and where (each pin's point, in the view).
     int pointCloudPinsDrawn() const { return int(m_cloudDrawn.size()); }
+    std::vector<QPointF> pointCloudPins() const;
     // The side of a spot, in view points: cloud places closer than that on screen share one pin.
     static constexpr double kCloudSpot = 6;
 

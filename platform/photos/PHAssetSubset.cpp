@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 
 using namespace PhotosInternal;
@@ -346,27 +347,66 @@ std::vector<PHAssetPtr> PHAssetSubset::locatedAssets(int limit, PHError* error) 
     return found.value_or(std::vector<PHAssetPtr>());
 }
 
-std::optional<std::vector<PHAssetSubset::LocatedRow>> PHAssetSubset::locatedRows(PHError* error) const
+std::optional<PHAssetSubset::LocatedRows> PHAssetSubset::locatedRows(PHError* error) const
 {
     if (isEmpty())
-        return std::vector<LocatedRow>();
-    return withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
-        std::vector<LocatedRow> rows;
-        // The conditions are those of the located photos' index, which holds all three columns.
-        auto query = db.prepare("SELECT id, latitude, longitude FROM asset WHERE trashed = 0 AND latitude IS NOT NULL "
-                                "AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
-        if (!query.isValid()) {
-            message = invalidQuery();
+        return LocatedRows();
+    // A large selection is read in parts of its row range, each on a thread and a connection of its own: stepping
+    // through a million index entries is most of the time a selection's pins take.
+    constexpr qint64 kRowsPerPart = 128 * 1024;
+    const qint64 span = m_last - m_base + 1;
+    const int parts = int(std::clamp<qint64>(span / kRowsPerPart, 1,
+                                             std::clamp<qint64>(std::thread::hardware_concurrency(), 1, 8)));
+    struct Part {
+        std::optional<LocatedRows> rows;
+        PHError error;
+    };
+    std::vector<Part> read(static_cast<size_t>(parts));
+    const auto readPart = [&](int part) {
+        const qint64 first = m_base + span * part / parts;
+        const qint64 last = m_base + span * (part + 1) / parts - 1;
+        read[size_t(part)].rows = withConnection(m_core, &read[size_t(part)].error, [&](SqlConnection& db, QString& message) {
+            LocatedRows rows;
+            // Room for every row of the part: only what is filled is ever touched.
+            rows.reserve(size_t(last - first + 1));
+            // The conditions are those of the located photos' index, which holds all three columns.
+            auto query = db.prepare("SELECT id, latitude, longitude FROM asset WHERE trashed = 0 "
+                                    "AND latitude IS NOT NULL AND longitude IS NOT NULL AND id BETWEEN ? AND ?");
+            if (!query.isValid()) {
+                message = invalidQuery();
+                return rows;
+            }
+            query.bind(1, first).bind(2, last);
+            while (query.next()) {
+                const qint64 id = query.int64(0);
+                if (contains(id))
+                    rows.push_back({id, query.real(1), query.real(2)});
+            }
             return rows;
+        });
+    };
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part)
+        threads.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    size_t total = 0;
+    for (const Part& part : read) {
+        if (!part.rows) {
+            if (error)
+                *error = part.error;
+            return std::nullopt;
         }
-        query.bind(1, m_base).bind(2, m_last);
-        while (query.next()) {
-            const qint64 id = query.int64(0);
-            if (contains(id))
-                rows.push_back({id, query.real(1), query.real(2)});
-        }
-        return rows;
-    });
+        total += part.rows->size();
+    }
+    if (parts == 1)
+        return std::move(read.front().rows);
+    LocatedRows rows;
+    rows.reserve(total);
+    for (const Part& part : read)
+        rows.insert(rows.end(), part.rows->begin(), part.rows->end());
+    return rows;
 }
 
 PHAssetPtr PHAssetSubset::assetForRow(qint64 rowId, PHError* error) const

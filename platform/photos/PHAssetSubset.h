@@ -3,6 +3,7 @@
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHError.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/core/LargeArrayAllocator.h"
 
 #include <QDateTime>
 #include <QString>
@@ -83,7 +84,8 @@ public:
         double latitude = 0;
         double longitude = 0;
     };
-    std::optional<std::vector<LocatedRow>> locatedRows(PHError* error = nullptr) const;
+    using LocatedRows = std::vector<LocatedRow, LargeArrayAllocator<LocatedRow>>;
+    std::optional<LocatedRows> locatedRows(PHError* error = nullptr) const;
     // The photo of a row (one of this subset's), made for the caller; null when it is gone.
     PHAssetPtr assetForRow(qint64 rowId, PHError* error = nullptr) const;
     // The photos' local identifiers, in library row order.

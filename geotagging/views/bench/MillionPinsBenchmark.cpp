@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -130,17 +131,57 @@ struct ShownPane {
     // Until the pane has every place (or 60 s).
     bool waitForPlaces()
     {
+        // Sleeps until an event comes (the places arrive as one): a busy wait would take a core from the reading.
         QElapsedTimer waited;
         waited.start();
+        QTimer wake;
+        wake.start(1000);
         while (!showsAll() && waited.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return showsAll();
     }
     bool showsPins() const
     {
         if (qEnvironmentVariableIsSet("MORVANE_BENCH_SAVE"))
             frame.save(qEnvironmentVariable("MORVANE_BENCH_SAVE"));
-        return redPinSamples(frame) > 200 && map()->pointCloudPinsDrawn() > 100;
+        return redPinSamples(frame) > 200 && map()->pointCloudPinsDrawn() > 100 && everyPlaceHasAPin();
+    }
+    // Every located photo in the view has a pin drawn at most two spots away in each direction: its place or one
+    // beside it on the screen (places closer than a spot share one pin).
+    bool everyPlaceHasAPin() const
+    {
+        const MapPointCloudPtr cloud = pane->largeSelectionPlaces();
+        if (!cloud)
+            return false;
+        const double spot = MapView::kCloudSpot;
+        const int columns = int(std::ceil(map()->width() / spot)) + 1;
+        const int rows = int(std::ceil(map()->height() / spot)) + 1;
+        std::vector<char> pinned(std::size_t(columns * rows), 0);
+        const auto cellOf = [&](const QPointF& at) { return std::pair(int(std::floor(at.x() / spot)), int(std::floor(at.y() / spot))); };
+        for (const QPointF& pin : map()->pointCloudPins()) {
+            const auto [column, row] = cellOf(pin);
+            if (column >= 0 && column < columns && row >= 0 && row < rows)
+                pinned[std::size_t(row * columns + column)] = 1;
+        }
+        const double s = map()->scale();
+        const MapPoint center = MapGeometry::mapPointForCoordinate(map()->centerCoordinate());
+        const double world = MapGeometry::kWorldSize;
+        int inView = 0;
+        for (const MapPointCloud::Place& place : cloud->places()) {
+            const double dx = std::remainder(place.point.x - center.x, world);
+            const QPointF at(map()->width() / 2.0 + dx * s, map()->height() / 2.0 + (place.point.y - center.y) * s);
+            if (at.x() < 0 || at.x() >= map()->width() || at.y() < 0 || at.y() >= map()->height())
+                continue;
+            ++inView;
+            const auto [column, row] = cellOf(at);
+            bool near = false;
+            for (int r = std::max(0, row - 3); r <= std::min(rows - 1, row + 3) && !near; ++r)
+                for (int c = std::max(0, column - 3); c <= std::min(columns - 1, column + 3) && !near; ++c)
+                    near = pinned[std::size_t(r * columns + c)];
+            if (!near)
+                return false;
+        }
+        return inView > 1000;
     }
 };
 

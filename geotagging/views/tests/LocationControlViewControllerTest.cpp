@@ -198,10 +198,14 @@ TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
     // Far from the photos: the pane brings them into view, where each has a spot of its own.
     shown.map()->setCenterCoordinate({-40, 120}, false);
     shown.map()->setZoomLevel(6, false);
-    const int limit = AssetSelection::objectLimit();
-    AssetSelection::setObjectLimitForTesting(10);
+    // Large while the test looks: the library's late word of the added photos makes the pane ask again.
+    struct LowerLimit {
+        int limit = AssetSelection::objectLimit();
+        LowerLimit() { AssetSelection::setObjectLimitForTesting(10); }
+        ~LowerLimit() { AssetSelection::setObjectLimitForTesting(limit); }
+    };
+    std::optional<LowerLimit> lowered(std::in_place);
     shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, 160)));
-    AssetSelection::setObjectLimitForTesting(limit);
     ASSERT_TRUE(pumpUntil([&] {
         const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
         return cloud && cloud->size() == places.size();
@@ -218,6 +222,7 @@ TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
         EXPECT_TRUE(shown.map()->pointCloudPlaceAt(point - QPointF(0, 20))) << at.latitude << " " << at.longitude;
     }
     // Back to a few photos: their pins are objects again, and the cloud goes.
+    lowered.reset();
     shown.pane->setAssets(AssetList{addLocatedPhoto("Few", Coordinate{48, 2})});
     EXPECT_FALSE(shown.pane->largeSelectionPlaces());
     EXPECT_EQ(shown.pane->assetAnnotations().size(), 1);
