@@ -7,6 +7,8 @@
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
 #include "itemviews/inspector/InspectorViewController.h"
+#include "itemviews/list/PhotoListTableView.h"
+#include "itemviews/list/PhotoListViewController.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/ManagedLibrary.h"
 #include "library/tests/OperationSupport.h"
@@ -54,7 +56,8 @@ AssetList addPhotos(QTemporaryDir& dir, int count)
 struct Journey {
     QTemporaryDir dir;
     AssetList photos = addPhotos(dir, 4);
-    QString title = titled("Journey");
+    inline static int journeys = 0;
+    QString title = QStringLiteral("%1.%2").arg(titled("Journey")).arg(++journeys); // a test may make several
     PHAssetCollectionPtr album = ManagedLibrary::instance().addAlbum(title, photos);
     MainWindowHarness harness;
     MainWindowController& controller = harness.controller;
@@ -77,12 +80,26 @@ struct Journey {
         const auto assets = controller.inspectorViewController()->assets().value_or(AssetList());
         return assets.size() == 1 ? assets.front()->title().value_or(QString()) : QStringLiteral("%1 photos").arg(assets.size());
     }
-    void clickCell(int row, Qt::KeyboardModifiers modifiers = {})
+    // A point on the photo's picture, in the window.
+    QPoint onCell(int row) const
     {
         const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
-        const QPoint at = grid()->viewport()->mapTo(window, cell.topLeft() + QPoint(cell.width() / 2, 40));
-        QTest::mouseClick(handle, Qt::LeftButton, modifiers, at);
+        return grid()->viewport()->mapTo(window, cell.topLeft() + QPoint(cell.width() / 2, 40));
     }
+    void clickCell(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(handle, Qt::LeftButton, modifiers, onCell(row));
+    }
+    PhotoListTableView* table() const
+    {
+        return qobject_cast<PhotoListViewController*>(viewer()->photoListViewController())->tableView();
+    }
+    QPoint onRow(int row) const
+    {
+        const QRect cell = table()->visualRect(table()->model()->index(row, AssetCollectionItemModel::TitleColumn));
+        return table()->viewport()->mapTo(window, cell.center());
+    }
+    QString shown() const { return single()->assetLocalIdentifier().value_or(QString()); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(handle, key, modifiers); }
     // Which of the journey's photos carry the keyword, by their place in `photos`.
     std::vector<int> carrying(const QString& keyword) const
@@ -227,7 +244,7 @@ TEST(DetailJourneyTest, AHotKeyInTheSinglePhotoChangesOnlyThePhotoOnScreen)
     // The menu's Single Photo keeps the grid's selection (Space would make the photo under it the only one).
     j.key(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_EQ(j.viewer()->shownPresentation(), 2);
-    const int shown = j.placeOf(j.single()->assetLocalIdentifier().value_or(QString()));
+    const int shown = j.placeOf(j.shown());
     ASSERT_GE(shown, 0);
 
     j.key(Qt::Key_H);
@@ -237,7 +254,7 @@ TEST(DetailJourneyTest, AHotKeyInTheSinglePhotoChangesOnlyThePhotoOnScreen)
 
     const int next = shown < 3 ? shown + 1 : shown - 1;
     j.key(shown < 3 ? Qt::Key_Right : Qt::Key_Left);
-    ASSERT_TRUE(pumpUntil([&] { return j.placeOf(j.single()->assetLocalIdentifier().value_or(QString())) == next; }));
+    ASSERT_TRUE(pumpUntil([&] { return j.placeOf(j.shown()) == next; }));
     j.key(Qt::Key_H);
     ASSERT_TRUE(pumpUntil([&] { return j.carrying(keyword).size() == 2; }));
     ASSERT_TRUE(waitForQueuedChanges());
@@ -268,6 +285,66 @@ TEST(DetailJourneyTest, CompareHotKeyChangesTheTargetAndCommitPickSelectsThePick
     QTest::mouseClick(j.handle, Qt::LeftButton, {}, commit->mapTo(j.window, commit->rect().center()));
     ASSERT_TRUE(pumpUntil([&] { return j.viewer()->shownPresentation() == 0; }));
     EXPECT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 0"); })) << "the pick alone is selected";
+}
+
+// A double click on one of several selected photos shows that photo. A plain double click leaves it selected
+// alone (its first click chose it); one with Shift keeps the range selected, and the detail shows those photos.
+TEST(DetailJourneyTest, ADoubleClickAmongSeveralSelectedShowsTheClickedPhoto)
+{
+    struct Case {
+        const char* name;
+        bool list;
+        Qt::KeyboardModifiers modifiers;
+        int photosInDetail; // the photos the detail steps through
+    };
+    for (const Case& c : {Case{"grid", false, {}, 4}, Case{"grid with Shift", false, Qt::ShiftModifier, 3},
+                          Case{"list with Shift", true, Qt::ShiftModifier, 3}}) {
+        SCOPED_TRACE(c.name);
+        Journey j;
+        if (c.list) {
+            ASSERT_TRUE(j.harness.choose("switchPresentation:", 1)); // View ▸ as List
+            ASSERT_TRUE(pumpUntil([&] { return j.table()->isVisible(); }));
+        }
+        const auto at = [&](int row) { return c.list ? j.onRow(row) : j.onCell(row); };
+        QTest::mouseClick(j.handle, Qt::LeftButton, {}, at(0));
+        QTest::mouseClick(j.handle, Qt::LeftButton, Qt::ShiftModifier, at(3));
+        ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("4 photos"); }));
+
+        QTest::mouseDClick(j.handle, Qt::LeftButton, c.modifiers, at(2));
+        ASSERT_TRUE(pumpUntil([&] { return j.viewer()->shownPresentation() == 2; }));
+        EXPECT_EQ(j.shown(), j.photos[2]->localIdentifier());
+        ASSERT_TRUE(j.single()->assetCollection());
+        EXPECT_EQ(j.single()->assetCollection()->count(), c.photosInDetail);
+        EXPECT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 2"); }));
+    }
+}
+
+// An album left showing a single photo comes back showing it; when that photo left the album meanwhile, nothing
+// is selected there and the album comes back as the grid.
+TEST(DetailJourneyTest, TheSinglePhotoComesBackWithItsAlbumOnlyOverASelection)
+{
+    const QString elsewhere = titled("Elsewhere");
+    ManagedLibrary::instance().addAlbum(elsewhere, {});
+    Journey j;
+    j.clickCell(1);
+    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 1"); }));
+    j.key(Qt::Key_Space);
+    ASSERT_EQ(j.viewer()->shownPresentation(), 2);
+
+    ASSERT_TRUE(j.harness.showAlbum(elsewhere));
+    EXPECT_EQ(j.viewer()->shownPresentation(), 0);
+    ASSERT_TRUE(j.harness.showAlbum(j.title));
+    EXPECT_EQ(j.viewer()->shownPresentation(), 2) << "it comes back as it was left";
+    EXPECT_EQ(j.shown(), j.photos[1]->localIdentifier());
+
+    ASSERT_TRUE(j.harness.showAlbum(elsewhere));
+    PhotoLibraryManager::removeAssetsFromAlbum({j.photos[1]}, j.album); // as another program would
+    ASSERT_TRUE(pumpUntil([&] { return !albumContents(j.album).contains(j.photos[1]->localIdentifier()); }));
+    ASSERT_TRUE(j.harness.showAlbum(j.title));
+    pumpEvents();
+    EXPECT_EQ(j.viewer()->shownPresentation(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return j.grid()->isVisible(); }));
+    EXPECT_TRUE(!j.viewer()->selectedAssets() || j.viewer()->selectedAssets()->empty());
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include "itemviews/grid/PhotoGridCellGeometry.h"
 #include "itemviews/grid/PhotoGridCollectionViewLayout.h"
+#include "itemviews/grid/PhotoGridThumbnails.h"
 #include "library/PHAssetExtension.h"
 #include "library/tests/OperationSupport.h"
+#include "platform/photos/PHLibraryBuilder.h"
+#include "viewer/sidebar/MainSidebarStrings.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -170,6 +173,115 @@ TEST(GridPresentationTest, AShownAlbumDeletedElsewhereLeavesItsRowAndKeepsTheVie
         const auto& selected = main.viewer()->selectedAssets();
         return selected && selected->size() == 1 && selected->front()->isEqual(*photos[2]);
     }));
+}
+
+// An album another user shares with this one: it takes no photo attributes and gives no clean titles.
+void addSharedAlbum(const QString& title, const AssetList& photos)
+{
+    PHLibraryBuilder builder(ManagedLibrary::instance().library());
+    builder.addSharedAlbum(title, false, false, PhotoLibraryManager::localIdentifiers(photos));
+    QString error;
+    ASSERT_TRUE(builder.commit(&error)) << error.toStdString();
+}
+
+// Whether every pixel of the picture is the same: nothing is drawn there over the background.
+bool isPlain(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+// A shared album of another user's: its cells draw no heart and no title where an album of the user's own draws
+// them, a click where the heart would be changes nothing, and its photos cannot be dragged into another order.
+TEST(GridPresentationTest, AnAlbumSharedByAnotherShowsNoHeartsNorTitlesAndKeepsItsOrder)
+{
+    const AssetList photos{addSizedPhoto(true), addSizedPhoto(), addSizedPhoto()};
+    ManagedLibrary::instance().addAlbum(titled("Own"), photos);
+    addSharedAlbum(titled("Theirs"), photos);
+    MainWindowHarness main;
+
+    // Where a cell of an album that takes attributes has its parts, in the grid.
+    const auto part = [&](int row, QRectF G::Parts::*which) {
+        const QRectF frame = main.grid()->collectionViewLayout()->itemFrame(row);
+        const G::Parts parts = G::cellParts(frame.size(), QSize(1200, 800), true, false, false);
+        return (parts.*which).translated(main.cell(row).topLeft()).toAlignedRect();
+    };
+    const auto seen = [&](const QRect& area) { return main.gridView()->viewport()->grab(area).toImage(); };
+    struct Looks {
+        QImage heart, noHeart, title;
+    };
+    const auto look = [&](const QString& album) {
+        EXPECT_TRUE(main.showAlbumInGrid(album, 3));
+        // The thumbnails have settled (these photos have no originals: each shows the placeholder).
+        EXPECT_TRUE(pumpUntil([&] {
+            for (const PHAssetPtr& photo : photos)
+                if (!main.gridView()->thumbnails()->thumbnail(photo->localIdentifier()).failed)
+                    return false;
+            return true;
+        }));
+        pumpEvents();
+        return Looks {seen(part(0, &G::Parts::favoriteButton)), seen(part(1, &G::Parts::favoriteButton)),
+                      seen(part(0, &G::Parts::title))};
+    };
+    const Looks own = look(titled("Own"));
+    const Looks theirs = look(titled("Theirs"));
+    EXPECT_FALSE(isPlain(own.title)) << "a cell of an own album shows its title";
+    EXPECT_TRUE(isPlain(theirs.title)) << "no title in another's shared album";
+    EXPECT_EQ(own.noHeart, theirs.noHeart) << "a photo that is no favourite looks the same in both";
+    EXPECT_NE(own.heart, theirs.heart) << "the favourite's heart is drawn only in the own album";
+
+    // A click where the heart would be leaves the favourite as it is.
+    QTest::mouseClick(main.gridView()->viewport(), Qt::LeftButton, {}, part(0, &G::Parts::favoriteButton).center());
+    pumpEvents(5);
+    ASSERT_TRUE(waitForQueuedChanges());
+    pumpEvents();
+    EXPECT_TRUE(current(photos[0])->isFavorite());
+
+    // Dragged before the third photo: refused here, taken in the own album.
+    const auto beforeThird = [&] { return main.cell(2).topLeft() + QPoint(10, 40); };
+    EXPECT_FALSE(main.dragCellWithinGrid(0, beforeThird()));
+    pumpEvents(5);
+    ASSERT_TRUE(waitForQueuedChanges());
+    pumpEvents();
+    EXPECT_EQ(main.order(photos), std::vector<int>({0, 1, 2}));
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Own"), 3));
+    EXPECT_TRUE(main.dragCellWithinGrid(0, beforeThird()));
+    EXPECT_TRUE(pumpUntil([&] { return main.order(photos) == std::vector<int>({1, 0, 2}); }));
+}
+
+// Library and Recents open at their end, where the newest photos are.
+TEST(GridPresentationTest, LibraryAndRecentsOpenAtTheNewestPhotos)
+{
+    addSizedPhotos(80); // more than the window shows, whatever the other tests added
+    for (const QString& title : {MainSidebarStrings::libraryTitle(), MainSidebarStrings::recentsTitle()}) {
+        SCOPED_TRACE(title.toStdString());
+        MainWindowHarness main; // a start of its own: no position remembered
+        ASSERT_TRUE(main.showAlbum(title));
+        const QScrollBar* bar = main.gridView()->verticalScrollBar();
+        EXPECT_TRUE(pumpUntil([&] { return main.gridView()->isVisible() && bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    }
+}
+
+TEST(GridPresentationTest, TheGridKeepsItsScrollPositionAcrossTheList)
+{
+    ManagedLibrary::instance().addAlbum(titled("Long list"), addSizedPhotos(80));
+    MainWindowHarness main;
+    ASSERT_TRUE(main.showAlbumInGrid(titled("Long list"), 1));
+    main.clickCell(0);
+    QTest::keyClick(main.gridView(), Qt::Key_PageDown);
+    QTest::keyClick(main.gridView(), Qt::Key_PageDown);
+    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->scrollPosition().y() > 0; }));
+    const QPointF scrolled = main.gridView()->scrollPosition();
+
+    ASSERT_TRUE(main.choose("switchPresentation:", 1)); // View ▸ as List
+    ASSERT_TRUE(pumpUntil([&] { return !main.gridView()->isVisible(); }));
+    ASSERT_TRUE(main.choose("switchPresentation:", 0)); // View ▸ as Grid
+    ASSERT_TRUE(pumpUntil([&] { return main.gridView()->isVisible(); }));
+    pumpEvents(10);
+    EXPECT_EQ(main.gridView()->scrollPosition(), scrolled);
 }
 
 } // namespace

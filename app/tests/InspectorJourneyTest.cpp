@@ -19,6 +19,7 @@
 #include "platform/core/UndoManager.h"
 #include "ui/window/MainWindow.h"
 #include "viewer/MainViewerViewController.h"
+#include "viewer/sidebar/MainSidebarViewController.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -65,6 +66,9 @@ public:
         settle();
         m_controller.showWindow(nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_controller.window()));
+        // The sidebar loads after the window shows and then selects its remembered row; the album is chosen after.
+        ASSERT_TRUE(pumpUntil([&] { return m_controller.sidebarViewController()->topLevelItems().has_value(); },
+                              kGuardMs));
         settle();
         m_controller.setCollection(album);
         ASSERT_TRUE(pumpUntil([&] { return grid()->model() && grid()->model()->rowCount() == int(photos.size()); },

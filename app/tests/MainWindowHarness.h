@@ -18,7 +18,9 @@
 #include "viewer/sidebar/MainSidebarOutlineView.h"
 #include "viewer/sidebar/MainSidebarViewController.h"
 
+#include <QDrag>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QThreadPool>
 
@@ -148,6 +150,50 @@ struct MainWindowHarness {
     {
         QTest::mouseClick(gridView()->viewport(), Qt::LeftButton, modifiers, cell(row).center());
         pumpEvents();
+    }
+
+    // Drags the photo of the cell (with the others selected) as a user does, pressing it and moving the pointer,
+    // and drops it at `to` in the grid (viewport coordinates). The offscreen platform ends a drag at once, so the
+    // drop arrives while the grid has announced its drag, as it would inside the platform's drag loop. Tells
+    // whether the grid took the drop.
+    bool dragCellWithinGrid(int row, const QPoint& to)
+    {
+        QWidget* viewport = gridView()->viewport();
+        bool accepted = false;
+        const QMetaObject::Connection started =
+            QObject::connect(gridView(), &PhotoGridCollectionView::dragStarted, viewport, [&] {
+                QDrag* drag = nullptr;
+                for (QDrag* made : gridView()->findChildren<QDrag*>())
+                    if (made->mimeData())
+                        drag = made;
+                if (!drag)
+                    return;
+                const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+                QDragEnterEvent enter(to, actions, drag->mimeData(), Qt::LeftButton, {});
+                QApplication::sendEvent(viewport, &enter);
+                QDragMoveEvent move(to, actions, drag->mimeData(), Qt::LeftButton, {});
+                QApplication::sendEvent(viewport, &move);
+                if (!move.isAccepted()) {
+                    QDragLeaveEvent leave;
+                    QApplication::sendEvent(viewport, &leave);
+                    return;
+                }
+                QDropEvent drop(to, actions, drag->mimeData(), Qt::LeftButton, {});
+                drop.setDropAction(move.dropAction());
+                QApplication::sendEvent(viewport, &drop);
+                accepted = drop.isAccepted();
+            });
+        const QPoint from = cell(row).topLeft() + QPoint(cell(row).width() / 2, cell(row).height() / 3);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        const int distance = QApplication::startDragDistance() + 4;
+        for (int step = 1; step <= 3; ++step) {
+            const QPoint at = from + QPoint(distance * step, distance * step) / 3;
+            QMouseEvent moved(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &moved);
+        }
+        QObject::disconnect(started);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, from);
+        return accepted;
     }
 
     // The photos' positions in the shown collection, by their place in `photos`.
