@@ -31,8 +31,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -70,11 +68,6 @@ const Step kSteps[] = {
     // The library's titles are read off the main thread: the key keeps it only for the photos near the start.
     {"typeselect", "Type a letter no title starts with (nothing selected) → main thread free again", 50e-3},
     {"memory", "Resident memory after select all", 1024.0},
-};
-
-struct ChildResults {
-    std::map<std::string, std::vector<double>> values;
-    QString error;
 };
 
 ChildResults measureSize(int photos)
@@ -243,19 +236,8 @@ void BM_LargeSelectionOneSize(benchmark::State& state)
     ChildResults results;
     for (auto _ : state)
         results = measureSize(photos);
-    QFile out(qEnvironmentVariable(kResultsVariable));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writeChildResults(results, qEnvironmentVariable(kResultsVariable)))
         benchsummary::fail(state, "cannot write the results");
-        return;
-    }
-    if (!results.error.isEmpty())
-        out.write("error\t" + results.error.toUtf8() + '\n');
-    for (const auto& [key, values] : results.values) {
-        QByteArray line = QByteArray::fromStdString(key);
-        for (double value : values)
-            line += '\t' + QByteArray::number(value, 'g', 9);
-        out.write(line + '\n');
-    }
 }
 
 const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
@@ -263,41 +245,7 @@ const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
 
 // ---- both sizes, compared
 
-ChildResults runSize(int photos)
-{
-    ChildResults results;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("results.tsv"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kPhotosVariable), QString::number(photos));
-    environment.insert(QString::fromLatin1(kResultsVariable), file);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--benchmark_filter=BM_LargeSelectionOneSize")});
-    if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
-        results.error = QStringLiteral("the run at %1 photos did not finish").arg(photos);
-        return results;
-    }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        results.error = QStringLiteral("the run at %1 photos left no results").arg(photos);
-        return results;
-    }
-    for (const QByteArray& line : in.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() < 2)
-            continue;
-        if (fields[0] == "error") {
-            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(QString::fromUtf8(fields[1]));
-            continue;
-        }
-        for (qsizetype i = 1; i < fields.size(); ++i)
-            results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
-    }
-    return results;
-}
+ChildResults runSize(int photos) { return runChild(photos, "BM_LargeSelectionOneSize", kPhotosVariable, kResultsVariable); }
 
 void BM_LargeSelection(benchmark::State& state)
 {

@@ -18,8 +18,6 @@
 #include "platform/photos/internal/Sql.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -168,9 +166,16 @@ Outcome measure(const LibraryReader& reader, const LibraryState& expected, const
     const auto start = std::chrono::steady_clock::now();
     auto landed = std::async(std::launch::async, [&reader, &expected, &stop, start] {
         const auto db = reader.open();
+        // Counted again only once another connection has committed: counting all the time would take a core from
+        // the change it waits for.
+        std::optional<qint64> seen;
         while (db && !stop) {
-            if (LibraryReader::state(*db) == expected)
-                return seconds(start);
+            const qint64 version = readNumber(*db, "PRAGMA data_version");
+            if (version != seen) {
+                seen = version;
+                if (LibraryReader::state(*db) == expected)
+                    return seconds(start);
+            }
             QThread::msleep(5);
         }
         return -1.0;
@@ -201,11 +206,6 @@ Outcome measure(const LibraryReader& reader, const LibraryState& expected, const
     outcome.ok = outcome.landed >= 0;
     return outcome;
 }
-
-struct ChildResults {
-    std::map<std::string, std::vector<double>> values;
-    QString error;
-};
 
 ChildResults measureSize(int photos)
 {
@@ -320,19 +320,8 @@ void BM_LargeWriteOneSize(benchmark::State& state)
     ChildResults results;
     for (auto _ : state)
         results = measureSize(photos);
-    QFile out(qEnvironmentVariable(kResultsVariable));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!writeChildResults(results, qEnvironmentVariable(kResultsVariable)))
         benchsummary::fail(state, "cannot write the results");
-        return;
-    }
-    if (!results.error.isEmpty())
-        out.write("error\t" + results.error.toUtf8() + '\n');
-    for (const auto& [key, values] : results.values) {
-        QByteArray line = QByteArray::fromStdString(key);
-        for (double value : values)
-            line += '\t' + QByteArray::number(value, 'g', 9);
-        out.write(line + '\n');
-    }
 }
 
 const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
@@ -340,40 +329,7 @@ const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
 
 // ---- both sizes, compared
 
-ChildResults runSize(int photos)
-{
-    ChildResults results;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("results.tsv"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kPhotosVariable), QString::number(photos));
-    environment.insert(QString::fromLatin1(kResultsVariable), file);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=BM_LargeWriteOneSize")});
-    if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
-        results.error = QStringLiteral("the run at %1 photos did not finish").arg(photos);
-        return results;
-    }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        results.error = QStringLiteral("the run at %1 photos left no results").arg(photos);
-        return results;
-    }
-    for (const QByteArray& line : in.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() < 2)
-            continue;
-        if (fields[0] == "error") {
-            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(QString::fromUtf8(fields[1]));
-            continue;
-        }
-        for (qsizetype i = 1; i < fields.size(); ++i)
-            results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
-    }
-    return results;
-}
+ChildResults runSize(int photos) { return runChild(photos, "BM_LargeWriteOneSize", kPhotosVariable, kResultsVariable); }
 
 // One row of the table: a figure at both sizes, its goal at 1M and the growth between them.
 void addRow(const std::string& figure, const std::vector<double>& small, const std::vector<double>& large, double goal,

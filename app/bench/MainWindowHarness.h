@@ -24,12 +24,17 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace largelibrary {
 
@@ -63,6 +68,68 @@ inline double residentMegabytes()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
+}
+
+// ---- each size in a process of its own (the library gateway opens one library per process)
+
+// A child's figures, each a list of rounds, or the first check that did not hold.
+struct ChildResults {
+    std::map<std::string, std::vector<double>> values;
+    QString error;
+};
+
+// Written by the child: a line per figure (its name, then its rounds, tab-separated), and an `error` line.
+inline bool writeChildResults(const ChildResults& results, const QString& path)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (!results.error.isEmpty())
+        out.write("error\t" + results.error.toUtf8() + '\n');
+    for (const auto& [key, values] : results.values) {
+        QByteArray line = QByteArray::fromStdString(key);
+        for (double value : values)
+            line += '\t' + QByteArray::number(value, 'g', 9);
+        out.write(line + '\n');
+    }
+    return out.flush();
+}
+
+// Runs this program again as the child `benchmark` at `photos` photos (told through `photosVariable`; its results
+// come back through the file `resultsVariable` names) and reads what it wrote.
+inline ChildResults runChild(int photos, const char* benchmark, const char* photosVariable, const char* resultsVariable)
+{
+    ChildResults results;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.tsv"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(photosVariable), QString::number(photos));
+    environment.insert(QString::fromLatin1(resultsVariable), file);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=") + QString::fromLatin1(benchmark)});
+    if (!child.waitForFinished(3600000) || child.exitCode() != 0) {
+        results.error = QStringLiteral("the run at %1 photos did not finish").arg(photos);
+        return results;
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        results.error = QStringLiteral("the run at %1 photos left no results").arg(photos);
+        return results;
+    }
+    for (const QByteArray& line : in.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "error") {
+            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(QString::fromUtf8(fields[1]));
+            continue;
+        }
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
+    }
+    return results;
 }
 
 // ---- one size, in a process of its own

@@ -994,13 +994,18 @@ bool evaluateLeaf(SqlConnection& db, const PHPredicate& p, size_t size, Truth& t
             return true;
         }
     }
-    // The columns conditions test are in the date index, a tenth of the rows' width; left to itself the planner
-    // walks another index and reads every row. Photos named by identifier are looked up instead.
-    const bool byIdentifier = p.type() == PHPredicate::Type::Comparison && p.key() == PHPredicate::Key::LocalIdentifier;
+    // The columns conditions test are in the date index, a tenth of the rows' width, and the favourite flag in an
+    // index of its own; left to itself the planner walks another index and reads every row. Photos named by
+    // identifier are looked up instead.
+    const bool comparison = p.type() == PHPredicate::Type::Comparison;
+    const char* select = "SELECT a.id FROM asset a INDEXED BY asset_by_creation WHERE a.trashed = 0 AND ";
+    if (comparison && p.key() == PHPredicate::Key::LocalIdentifier)
+        select = "SELECT a.id FROM asset a WHERE a.trashed = 0 AND ";
+    else if (comparison && p.key() == PHPredicate::Key::Favorite)
+        select = "SELECT a.id FROM asset a INDEXED BY asset_by_favorite WHERE a.trashed = 0 AND ";
     const auto leaf = [&](bool negated, RowBits& rows) {
         SqlBuilder b;
-        b.add(byIdentifier ? "SELECT a.id FROM asset a WHERE a.trashed = 0 AND "
-                           : "SELECT a.id FROM asset a INDEXED BY asset_by_creation WHERE a.trashed = 0 AND ");
+        b.add(select);
         b.add(negated ? "NOT (" : "(");
         compileAssetPredicate(b, p);
         b.add(")");

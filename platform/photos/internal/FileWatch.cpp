@@ -80,6 +80,13 @@ void FileWatch::run()
                 if (!pending)
                     first = last;
                 pending = true;
+                // A long write (our own change to a million photos) sends an event per page written: resting for the
+                // quiet time lets the kernel fold them into one instead of waking this thread for each.
+                pollfd stop = {m_stop, POLLIN, 0};
+                const auto rest = std::min<qint64>(
+                    m_quietMs, std::chrono::ceil<std::chrono::milliseconds>(dueTime() - Clock::now()).count());
+                if (rest > 0 && ::poll(&stop, 1, int(rest)) > 0)
+                    return;
             }
         }
         if (pending && Clock::now() >= dueTime()) {

@@ -168,6 +168,28 @@ void configure(SqlConnection& db)
     db.execute("PRAGMA cache_size=-16000");
 }
 
+// The date index as this build makes it: made again when it holds a column it no longer has (or is missing).
+bool renewDateIndex(SqlConnection& db)
+{
+    const auto current = [&db]() -> std::optional<QString> {
+        auto q = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'asset_by_creation'");
+        return q.next() ? q.optionalText(0) : std::nullopt;
+    };
+    const auto stale = [](const std::optional<QString>& sql) {
+        return !sql || sql->contains(QLatin1String(kDateIndexFlagColumn));
+    };
+    if (!stale(current()))
+        return true;
+    if (!db.execute("BEGIN IMMEDIATE"))
+        return false;
+    // Read again inside the transaction: another process may have made it meanwhile.
+    if (stale(current()) && !(db.execute("DROP INDEX IF EXISTS asset_by_creation") && db.execute(kDateIndexSql))) {
+        db.execute("ROLLBACK");
+        return false;
+    }
+    return db.execute("COMMIT");
+}
+
 } // namespace
 
 QString reverseAddressJson(const std::optional<PHPostalAddress>& address) { return addressToJson(address); }
@@ -247,8 +269,9 @@ bool LibraryCore::initialise(bool create, QString* error)
     if (create) {
         m_uuid = newUuid();
         const bool made = db->execute("PRAGMA journal_mode=WAL") && db->execute("BEGIN IMMEDIATE")
-            && db->execute(kSchemaSql) && db->execute(kAlbumDateSql) && db->execute(kChangeJournalSql)
-            && db->execute(kForeignIndexSql) && db->execute(kLocatedIndexSql);
+            && db->execute(kSchemaSql) && db->execute(kDateIndexSql) && db->execute(kAlbumDateSql)
+            && db->execute(kChangeJournalSql) && db->execute(kForeignIndexSql) && db->execute(kLocatedIndexSql)
+            && db->execute(kFavoriteIndexSql);
         auto putMeta = [&](const char* key, const QString& value) {
             return db->prepare("INSERT INTO meta (key, value) VALUES (?, ?)").bind(1, QString::fromLatin1(key)).bind(2, value).exec();
         };
@@ -294,6 +317,9 @@ bool LibraryCore::initialise(bool create, QString* error)
         db->execute(kChangeJournalSql);
         db->execute(kForeignIndexSql);
         db->execute(kLocatedIndexSql);
+        db->execute(kFavoriteIndexSql);
+        if (!renewDateIndex(*db))
+            return fail(PHStrings::libraryUnreadable(m_bundlePath, db->lastError()));
     }
     configure(*db);
     QDir().mkpath(thumbnailsPath());

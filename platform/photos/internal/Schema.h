@@ -61,9 +61,6 @@ CREATE TABLE asset (
     version INTEGER NOT NULL DEFAULT 0,
     orientation INTEGER NOT NULL DEFAULT 1
 );
--- Covers the library order and the flags filters test, so whole-library fetches never touch the wide rows.
-CREATE INDEX asset_by_creation ON asset (creation_date, id, source_type, favorite, adjustments_state, media_type,
-                                         latitude) WHERE trashed = 0;
 CREATE INDEX asset_by_added ON asset (added_date, id) WHERE trashed = 0;
 CREATE INDEX asset_by_content ON asset (content_key);
 CREATE INDEX asset_by_path ON asset (original_path);
@@ -138,6 +135,19 @@ inline constexpr const char* kForeignIndexSql =
 inline constexpr const char* kLocatedIndexSql =
     "CREATE INDEX IF NOT EXISTS asset_located ON asset (id, latitude, longitude) "
     "WHERE trashed = 0 AND latitude IS NOT NULL AND longitude IS NOT NULL";
+
+// Covers the library order and the flags filters test, so whole-library fetches never touch the wide rows. The
+// favourite flag is not among them: flagging most photos of a large library would move every entry of this index,
+// in date order, one random page at a time. Libraries made before hold the flag here; opening one makes this index
+// again without it (`kDateIndexFlagColumn` tells them).
+inline constexpr const char* kDateIndexSql =
+    "CREATE INDEX asset_by_creation ON asset (creation_date, id, source_type, adjustments_state, media_type, latitude) "
+    "WHERE trashed = 0";
+inline constexpr const char* kDateIndexFlagColumn = "favorite";
+// The favourite flag beside the row ids, so that flagging many photos moves its entries in row order and a filter on
+// the flag reads this narrow index. Made on open when missing, as the indexes above.
+inline constexpr const char* kFavoriteIndexSql =
+    "CREATE INDEX IF NOT EXISTS asset_by_favorite ON asset (favorite, id) WHERE trashed = 0";
 
 // The statements that bring a library of the previous version to `version`, applied in order.
 struct SchemaUpgrade {

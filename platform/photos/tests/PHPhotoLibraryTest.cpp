@@ -3,6 +3,7 @@
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHLibraryBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/PHPredicate.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDir>
@@ -68,6 +69,59 @@ TEST_F(PHPhotoLibraryTest, RefusesALibraryFromANewerVersion)
     QString error;
     EXPECT_FALSE(PHPhotoLibrary::open(libraryPath(), &error));
     EXPECT_TRUE(error.contains("newer version")) << error.toStdString();
+}
+
+// Libraries made before the favourite flag left the date index open with that index made again without it, and
+// filters on the flag and the order read the same.
+TEST_F(PHPhotoLibraryTest, ALibraryWhoseDateIndexHoldsTheFavouriteFlagOpensWithTheNarrowIndexes)
+{
+    const auto order = [](const PHFetchOptions& options) {
+        QStringList names;
+        const auto result = PHAsset::fetchAssets(options);
+        for (int i = 0; i < result.count(); ++i)
+            names.append(result.objectAt(i)->originalFilename().value_or(QString()));
+        return names.join(QLatin1Char(' '));
+    };
+    {
+        auto library = PHPhotoLibrary::create(libraryPath());
+        ASSERT_TRUE(library);
+        PHLibraryBuilder builder(library);
+        for (int i = 0; i < 6; ++i) {
+            PHAssetRecord record;
+            record.originalFilename = QStringLiteral("p%1").arg(i);
+            record.creationDate = QDateTime(QDate(2020, 1, 10 - i), QTime(12, 0), Qt::UTC);
+            record.favorite = i % 3 == 0;
+            ASSERT_TRUE(builder.addAsset(record));
+        }
+        ASSERT_TRUE(builder.commit());
+    }
+    const QString database = libraryPath() + "/database/Photos.sqlite";
+    const auto indexSql = [&database](const char* name) {
+        auto db = PhotosInternal::SqlConnection::open(database, false, true, nullptr);
+        auto q = db->prepare("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?");
+        q.bind(1, QString::fromLatin1(name));
+        return q.next() ? q.text(0) : QStringLiteral("(none)");
+    };
+    {
+        auto db = PhotosInternal::SqlConnection::open(database, false, false, nullptr);
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute("DROP INDEX asset_by_favorite; DROP INDEX asset_by_creation; "
+                                "CREATE INDEX asset_by_creation ON asset (creation_date, id, source_type, favorite, "
+                                "adjustments_state, media_type, latitude) WHERE trashed = 0"));
+    }
+    QString error;
+    auto library = PHPhotoLibrary::open(libraryPath(), &error);
+    ASSERT_TRUE(library) << error.toStdString();
+    EXPECT_FALSE(indexSql("asset_by_creation").contains("favorite")) << indexSql("asset_by_creation").toStdString();
+    EXPECT_TRUE(indexSql("asset_by_creation").contains("creation_date, id"));
+    EXPECT_TRUE(indexSql("asset_by_favorite").contains("(favorite, id)"));
+
+    PHFetchOptions options(library);
+    EXPECT_EQ(order(options), "p5 p4 p3 p2 p1 p0");
+    options.setPredicate(PHPredicate::comparison(PHPredicate::Key::Favorite, PHPredicate::Operator::Equal, 1));
+    EXPECT_EQ(order(options), "p3 p0");
+    options.setPredicate(PHPredicate::comparison(PHPredicate::Key::Favorite, PHPredicate::Operator::NotEqual, 1));
+    EXPECT_EQ(order(options), "p5 p4 p2 p1");
 }
 
 TEST_F(PHPhotoLibraryTest, OpeningTheSameFolderGivesTheSameLibrary)
