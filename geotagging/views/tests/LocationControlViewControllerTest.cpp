@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include "platform/core/Dispatch.h"
 #include "platform/maps/places/LocalSearch.h"
@@ -198,13 +199,10 @@ TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
     // Far from the photos: the pane brings them into view, where each has a spot of its own.
     shown.map()->setCenterCoordinate({-40, 120}, false);
     shown.map()->setZoomLevel(6, false);
-    // Large while the test looks: the library's late word of the added photos makes the pane ask again.
-    struct LowerLimit {
-        int limit = AssetSelection::objectLimit();
-        LowerLimit() { AssetSelection::setObjectLimitForTesting(10); }
-        ~LowerLimit() { AssetSelection::setObjectLimitForTesting(limit); }
-    };
-    std::optional<LowerLimit> lowered(std::in_place);
+    // The selection stays large for the whole test: the pane asks again when the places arrive from their thread.
+    const int limit = AssetSelection::objectLimit();
+    AssetSelection::setObjectLimitForTesting(10);
+    const auto restoreLimit = qScopeGuard([limit] { AssetSelection::setObjectLimitForTesting(limit); });
     shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, 160)));
     ASSERT_TRUE(pumpUntil([&] {
         const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
@@ -222,7 +220,6 @@ TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
         EXPECT_TRUE(shown.map()->pointCloudPlaceAt(point - QPointF(0, 20))) << at.latitude << " " << at.longitude;
     }
     // Back to a few photos: their pins are objects again, and the cloud goes.
-    lowered.reset();
     shown.pane->setAssets(AssetList{addLocatedPhoto("Few", Coordinate{48, 2})});
     EXPECT_FALSE(shown.pane->largeSelectionPlaces());
     EXPECT_EQ(shown.pane->assetAnnotations().size(), 1);
