@@ -40,7 +40,7 @@ std::optional<QByteArray> readWholeFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray contents = file.readAll();
+    QByteArray contents = PropertyList::readAtMost(file);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return contents;

@@ -175,7 +175,7 @@ TEST(ApplicationMenu, ActionsOpenTheirPagesAndWindows)
     // Without an updater nothing is checked; with one, the stand-in's failure is shown.
     run.delegate->setUpUpdater();
     ASSERT_TRUE(clickMenuItem(menuBar.get(), "checkForUpdates:"));
-    QTRY_COMPARE_WITH_TIMEOUT(run.alerts.size(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.alerts.size() == 1; }, 10000));
     EXPECT_EQ(run.alerts.first().messageText, QStringLiteral("Update Check Failed"));
     EXPECT_EQ(run.alerts.first().informativeText,
               QStringLiteral("Updates are not checked in this build of Morvane: it has no update feed."));
@@ -256,7 +256,7 @@ TEST(AboutWindow, TheLicenceIsShownAtLaunchUntilThisVersionWasSeen)
             EXPECT_EQ(defaults.integerForKey(DefaultsKeys::licenseAgreementVersion), *c.stored);
             continue;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(about->isWindowLoaded() && about->window()->isVisible(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return about->isWindowLoaded() && about->window()->isVisible(); }, 10000));
         EXPECT_EQ(about->activeView()->objectName(), QStringLiteral("licenseAgreementView"));
         EXPECT_EQ(defaults.integerForKey(DefaultsKeys::licenseAgreementVersion), 20260115);
         about->window()->close();

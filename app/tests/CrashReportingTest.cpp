@@ -160,7 +160,7 @@ TEST(CrashReporting, TheNextStartOffersFeedbackOnceADay)
             EXPECT_EQ(UserDefaults::standard().objectForKey(DefaultsKeys::lastInteractiveCrashReport), last);
             continue;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(sundesk.window() && sundesk.window()->isVisible(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sundesk.window() && sundesk.window()->isVisible(); }, 10000));
         QWidget* support = sundesk.window();
         EXPECT_EQ(support->windowTitle(), QStringLiteral("Crash Report"));
         EXPECT_EQ(support->findChild<QPlainTextEdit*>(QStringLiteral("body"))->toPlainText(),
@@ -172,7 +172,7 @@ TEST(CrashReporting, TheNextStartOffersFeedbackOnceADay)
         // What the user sends becomes feedback for that crash; then the crash entries leave the client.
         QTest::keyClicks(support->findChild<QPlainTextEdit*>(QStringLiteral("body")), QStringLiteral("dropping a GPX"));
         QTest::mouseClick(support->findChild<QPushButton*>(QStringLiteral("send")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(sundesk.window() == nullptr, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sundesk.window() == nullptr; }, 10000));
         EXPECT_TRUE(TelvorClient::outboxEntries().contains(eventId + QStringLiteral(".feedback.json")));
         EXPECT_FALSE(sundesk.metadata().contains(QStringLiteral("telvorEventId")));
         EXPECT_EQ(sundesk.delegate(), nullptr);

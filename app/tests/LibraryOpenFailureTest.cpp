@@ -70,6 +70,10 @@ struct Launch {
 // the user chooses it. One process for both answers: the gateway keeps the library it opened.
 TEST(LibraryOpenFailure, AsksAndLeavesTheLibraryAsItWas)
 {
+    // The gateway opens one library per process: a repeated run in the same process finds it open.
+    static int runs = 0;
+    if (runs++ > 0)
+        GTEST_SKIP() << "runs once per process";
     QTemporaryDir dir;
     const QString libraryPath = dir.filePath(QStringLiteral("Holiday.photolibrary"));
     ASSERT_TRUE(QDir().mkpath(libraryPath + QStringLiteral("/database")));
@@ -83,7 +87,7 @@ TEST(LibraryOpenFailure, AsksAndLeavesTheLibraryAsItWas)
 
     {
         Launch quitting(0);
-        QTRY_COMPARE_WITH_TIMEOUT(quitting.terminations, 1, 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return quitting.terminations == 1; }, 30000));
         ASSERT_EQ(quitting.alerts.size(), 1);
         const Alert& alert = quitting.alerts.first();
         EXPECT_TRUE(alert.messageText.contains(QStringLiteral("Holiday.photolibrary"))) << alert.messageText.toStdString();
@@ -94,7 +98,7 @@ TEST(LibraryOpenFailure, AsksAndLeavesTheLibraryAsItWas)
     EXPECT_EQ(folderDigest(libraryPath), before);
 
     Launch switching(1);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindowShown(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindowShown(); }, 30000));
     EXPECT_EQ(switching.alerts.size(), 1);
     EXPECT_EQ(switching.terminations, 0);
     const PHPhotoLibraryPtr opened = PHPhotoLibrary::defaultLibrary();

@@ -123,7 +123,7 @@ TEST(SettingsURL, RepliesBeforeTheUserConfirmsAndThenStores)
         instance.delegate->handleGetURLEvent(QStringLiteral("morvane://settings?k=gridZoomValue&v=0.5"));
     EXPECT_FALSE(reply.failed());
     EXPECT_TRUE(instance.alerts.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(instance.alerts.size(), 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.alerts.size() == 2; }, 10000));
     EXPECT_TRUE(instance.alerts.at(0).messageText.contains(QStringLiteral("gridZoomValue")));
     EXPECT_TRUE(instance.alerts.at(0).informativeText.contains(QStringLiteral("0.5")));
     EXPECT_EQ(defaults.objectForKey(QStringLiteral("gridZoomValue")), QVariant(0.5));
@@ -137,7 +137,7 @@ TEST(SettingsURL, RepliesBeforeTheUserConfirmsAndThenStores)
 
     // Null removes the key after confirmation.
     EXPECT_FALSE(instance.delegate->handleGetURLEvent(QStringLiteral("morvane://settings?k=gridZoomValue&v=Null")).failed());
-    QTRY_COMPARE_WITH_TIMEOUT(instance.alerts.size(), 4, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.alerts.size() == 4; }, 10000));
     EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("gridZoomValue")));
 }
 
@@ -148,7 +148,7 @@ TEST(SettingsURL, CancellingTheConfirmationWritesNothing)
     Instance instance;
     instance.answer = 1;
     EXPECT_FALSE(instance.delegate->handleGetURLEvent(QStringLiteral("morvane://settings?k=showHelpOnLaunch&v=yes")).failed());
-    QTRY_COMPARE_WITH_TIMEOUT(instance.alerts.size(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.alerts.size() == 1; }, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(instance.alerts.size(), 1);
     EXPECT_FALSE(defaults.hasStoredValue(QStringLiteral("showHelpOnLaunch")));
@@ -166,7 +166,7 @@ TEST(SettingsURL, FixesTheDefaultHandlerWithAnArgumentList)
         };
     });
     quiet.delegate->applicationDidFinishLaunching();
-    QTRY_COMPARE_WITH_TIMEOUT(program, QStringLiteral("xdg-mime"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program == QStringLiteral("xdg-mime"); }, 10000));
     EXPECT_EQ(arguments, (QStringList{QStringLiteral("default"), QStringLiteral("morvane.desktop"),
                                       QStringLiteral("x-scheme-handler/morvane")}));
 }

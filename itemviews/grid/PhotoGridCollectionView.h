@@ -42,9 +42,13 @@ public:
 
     // Whether the keyword hot keys claim a plain key press (the main window's key-down chain then gets it).
     void setHotKeyTest(std::function<bool(const QKeyEvent&)> test) { m_isHotKey = std::move(test); }
+    bool isHotKey(const QKeyEvent& event) const { return m_isHotKey && m_isHotKey(event); }
     // Whether the photos may be reordered by dragging (an album that allows it and accepts attribute edits).
     void setReorderTest(std::function<bool()> test) { m_canReorder = std::move(test); }
+    bool canReorder() const { return m_canReorder && m_canReorder(); }
 
+    // The content's y at a viewport's y.
+    int contentY(int viewportY) const { return viewportY + verticalOffset(); }
     // The part of the content shown, in content coordinates.
     QRectF visibleRect() const;
     // The rows now visible (first, last); none when there are none.
@@ -122,16 +126,9 @@ protected slots:
     void reset() override;
 
 private:
-    // The input the view hands on, one kind each; the view keeps the painting.
-    friend class PhotoGridKeyInput;
-    friend class PhotoGridPointerInput;
-    friend class PhotoGridZoom;
-    friend class PhotoGridDragAndDrop;
-
     void relayout();
     void thumbnailArrived(const QString& localIdentifier);
     QRectF contentFrame(int row) const;
-    int contentY(int viewportY) const { return viewportY + verticalOffset(); }
 
     QPointer<AssetCollectionItemModel> m_model;
     QPointer<PhotoGridCollectionViewLayout> m_layout;
@@ -140,6 +137,7 @@ private:
     std::function<bool(const QKeyEvent&)> m_isHotKey;
     std::function<bool()> m_canReorder;
     QHash<QString, int> m_paintedRows; // local identifier → row, of the last paint
+    // The input the view hands on, one kind each, through the view's public interface; the view keeps the painting.
     std::unique_ptr<PhotoGridKeyInput> m_keys;
     std::unique_ptr<PhotoGridPointerInput> m_pointer;
     std::unique_ptr<PhotoGridZoom> m_zoom;

@@ -24,15 +24,15 @@ PhotoGridDragAndDrop::PhotoGridDragAndDrop(PhotoGridCollectionView& view) : m_vi
 
 void PhotoGridDragAndDrop::startDrag()
 {
-    if (!m_view.m_model)
+    if (!m_view.itemModel())
         return;
     const std::set<int> rows = m_view.selectedRows();
     if (rows.empty())
         return;
     QModelIndexList indexes;
     for (int row : rows)
-        indexes.append(m_view.m_model->index(row));
-    QMimeData* data = m_view.m_model->mimeData(indexes);
+        indexes.append(m_view.itemModel()->index(row));
+    QMimeData* data = m_view.itemModel()->mimeData(indexes);
     if (!data)
         return;
     auto* drag = new QDrag(&m_view);
@@ -40,9 +40,9 @@ void PhotoGridDragAndDrop::startDrag()
     const QModelIndex shown = m_view.currentIndex().isValid() && rows.count(m_view.currentIndex().row())
         ? m_view.currentIndex()
         : indexes.first();
-    if (m_view.m_thumbnails) {
+    if (m_view.thumbnails()) {
         const QImage image =
-            m_view.m_thumbnails->thumbnail(shown.data(AssetCollectionItemModel::LocalIdentifierRole).toString()).image;
+            m_view.thumbnails()->thumbnail(shown.data(AssetCollectionItemModel::LocalIdentifierRole).toString()).image;
         if (!image.isNull())
             drag->setPixmap(QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
@@ -53,41 +53,41 @@ void PhotoGridDragAndDrop::startDrag()
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
     AssetDraggingSource::setCurrentDragView(nullptr);
     m_draggedRows.clear();
-    if (m_view.m_layout)
-        m_view.m_layout->setDropTargetIndex(std::nullopt);
+    if (m_view.gridLayout())
+        m_view.gridLayout()->setDropTargetIndex(std::nullopt);
     emit m_view.dragEnded();
 }
 
 bool PhotoGridDragAndDrop::acceptsDrag(const QDropEvent& event) const
 {
-    return !m_draggedRows.empty() && m_view.m_canReorder && m_view.m_canReorder() && event.mimeData()
+    return !m_draggedRows.empty() && m_view.canReorder() && event.mimeData()
         && event.mimeData()->hasFormat(LibraryStrings::kAssetPasteboardType);
 }
 
 std::optional<int> PhotoGridDragAndDrop::validatedDropIndex(const QPoint& point) const
 {
-    if (!m_view.m_layout || !m_view.m_model)
+    if (!m_view.gridLayout() || !m_view.itemModel())
         return std::nullopt;
-    const int count = m_view.m_layout->itemCount();
+    const int count = m_view.gridLayout()->itemCount();
     const QPointF content(point.x(), m_view.contentY(point.y()));
     PhotoGridDrop::Proposal proposal;
-    if (const std::optional<int> on = m_view.m_layout->indexAt(content)) {
+    if (const std::optional<int> on = m_view.gridLayout()->indexAt(content)) {
         proposal = {*on, true};
-    } else if (count > 0 && content.y() > m_view.m_layout->itemFrame(count - 1).bottom()) {
+    } else if (count > 0 && content.y() > m_view.gridLayout()->itemFrame(count - 1).bottom()) {
         proposal = {count, false};
     } else {
         // Between items: before the first item of the row whose middle lies right of the point.
-        const int columns = m_view.m_layout->columnCount();
-        const double pitch = m_view.m_layout->itemSize().height() + PhotoGridCollectionViewLayout::kLineSpacing;
+        const int columns = m_view.gridLayout()->columnCount();
+        const double pitch = m_view.gridLayout()->itemSize().height() + PhotoGridCollectionViewLayout::kLineSpacing;
         const int row = std::clamp(int((content.y() - PhotoGridCollectionViewLayout::kInsetTop) / pitch), 0,
-                                   std::max(0, m_view.m_layout->rowCount() - 1));
+                                   std::max(0, m_view.gridLayout()->rowCount() - 1));
         int index = row * columns;
         while (index < std::min(count, (row + 1) * columns) &&
-               m_view.m_layout->itemFrame(index).center().x() < content.x())
+               m_view.gridLayout()->itemFrame(index).center().x() < content.x())
             ++index;
         proposal = {std::min(index, count), false};
     }
-    const QRectF frame = m_view.m_layout->itemFrame(proposal.index);
+    const QRectF frame = m_view.gridLayout()->itemFrame(proposal.index);
     return PhotoGridDrop::validate(proposal, count, m_draggedRows,
                                    frame.isEmpty() ? std::nullopt : std::optional<QRectF>(frame), content);
 }
@@ -113,7 +113,7 @@ void PhotoGridDragAndDrop::dragMove(QDragMoveEvent* event)
     else if (event->pos().y() > m_view.viewport()->height() - kDragScrollMargin)
         m_view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     const std::optional<int> index = validatedDropIndex(event->pos());
-    m_view.m_layout->setDropTargetIndex(index);
+    m_view.gridLayout()->setDropTargetIndex(index);
     if (!index) {
         event->ignore();
         return;
@@ -124,16 +124,16 @@ void PhotoGridDragAndDrop::dragMove(QDragMoveEvent* event)
 
 void PhotoGridDragAndDrop::dragLeave(QDragLeaveEvent* event)
 {
-    if (m_view.m_layout)
-        m_view.m_layout->setDropTargetIndex(std::nullopt);
+    if (m_view.gridLayout())
+        m_view.gridLayout()->setDropTargetIndex(std::nullopt);
     event->accept();
 }
 
 void PhotoGridDragAndDrop::drop(QDropEvent* event)
 {
     const std::optional<int> index = acceptsDrag(*event) ? validatedDropIndex(event->pos()) : std::nullopt;
-    if (m_view.m_layout)
-        m_view.m_layout->setDropTargetIndex(std::nullopt);
+    if (m_view.gridLayout())
+        m_view.gridLayout()->setDropTargetIndex(std::nullopt);
     if (!index) {
         event->ignore();
         return;

@@ -15,7 +15,7 @@ PhotoGridKeyInput::PhotoGridKeyInput(PhotoGridCollectionView& view) : m_view(vie
 bool PhotoGridKeyInput::keyPress(QKeyEvent* event)
 {
     const bool plain = !(event->modifiers() & KeyFlags::kModifiers);
-    const bool hotKey = plain && m_view.m_isHotKey && m_view.m_isHotKey(*event);
+    const bool hotKey = plain && m_view.isHotKey(*event);
     switch (classifyGridKey(event->key(), event->modifiers(), hotKey)) {
     case PhotoGridKeyAction::ShowSingle: {
         if (const std::optional<int> first = AssetCollectionItemModel::firstSelectedRow(m_view.selectionModel()))
@@ -75,18 +75,18 @@ void PhotoGridKeyInput::keyboardSearch(const QString& search)
         m_typed.clear();
     m_sinceTypedKey.restart();
     m_typed += search;
-    if (!m_view.m_model || !m_view.selectionModel())
+    if (!m_view.itemModel() || !m_view.selectionModel())
         return;
     const int start = m_view.currentIndex().isValid() ? m_view.currentIndex().row() : 0;
     // A match far away is found off the main thread and selected when the titles have been read.
     QPointer<PhotoGridCollectionView> view(&m_view);
-    AssetCollectionItemModel* model = m_view.m_model;
+    AssetCollectionItemModel* model = m_view.itemModel();
     model->findRowForTitlePrefix(m_typed, start, [view, model](int row) {
-        if (row < 0 || !view || view->m_model != model || !view->selectionModel())
+        if (row < 0 || !view || view->itemModel() != model || !view->selectionModel())
             return;
         // Compared as ranges: a million photos selected are one range, not a million rows.
         const QItemSelection before = view->selectionModel()->selection();
-        const QModelIndex index = view->m_model->index(row);
+        const QModelIndex index = view->itemModel()->index(row);
         view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         if (view->selectionModel()->selection() != before)
             view->scrollTo(index, QAbstractItemView::EnsureVisible);

@@ -15,12 +15,12 @@ PhotoGridPointerInput::PhotoGridPointerInput(PhotoGridCollectionView& view) : m_
 bool PhotoGridPointerInput::press(QMouseEvent* event)
 {
     m_press = Press::None;
-    if (m_view.m_layout && m_view.m_model && event->button() == Qt::LeftButton) {
+    if (m_view.gridLayout() && m_view.itemModel() && event->button() == Qt::LeftButton) {
         const QPointF content(event->pos().x(), m_view.contentY(event->pos().y()));
-        if (const std::optional<int> row = m_view.m_layout->indexAt(content)) {
-            const QModelIndex index = m_view.m_model->index(*row);
-            const QRectF frame = m_view.m_layout->itemFrame(*row);
-            const G::Parts parts = m_view.m_delegate->cellParts(index, frame.size());
+        if (const std::optional<int> row = m_view.gridLayout()->indexAt(content)) {
+            const QModelIndex index = m_view.itemModel()->index(*row);
+            const QRectF frame = m_view.gridLayout()->itemFrame(*row);
+            const G::Parts parts = m_view.gridDelegate()->cellParts(index, frame.size());
             const QPointF local = content - frame.topLeft();
             switch (G::hitTest(parts, local, false, QImage())) {
             case G::Hit::FavoriteButton:
@@ -55,16 +55,16 @@ bool PhotoGridPointerInput::move(QMouseEvent* event)
 {
     if (m_press == Press::Control)
         return false;
-    if (event->buttons() == Qt::NoButton && m_view.m_layout) {
+    if (event->buttons() == Qt::NoButton && m_view.gridLayout()) {
         const std::optional<int> row =
-            m_view.m_layout->indexAt(QPointF(event->pos().x(), m_view.contentY(event->pos().y())));
+            m_view.gridLayout()->indexAt(QPointF(event->pos().x(), m_view.contentY(event->pos().y())));
         const int hovered = row.value_or(-1);
         if (hovered != m_hoveredRow) {
-            if (m_view.m_model && m_hoveredRow >= 0)
-                m_view.viewport()->update(m_view.visualRect(m_view.m_model->index(m_hoveredRow)));
+            if (m_view.itemModel() && m_hoveredRow >= 0)
+                m_view.viewport()->update(m_view.visualRect(m_view.itemModel()->index(m_hoveredRow)));
             m_hoveredRow = hovered;
-            if (m_view.m_model && hovered >= 0)
-                m_view.viewport()->update(m_view.visualRect(m_view.m_model->index(hovered)));
+            if (m_view.itemModel() && hovered >= 0)
+                m_view.viewport()->update(m_view.visualRect(m_view.itemModel()->index(hovered)));
         }
     }
     if (m_rubberBandOrigin && (event->buttons() & Qt::LeftButton)) {
@@ -104,7 +104,7 @@ void PhotoGridPointerInput::doubleClick(QMouseEvent* event)
 
 void PhotoGridPointerInput::leave()
 {
-    if (m_hoveredRow >= 0 && m_view.m_model)
-        m_view.viewport()->update(m_view.visualRect(m_view.m_model->index(m_hoveredRow)));
+    if (m_hoveredRow >= 0 && m_view.itemModel())
+        m_view.viewport()->update(m_view.visualRect(m_view.itemModel()->index(m_hoveredRow)));
     m_hoveredRow = -1;
 }

@@ -18,9 +18,9 @@ PhotoGridZoom::PhotoGridZoom(PhotoGridCollectionView& view) : m_view(view) { }
 
 void PhotoGridZoom::zoomBy(double delta)
 {
-    if (!m_view.m_layout || delta == 0)
+    if (!m_view.gridLayout() || delta == 0)
         return;
-    m_view.m_layout->setZoomValue(std::clamp(m_view.m_layout->zoomValue() + delta, 0.0, 1.0));
+    m_view.gridLayout()->setZoomValue(std::clamp(m_view.gridLayout()->zoomValue() + delta, 0.0, 1.0));
     emit m_view.zoomChangedByUser();
 }
 

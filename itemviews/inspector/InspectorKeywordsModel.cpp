@@ -1,26 +1,27 @@
 #include "itemviews/inspector/InspectorKeywordsModel.h"
 
-#include "itemviews/inspector/InspectorRatingModel.h"
-#include "itemviews/inspector/InspectorView.h"
-#include "itemviews/inspector/InspectorViewController.h"
+#include "itemviews/inspector/InspectorShownPhotos.h"
 #include "ui/tokenfield/KeywordTokenFieldController.h"
+#include "ui/tokenfield/QVTokenField.h"
 #include "library/PhotoLibraryManager.h"
-#include "platform/core/Dispatch.h"
 #include "platform/photos/PHKeyword.h"
 
 #include <QTimer>
 
-InspectorKeywordsModel::InspectorKeywordsModel(InspectorViewController& inspector) : m_inspector(inspector) { }
+InspectorKeywordsModel::InspectorKeywordsModel(const InspectorShownPhotos& shown, QObject* context, Hooks hooks)
+    : m_shown(shown), m_context(context), m_hooks(std::move(hooks))
+{
+}
 
 void InspectorKeywordsModel::readKeywordTitles()
 {
     m_fetchedKeywordTitles.clear();
     m_failed = false;
     m_current = true;
-    if (!m_inspector.m_fetchedAssets || m_inspector.m_fetchedAssets->empty())
+    if (!m_shown.fetchedAssets() || m_shown.fetchedAssets()->empty())
         return;
     // One read for every shown photo's keywords, shared by the rating and the keyword field.
-    const PHFetchResult<PHAsset>& shown = m_inspector.m_assetsFetchResult;
+    const PHFetchResult<PHAsset>& shown = m_shown.fetchResult();
     std::vector<int> indexes(size_t(shown.count()));
     for (int i = 0; i < int(indexes.size()); ++i)
         indexes[size_t(i)] = i;
@@ -32,14 +33,14 @@ void InspectorKeywordsModel::readKeywordTitles()
 
 void InspectorKeywordsModel::updateKeywordField()
 {
-    KeywordTokenFieldController* field = m_inspector.m_keywordTokenFieldController.get();
+    KeywordTokenFieldController* field = m_hooks.field();
     if (!field)
         return;
-    if (m_inspector.m_largeSelection) {
-        const auto& summary = m_inspector.m_summary;
-        field->setSelection(*m_inspector.m_largeSelection, summary ? summary->keywordTitles : QSet<QString>(),
+    if (m_shown.largeSelection()) {
+        const auto& summary = m_shown.summary();
+        field->setSelection(*m_shown.largeSelection(), summary ? summary->keywordTitles : QSet<QString>(),
                             summary ? summary->commonKeywordTitles : QSet<QString>());
-        m_inspector.m_view->updateEnabledStates();
+        m_hooks.fieldUpdated();
         return;
     }
     if (!m_current)
@@ -52,8 +53,8 @@ void InspectorKeywordsModel::updateKeywordField()
         else
             titles.emplace_back(QSet<QString>(photoTitles.begin(), photoTitles.end()));
     }
-    field->setAssets(m_inspector.m_fetchedAssets, titles);
-    m_inspector.m_view->updateEnabledStates();
+    field->setAssets(m_shown.fetchedAssets(), titles);
+    m_hooks.fieldUpdated();
 }
 
 void InspectorKeywordsModel::assetKeywordsDidChange()
@@ -62,21 +63,9 @@ void InspectorKeywordsModel::assetKeywordsDidChange()
     if (m_reloadPending)
         return;
     m_reloadPending = true;
-    QTimer::singleShot(0, &m_inspector, [this] {
+    QTimer::singleShot(0, m_context, [this] {
         m_reloadPending = false;
-        reloadKeywords();
-    });
-}
-
-void InspectorKeywordsModel::reloadKeywords()
-{
-    QPointer<InspectorViewController> self(&m_inspector);
-    Dispatch::runOnMain([self] {
-        if (!self || !self->isViewLoaded() || !self->isViewInWindow())
-            return;
-        self->m_keywords->invalidate();
-        self->m_keywords->updateKeywordField();
-        self->m_rating->updateStarRating();
+        m_hooks.reload();
     });
 }
 
@@ -100,6 +89,6 @@ KeywordTokenFieldDelegate::Changes InspectorKeywordsModel::applyFieldEdit(Keywor
             removed.append(title);
     }
     removed.sort();
-    PhotoLibraryManager::editKeywords(*items, added, removed, m_inspector.undoManager());
+    PhotoLibraryManager::editKeywords(*items, added, removed, m_hooks.undoManager());
     return {QSet<QString>(added.begin(), added.end()), QSet<QString>(removed.begin(), removed.end())};
 }

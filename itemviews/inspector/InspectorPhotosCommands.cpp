@@ -1,56 +1,36 @@
 #include "itemviews/inspector/InspectorPhotosCommands.h"
 
 #include "itemviews/inspector/InspectorFieldValues.h"
-#include "itemviews/inspector/InspectorPopovers.h"
 #include "itemviews/inspector/InspectorViewController.h"
-#include "library/PHAssetExtension.h"
-#include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 #include "platform/services/PhotosApplication.h"
 
 #include <QApplication>
 
-void InspectorPhotosCommands::openPhotosApplication(InspectorViewController& inspector)
+bool InspectorPhotosCommands::photosApplicationFound()
 {
-    const QString& photos = PhotosApplication::bundleIdentifier();
-    if (!PhotosApplication::applicationPath(photos)) {
-        QApplication::beep();
-        return;
-    }
-    inspector.m_popovers->closePopover();
-    PhotosApplication::openApplication(photos);
+    if (PhotosApplication::applicationPath(PhotosApplication::bundleIdentifier()))
+        return true;
+    QApplication::beep();
+    return false;
 }
 
-void InspectorPhotosCommands::pokePhotosApplication(InspectorViewController& inspector)
+void InspectorPhotosCommands::openPhotosApplication()
 {
-    const QString& photos = PhotosApplication::bundleIdentifier();
-    if (!PhotosApplication::applicationPath(photos)) {
-        QApplication::beep();
-        return;
-    }
-    inspector.m_popovers->closePopover();
-    // A large selection's photos are made now, as the command needs every one of them.
-    const bool large = inspector.m_largeSelection.has_value();
-    if (!large && (!inspector.m_assets || inspector.m_assets->empty()))
-        return;
-    if (!large) {
-        PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
-        options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::PhotosOneUp});
-        inspector.setAssetsFetchResult(
-            PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*inspector.m_assets), options));
-        inspector.updateFetchedAssets();
-        inspector.setHasAssets(inspector.m_assetsFetchResult.count() > 0);
-    }
+    PhotosApplication::openApplication(PhotosApplication::bundleIdentifier());
+}
 
+void InspectorPhotosCommands::pokeWaitingPhotos(const AssetList& photos, InspectorViewController* inspector)
+{
     AssetList stale;
-    for (const PHAssetPtr& photo : large ? inspector.editedAssets() : inspector.m_assetsFetchResult.allObjects()) {
+    for (const PHAssetPtr& photo : photos) {
         if (InspectorFieldValues::waitsForPlaceNames(*photo))
             stale.push_back(photo);
     }
     if (stale.empty())
         return;
-    QPointer<InspectorViewController> self(&inspector);
-    PhotosApplication::withAutomationPermission(photos, &inspector,
+    QPointer<InspectorViewController> self(inspector);
+    PhotosApplication::withAutomationPermission(PhotosApplication::bundleIdentifier(), inspector,
                                                 [self, stale] { pokePhotosPermissionCompletion(true, self, stale); });
 }
 

@@ -13,8 +13,12 @@ class InspectorPhotosCommands {
 public:
     InspectorPhotosCommands() = delete;
 
-    static void openPhotosApplication(InspectorViewController& inspector);
-    static void pokePhotosApplication(InspectorViewController& inspector);
+    // Whether the photo application is there; a beep says it is not.
+    static bool photosApplicationFound();
+    static void openPhotosApplication();
+    // Asks the photo application, once it may be automated, to compute the place names of those of `photos` that
+    // wait for them; the answer counts while the inspector exists.
+    static void pokeWaitingPhotos(const AssetList& photos, InspectorViewController* inspector);
     static void pokePhotosInBackground(const AssetList& assets, const QString& bundleIdentifier);
     static void pokePhotosPermissionCompletion(bool granted, const QPointer<InspectorViewController>& inspector,
                                                const AssetList& assets);

@@ -1,11 +1,17 @@
 #include "itemviews/inspector/InspectorPlaceModel.h"
 
 #include "itemviews/inspector/InspectorFieldValues.h"
-#include "itemviews/inspector/InspectorViewController.h"
+#include "itemviews/inspector/InspectorShownPhotos.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/core/Dispatch.h"
 
-InspectorPlaceModel::InspectorPlaceModel(InspectorViewController& inspector) : m_inspector(inspector) { }
+#include <QPointer>
+
+InspectorPlaceModel::InspectorPlaceModel(const InspectorShownPhotos& shown, QObject* context,
+                                         std::function<void()> changed)
+    : m_shown(shown), m_context(context), m_changed(std::move(changed))
+{
+}
 
 bool InspectorPlaceModel::setWaitingForLocationData(bool waiting)
 {
@@ -15,28 +21,32 @@ bool InspectorPlaceModel::setWaitingForLocationData(bool waiting)
     return true;
 }
 
+void InspectorPlaceModel::takeWaiting(bool waiting)
+{
+    if (setWaitingForLocationData(waiting))
+        m_changed();
+}
+
 void InspectorPlaceModel::updateWaitingForLocationData()
 {
-    const auto& summary = m_inspector.m_summary;
-    const AssetList& shown = m_inspector.m_largeSelection ? (summary ? summary->locatedAssets : AssetList())
-                                                          : m_inspector.m_fetchedAssets.value_or(AssetList());
-    m_inspector.setWaitingForLocationData(InspectorFieldValues::waitingForLocationData(shown));
+    takeWaiting(InspectorFieldValues::waitingForLocationData(m_shown.placedAssets()));
 }
 
 void InspectorPlaceModel::recheckLocationData()
 {
-    const QStringList identifiers = PhotoLibraryManager::localIdentifiers(m_inspector.m_assetsFetchResult.allObjects());
+    const QStringList identifiers = PhotoLibraryManager::localIdentifiers(m_shown.fetchResult().allObjects());
     const int generation = nextGeneration();
-    QPointer<InspectorViewController> self(&m_inspector);
+    // The model lives as long as its context; the answer is taken on the main thread, where both end.
+    QPointer<QObject> context(m_context);
     Dispatch::runOnGlobal(
-        [self, identifiers, generation] {
+        [this, context, identifiers, generation] {
             PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
             options.addFetchPropertySets({PHPropertySet::PhotosOneUp});
             const bool waiting = InspectorFieldValues::waitingForLocationData(
                 PhotoLibraryManager::fetchAssetsByLocalIdentifier(identifiers, options));
-            Dispatch::runOnMain([self, generation, waiting] {
-                if (self && self->locationDataRefetchGeneration() == generation)
-                    self->setWaitingForLocationData(waiting);
+            Dispatch::runOnMain([this, context, generation, waiting] {
+                if (context && m_generation == generation)
+                    takeWaiting(waiting);
             });
         },
         Dispatch::Priority::Utility);

@@ -2,10 +2,17 @@
 
 #include "itemviews/inspector/InspectorFieldValues.h"
 #include "itemviews/inspector/InspectorKeywordsModel.h"
-#include "itemviews/inspector/InspectorViewController.h"
+#include "itemviews/inspector/InspectorShownPhotos.h"
 #include "library/PhotoLibraryManager.h"
 
-InspectorRatingModel::InspectorRatingModel(InspectorViewController& inspector) : m_inspector(inspector) { }
+InspectorRatingModel::InspectorRatingModel(const InspectorShownPhotos& shown, InspectorKeywordsModel& keywords,
+                                           std::function<UndoManager*()> undoManager,
+                                           std::function<void()> favoriteChanged,
+                                           std::function<void()> starRatingChanged)
+    : m_shown(shown), m_keywords(keywords), m_undoManager(std::move(undoManager)),
+      m_favoriteChanged(std::move(favoriteChanged)), m_starRatingChanged(std::move(starRatingChanged))
+{
+}
 
 bool InspectorRatingModel::setIsFavorite(std::optional<bool> favorite)
 {
@@ -25,46 +32,49 @@ bool InspectorRatingModel::setStarRating(std::optional<int> rating)
 
 void InspectorRatingModel::updateIsFavorite()
 {
-    if (m_inspector.m_largeSelection) {
-        const auto& summary = m_inspector.m_summary;
-        m_inspector.setIsFavorite(summary && summary->allFavorite);
-        return;
+    std::optional<bool> favorite;
+    if (m_shown.largeSelection()) {
+        const auto& summary = m_shown.summary();
+        favorite = summary && summary->allFavorite;
+    } else {
+        favorite = InspectorFieldValues::favoriteState(m_shown.fetchedAssets());
     }
-    m_inspector.setIsFavorite(InspectorFieldValues::favoriteState(m_inspector.m_fetchedAssets));
+    if (setIsFavorite(favorite))
+        m_favoriteChanged();
 }
 
 void InspectorRatingModel::updateStarRating()
 {
-    if (!m_inspector.isViewLoaded() || !m_inspector.isViewInWindow())
-        return;
-    if (m_inspector.m_largeSelection) {
-        const auto& summary = m_inspector.m_summary;
-        m_inspector.setStarRating(summary ? summary->starRating : std::nullopt);
-        return;
+    std::optional<int> rating;
+    if (m_shown.largeSelection()) {
+        const auto& summary = m_shown.summary();
+        rating = summary ? summary->starRating : std::nullopt;
+    } else {
+        if (!m_keywords.isCurrent())
+            m_keywords.readKeywordTitles();
+        rating = InspectorFieldValues::commonStarRating(m_keywords.fetchedKeywordTitles());
     }
-    InspectorKeywordsModel& keywords = *m_inspector.m_keywords;
-    if (!keywords.isCurrent())
-        keywords.readKeywordTitles();
-    m_inspector.setStarRating(InspectorFieldValues::commonStarRating(keywords.fetchedKeywordTitles()));
+    if (setStarRating(rating))
+        m_starRatingChanged();
 }
 
 void InspectorRatingModel::applyFavorite() const
 {
-    const std::optional<AssetList> fetched = m_inspector.editedAssets();
-    if (!fetched || fetched->empty())
+    const AssetList edited = m_shown.editedAssets();
+    if (edited.empty())
         return;
     const bool favorite = m_isFavorite.value_or(true);
     FavoritesByAsset favorites;
-    favorites.reserve(fetched->size());
-    for (const PHAssetPtr& photo : *fetched)
+    favorites.reserve(edited.size());
+    for (const PHAssetPtr& photo : edited)
         favorites.emplace(photo, favorite);
-    PhotoLibraryManager::setFavorites(*fetched, favorites, m_inspector.undoManager());
+    PhotoLibraryManager::setFavorites(edited, favorites, m_undoManager());
 }
 
 void InspectorRatingModel::applyStarRating() const
 {
-    const std::optional<AssetList> fetched = m_inspector.editedAssets();
-    if (!fetched || fetched->empty())
+    const AssetList edited = m_shown.editedAssets();
+    if (edited.empty())
         return;
-    PhotoLibraryManager::setStarRating(m_starRating.value_or(0), *fetched, m_inspector.undoManager());
+    PhotoLibraryManager::setStarRating(m_starRating.value_or(0), edited, m_undoManager());
 }

@@ -1,6 +1,6 @@
 #include "itemviews/inspector/InspectorTitleModel.h"
 
-#include "itemviews/inspector/InspectorViewController.h"
+#include "itemviews/inspector/InspectorShownPhotos.h"
 #include "library/AssetChangeNotifier.h"
 #include "library/LibraryStrings.h"
 #include "library/PHAssetExtension.h"
@@ -8,7 +8,11 @@
 
 #include <QTimer>
 
-InspectorTitleModel::InspectorTitleModel(InspectorViewController& inspector) : m_inspector(inspector) { }
+InspectorTitleModel::InspectorTitleModel(const InspectorShownPhotos& shown, QObject* context,
+                                         std::function<UndoManager*()> undoManager, std::function<void()> changed)
+    : m_shown(shown), m_context(context), m_undoManager(std::move(undoManager)), m_changed(std::move(changed))
+{
+}
 
 InspectorTitleModel::~InspectorTitleModel()
 {
@@ -27,14 +31,14 @@ void InspectorTitleModel::watchTitles()
     for (const QMetaObject::Connection& connection : m_titleConnections)
         QObject::disconnect(connection);
     m_titleConnections.clear();
-    const std::optional<AssetList>& assets = m_inspector.m_assets;
+    const std::optional<AssetList>& assets = m_shown.assets();
     if (!assets)
         return;
     m_titleConnections.reserve(assets->size());
     // A title this program sets shows on the viewer's own objects before the library refetches.
     for (const PHAssetPtr& photo : *assets) {
         m_titleConnections.push_back(QObject::connect(PHAssetExtension::changeNotifier(*photo),
-                                                      &AssetChangeNotifier::valueChanged, &m_inspector,
+                                                      &AssetChangeNotifier::valueChanged, m_context,
                                                       [this](const QString& key) {
                                                           if (key == LibraryStrings::Keys::cachedTitle)
                                                               scheduleTitleUpdate();
@@ -48,7 +52,7 @@ void InspectorTitleModel::scheduleTitleUpdate()
     if (m_titleUpdatePending)
         return;
     m_titleUpdatePending = true;
-    QTimer::singleShot(0, &m_inspector, [this] {
+    QTimer::singleShot(0, m_context, [this] {
         m_titleUpdatePending = false;
         takeCommonTitle();
     });
@@ -56,10 +60,10 @@ void InspectorTitleModel::scheduleTitleUpdate()
 
 void InspectorTitleModel::takeCommonTitle()
 {
-    InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_inspector.m_assets);
+    InspectorFieldValues::Title title = InspectorFieldValues::commonTitle(m_shown.assets());
     // A large selection shows the library's answer; "multiple" until it arrives.
-    if (m_inspector.m_largeSelection) {
-        const auto& summary = m_inspector.m_summary;
+    if (m_shown.largeSelection()) {
+        const auto& summary = m_shown.summary();
         title = !summary || summary->title.mixed
             ? InspectorFieldValues::Title{InspectorFieldValues::Title::Marker::MultipleValues, std::nullopt}
             : InspectorFieldValues::Title{InspectorFieldValues::Title::Marker::Value, summary->title.value};
@@ -67,18 +71,18 @@ void InspectorTitleModel::takeCommonTitle()
     if (title == m_title)
         return;
     m_title = title;
-    emit m_inspector.assetTitleChanged();
+    m_changed();
 }
 
 void InspectorTitleModel::setTitle(const std::optional<QString>& title) const
 {
     const std::optional<AssetList> assets =
-        m_inspector.m_largeSelection ? std::optional<AssetList>(m_inspector.editedAssets()) : m_inspector.m_assets;
+        m_shown.largeSelection() ? std::optional<AssetList>(m_shown.editedAssets()) : m_shown.assets();
     if (!assets || assets->empty())
         return;
     TitlesByAsset titles;
     titles.reserve(assets->size());
     for (const PHAssetPtr& photo : *assets)
         titles.emplace(photo, title);
-    PhotoLibraryManager::setTitles(*assets, titles, m_inspector.undoManager());
+    PhotoLibraryManager::setTitles(*assets, titles, m_undoManager());
 }

@@ -64,7 +64,10 @@ QToolButton* infoButton(const QString& objectName, const QString& toolTip)
 
 } // namespace
 
-InspectorView::InspectorView(InspectorViewController& inspector) : m_inspector(inspector) { }
+InspectorView::InspectorView(InspectorViewController& inspector, std::function<UndoManager*()> undoManager)
+    : m_inspector(inspector), m_undoManager(std::move(undoManager))
+{
+}
 
 QVTokenField* InspectorView::keywordTokenField() const
 {
@@ -340,7 +343,7 @@ void InspectorView::updateMapAnnotations()
     if (!m_mapViewBox)
         return;
     if (!m_mapController)
-        m_mapController = new InspectorMapController(m_mapViewBox, [this] { return m_inspector.undoManager(); }, &m_inspector);
+        m_mapController = new InspectorMapController(m_mapViewBox, m_undoManager, &m_inspector);
     if (m_inspector.largeSelection()) {
         const auto& summary = m_inspector.summary();
         m_mapController->updateMapPlaces(summary ? summary->locatedPlaces : nullptr);

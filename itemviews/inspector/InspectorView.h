@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class AssetPropertyTextField;
@@ -18,12 +19,14 @@ class QPushButton;
 class QToolButton;
 class QVTokenField;
 class QWidget;
+class UndoManager;
 
 // The inspector's fields (the interface file's outlets): building them, and how they follow and write the
-// inspector's values.
+// inspector's values through its public properties and actions.
 class InspectorView {
 public:
-    explicit InspectorView(InspectorViewController& inspector);
+    // `undoManager` gives the window's undo manager to the map's edits.
+    InspectorView(InspectorViewController& inspector, std::function<UndoManager*()> undoManager);
 
     // The inspector's view with its fields.
     QWidget* loadView();
@@ -46,6 +49,7 @@ public:
 
 private:
     InspectorViewController& m_inspector;
+    std::function<UndoManager*()> m_undoManager;
     QPointer<AssetPropertyTextField> m_titleField;
     QPointer<InspectorFavoriteButton> m_favoriteButton;
     QPointer<InspectorRatingControl> m_ratingControl;

@@ -29,12 +29,21 @@ QStringList fetchPropertySets()
 
 } // namespace
 
-InspectorViewController::InspectorViewController(QObject* parent)
-    : ViewController(parent), m_view(std::make_unique<InspectorView>(*this)),
-      m_popovers(std::make_unique<InspectorPopovers>()), m_title(std::make_unique<InspectorTitleModel>(*this)),
-      m_rating(std::make_unique<InspectorRatingModel>(*this)), m_keywords(std::make_unique<InspectorKeywordsModel>(*this)),
-      m_place(std::make_unique<InspectorPlaceModel>(*this))
+InspectorViewController::InspectorViewController(QObject* parent) : ViewController(parent)
 {
+    const auto undo = [this] { return undoManager(); };
+    m_view = std::make_unique<InspectorView>(*this, undo);
+    m_popovers = std::make_unique<InspectorPopovers>();
+    m_title = std::make_unique<InspectorTitleModel>(m_shown, this, undo, [this] { emit assetTitleChanged(); });
+    InspectorKeywordsModel::Hooks keywordHooks;
+    keywordHooks.field = [this] { return m_keywordTokenFieldController.get(); };
+    keywordHooks.undoManager = undo;
+    keywordHooks.fieldUpdated = [this] { m_view->updateEnabledStates(); };
+    keywordHooks.reload = [this] { reloadKeywordFields(); };
+    m_keywords = std::make_unique<InspectorKeywordsModel>(m_shown, this, std::move(keywordHooks));
+    m_rating = std::make_unique<InspectorRatingModel>(
+        m_shown, *m_keywords, undo, [this] { emit isFavoriteChanged(); }, [this] { emit starRatingChanged(); });
+    m_place = std::make_unique<InspectorPlaceModel>(m_shown, this, [this] { emit waitingForLocationDataChanged(); });
 }
 
 InspectorViewController::~InspectorViewController()
@@ -68,16 +77,16 @@ void InspectorViewController::setSelection(const std::optional<AssetSelection>& 
         return;
     }
     // The same photos again (the viewer publishes a restored selection more than once) change nothing.
-    if (m_largeSelection && m_largeSelection->isSame(*selection))
+    if (m_shown.largeSelection() && m_shown.largeSelection()->isSame(*selection))
         return;
     m_popovers->closePopover();
     m_view->commitTitleField();
-    m_largeSelection = selection;
-    m_summary.reset();
-    m_assets.reset();
+    m_shown.setLargeSelection(selection);
+    m_shown.setSummary(std::nullopt);
+    m_shown.setAssets(std::nullopt);
     m_place->nextGeneration();
     setAssetsFetchResult({});
-    m_fetchedAssets.reset();
+    m_shown.takeFetchedAssets();
     m_keywords->invalidate();
     setHasAssets(true);
     setWaitingForLocationData(false);
@@ -88,10 +97,10 @@ void InspectorViewController::setSelection(const std::optional<AssetSelection>& 
 
 void InspectorViewController::requestSummary()
 {
-    if (!m_largeSelection)
+    if (!m_shown.largeSelection())
         return;
-    m_summarizer.request(*m_largeSelection, kLocatedLimit, this, [this](const AssetSelectionSummary& summary) {
-        m_summary = summary;
+    m_summarizer.request(*m_shown.largeSelection(), kLocatedLimit, this, [this](const AssetSelectionSummary& summary) {
+        m_shown.setSummary(summary);
         setWaitingForLocationData(InspectorFieldValues::waitingForLocationData(summary.locatedAssets));
         refreshInspector(false);
     });
@@ -99,48 +108,42 @@ void InspectorViewController::requestSummary()
 
 void InspectorViewController::leaveLargeSelection()
 {
-    if (!m_largeSelection)
+    if (!m_shown.largeSelection())
         return;
     m_summarizer.cancel();
-    m_largeSelection.reset();
-    m_summary.reset();
-    m_assets.reset(); // what follows is shown afresh
-}
-
-AssetList InspectorViewController::editedAssets() const
-{
-    if (m_largeSelection)
-        return m_largeSelection->assets();
-    return m_fetchedAssets.value_or(AssetList());
+    m_shown.setLargeSelection(std::nullopt);
+    m_shown.setSummary(std::nullopt);
+    m_shown.setAssets(std::nullopt); // what follows is shown afresh
 }
 
 void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 {
     Q_ASSERT(Dispatch::isMainThread());
-    if (m_largeSelection) {
+    if (m_shown.largeSelection()) {
         m_popovers->closePopover();
         m_view->commitTitleField();
         leaveLargeSelection();
     }
     // The viewer sends its selection again whenever its collection refetches: the same photos, maybe as newer
     // objects. Only the objects the title is read from change; an edit in progress stays as it is.
-    if (m_assets && assets && !m_assets->empty()
-        && PhotoLibraryManager::localIdentifiers(*m_assets) == PhotoLibraryManager::localIdentifiers(*assets)) {
-        m_assets = assets;
+    const std::optional<AssetList>& shown = m_shown.assets();
+    if (shown && assets && !shown->empty()
+        && PhotoLibraryManager::localIdentifiers(*shown) == PhotoLibraryManager::localIdentifiers(*assets)) {
+        m_shown.setAssets(assets);
         m_title->reload();
         return;
     }
     m_popovers->closePopover();
     // A title being typed belongs to the photos it was typed for.
     m_view->commitTitleField();
-    m_assets = assets;
+    m_shown.setAssets(assets);
     m_place->nextGeneration();
-    if (m_assets && !m_assets->empty()) {
+    if (assets && !assets->empty()) {
         PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
         options.addFetchPropertySets(fetchPropertySets());
-        setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*m_assets), options));
+        setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*assets), options));
         updateFetchedAssets();
-        setHasAssets(m_assetsFetchResult.count() > 0);
+        setHasAssets(m_shown.fetchResult().count() > 0);
         m_place->updateWaitingForLocationData();
     } else {
         setAssetsFetchResult({});
@@ -152,22 +155,14 @@ void InspectorViewController::setAssets(const std::optional<AssetList>& assets)
 
 void InspectorViewController::setAssetsFetchResult(const PHFetchResult<PHAsset>& result)
 {
-    m_assetsFetchResult = result;
+    m_shown.setFetchResult(result);
     if (m_libraryObserver)
         m_libraryObserver->setShown(result);
 }
 
 void InspectorViewController::updateFetchedAssets()
 {
-    if (m_assetsFetchResult.isNull())
-        setFetchedAssets(std::nullopt);
-    else
-        setFetchedAssets(m_assetsFetchResult.allObjects());
-}
-
-void InspectorViewController::setFetchedAssets(const std::optional<AssetList>& fetchedAssets)
-{
-    m_fetchedAssets = fetchedAssets;
+    m_shown.takeFetchedAssets();
     m_keywords->invalidate();
     emit fetchedAssetsChanged();
     refreshInspector(true);
@@ -177,11 +172,13 @@ void InspectorViewController::refreshInspector(bool requireWindow)
 {
     if (!isViewLoaded())
         return;
-    if (requireWindow && m_fetchedAssets && !m_fetchedAssets->empty() && !isViewInWindow())
+    const std::optional<AssetList>& fetched = m_shown.fetchedAssets();
+    if (requireWindow && fetched && !fetched->empty() && !isViewInWindow())
         return;
     m_title->reload();
     m_rating->updateIsFavorite();
-    m_rating->updateStarRating();
+    if (isViewInWindow())
+        m_rating->updateStarRating();
     m_keywords->updateKeywordField();
     m_view->updateMapAnnotations();
     m_view->updateDetails();
@@ -278,12 +275,30 @@ QWidget* InspectorViewController::popover() const
 
 void InspectorViewController::openPhotosApplication(QObject*)
 {
-    InspectorPhotosCommands::openPhotosApplication(*this);
+    if (!InspectorPhotosCommands::photosApplicationFound())
+        return;
+    m_popovers->closePopover();
+    InspectorPhotosCommands::openPhotosApplication();
 }
 
 void InspectorViewController::pokePhotosApplication(QObject*)
 {
-    InspectorPhotosCommands::pokePhotosApplication(*this);
+    if (!InspectorPhotosCommands::photosApplicationFound())
+        return;
+    m_popovers->closePopover();
+    // A large selection's photos are made now, as the command needs every one of them.
+    const bool large = m_shown.largeSelection().has_value();
+    if (!large) {
+        const std::optional<AssetList>& assets = m_shown.assets();
+        if (!assets || assets->empty())
+            return;
+        PHFetchOptions options = PhotoLibraryManager::makeFetchOptions();
+        options.addFetchPropertySets({PHPropertySet::Description, PHPropertySet::PhotosOneUp});
+        setAssetsFetchResult(PHAsset::fetchAssets(PhotoLibraryManager::localIdentifiers(*assets), options));
+        updateFetchedAssets();
+        setHasAssets(m_shown.fetchResult().count() > 0);
+    }
+    InspectorPhotosCommands::pokeWaitingPhotos(large ? m_shown.editedAssets() : m_shown.fetchResult().allObjects(), this);
 }
 
 void InspectorViewController::pokePhotosInBackground(const AssetList& assets, const QString& bundleIdentifier)
@@ -318,7 +333,7 @@ InspectorViewController::keywordTokenFieldDidChangeKeywords(KeywordTokenFieldCon
 
 void InspectorViewController::assetKeywordsDidChange()
 {
-    if (m_largeSelection) {
+    if (m_shown.largeSelection()) {
         requestSummary();
         return;
     }
@@ -327,19 +342,31 @@ void InspectorViewController::assetKeywordsDidChange()
 
 void InspectorViewController::reloadKeywords()
 {
-    if (m_largeSelection) {
+    if (m_shown.largeSelection()) {
         requestSummary();
         return;
     }
-    m_keywords->reloadKeywords();
+    reloadKeywordFields();
+}
+
+void InspectorViewController::reloadKeywordFields()
+{
+    QPointer<InspectorViewController> self(this);
+    Dispatch::runOnMain([self] {
+        if (!self || !self->isViewLoaded() || !self->isViewInWindow())
+            return;
+        self->m_keywords->invalidate();
+        self->m_keywords->updateKeywordField();
+        self->m_rating->updateStarRating();
+    });
 }
 
 void InspectorViewController::photoLibraryDidChange(const PHChange& change)
 {
     Q_ASSERT(Dispatch::isMainThread());
-    if (m_assetsFetchResult.isNull())
+    if (m_shown.fetchResult().isNull())
         return;
-    if (const auto details = change.changeDetails(m_assetsFetchResult)) {
+    if (const auto details = change.changeDetails(m_shown.fetchResult())) {
         m_place->nextGeneration();
         setAssetsFetchResult(details->fetchResultAfterChanges());
         updateFetchedAssets();
@@ -359,7 +386,7 @@ void InspectorViewController::registerLibraryObserver()
     if (!m_libraryObserver) {
         m_libraryObserver = std::make_shared<InspectorLibraryObserver>(
             this, PHKeyword::fetchKeywords(PhotoLibraryManager::makeFetchOptions()));
-        m_libraryObserver->setShown(m_assetsFetchResult);
+        m_libraryObserver->setShown(m_shown.fetchResult());
     }
     library->registerChangeObserver(m_libraryObserver);
     m_observingLibrary = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemviews/inspector/InspectorFieldValues.h"
+#include "itemviews/inspector/InspectorShownPhotos.h"
 #include "library/AssetSelectionSummary.h"
 #include "library/LibraryTypes.h"
 #include "platform/photos/PHFetchResult.h"
@@ -46,21 +47,20 @@ public:
     ~InspectorViewController() override;
 
     // The viewer's selection, as the viewer's own objects (none: no selection list at all).
-    const std::optional<AssetList>& assets() const { return m_assets; }
+    const std::optional<AssetList>& assets() const { return m_shown.assets(); }
     void setAssets(const std::optional<AssetList>& assets);
     // The viewer's selection as positions. A small one is shown through its photo objects (setAssets); a large one
     // through a summary the library works out off the main thread, without a photo object per photo, its photos
     // made only when an edit applies to them.
     void setSelection(const std::optional<AssetSelection>& selection);
     // The large selection shown, and its summary once it arrived.
-    const std::optional<AssetSelection>& largeSelection() const { return m_largeSelection; }
-    const std::optional<AssetSelectionSummary>& summary() const { return m_summary; }
+    const std::optional<AssetSelection>& largeSelection() const { return m_shown.largeSelection(); }
+    const std::optional<AssetSelectionSummary>& summary() const { return m_shown.summary(); }
     // How many located photos of a large selection the map and the place are made of.
     static constexpr int kLocatedLimit = 100;
 
-    const PHFetchResult<PHAsset>& assetsFetchResult() const { return m_assetsFetchResult; }
-    const std::optional<AssetList>& fetchedAssets() const { return m_fetchedAssets; }
-    void setFetchedAssets(const std::optional<AssetList>& fetchedAssets);
+    const PHFetchResult<PHAsset>& assetsFetchResult() const { return m_shown.fetchResult(); }
+    const std::optional<AssetList>& fetchedAssets() const { return m_shown.fetchedAssets(); }
 
     // The title field's value, and a typed title for every shown photo (none clears their titles).
     InspectorFieldValues::Title assetTitle() const;
@@ -129,22 +129,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The collaborators below do the inspector's work, one field group or job each, on the state kept here.
-    friend class InspectorTitleModel;
-    friend class InspectorRatingModel;
-    friend class InspectorKeywordsModel;
-    friend class InspectorPlaceModel;
-    friend class InspectorView;
-    friend class InspectorPhotosCommands;
-
+    // The collaborators below do the inspector's work, one field group or job each: they read the shown photos and
+    // change only what they are handed when made.
     UndoManager* undoManager() const;
+    // The fetched photos follow the fetch result; everything shown from them follows.
     void updateFetchedAssets();
     void refreshInspector(bool requireWindow);
     // Leaves the summary of a large selection (a small one or none follows).
     void leaveLargeSelection();
     void requestSummary();
-    // The photos an edit applies to: the fetched photos, or every photo of a large selection (made now).
-    AssetList editedAssets() const;
+    // Reads the shown photos' keywords afresh for the keyword field and the rating, on the main loop.
+    void reloadKeywordFields();
     void registerLibraryObserver();
     void setAssetsFetchResult(const PHFetchResult<PHAsset>& result);
     void viewWillAppear();
@@ -156,18 +151,14 @@ private:
     bool m_observingLibrary = false;
     bool m_hasAssets = false;
     bool m_acceptsAssetAttributes = false;
-    std::optional<AssetList> m_assets;
-    PHFetchResult<PHAsset> m_assetsFetchResult;
-    std::optional<AssetList> m_fetchedAssets;
-    std::optional<AssetSelection> m_largeSelection;
-    std::optional<AssetSelectionSummary> m_summary;
+    InspectorShownPhotos m_shown;
     AssetSelectionSummarizer m_summarizer;
     bool m_appeared = false;
 
     std::unique_ptr<InspectorView> m_view;
     std::unique_ptr<InspectorPopovers> m_popovers;
     std::unique_ptr<InspectorTitleModel> m_title;
-    std::unique_ptr<InspectorRatingModel> m_rating;
     std::unique_ptr<InspectorKeywordsModel> m_keywords;
+    std::unique_ptr<InspectorRatingModel> m_rating; // reads the keywords' titles
     std::unique_ptr<InspectorPlaceModel> m_place;
 };

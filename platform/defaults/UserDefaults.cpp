@@ -95,7 +95,7 @@ void UserDefaults::load()
         return;
     }
     QString error;
-    const std::optional<QVariant> value = PropertyList::fromData(file.readAll(), &error);
+    const std::optional<QVariant> value = PropertyList::fromData(PropertyList::readAtMost(file), &error);
     file.close();
     if (value && value->userType() == QMetaType::QVariantMap) {
         stored_ = value->toMap();
@@ -156,7 +156,7 @@ bool UserDefaults::registerDefaultsFromFile(const QString& path, QString* error)
     if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();
     else
-        values = PropertyList::fromData(file.readAll(), &why);
+        values = PropertyList::fromData(PropertyList::readAtMost(file), &why);
     if (values && values->userType() != QMetaType::QVariantMap) {
         values.reset();
         why = QStringLiteral("the top level is not a dictionary");

@@ -3,6 +3,7 @@
 #include "platform/core/LoadableModule.h"
 #include "platform/core/WebEngineAccess.h"
 
+#include <QPainter>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -12,10 +13,35 @@
 
 namespace {
 
-// Keeps the camera it is given and draws nothing: the view without a map library.
+// The view's own layer (pins, lines) over an empty background, where there is no map library.
+class OverlayOnlyWidget : public QWidget {
+public:
+    OverlayOnlyWidget(QWidget* owner, std::function<void(QPainter&)> paintOverlay)
+        : QWidget(owner), m_paintOverlay(std::move(paintOverlay))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_paintOverlay)
+            return;
+        QPainter painter(this);
+        m_paintOverlay(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paintOverlay;
+};
+
+// Keeps the camera it is given and draws no map, only the view's layer.
 class BlankMapBackend : public MapBackend {
 public:
-    explicit BlankMapBackend(QWidget* owner) : m_widget(new QWidget(owner)) { m_widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
+    BlankMapBackend(QWidget* owner, std::function<void(QPainter&)> paintOverlay)
+        : m_widget(new OverlayOnlyWidget(owner, std::move(paintOverlay)))
+    {
+    }
 
     QWidget* widget() const override { return m_widget; }
     void setTheme(const QString&) override { }
@@ -63,10 +89,10 @@ std::unique_ptr<MapBackend> makeMapBackend(QWidget* owner, MapBackend::Hooks hoo
     // The map library starts the web engine with its first map; where the engine would end the program instead,
     // the map goes without the library.
     if (webEngineRefusal())
-        return std::make_unique<BlankMapBackend>(owner);
+        return std::make_unique<BlankMapBackend>(owner, hooks.paintOverlay);
     if (const MakeBackend make = resolveModule())
         return std::unique_ptr<MapBackend>(make(owner, &hooks));
-    return std::make_unique<BlankMapBackend>(owner);
+    return std::make_unique<BlankMapBackend>(owner, hooks.paintOverlay);
 }
 
 void preloadMapBackend()

@@ -37,7 +37,7 @@ struct PHAssetRecord {
     bool locallyAvailable = true;
 
     std::optional<PHLocation> location;
-    std::optional<QString> timeZoneIdentifier; // of the original's clock: an IANA name or "UTC+02:00"
+    std::optional<QString> timeZoneIdentifier; // of the original's clock: an IANA name, "Etc/GMT-2" or "GMT+05:45"
     PHAssetExtendedProperties extended;
     PHReverseLocation reverseLocation;
 

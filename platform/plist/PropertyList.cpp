@@ -1,5 +1,7 @@
 #include "platform/plist/PropertyList.h"
 
+#include "platform/plist/PlistShape.h"
+
 #include "platform/core/CLocaleScope.h"
 #include "platform/plist/PlistDictionary.h"
 
@@ -230,6 +232,16 @@ std::optional<QVariant> toVariant(plist_t node, int depth, QString* error)
     }
 }
 
+PlistLimits applicationLimits()
+{
+    PlistLimits limits;
+    limits.maxBytes = size_t(kMostBytes);
+    limits.maxDepth = kMaxDepth;
+    limits.maxNodes = 1u << 22;
+    limits.maxExpandedBytes = 256u << 20;
+    return limits;
+}
+
 // The XML reader of the underlying library accepts truncated documents, so XML is checked here first: well-formed,
 // a <plist> root, bounded nesting, integers that fit 64 bits.
 bool checkXml(const QByteArray& bytes, QString* error)
@@ -282,6 +294,13 @@ std::optional<QVariant> fromData(const QByteArray& bytes, QString* error)
         setError(error, QStringLiteral("empty property list"));
         return std::nullopt;
     }
+    // Every list read comes from outside (a file in the profile, a drop, the pasteboard): its shape is checked
+    // before the library builds it, so that a few hundred bytes cannot expand into gigabytes.
+    if (const std::optional<std::string> problem =
+            checkPlistShape(std::string_view(bytes.constData(), size_t(bytes.size())), applicationLimits())) {
+        setError(error, QString::fromStdString(*problem));
+        return std::nullopt;
+    }
     plist_t root = nullptr;
     const CLocaleScope numbers;   // the library reads reals with atof: "0.25" must not read as 0 under a decimal comma
     if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
@@ -326,6 +345,12 @@ QByteArray toData(const QVariant& value, Format format, QString* error)
     return bytes;
 }
 
+QByteArray readAtMost(QIODevice& device)
+{
+    // One byte more than the limit, so that a larger file is refused as larger rather than read as truncated.
+    return device.read(kMostBytes + 1);
+}
+
 std::optional<QVariant> read(const QString& path, QString* error)
 {
     QFile file(path);
@@ -334,7 +359,7 @@ std::optional<QVariant> read(const QString& path, QString* error)
         return std::nullopt;
     }
     QString why;
-    std::optional<QVariant> value = fromData(file.readAll(), &why);
+    std::optional<QVariant> value = fromData(readAtMost(file), &why);
     if (!value)
         setError(error, QStringLiteral("%1: %2").arg(path, why));
     return value;

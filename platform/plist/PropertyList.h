@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QVariant>
 
@@ -17,6 +18,9 @@ namespace PropertyList {
 
 enum class Format { Xml, Binary };
 
+// The largest list read; larger input is refused before it is parsed.
+constexpr qint64 kMostBytes = qint64(64) << 20;
+
 // Either format, recognised by its content. A broken or truncated input gives nullopt and a message in *error.
 std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullptr);
 
@@ -24,6 +28,9 @@ std::optional<QVariant> fromData(const QByteArray& bytes, QString* error = nullp
 QByteArray toData(const QVariant& value, Format format = Format::Xml, QString* error = nullptr);
 
 std::optional<QVariant> read(const QString& path, QString* error = nullptr);
+
+// What a reader takes from an open file: at most one byte more than kMostBytes, so that fromData refuses more.
+QByteArray readAtMost(QIODevice& device);
 
 // Atomic: the file is either the old one or the complete new one. The folder must exist.
 bool write(const QString& path, const QVariant& value, Format format = Format::Xml, QString* error = nullptr);

@@ -25,8 +25,8 @@ constexpr size_t kTrailerFixed = 16;  // length + magic
 
 // Signature data: a dictionary of the version, the signature and the chain (at most eight certificates read), each
 // certificate a dictionary of five entries, one a short list of flags. Nothing larger or deeper is read.
-VTPlistLimits signatureLimits() {
-    VTPlistLimits limits;
+PlistLimits signatureLimits() {
+    PlistLimits limits;
     limits.maxBytes = 64 << 10;
     limits.maxDepth = 5;
     limits.maxNodes = 512;
@@ -36,8 +36,8 @@ VTPlistLimits signatureLimits() {
 
 // A manifest: three levels (the dictionary, its lists of paths and digests, their items), a few nodes per item of
 // the largest bundle an update may hold, each path shared at most twice (a file and its execute bit).
-VTPlistLimits manifestLimits() {
-    VTPlistLimits limits;
+PlistLimits manifestLimits() {
+    PlistLimits limits;
     limits.maxBytes = 16u << 20;
     limits.maxDepth = 3;
     limits.maxNodes = 4 * VTArchiveLimits::defaults().entries + 16;

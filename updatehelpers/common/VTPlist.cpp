@@ -6,15 +6,15 @@
 
 namespace VTPlist {
 
-VTPlistPtr fromMemory(const std::string& bytes, const VTPlistLimits& limits) {
-    if (bytes.empty() || bytes.size() > 0xffffffffu || vtCheckPlistShape(bytes, limits))
+VTPlistPtr fromMemory(const std::string& bytes, const PlistLimits& limits) {
+    if (bytes.empty() || bytes.size() > 0xffffffffu || checkPlistShape(bytes, limits))
         return nullptr;
     plist_t node = nullptr;
     plist_from_memory(bytes.data(), uint32_t(bytes.size()), &node);
     return VTPlistPtr(node);
 }
 
-VTPlistPtr readOpenFile(int fd, const VTPlistLimits& limits) {
+VTPlistPtr readOpenFile(int fd, const PlistLimits& limits) {
     std::string bytes;
     char buffer[8192];
     for (;;) {

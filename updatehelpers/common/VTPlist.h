@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updatehelpers/common/VTPlistShape.h"
+#include "platform/plist/PlistShape.h"
 
 #include <plist/plist.h>
 
@@ -21,9 +21,9 @@ using VTPlistPtr = std::unique_ptr<void, VTPlistDeleter>;
 namespace VTPlist {
 
 // XML or binary; none when unreadable or beyond the limits, which are checked before the library builds anything.
-VTPlistPtr fromMemory(const std::string& bytes, const VTPlistLimits& limits = VTPlistLimits::general());
+VTPlistPtr fromMemory(const std::string& bytes, const PlistLimits& limits = PlistLimits::general());
 // From the descriptor's current offset (the descriptor stays open), reading no more than the limits allow.
-VTPlistPtr readOpenFile(int fd, const VTPlistLimits& limits = VTPlistLimits::general());
+VTPlistPtr readOpenFile(int fd, const PlistLimits& limits = PlistLimits::general());
 std::string toBinary(plist_t node);
 std::string toXml(plist_t node);
 

@@ -29,8 +29,8 @@ bool validServiceName(const std::string& name) {
 
 } // namespace
 
-VTPlistLimits requestLimits() {
-    VTPlistLimits limits;
+PlistLimits requestLimits() {
+    PlistLimits limits;
     limits.maxBytes = kMaximumRequestSize;
     limits.maxDepth = 2;
     limits.maxNodes = 16;
@@ -39,8 +39,8 @@ VTPlistLimits requestLimits() {
     return limits;
 }
 
-VTPlistLimits statusLimits() {
-    VTPlistLimits limits;
+PlistLimits statusLimits() {
+    PlistLimits limits;
     limits.maxBytes = kMaximumMessageSize;
     // The message, then per error its dictionary, its user information and the texts in it; nine errors deep.
     limits.maxDepth = 24;
@@ -85,7 +85,7 @@ std::string didFinish(bool success, const std::optional<VTError>& error) {
     return VTPlist::toBinary(node.get());
 }
 
-std::optional<Message> decode(const std::string& packet, const VTPlistLimits& limits) {
+std::optional<Message> decode(const std::string& packet, const PlistLimits& limits) {
     if (packet.empty() || packet.size() > limits.maxBytes)
         return std::nullopt;
     VTPlistPtr node = VTPlist::fromMemory(packet, limits);

@@ -37,8 +37,8 @@ inline constexpr const char* kErrorKey = "error";
 inline constexpr size_t kMaximumRequestSize = 512;
 inline constexpr size_t kMaximumMessageSize = 64 * 1024;
 // What a message may hold: a request is a flat dictionary; a report nests an error and its underlying errors.
-VTPlistLimits requestLimits();
-VTPlistLimits statusLimits();
+PlistLimits requestLimits();
+PlistLimits statusLimits();
 
 // The secret's frame; none when the secret's size is outside the bounds.
 std::optional<std::string> tokenFrame(const std::string& token);
@@ -54,7 +54,7 @@ struct Message {
     std::string selector;
     VTPlistPtr body;
 };
-std::optional<Message> decode(const std::string& packet, const VTPlistLimits& limits = statusLimits());
+std::optional<Message> decode(const std::string& packet, const PlistLimits& limits = statusLimits());
 
 // Where the service for a name listens: "<folder>/<name>" in a folder nobody else can add to (root:
 // /run/vantry, created root-owned 0755; anyone else: $XDG_RUNTIME_DIR, which must be ours and private). Never the

@@ -110,7 +110,7 @@ protected:
     static void popUp(QMenu* menu, const std::function<void()>& look)
     {
         menu->popup(QPoint(300, 200));
-        QTRY_VERIFY(menu->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
         look();
         menu->hide();
     }
@@ -242,7 +242,7 @@ TEST_F(MainViewerMenuValidationTest, DeleteItemFollowsTheKeyboardFocus)
     ASSERT_TRUE(editMenu);
 
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     popUp(editMenu, [&] { EXPECT_FALSE(itemFor(editMenu, "removeAssets:")->isEnabled()); });
 
     focusViewer();

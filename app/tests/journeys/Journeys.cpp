@@ -440,7 +440,7 @@ QString locationIs(const JourneyMemo& memo, bool wanted)
     if (photos.empty())
         return QStringLiteral("the photo is gone");
     if (photos.front()->location().has_value() != wanted)
-        return QStringLiteral("the photo %1 a location").arg(wanted ? QStringLiteral("has no") : QStringLiteral("still has"));
+        return wanted ? QStringLiteral("the photo has no location") : QStringLiteral("the photo still has a location");
     return {};
 }
 
@@ -481,7 +481,42 @@ Journey location()
               }},
              {QStringLiteral("Ctrl+Z clears it again"),
               [](JourneyDriver& d, JourneyMemo&) { d.command(d.grid(), "undo:", Qt::Key_Z, Qt::ControlModifier); },
-              [](JourneyDriver&, JourneyMemo& memo) { return locationIs(memo, false); }}}};
+              [](JourneyDriver&, JourneyMemo& memo) { return locationIs(memo, false); }},
+             // Setting the location moved the selection on to the next photo: the user drags the first one back onto
+             // the map, pressing on it in the grid and releasing over the map.
+             {QStringLiteral("drag the photo from the grid onto the map: it gets the place under the cursor"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  QWidget* pane = d.widget(QStringLiteral("mapContainerView"));
+                  auto* map = pane ? d.find<MapView>(QStringLiteral("mapView"), pane) : nullptr;
+                  QAbstractItemView* grid = d.grid();
+                  const QStringList photo = memo.value(QStringLiteral("selected")).toStringList();
+                  QModelIndex dragged;
+                  for (int row = 0; grid && row < grid->model()->rowCount() && !dragged.isValid(); ++row)
+                      if (photo.contains(grid->model()->index(row, 0).data(AssetCollectionItemModel::LocalIdentifierRole).toString()))
+                          dragged = grid->model()->index(row, 0);
+                  if (!map || !dragged.isValid())
+                      return;
+                  grid->scrollTo(dragged);
+                  const QPoint inMap(map->width() / 3, map->height() / 2);
+                  const Coordinate under = map->convertPoint(inMap);
+                  memo[QStringLiteral("dropLatitude")] = under.latitude;
+                  memo[QStringLiteral("dropLongitude")] = under.longitude;
+                  d.drag(grid->viewport(), grid->visualRect(dragged).center(), pane, map->mapTo(pane, inMap));
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  if (QString seen = locationIs(memo, true); !seen.isEmpty())
+                      return seen;
+                  const PHLocation at = *memoPhotos(memo, QStringLiteral("selected")).front()->location();
+                  if (std::abs(at.latitude - memo.value(QStringLiteral("dropLatitude")).toDouble()) > 0.05
+                      || std::abs(at.longitude - memo.value(QStringLiteral("dropLongitude")).toDouble()) > 0.05)
+                      return QStringLiteral("the photo is at %1, %2, not under the cursor").arg(at.latitude).arg(at.longitude);
+                  // The dropped photo becomes the selection.
+                  const std::vector<int> rows = d.selectedRows(d.grid());
+                  if (rows.size() != 1 || identifiers(d.shownPhotos(rows)) != memo.value(QStringLiteral("selected")).toStringList())
+                      return QStringLiteral("the grid does not select the dropped photo alone");
+                  return {};
+              }}}};
 }
 
 QString keywordOnSelected(JourneyDriver& d, const JourneyMemo& memo, const QString& keyword, bool wanted)

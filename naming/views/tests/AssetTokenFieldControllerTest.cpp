@@ -95,7 +95,7 @@ TEST(AssetTokenFieldControllerTest, theInsertMenuListsTwentyFiveEntries)
 TEST_F(FieldFixture, insertingIntoAnEmptyFieldPutsTheCaretAfterTheToken)
 {
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     choose(QStringLiteral("Counter"));
     EXPECT_EQ(field->objectValue(), (QVariantList{counter()}));
     EXPECT_EQ(field->caretPosition(), 1);
@@ -116,7 +116,7 @@ TEST_F(FieldFixture, anOptionChangesTheTokenItsMenuWasOpenedOn)
     const QRectF token = field->tokenRect(2);
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(int(token.right()) - 4, int(token.center().y())));
     QMenu* options = nullptr;
-    QTRY_VERIFY((options = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (options = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 5000));
     QStringList titles;
     QAction* twoDigits = nullptr;
     for (QAction* item : options->actions()) {
@@ -195,7 +195,7 @@ TEST_F(FieldFixture, returnEndsEditingAndHandsOnTheTypedText)
     QObject::connect(controller, &AssetTokenFieldController::valueEdited, [&](const QVariantList& v) { edited = v; });
     QObject::connect(controller, &AssetTokenFieldController::returnPressed, [&] { ++returns; });
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     QTest::keyClicks(field, QStringLiteral("Trip "));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(returns, 1);

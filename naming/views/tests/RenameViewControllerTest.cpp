@@ -71,7 +71,7 @@ protected:
     {
         AssetTokenField* field = child<AssetTokenField>("tokenField");
         QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
         insertToken(QStringLiteral("Current Title"));
         QTest::keyClicks(field, QStringLiteral(" - "));
         insertToken(QStringLiteral("Counter"));

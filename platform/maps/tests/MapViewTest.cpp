@@ -445,9 +445,15 @@ TEST(MapViewWindow, RootChildShowsMaps)
         auto* map = new MapView(&window);
         layout->addWidget(map);
         auto pin = std::make_shared<PinAnnotation>();
-        pin->setCoordinate({47, 8});
+        pin->setCoordinate(map->centerCoordinate());
+        pin->pinTintColor = QColor(Qt::green);
         map->addAnnotation(pin);
         QTest::qWait(50);
+        // Without a map the pins still show, on an empty background.
+        const QImage frame = map->grab().toImage();
+        const QColor head = frame.pixelColor((map->convertCoordinate(pin->coordinate()) - QPointF(0, 22)).toPoint());
+        EXPECT_GT(head.green(), 150) << "map " << i;
+        EXPECT_LT(head.red(), 100) << "map " << i;
     }
     std::fprintf(stdout, "maps shown\n");
 }

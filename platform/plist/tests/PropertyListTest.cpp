@@ -1,4 +1,5 @@
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/testsupport/HostilePlists.h"
 #include "platform/plist/tests/BinaryPlistSamples.h"
 #include "platform/testing/ScopedLocale.h"
 
@@ -182,6 +183,38 @@ TEST(PropertyList, DeepNestingIsRefusedNotCrashing)
     QString error;
     EXPECT_FALSE(PropertyList::fromData(xml, &error).has_value());
     EXPECT_TRUE(error.contains(QLatin1String("deep")));
+}
+
+// Lists from a drop, the pasteboard or the profile: a few hundred bytes whose containers refer to each other would
+// be built into gigabytes, and a file too large is not read whole. Shared strings, as desktop writers make them, pass.
+TEST(PropertyList, ExpandingOrHugeListsAreRefusedBeforeTheyAreBuilt)
+{
+    const std::string bomb = doublingPlist(40);
+    QString error;
+    EXPECT_FALSE(PropertyList::fromData(QByteArray::fromStdString(bomb), &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("tree"))) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(PropertyList::fromData(QByteArray::fromStdString(cyclicPlist()), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(PropertyList::fromData(QByteArray::fromStdString(sharedDataPlist(40000, 40000)), &error).has_value())
+        << "1.6 GB of data from 80 kB";
+    EXPECT_FALSE(error.isEmpty());
+
+    const QVariant sharedStrings = QVariantList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("a")};
+    EXPECT_EQ(PropertyList::fromData(QByteArray::fromStdString(binaryPlist({std::string("\xa3\x01\x01\x01", 4),
+                                                                             std::string("\x51\x61", 2)}))),
+              std::optional<QVariant>(sharedStrings));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Huge.plist"));
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(PropertyList::kMostBytes + 4096));   // sparse: costs no disk
+    huge.close();
+    error.clear();
+    EXPECT_FALSE(PropertyList::read(path, &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("bytes"))) << error.toStdString();
 }
 
 TEST(PropertyList, FilesAreWrittenAndReadBack)

@@ -89,7 +89,7 @@ TEST_F(Gate, UndecidedAsksOffTheMainThreadThenRuns)
     QObject owner;
     request(&owner);
     EXPECT_EQ(runs, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 10000));
     EXPECT_EQ(host->asks, 1);
     EXPECT_FALSE(host->askedOnMain);
     EXPECT_TRUE(alerts.isEmpty());
@@ -102,7 +102,7 @@ TEST_F(Gate, RefusedExplainsAndOffersThePrivacyPane)
     alertAnswer = 0;
     QObject owner;
     request(&owner);
-    QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 1; }, 10000));
     EXPECT_EQ(alerts.first(), QStringLiteral("%1 needs your permission to automate Photos.")
                                   .arg(QGuiApplication::applicationDisplayName()));
     EXPECT_EQ(panes, QList<QString>{GatewisePrivacyAutomation});
@@ -114,7 +114,7 @@ TEST_F(Gate, RefusedExplainsAndOffersThePrivacyPane)
     // Cancel opens nothing.
     alertAnswer = 1;
     request(&owner);
-    QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 2; }, 10000));
     EXPECT_EQ(panes.size(), 1);
 }
 

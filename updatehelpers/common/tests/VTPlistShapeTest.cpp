@@ -1,13 +1,13 @@
 #include "updatehelpers/common/VTPlist.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
-#include "updatehelpers/testsupport/HostilePlists.h"
+#include "platform/plist/testsupport/HostilePlists.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-VTPlistLimits limits(uint32_t depth, uint64_t nodes, uint64_t expanded = 1u << 20, bool binaryOnly = false) {
-    VTPlistLimits l;
+PlistLimits limits(uint32_t depth, uint64_t nodes, uint64_t expanded = 1u << 20, bool binaryOnly = false) {
+    PlistLimits l;
     l.maxBytes = 1u << 20;
     l.maxDepth = depth;
     l.maxNodes = nodes;
@@ -59,27 +59,27 @@ TEST(VTPlistShape, ListsAreCheckedBeforeTheLibraryBuildsThem) {
     struct Case {
         const char* name;
         std::string bytes;
-        VTPlistLimits limits;
+        PlistLimits limits;
         const char* problem;  // none: accepted
     } cases[] = {
         {"written by the library", writtenByTheLibrary(), limits(4, 64), nullptr},
-        {"doubling references", doublingPlist(30), VTPlistLimits::general(), "do not form a tree"},
-        {"a container holding itself", cyclicPlist(), VTPlistLimits::general(), "do not form a tree"},
-        {"deep chain within the depth", deepPlist(32), VTPlistLimits::general(), nullptr},
-        {"deep chain beyond the depth", deepPlist(33), VTPlistLimits::general(), "deeper than 32 levels"},
+        {"doubling references", doublingPlist(30), PlistLimits::general(), "do not form a tree"},
+        {"a container holding itself", cyclicPlist(), PlistLimits::general(), "do not form a tree"},
+        {"deep chain within the depth", deepPlist(32), PlistLimits::general(), nullptr},
+        {"deep chain beyond the depth", deepPlist(33), PlistLimits::general(), "deeper than 32 levels"},
         {"shared data counted per reference", sharedDataPlist(300, 1000), limits(2, 1000, 100000),
          "more than 100000 bytes of text and data"},
         {"shared leaves counted as nodes", sharedDataPlist(300, 1), limits(2, 100), "more than 100 nodes"},
-        {"damaged offset table", damagedTable, VTPlistLimits::general(), "damaged"},
-        {"reference outside", referenceOutside, VTPlistLimits::general(), "a reference outside"},
-        {"data past the end", dataPastTheEnd, VTPlistLimits::general(), "may not hold"},
+        {"damaged offset table", damagedTable, PlistLimits::general(), "damaged"},
+        {"reference outside", referenceOutside, PlistLimits::general(), "a reference outside"},
+        {"data past the end", dataPastTheEnd, PlistLimits::general(), "may not hold"},
         {"plain XML", xmlPlist("<dict><key>a</key><string>x &amp; &#233;</string></dict>"), limits(2, 8), nullptr},
         {"XML when only binary is taken", xmlPlist("<true/>"), limits(2, 8, 1024, true), "not a binary"},
-        {"XML nesting within the depth", xmlPlist(nested(31)), VTPlistLimits::general(), nullptr},
-        {"XML nesting beyond the depth", xmlPlist(nested(40)), VTPlistLimits::general(), "deeper than 32 levels"},
+        {"XML nesting within the depth", xmlPlist(nested(31)), PlistLimits::general(), nullptr},
+        {"XML nesting beyond the depth", xmlPlist(nested(40)), PlistLimits::general(), "deeper than 32 levels"},
         {"XML entity declared", xmlPlist("<string>&a;</string>", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]>\n"),
-         VTPlistLimits::general(), "a document type of its own"},
-        {"XML entity used", xmlPlist("<string>&lol;</string>"), VTPlistLimits::general(), "an entity of its own"},
+         PlistLimits::general(), "a document type of its own"},
+        {"XML entity used", xmlPlist("<string>&lol;</string>"), PlistLimits::general(), "an entity of its own"},
         {"XML with too many nodes", xmlPlist("<array>" + [] {
              std::string items;
              for (int i = 0; i < 200; ++i)
@@ -88,7 +88,7 @@ TEST(VTPlistShape, ListsAreCheckedBeforeTheLibraryBuildsThem) {
          }() + "</array>"), limits(3, 100), "more than 100 nodes"},
     };
     for (const Case& c : cases) {
-        const auto problem = vtCheckPlistShape(c.bytes, c.limits);
+        const auto problem = checkPlistShape(c.bytes, c.limits);
         if (!c.problem) {
             EXPECT_FALSE(problem) << c.name << ": " << *problem;
             EXPECT_TRUE(VTPlist::fromMemory(c.bytes, c.limits)) << c.name;

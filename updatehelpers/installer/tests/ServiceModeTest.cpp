@@ -2,7 +2,7 @@
 #include "updatehelpers/installer/VTServiceMessages.h"
 #include "updatehelpers/installer/tests/ProgramFixture.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
-#include "updatehelpers/testsupport/HostilePlists.h"
+#include "platform/plist/testsupport/HostilePlists.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 
 #include <gtest/gtest.h>

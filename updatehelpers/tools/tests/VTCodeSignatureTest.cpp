@@ -1,7 +1,7 @@
 #include "updatehelpers/common/VTCodeSignature.h"
 #include "updatehelpers/testanchor/TestSigning.h"
 #include "updatehelpers/testsupport/ChildProcess.h"
-#include "updatehelpers/testsupport/HostilePlists.h"
+#include "platform/plist/testsupport/HostilePlists.h"
 #include "updatehelpers/testsupport/TempDir.h"
 #include "updatehelpers/testsupport/TestBundles.h"
 

@@ -1,10 +1,10 @@
-#include "updatehelpers/common/VTPlistShape.h"
+#include "platform/plist/PlistShape.h"
 
 #include <cstring>
 #include <vector>
 
-VTPlistLimits VTPlistLimits::general() {
-    VTPlistLimits limits;
+PlistLimits PlistLimits::general() {
+    PlistLimits limits;
     limits.maxBytes = 16u << 20;
     limits.maxDepth = 32;
     limits.maxNodes = 1u << 18;
@@ -35,7 +35,7 @@ struct Object {
 
 class BinaryShape {
 public:
-    BinaryShape(const std::string& bytes, const VTPlistLimits& limits)
+    BinaryShape(std::string_view bytes, const PlistLimits& limits)
         : data_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()), limits_(limits) {}
 
     std::optional<std::string> check() {
@@ -178,19 +178,19 @@ private:
 
     const uint8_t* data_;
     size_t size_;
-    const VTPlistLimits& limits_;
+    const PlistLimits& limits_;
     size_t offsetSize_ = 0;
     size_t referenceSize_ = 0;
     uint64_t objectCount_ = 0;
     uint64_t offsetTable_ = 0;
 };
 
-bool startsWith(const std::string& bytes, size_t at, const char* text) {
+bool startsWith(std::string_view bytes, size_t at, const char* text) {
     return bytes.compare(at, strlen(text), text) == 0;
 }
 
 // The XML form: elements counted and their nesting measured in one pass; no entity beyond the predefined ones.
-std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimits& limits) {
+std::optional<std::string> checkXml(std::string_view bytes, const PlistLimits& limits) {
     uint64_t nodes = 0;
     uint32_t depth = 0;
     // The <plist> element wraps the top object, so XML nests one level deeper than the list it holds.
@@ -199,9 +199,9 @@ std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimit
         const char c = bytes[at];
         if (c == '&') {
             const size_t end = bytes.find(';', at);
-            if (end == std::string::npos || end - at > 12)
+            if (end == std::string_view::npos || end - at > 12)
                 return std::string("an XML property list with an unfinished entity");
-            const std::string name = bytes.substr(at + 1, end - at - 1);
+            const std::string_view name = bytes.substr(at + 1, end - at - 1);
             const bool predefined = name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
             const bool character = name.size() >= 2 && name[0] == '#';
             if (!predefined && !character)
@@ -215,7 +215,7 @@ std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimit
         }
         auto skipTo = [&](const char* terminator) {
             const size_t end = bytes.find(terminator, at);
-            if (end == std::string::npos)
+            if (end == std::string_view::npos)
                 return false;
             at = end + strlen(terminator);
             return true;
@@ -231,7 +231,7 @@ std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimit
                 return std::string("an unfinished XML character block");
         } else if (startsWith(bytes, at, "<!DOCTYPE")) {
             const size_t end = bytes.find('>', at);
-            if (end == std::string::npos || bytes.find('[', at) < end)
+            if (end == std::string_view::npos || bytes.find('[', at) < end)
                 return std::string("an XML property list with a document type of its own");
             at = end + 1;
         } else if (startsWith(bytes, at, "<!")) {
@@ -244,7 +244,7 @@ std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimit
                 return std::string("an unfinished XML element");
         } else {
             const size_t end = bytes.find('>', at);
-            if (end == std::string::npos)
+            if (end == std::string_view::npos)
                 return std::string("an unfinished XML element");
             const bool empty = bytes[end - 1] == '/';
             at = end + 1;
@@ -259,7 +259,7 @@ std::optional<std::string> checkXml(const std::string& bytes, const VTPlistLimit
 
 } // namespace
 
-std::optional<std::string> vtCheckPlistShape(const std::string& bytes, const VTPlistLimits& limits) {
+std::optional<std::string> checkPlistShape(std::string_view bytes, const PlistLimits& limits) {
     if (bytes.size() > limits.maxBytes)
         return "a property list of more than " + std::to_string(limits.maxBytes) + " bytes";
     // The library reads a list as binary exactly when it starts so, else as XML.

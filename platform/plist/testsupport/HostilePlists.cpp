@@ -1,4 +1,4 @@
-#include "updatehelpers/testsupport/HostilePlists.h"
+#include "platform/plist/testsupport/HostilePlists.h"
 
 std::string binaryPlist(const std::vector<std::string>& objects) {
     std::string bytes = "bplist00";
