@@ -223,8 +223,9 @@ TEST(GridPresentationTest, AnAlbumSharedByAnotherShowsNoHeartsNorTitlesAndKeepsI
             return true;
         }));
         pumpEvents();
+        // The title of a photo that is no favourite: a heart, where one is drawn, reaches into the title's place.
         return Looks {seen(part(0, &G::Parts::favoriteButton)), seen(part(1, &G::Parts::favoriteButton)),
-                      seen(part(0, &G::Parts::title))};
+                      seen(part(1, &G::Parts::title))};
     };
     const Looks own = look(titled("Own"));
     const Looks theirs = look(titled("Theirs"));

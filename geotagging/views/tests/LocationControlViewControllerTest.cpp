@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include "platform/core/Dispatch.h"
 #include "platform/maps/places/LocalSearch.h"
@@ -198,10 +199,11 @@ TEST(LocationControlViewControllerTest, ALargeSelectionPinsEveryLocatedPhoto)
     // Far from the photos: the pane brings them into view, where each has a spot of its own.
     shown.map()->setCenterCoordinate({-40, 120}, false);
     shown.map()->setZoomLevel(6, false);
+    // The selection stays large for the whole test: the pane asks again when the places arrive from their thread.
     const int limit = AssetSelection::objectLimit();
     AssetSelection::setObjectLimitForTesting(10);
+    const auto restoreLimit = qScopeGuard([limit] { AssetSelection::setObjectLimitForTesting(limit); });
     shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, 160)));
-    AssetSelection::setObjectLimitForTesting(limit);
     ASSERT_TRUE(pumpUntil([&] {
         const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
         return cloud && cloud->size() == places.size();
