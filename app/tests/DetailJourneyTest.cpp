@@ -9,6 +9,7 @@
 #include "itemviews/inspector/InspectorViewController.h"
 #include "itemviews/list/PhotoListTableView.h"
 #include "itemviews/list/PhotoListViewController.h"
+#include "library/PHAssetExtension.h"
 #include "library/tests/ManagedLibrary.h"
 #include "library/tests/OperationSupport.h"
 #include "platform/actions/ActionRouter.h"
@@ -21,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QTest>
 #include <QThreadPool>
 
@@ -99,7 +101,45 @@ struct Journey {
     }
     QString shown() const { return single()->assetLocalIdentifier().value_or(QString()); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(handle, key, modifiers); }
+    // Which of the journey's photos carry the keyword, by their place in `photos`.
+    std::vector<int> carrying(const QString& keyword) const
+    {
+        std::vector<int> found;
+        for (size_t i = 0; i < photos.size(); ++i)
+            if (PHAssetExtension::morvaneFetchKeywordTitles(*photos[i]).value_or(QSet<QString>()).contains(keyword))
+                found.push_back(int(i));
+        return found;
+    }
+    int placeOf(const QString& localIdentifier) const
+    {
+        for (size_t i = 0; i < photos.size(); ++i)
+            if (photos[i]->localIdentifier() == localIdentifier)
+                return int(i);
+        return -1;
+    }
 };
+
+// A keyword with a hot key of its own, made once per test program, before the window whose hot keys read it (the
+// library builder tells no one of its changes). A repeated test finds it in place.
+QString addHotKeyword(const QString& title, const QString& shortcut)
+{
+    if (PHKeyword::fetchKeywords({title}, PhotoLibraryManager::makeFetchOptions()).count() == 0) {
+        PHLibraryBuilder builder(ManagedLibrary::instance().library());
+        builder.addKeyword(title, shortcut);
+        QString error;
+        EXPECT_TRUE(builder.commit(&error)) << error.toStdString();
+    }
+    return title;
+}
+
+// The hot keys have the shortcut once the window has read the library's keywords.
+bool hotKeyReady(MainViewerViewController* viewer, const QString& shortcut)
+{
+    return pumpUntil([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, shortcut);
+        return viewer->isKeywordHotKey(press);
+    });
+}
 
 TEST(DetailJourneyTest, SinglePhotoFromTheGridAndBack)
 {
@@ -190,6 +230,61 @@ TEST(DetailJourneyTest, CompareTwoSelectedWithSyncedZoom)
     EXPECT_EQ(j.compare()->candidateScrollView()->magnification(), 2.0);
     j.key(Qt::Key_Right, Qt::ControlModifier); // Next Photo steps the candidate: at the end it stays
     EXPECT_EQ(j.inspected(), QStringLiteral("Journey 2"));
+}
+
+// A hot key typed while one photo of a larger selection is on screen changes that photo only, and then the next.
+TEST(DetailJourneyTest, AHotKeyInTheSinglePhotoChangesOnlyThePhotoOnScreen)
+{
+    const QString keyword = addHotKeyword(QStringLiteral("Single hot"), QStringLiteral("h"));
+    Journey j;
+    ASSERT_TRUE(hotKeyReady(j.viewer(), QStringLiteral("h")));
+    j.clickCell(0);
+    j.clickCell(3, Qt::ShiftModifier);
+    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("4 photos"); }));
+    // The menu's Single Photo keeps the grid's selection (Space would make the photo under it the only one).
+    j.key(Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(j.viewer()->shownPresentation(), 2);
+    const int shown = j.placeOf(j.shown());
+    ASSERT_GE(shown, 0);
+
+    j.key(Qt::Key_H);
+    ASSERT_TRUE(pumpUntil([&] { return !j.carrying(keyword).empty(); }));
+    ASSERT_TRUE(waitForQueuedChanges());
+    EXPECT_EQ(j.carrying(keyword), std::vector<int>{shown});
+
+    const int next = shown < 3 ? shown + 1 : shown - 1;
+    j.key(shown < 3 ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_TRUE(pumpUntil([&] { return j.placeOf(j.shown()) == next; }));
+    j.key(Qt::Key_H);
+    ASSERT_TRUE(pumpUntil([&] { return j.carrying(keyword).size() == 2; }));
+    ASSERT_TRUE(waitForQueuedChanges());
+    EXPECT_EQ(j.carrying(keyword), (std::vector<int>{std::min(shown, next), std::max(shown, next)}));
+}
+
+// In the comparison the hot key changes the side the inspector shows (the candidate), never the pick as well; the
+// Commit Pick button makes the pick the selection and brings the grid back.
+TEST(DetailJourneyTest, CompareHotKeyChangesTheTargetAndCommitPickSelectsThePick)
+{
+    const QString keyword = addHotKeyword(QStringLiteral("Compare hot"), QStringLiteral("c"));
+    Journey j;
+    ASSERT_TRUE(hotKeyReady(j.viewer(), QStringLiteral("c")));
+    j.clickCell(0);
+    j.clickCell(2, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("2 photos"); }));
+    j.key(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(j.viewer()->shownPresentation(), 3);
+    ASSERT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 2"); }));
+
+    j.key(Qt::Key_C);
+    ASSERT_TRUE(pumpUntil([&] { return !j.carrying(keyword).empty(); }));
+    ASSERT_TRUE(waitForQueuedChanges());
+    EXPECT_EQ(j.carrying(keyword), std::vector<int>{2});
+
+    auto* commit = j.compare()->view()->findChild<QToolButton*>(QStringLiteral("commitPickButton"));
+    ASSERT_TRUE(commit && commit->isVisible() && commit->isEnabled());
+    QTest::mouseClick(j.handle, Qt::LeftButton, {}, commit->mapTo(j.window, commit->rect().center()));
+    ASSERT_TRUE(pumpUntil([&] { return j.viewer()->shownPresentation() == 0; }));
+    EXPECT_TRUE(pumpUntil([&] { return j.inspected() == QStringLiteral("Journey 0"); })) << "the pick alone is selected";
 }
 
 // A double click on one of several selected photos shows that photo. With Shift the range stays selected, and the

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QDragMoveEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -53,4 +54,27 @@ void MainSidebarOutlineView::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     drag->setPixmap(viewport()->grab(visualRect(index)));
     drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void MainSidebarOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The item view leaves the last indicator in place over a row that refuses the drop: draw none there.
+    setDropIndicatorShown(true);
+    QTreeView::dragMoveEvent(event);
+    if (!event->isAccepted()) {
+        setDropIndicatorShown(false);
+        viewport()->update();
+    }
+}
+
+void MainSidebarOutlineView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    setDropIndicatorShown(true);
+}
+
+void MainSidebarOutlineView::dropEvent(QDropEvent* event)
+{
+    QTreeView::dropEvent(event);
+    setDropIndicatorShown(true);
 }

@@ -7,7 +7,8 @@
 class QMenu;
 
 // The sidebar's outline: it never takes the keyboard focus (an editor opened on a row does), asks its delegate for
-// a row's context menu, and drags one row at a time without removing anything afterwards (the library moves it).
+// a row's context menu, drags one row at a time without removing anything afterwards (the library moves it), and
+// shows a drop indicator only where the drop would be taken.
 class MainSidebarOutlineView : public QTreeView {
     Q_OBJECT
 public:
@@ -22,6 +23,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     MenuProvider m_menuProvider;

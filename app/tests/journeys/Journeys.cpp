@@ -6,12 +6,14 @@
 #include "app/tests/journeys/JourneySteps.h"
 
 #include "itemviews/AssetCollectionItemModel.h"
+#include "itemviews/detail/PhotoSingleViewController.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/inspector/InspectorControls.h"
 #include "keywords/views/pane/KeywordPaletteButton.h"
 #include "library/PHAssetExtension.h"
 #include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
+#include "platform/actions/Responder.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/maps/MapView.h"
 #include "platform/widgets/TokenField.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <numeric>
@@ -147,30 +150,81 @@ Journey restart()
               true}}};
 }
 
+// The photo the single view shows.
+QString singleShows(JourneyDriver& d)
+{
+    QWidget* view = d.widget(QStringLiteral("PhotoSingleView"));
+    auto* single = view ? dynamic_cast<PhotoSingleViewController*>(Responder::responderForView(view)) : nullptr;
+    return single ? single->assetLocalIdentifier().value_or(QString()) : QString();
+}
+
+// Which of the memo's photos carry the keyword, as "1 0 1".
+QString carrying(const JourneyMemo& memo, const QString& key, const QString& keyword)
+{
+    QStringList marks;
+    for (const QString& id : memo.value(key).toStringList()) {
+        const AssetList photo = PhotoLibraryManager::fetchAssetsByLocalIdentifier({id});
+        marks.append(!photo.empty() && JourneyDriver::keywordsOf(photo.front()).contains(keyword) ? QStringLiteral("1")
+                                                                                                  : QStringLiteral("0"));
+    }
+    return marks.join(QLatin1Char(' '));
+}
+
 Journey singlePhoto()
 {
     return {QStringLiteral("single"),
-            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0}),
-             {QStringLiteral("Ctrl+Alt+3 shows the single photo"),
-              [](JourneyDriver& d, JourneyMemo& memo) {
-                  memo[QStringLiteral("next")] = identifiers(d.shownPhotos({1}));
+            {start(), chooseAlbum(QStringLiteral("Newest first")), selectRows({0, 1, 2}),
+             {QStringLiteral("Ctrl+Alt+3 shows one of the three photos"),
+              [](JourneyDriver& d, JourneyMemo&) {
                   d.command(d.grid(), "switchPresentation:", Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
               },
-              [](JourneyDriver& d, JourneyMemo&) { return presentationIs(d, QStringLiteral("PhotoSingleView")); }},
-             {QStringLiteral("Ctrl+Right goes to the next photo, Ctrl+1 rates it"),
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  if (QString seen = presentationIs(d, QStringLiteral("PhotoSingleView")); !seen.isEmpty())
+                      return seen;
+                  const QStringList selected = memo.value(QStringLiteral("selected")).toStringList();
+                  const QString shown = singleShows(d);
+                  if (!selected.contains(shown))
+                      return QStringLiteral("the single view shows %1").arg(shown);
+                  memo[QStringLiteral("first")] = QStringList{shown};
+                  return {};
+              }},
+             {QStringLiteral("Ctrl+Right goes to another of them, Ctrl+1 rates it"),
               [](JourneyDriver& d, JourneyMemo&) {
                   QWidget* image = d.find<QWidget>(QStringLiteral("imageView"), d.widget(QStringLiteral("PhotoSingleView")));
                   d.command(image, "selectNextImage:", Qt::Key_Right, Qt::ControlModifier);
                   d.command(image, "applyStarRating:", Qt::Key_1, Qt::ControlModifier);
               },
               [](JourneyDriver& d, JourneyMemo& memo) -> QString {
-                  const AssetList next = memoPhotos(memo, QStringLiteral("next"));
-                  if (next.empty() || PHAssetExtension::starRating(*next.front()) != 1)
-                      return QStringLiteral("the next photo is not rated one star");
+                  const QString shown = singleShows(d);
+                  if (!memo.value(QStringLiteral("selected")).toStringList().contains(shown)
+                      || memo.value(QStringLiteral("first")).toStringList().contains(shown))
+                      return QStringLiteral("the single view shows %1").arg(shown);
+                  memo[QStringLiteral("shown")] = QStringList{shown};
+                  const AssetList rated = memoPhotos(memo, QStringLiteral("shown"));
+                  if (rated.empty() || PHAssetExtension::starRating(*rated.front()) != 1)
+                      return QStringLiteral("the photo on screen is not rated one star");
                   auto* rating = d.find<InspectorRatingControl>(QStringLiteral("ratingControl"));
                   if (!rating || rating->rating() != 1)
                       return QStringLiteral("the inspector does not show one star");
                   return {};
+              }},
+             {QStringLiteral("typing m switches Mountains on the photo on screen only"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  memo[QStringLiteral("mountains")] = carrying(memo, QStringLiteral("selected"), QStringLiteral("Mountains"));
+                  d.key(d.find<QWidget>(QStringLiteral("imageView"), d.widget(QStringLiteral("PhotoSingleView"))), Qt::Key_M);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  d.waitForChanges();
+                  // The marks before, with the one of the photo on screen switched.
+                  const QStringList selected = memo.value(QStringLiteral("selected")).toStringList();
+                  QStringList wanted = memo.value(QStringLiteral("mountains")).toString().split(QLatin1Char(' '));
+                  const int shown = int(selected.indexOf(memo.value(QStringLiteral("shown")).toStringList().value(0)));
+                  if (shown < 0 || shown >= wanted.size())
+                      return QStringLiteral("the photo on screen is not one of the selected");
+                  wanted[shown] = wanted[shown] == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+                  return differs(QStringLiteral("Mountains on the selected photos"),
+                                 carrying(memo, QStringLiteral("selected"), QStringLiteral("Mountains")),
+                                 wanted.join(QLatin1Char(' ')));
               }}}};
 }
 
@@ -382,6 +436,26 @@ Journey compare()
                   if (pick <= memo.value(QStringLiteral("magnification")).toDouble())
                       return QStringLiteral("the magnification stays %1").arg(pick);
                   return differs(QStringLiteral("the candidate's magnification"), candidate, pick);
+              }},
+             {QStringLiteral("the wheel over the candidate scrolls both photos alike"),
+              [](JourneyDriver& d, JourneyMemo& memo) {
+                  SingleScrollView* candidate = compareScrollView(d, QStringLiteral("candidateScrollView"));
+                  memo[QStringLiteral("origin")] = candidate->documentVisibleRect().topLeft();
+                  QWidget* viewport = candidate->viewport();
+                  const QPointF at = QRectF(viewport->rect()).center();
+                  QWheelEvent wheel(at, QPointF(viewport->mapToGlobal(at.toPoint())), QPoint(), QPoint(-120, -240),
+                                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                  QApplication::sendEvent(viewport, &wheel);
+              },
+              [](JourneyDriver& d, JourneyMemo& memo) -> QString {
+                  const QPointF pick = compareScrollView(d, QStringLiteral("pickScrollView"))->documentVisibleRect().topLeft();
+                  const QPointF candidate = compareScrollView(d, QStringLiteral("candidateScrollView"))->documentVisibleRect().topLeft();
+                  if (candidate == memo.value(QStringLiteral("origin")).toPointF())
+                      return QStringLiteral("the candidate did not scroll");
+                  if (pick != candidate)
+                      return QStringLiteral("the pick shows from (%1, %2), the candidate from (%3, %4)")
+                          .arg(pick.x()).arg(pick.y()).arg(candidate.x()).arg(candidate.y());
+                  return {};
               }},
              {QStringLiteral("Ctrl+2 rates the candidate the inspector shows"),
               [](JourneyDriver& d, JourneyMemo&) {

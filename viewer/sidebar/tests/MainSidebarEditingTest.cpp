@@ -1,10 +1,12 @@
 #include "viewer/sidebar/tests/SidebarTestSupport.h"
 
 #include "library/AssetPasteboard.h"
+#include "platform/photos/PHPredicate.h"
 #include "viewer/sidebar/MainSidebarDrops.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -194,15 +196,16 @@ TEST_F(MainSidebarEditingTest, AnAlbumDroppedOntoAFolderRowLandsInsideIt)
 
 // The shown album dropped into a collapsed folder: its row is hidden, so no row is selected; a click on another row
 // shows that row's album instead of opening its title for editing.
-// Held back: in some shuffled orders the first click on A never shows it (not yet understood), which would fail every
-// run that shuffles; the rule itself holds when driven by hand.
-TEST_F(MainSidebarEditingTest, DISABLED_TheShownAlbumMovedIntoACollapsedFolderLeavesNoRowSelected)
+// Each row is scrolled into view before it is clicked: the folders of earlier tests stand above this one's.
+TEST_F(MainSidebarEditingTest, TheShownAlbumMovedIntoACollapsedFolderLeavesNoRowSelected)
 {
     EditingSidebar sidebar;
     MainSidebarOutlineView* outline = sidebar.outline();
+    outline->scrollTo(sidebar.row("A"));
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(sidebar.row("A")).center());
     ASSERT_TRUE(pumpUntil([&] { return sidebar.shown && sidebar.shown->localizedTitle() == "A"; }));
     outline->collapse(sidebar.row("G"));
+    outline->scrollTo(sidebar.row("G"));
     const QPoint onG = outline->visualRect(sidebar.row("G")).center();
     const auto data = sidebar.drag("A");
     QDragEnterEvent enter(onG, Qt::MoveAction, data.get(), Qt::LeftButton, {});
@@ -218,6 +221,7 @@ TEST_F(MainSidebarEditingTest, DISABLED_TheShownAlbumMovedIntoACollapsedFolderLe
         << sidebar.item(outline->selectionModel()->selectedRows().value(0))->name().toStdString();
     EXPECT_EQ(sidebar.shown->localizedTitle(), "A") << "the viewer keeps the album";
 
+    outline->scrollTo(sidebar.row("B"));
     QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(sidebar.row("B")).center());
     EXPECT_TRUE(pumpUntil([&] { return sidebar.shown && sidebar.shown->localizedTitle() == "B"; }));
     pumpEvents(10);
@@ -319,6 +323,60 @@ void renameSelected(EditingSidebar& sidebar, const QString& text)
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
     pumpEvents();
+}
+
+// Photos dragged from an album that takes them onto a smart album that refuses them: the sidebar draws no drop
+// indicator any more, neither on the smart album nor left behind on the album.
+TEST_F(MainSidebarEditingTest, APhotoDragOverARowThatRefusesItShowsNoDropIndicator)
+{
+    struct Tree {
+        QString title = uniqueName("Drop indicator folder");
+        Tree()
+        {
+            TreeBuilder tree;
+            const QString folder = tree.folder(title);
+            tree.builder.addUserSmartAlbum(QStringLiteral("Refuses"),
+                                           PHPredicate::comparison(PHPredicate::Key::Favorite, PHPredicate::Operator::Equal, 1).toJson(),
+                                           folder);
+            tree.album("Takes", folder);
+            tree.commit();
+        }
+    } tree;
+    SidebarHarness sidebar;
+    MainSidebarOutlineView* outline = sidebar.outline();
+    outline->expand(sidebar.find({"My Albums", tree.title}));
+    const QModelIndex takes = sidebar.find({"My Albums", tree.title, "Takes"});
+    const QModelIndex refuses = sidebar.find({"My Albums", tree.title, "Refuses"});
+    ASSERT_TRUE(takes.isValid() && refuses.isValid());
+    outline->scrollTo(takes);
+    outline->scrollTo(refuses);
+    pumpEvents();
+    QWidget* viewport = outline->viewport();
+    const QRect takesRow(0, outline->visualRect(takes).top(), viewport->width(), outline->visualRect(takes).height());
+    const QImage before = viewport->grab(takesRow).toImage();
+    const auto data = photoDrag(libraryPhotos(1));
+    const auto moveTo = [&](const QModelIndex& row) {
+        QDragMoveEvent move(outline->visualRect(row).center(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        return move.isAccepted();
+    };
+
+    QDragEnterEvent enter(outline->visualRect(takes).center(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(moveTo(takes)) << "an album takes photos";
+    EXPECT_TRUE(outline->showDropIndicator());
+    EXPECT_TRUE(viewport->grab(takesRow).toImage() != before) << "the album's row shows where the photos would go";
+
+    EXPECT_FALSE(moveTo(refuses)) << "a smart album takes no photos";
+    EXPECT_FALSE(outline->showDropIndicator());
+    EXPECT_TRUE(viewport->grab(takesRow).toImage() == before) << "no indicator is left on the album's row";
+
+    EXPECT_TRUE(moveTo(takes)) << "back over the album";
+    EXPECT_TRUE(outline->showDropIndicator());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    pumpEvents();
+    EXPECT_TRUE(viewport->grab(takesRow).toImage() == before);
 }
 
 TEST_F(MainSidebarEditingTest, RenamingInPlaceUsesTheUndoableRename)

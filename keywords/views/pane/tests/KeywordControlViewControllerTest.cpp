@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QImage>
 #include <QTest>
 #include <QThreadPool>
 
@@ -296,6 +297,65 @@ TEST_F(KeywordControlViewControllerTest, ALateCountForOtherPhotosIsDropped)
     pumpEvents(20);
     EXPECT_EQ(shown, std::vector<KeywordState>{KeywordState::Off}) << "the first photos' count was shown";
     EXPECT_EQ(button(0)->keywordState(), KeywordState::Off);
+}
+
+// The pixels of `image` in `area` equal those of `reference`.
+bool samePixels(const QImage& image, const QImage& reference, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != reference.pixel(x, y))
+                return false;
+    return true;
+}
+
+// Alt and Shift held: a button shows its shortcut at its right edge only where the title leaves room, and nothing of
+// the title is drawn within 13 pixels of the shortcut or under it, however wide the pane makes the buttons. What is
+// drawn there must be what the same button draws with no title at all.
+TEST_F(KeywordControlViewControllerTest, TheShortcutShownWhileAltIsHeldNeverCoversTheTitle)
+{
+    const AssetList photos{addPhoto()};
+    // A short title shares its column with a long one, so its button is wide enough to show the shortcut too.
+    show({palette(QStringLiteral("Short"), {QStringLiteral("Ho"), QStringLiteral("Harbour at dusk"), QStringLiteral("Holiday"),
+                                            QStringLiteral("Home town by the sea"), QStringLiteral("Hills"),
+                                            QStringLiteral("Harvest")})},
+         photos);
+    QTest::keyPress(&m_window, Qt::Key_Alt, Qt::NoModifier);
+    QTest::keyPress(&m_window, Qt::Key_Shift, Qt::AltModifier);
+    ASSERT_EQ(button(0)->keyboardShortcutString(), QStringLiteral("Alt+Shift+1"));
+    int drawn = 0;
+    int hidden = 0;
+    QStringList covered;
+    for (int width = 400; width <= 1600; width += 20) {
+        m_window.resize(width, 130);
+        pumpEvents();
+        for (KeywordPaletteKeywordViewItem* item : m_pane->keywordItems()) {
+            KeywordPaletteButton* shown = item->keywordButton();
+            const QImage withTitle = shown->grab().toImage(); // painted as the screen shows it
+            const QRect shortcut = shown->shortcutRect();
+            if (shortcut.isEmpty()) {
+                ++hidden;
+                continue;
+            }
+            ++drawn;
+            const QString title = shown->text();
+            shown->setText(QString());
+            const QImage withoutTitle = shown->grab().toImage();
+            shown->setText(title);
+            ASSERT_EQ(shown->grab().toImage(), withTitle);
+            const qreal scale = withTitle.devicePixelRatio();
+            const QRect kept(QPoint(int((shortcut.left() - 13) * scale), int(shortcut.top() * scale)),
+                             QPoint(int((shortcut.right() + 1) * scale) - 1, int((shortcut.bottom() + 1) * scale) - 1));
+            if (!samePixels(withTitle, withoutTitle, kept))
+                covered.append(QStringLiteral("\"%1\" in a pane %2 wide").arg(title).arg(width));
+        }
+    }
+    QTest::keyRelease(&m_window, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
+    QTest::keyRelease(&m_window, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(covered.isEmpty()) << covered.size() << " titles reach their shortcut, the first "
+                                   << covered.value(0).toStdString();
+    EXPECT_GT(drawn, 0) << "some width leaves room for the shortcut";
+    EXPECT_GT(hidden, 0) << "some width leaves none";
 }
 
 } // namespace
