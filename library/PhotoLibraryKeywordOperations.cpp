@@ -181,10 +181,18 @@ void PhotoLibraryKeywordOperations::editKeywords(std::vector<KeywordEdit> edits,
     QStringList titles;
     for (const KeywordEdit& edit : edits)
         titles.append(edit.title);
+    editKeywords([edits = std::move(edits)] { return edits; }, titles, actionName, failureLine, undoManager,
+                 std::move(told));
+}
+
+void PhotoLibraryKeywordOperations::editKeywords(EditsMaker makeEdits, const QStringList& titles, const char* actionName,
+                                                 const QString& failureLine, UndoManager* undoManager, EditsTold told)
+{
     const KeywordMap found = keywordsByTitle(titles);
-    // Filled by the change block: each edit's request (it knows, once applied, which photos it changed) and whether
-    // the edit made its keyword.
+    // Filled by the change block: the edits, each edit's request (it knows, once applied, which photos it changed)
+    // and whether the edit made its keyword.
     struct Records {
+        std::vector<KeywordEdit> edits;
         std::vector<std::shared_ptr<PHAssetChangeRequest>> requests;
         std::vector<char> created;
         std::vector<int> changedCounts() const
@@ -200,7 +208,9 @@ void PhotoLibraryKeywordOperations::editKeywords(std::vector<KeywordEdit> edits,
     LibraryChange change;
     change.actionName = actionName;
     change.failureLine = failureLine;
-    change.changes = [edits, found, records] {
+    change.changes = [makeEdits = std::move(makeEdits), found, records] {
+        records->edits = makeEdits();
+        const std::vector<KeywordEdit>& edits = records->edits;
         records->requests.assign(edits.size(), nullptr);
         records->created.assign(edits.size(), 0);
         KeywordMap keywords = found;
@@ -231,8 +241,9 @@ void PhotoLibraryKeywordOperations::editKeywords(std::vector<KeywordEdit> edits,
         }
     };
     if (told)
-        change.afterSuccessOnEngineQueue = [edits, records, told] { told(edits, records->changedCounts()); };
-    change.inverse = [edits, records, actionName, failureLine, told](UndoManager* manager) {
+        change.afterSuccessOnEngineQueue = [records, told] { told(records->edits, records->changedCounts()); };
+    change.inverse = [records, actionName, failureLine, told](UndoManager* manager) {
+        const std::vector<KeywordEdit>& edits = records->edits;
         std::vector<KeywordEdit> back;
         for (size_t i = edits.size(); i-- > 0;) {
             const PHAssetSubset changed =

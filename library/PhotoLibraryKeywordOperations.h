@@ -40,4 +40,9 @@ public:
     using EditsTold = std::function<void(const std::vector<KeywordEdit>& edits, const std::vector<int>& changed)>;
     static void editKeywords(std::vector<KeywordEdit> edits, const char* actionName, const QString& failureLine,
                              UndoManager* undoManager = nullptr, EditsTold told = {});
+    // The same with edits worked out off the main thread, when the change runs, from what the library holds then
+    // (reading it may take long); `titles` are every title an edit may name.
+    using EditsMaker = std::function<std::vector<KeywordEdit>()>;
+    static void editKeywords(EditsMaker makeEdits, const QStringList& titles, const char* actionName,
+                             const QString& failureLine, UndoManager* undoManager = nullptr, EditsTold told = {});
 };

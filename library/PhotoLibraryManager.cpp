@@ -254,6 +254,11 @@ void PhotoLibraryManager::setStarRating(int rating, const PHAssetSubset& assets,
     PhotoLibraryRatingOperations::setStarRating(rating, assets, undoManager);
 }
 
+void PhotoLibraryManager::stepStarRatings(int step, const PHAssetSubset& assets, UndoManager* undoManager)
+{
+    PhotoLibraryRatingOperations::stepStarRatings(step, assets, undoManager);
+}
+
 void PhotoLibraryManager::addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager,
                                              KeywordChangeCompletion completion)
 {

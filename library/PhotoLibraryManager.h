@@ -141,6 +141,8 @@ public:
     // 1 to 5 stars, 0 for none: one undo step that replaces the photos' other rating keywords.
     static void setStarRating(int rating, const AssetList& assets, UndoManager* undoManager = nullptr);
     static void setStarRating(int rating, const PHAssetSubset& assets, UndoManager* undoManager = nullptr);
+    // Each photo's own rating `step` stars up or down (within 0 and 5), by their rows: one change, one undo step.
+    static void stepStarRatings(int step, const PHAssetSubset& assets, UndoManager* undoManager = nullptr);
     // One keyword on or off; `deleteUnused` also deletes the keyword when only these photos carried it.
     static void addKeywordToAssets(const QString& title, const AssetList& assets, UndoManager* undoManager = nullptr,
                                    KeywordChangeCompletion completion = {});

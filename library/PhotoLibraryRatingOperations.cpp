@@ -5,6 +5,8 @@
 #include "library/PhotoLibraryKeywordOperations.h"
 #include "platform/core/UndoManager.h"
 
+#include <algorithm>
+
 void PhotoLibraryRatingOperations::setStarRating(int rating, const AssetList& assets, UndoManager* undoManager)
 {
     const QMap<int, QString>& byRating = PHAssetExtension::starRatingKeywordTitles();
@@ -38,5 +40,32 @@ void PhotoLibraryRatingOperations::setStarRating(int rating, const PHAssetSubset
         edits.push_back({byRating.value(rating), assets, true, false});
     // One change, one undo step, named after the rating.
     PhotoLibraryKeywordOperations::editKeywords(std::move(edits), LibraryStrings::kSetStarRating,
+                                                QString::fromUtf8(LibraryStrings::kFailedToSetKeywords), undoManager);
+}
+
+void PhotoLibraryRatingOperations::stepStarRatings(int step, const PHAssetSubset& assets, UndoManager* undoManager)
+{
+    const QMap<int, QString>& byRating = PHAssetExtension::starRatingKeywordTitles();
+    const QStringList titles = byRating.values(); // ascending: a photo's rating is its highest
+    const auto edits = [step, assets, byRating, titles] {
+        std::vector<PhotoLibraryKeywordOperations::KeywordEdit> edits;
+        const std::optional<std::vector<PHAssetSubset>> groups = assets.byLastKeywordTitle(titles);
+        if (!groups)
+            return edits;
+        for (size_t rating = 0; rating < groups->size(); ++rating) {
+            const PHAssetSubset& group = (*groups)[rating];
+            if (group.isEmpty())
+                continue;
+            // As a rating set on these photos: the other rating keywords off, the new one on.
+            const int next = std::clamp(int(rating) + step, 0, int(titles.size()));
+            for (auto entry = byRating.begin(); entry != byRating.end(); ++entry)
+                if (entry.key() != next)
+                    edits.push_back({entry.value(), group, false, false});
+            if (byRating.contains(next))
+                edits.push_back({byRating.value(next), group, true, false});
+        }
+        return edits;
+    };
+    PhotoLibraryKeywordOperations::editKeywords(edits, titles, LibraryStrings::kSetStarRating,
                                                 QString::fromUtf8(LibraryStrings::kFailedToSetKeywords), undoManager);
 }

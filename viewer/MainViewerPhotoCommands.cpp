@@ -105,12 +105,20 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer,
             PhotoLibraryManager::setStarRating(int(*rating), photos, viewer.windowUndoManager());
         })(sender);
     });
-    addHandler("increaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
-        stepStarRatings(photos, +1, viewer.windowUndoManager(), MainViewerStrings::increaseStarRating());
-    }));
-    addHandler("decreaseStarRating:", withPhotoList([&viewer](const AssetList& photos, QObject*) {
-        stepStarRatings(photos, -1, viewer.windowUndoManager(), MainViewerStrings::decreaseStarRating());
-    }));
+    const auto stepRatings = [&viewer, withPhotoList, largeSelection](int step, const QString& name) {
+        return [&viewer, withPhotoList, largeSelection, step, name](QObject* sender) {
+            UndoManager* undoManager = viewer.windowUndoManager();
+            if (const std::optional<PHAssetSubset> photos = largeSelection()) {
+                inUndoGroup(undoManager, name, [&] { PhotoLibraryManager::stepStarRatings(step, *photos, undoManager); });
+                return;
+            }
+            withPhotoList([step, name, undoManager](const AssetList& photos, QObject*) {
+                stepStarRatings(photos, step, undoManager, name);
+            })(sender);
+        };
+    };
+    addHandler("increaseStarRating:", stepRatings(+1, MainViewerStrings::increaseStarRating()));
+    addHandler("decreaseStarRating:", stepRatings(-1, MainViewerStrings::decreaseStarRating()));
     addHandler("toggleFavorite:", [&viewer, withPhotoList, largeSelection](QObject* sender) {
         const std::optional<qint64> tag = CommandSender::tag(sender);
         if (tag != 1 && tag != 2)

@@ -129,7 +129,9 @@ TEST(MenuCommandsTest, SelectAllAfterAClickOnAPaletteButton)
 
     QTest::keyClick(focusOf(main), Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(pumpUntil([&] { return main.viewer()->assetCollection()->selectionIndexes() == IndexSet::range(0, 4); }));
-    EXPECT_TRUE(main.menuItem("selectAll:")->isEnabled());
+    QAction* selectAll = main.menuItem("selectAll:");
+    ASSERT_TRUE(selectAll) << "the Edit menu has Select All";
+    EXPECT_TRUE(selectAll->isEnabled());
 }
 
 // Edit ▸ Undo's key pressed in the keyword window undoes the window's own change, under its own action name; the

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +29,9 @@ InspectorMapController::InspectorMapController(QFrame* mapViewBox, std::function
     , m_mapViewBox(mapViewBox)
     , m_undoManager(std::move(undoManager))
 {
+    // The first photo with a location or the first large selection shows the map: its library is loaded meanwhile,
+    // once the window has come up, instead of then, on the main thread.
+    QTimer::singleShot(0, this, [] { MapView::preloadLibrary(); });
 }
 
 InspectorMapController::~InspectorMapController()

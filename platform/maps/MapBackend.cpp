@@ -4,7 +4,10 @@
 #include "platform/core/WebEngineAccess.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <QWidget>
+
+#include <atomic>
 
 #include <cstdio>
 
@@ -90,4 +93,20 @@ std::unique_ptr<MapBackend> makeMapBackend(QWidget* owner, MapBackend::Hooks hoo
     if (const MakeBackend make = resolveModule())
         return std::unique_ptr<MapBackend>(make(owner, &hooks));
     return std::make_unique<BlankMapBackend>(owner, hooks.paintOverlay);
+}
+
+void preloadMapBackend()
+{
+    static std::atomic<bool> started = false;
+    if (webEngineRefusal() || started.exchange(true))
+        return;
+    // The pool waits for it at exit; the first map, made meanwhile, waits for the same loading instead of doing it.
+    QThreadPool::globalInstance()->start([] {
+        if (!resolveModule())
+            return;
+        QString error;
+        if (const auto load = reinterpret_cast<void (*)()>(
+                resolveModuleFunction(QStringLiteral(MORVANE_MAP_BACKEND_MODULE), "morvaneLoadMapPlugins", &error)))
+            load();
+    });
 }

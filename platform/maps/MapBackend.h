@@ -36,3 +36,7 @@ public:
 // The map library's backend in a child widget of `owner`; when its module cannot be loaded, one that draws no map
 // (the view's pins and lines still show) and says why on the standard error once.
 std::unique_ptr<MapBackend> makeMapBackend(QWidget* owner, MapBackend::Hooks hooks);
+
+// Loads the map library's module on a pooled thread, so that the first map shown does not wait for the loading and
+// relocating of its libraries; returns at once. Nothing where maps go without the library.
+void preloadMapBackend();

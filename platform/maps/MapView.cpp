@@ -108,6 +108,8 @@ MapView::~MapView()
         disconnect(entry->moved);
 }
 
+void MapView::preloadLibrary() { preloadMapBackend(); }
+
 QString MapView::themeIdForMapType(MapType type)
 {
     switch (type) {

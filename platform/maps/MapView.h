@@ -79,6 +79,8 @@ public:
     void setMapType(MapType type);
     // The map library's theme for a type: "plain" for the standard map, "bluemarble" for the satellite ones.
     static QString themeIdForMapType(MapType type);
+    // Has the map library loaded in the background, ahead of the first map view (see makeMapBackend).
+    static void preloadLibrary();
     // Online map data only as a setting: offline unless asked.
     bool worksOffline() const;
     void setWorksOffline(bool offline);

@@ -1,15 +1,17 @@
 // The map library behind MapBackend, built as a module of its own (see MapBackend.h): the only symbol the program
-// looks up in it is morvaneMakeMapBackend.
+// looks up in it are morvaneMakeMapBackend and morvaneLoadMapPlugins.
 
 #include "platform/maps/MapBackend.h"
 
 #include <marble/GeoPainter.h>
 #include <marble/LayerInterface.h>
+#include <marble/MarbleDirs.h>
 #include <marble/MarbleModel.h>
 #include <marble/MarbleWidget.h>
 #include <marble/RenderPlugin.h>
 
 #include <QApplication>
+#include <QLibrary>
 
 namespace {
 
@@ -109,4 +111,14 @@ private:
 extern "C" Q_DECL_EXPORT MapBackend* morvaneMakeMapBackend(QWidget* owner, MapBackend::Hooks* hooks)
 {
     return new MarbleMapBackend(owner, std::move(*hooks));
+}
+
+// Loads the library's plugins as its first widget will, where the caller wants that time spent (a pooled thread):
+// the widget then finds them loaded.
+extern "C" Q_DECL_EXPORT void morvaneLoadMapPlugins()
+{
+    for (const QString& name : Marble::MarbleDirs::pluginEntryList(QString(), QDir::Files)) {
+        QLibrary plugin(Marble::MarbleDirs::pluginPath(name));
+        plugin.load();
+    }
 }

@@ -266,6 +266,51 @@ std::optional<bool> PHAssetSubset::allCarryKeywordTitled(const QString& title, P
     });
 }
 
+std::optional<std::vector<PHAssetSubset>> PHAssetSubset::byLastKeywordTitle(const QStringList& titles,
+                                                                          PHError* error) const
+{
+    const auto groups = withConnection(m_core, error, [&](SqlConnection& db, QString& message) {
+        std::vector<RowSet> groups(size_t(titles.size()) + 1);
+        if (isEmpty())
+            return groups;
+        auto keywords = db.prepare("SELECT id FROM keyword WHERE title = ?");
+        auto carriers = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? AND asset_id BETWEEN ? AND ?");
+        if (!keywords.isValid() || !carriers.isValid()) {
+            message = invalidQuery();
+            return groups;
+        }
+        // From the last title down: a photo belongs to the first group that claims it.
+        RowSet placed;
+        for (qsizetype i = titles.size(); i-- > 0;) {
+            keywords.reset();
+            keywords.bind(1, titles[i]);
+            std::vector<qint64> ids;
+            while (keywords.next())
+                ids.push_back(keywords.int64(0));
+            RowSet& group = groups[size_t(i) + 1];
+            for (qint64 id : ids) {
+                carriers.reset();
+                carriers.bind(1, id).bind(2, m_base).bind(3, m_last);
+                while (carriers.next()) {
+                    const qint64 row = carriers.int64(0);
+                    if (contains(row) && !placed.contains(row))
+                        group.insert(row);
+                }
+            }
+            placed.merge(group);
+        }
+        groups[0] = *m_rows;
+        groups[0].subtract(placed);
+        return groups;
+    });
+    if (!groups)
+        return std::nullopt;
+    std::vector<PHAssetSubset> subsets;
+    for (const RowSet& group : *groups)
+        subsets.emplace_back(m_core, std::make_shared<const RowSet>(group));
+    return subsets;
+}
+
 std::optional<bool> PHAssetSubset::holdsEveryCarrierOf(const PHObject& keyword, PHError* error) const
 {
     if (keyword.objectKind() != PHObjectKind::Keyword || keyword.rowId() == 0 || keyword.libraryCore() != m_core)

@@ -66,6 +66,9 @@ public:
 
     // Whether every photo carries a keyword titled exactly `title` (of several keywords with that title, any).
     std::optional<bool> allCarryKeywordTitled(const QString& title, PHError* error = nullptr) const;
+    // The photos by the last of `titles` each carries (any keyword with that title): element 0 holds those that carry
+    // none, element i those whose last is titles[i - 1]. Star ratings are keywords in ascending order.
+    std::optional<std::vector<PHAssetSubset>> byLastKeywordTitle(const QStringList& titles, PHError* error = nullptr) const;
     // Whether every photo that carries the keyword (photos in the trash aside) is one of these.
     std::optional<bool> holdsEveryCarrierOf(const PHObject& keyword, PHError* error = nullptr) const;
 

@@ -17,7 +17,7 @@ SplitViewController::SplitViewController(Qt::Orientation orientation, QObject* p
 SplitViewController::~SplitViewController()
 {
     for (const auto& item : m_items)
-        item->m_owner = nullptr;
+        item->setOwner(nullptr);
 }
 
 QWidget* SplitViewController::loadView()
@@ -46,14 +46,14 @@ SplitViewItem* SplitViewController::insertSplitViewItem(std::unique_ptr<SplitVie
         return nullptr;
     index = qBound(0, index, static_cast<int>(m_items.size()));
     SplitViewItem* const added = item.get();
-    added->m_owner = this;
+    added->setOwner(this);
     m_items.insert(m_items.begin() + index, std::move(item));
     insertChildViewController(added->viewController(), index);
     splitView()->insertWidget(index, added->viewController()->view());
     added->viewController()->view()->show();
     applySettings(added);
     updateStretchFactors();
-    if (added->m_collapsedBeforeInsertion)
+    if (added->collapsedBeforeInsertion())
         setItemCollapsed(added, true);
     emit splitViewItemsChanged();
     return added;
@@ -66,7 +66,7 @@ void SplitViewController::removeSplitViewItem(SplitViewItem* item)
         return;
     std::unique_ptr<SplitViewItem> removed = std::move(m_items[static_cast<size_t>(index)]);
     m_items.erase(m_items.begin() + index);
-    removed->m_owner = nullptr;
+    removed->setOwner(nullptr);
     if (PlatformViewController* controller = removed->viewController()) {
         controller->view()->hide();
         controller->view()->setParent(nullptr);
@@ -131,13 +131,13 @@ void SplitViewController::setItemCollapsed(SplitViewItem* item, bool collapsed)
         }
     }
     if (collapsed) {
-        item->m_sizeBeforeCollapse = sizes.at(index);
+        item->setSizeBeforeCollapse(sizes.at(index));
         splitter->setCollapsible(index, true);
         if (receiver >= 0)
             sizes[receiver] += sizes.at(index);
         sizes[index] = 0;
     } else {
-        const int wanted = qMax(item->m_sizeBeforeCollapse, qMax(item->minimumThickness(), 1));
+        const int wanted = qMax(item->sizeBeforeCollapse(), qMax(item->minimumThickness(), 1));
         if (receiver >= 0)
             sizes[receiver] = qMax(0, sizes.at(receiver) - wanted);
         sizes[index] = wanted;
@@ -229,7 +229,7 @@ void SplitViewController::saveAutosave()
         QVariantMap pane;
         pane.insert(QStringLiteral("size"), qint64(sizes.at(static_cast<int>(i))));
         pane.insert(QStringLiteral("collapsed"), m_items[i]->isCollapsed());
-        pane.insert(QStringLiteral("sizeBeforeCollapse"), qint64(m_items[i]->m_sizeBeforeCollapse));
+        pane.insert(QStringLiteral("sizeBeforeCollapse"), qint64(m_items[i]->sizeBeforeCollapse()));
         panes.append(pane);
     }
     UserDefaults::standard().setObject(panes, autosaveKey());
@@ -248,7 +248,7 @@ void SplitViewController::restoreAutosave()
         const QVariantMap pane = panes->at(static_cast<int>(i)).toMap();
         const bool collapsed = pane.value(QStringLiteral("collapsed")).toBool() && m_items[i]->canCollapse();
         const int size = qMax(0, pane.value(QStringLiteral("size")).toInt());
-        m_items[i]->m_sizeBeforeCollapse = qMax(0, pane.value(QStringLiteral("sizeBeforeCollapse")).toInt());
+        m_items[i]->setSizeBeforeCollapse(qMax(0, pane.value(QStringLiteral("sizeBeforeCollapse")).toInt()));
         sizes.append(collapsed ? 0 : qMax(size, qMax(m_items[i]->minimumThickness(), 1)));
     }
     m_restoring = true;

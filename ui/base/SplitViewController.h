@@ -2,6 +2,7 @@
 
 #include "ui/base/PlatformViewController.h"
 #include "ui/base/SplitViewItem.h"
+#include "ui/base/SplitViewItemOwner.h"
 
 #include <memory>
 #include <vector>
@@ -10,7 +11,7 @@ class QSplitter;
 
 // Stands in for the platform's split view controller over a QSplitter: items in order, minimum thickness, holding
 // priorities, collapsing, the sidebar toggle and the pane sizes kept under an autosave name.
-class SplitViewController : public PlatformViewController {
+class SplitViewController : public PlatformViewController, private SplitViewItemOwner {
     Q_OBJECT
 public:
     explicit SplitViewController(Qt::Orientation orientation = Qt::Horizontal, QObject* parent = nullptr);
@@ -42,11 +43,11 @@ protected:
     QWidget* loadView() override;
 
 private:
-    friend class SplitViewItem;
-    bool itemIsCollapsed(const SplitViewItem* item) const;
-    void setItemCollapsed(SplitViewItem* item, bool collapsed);
-    void applySettings(SplitViewItem* item);
-    void updateStretchFactors();
+    // What its items ask of it.
+    bool itemIsCollapsed(const SplitViewItem* item) const override;
+    void setItemCollapsed(SplitViewItem* item, bool collapsed) override;
+    void applySettings(SplitViewItem* item) override;
+    void updateStretchFactors() override;
     void toggleSidebar();
     SplitViewItem* firstSidebarItem() const;
     QString autosaveKey() const;

@@ -1,6 +1,6 @@
 #include "ui/base/SplitViewItem.h"
 
-#include "ui/base/SplitViewController.h"
+#include "ui/base/SplitViewItemOwner.h"
 
 SplitViewItem::SplitViewItem(PlatformViewController* controller, Behavior behavior)
     : m_controller(controller)

@@ -4,7 +4,7 @@
 
 #include "ui/base/PlatformViewController.h"
 
-class SplitViewController;
+class SplitViewItemOwner;
 
 // One pane of a split view controller, with the platform's item settings. The controller owns its items.
 class SplitViewItem {
@@ -31,8 +31,15 @@ public:
     bool allowsFullHeightLayout() const { return m_allowsFullHeightLayout; }
     void setAllowsFullHeightLayout(bool allows) { m_allowsFullHeightLayout = allows; }
 
+    // The split view the item is in tells it so (none: out of it again).
+    void setOwner(SplitViewItemOwner* owner) { m_owner = owner; }
+    // Collapsed while in no split view: the split view collapses it when it is added.
+    bool collapsedBeforeInsertion() const { return m_collapsedBeforeInsertion; }
+    // The pane's size before it was collapsed, given back when it expands; the split view keeps it.
+    int sizeBeforeCollapse() const { return m_sizeBeforeCollapse; }
+    void setSizeBeforeCollapse(int size) { m_sizeBeforeCollapse = size; }
+
 private:
-    friend class SplitViewController;
     SplitViewItem(PlatformViewController* controller, Behavior behavior);
 
     QPointer<PlatformViewController> m_controller;
@@ -43,5 +50,5 @@ private:
     bool m_collapsedBeforeInsertion = false;
     bool m_allowsFullHeightLayout = false;
     int m_sizeBeforeCollapse = 0;
-    SplitViewController* m_owner = nullptr;
+    SplitViewItemOwner* m_owner = nullptr;
 };

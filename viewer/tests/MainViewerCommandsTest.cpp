@@ -1,5 +1,6 @@
 #include "viewer/tests/ViewerCommandsSupport.h"
 
+#include "library/PhotoLibraryTask.h"
 #include "platform/services/PhotosApplication.h"
 #include "viewer/ViewerCommandPrompts.h"
 
@@ -196,8 +197,9 @@ TEST_F(ViewerCommandsTest, PhotoCommandsChangeTheSelectedPhotos)
     }
 }
 
-// Past the object limit a selection is changed by its rows: a rating, the favourite flag and a keyword on every
-// photo, each one undo step that gives every photo back what it had, and a redo.
+// Past the object limit a selection is changed by its rows: a rating, each photo's own rating a star up or down (a
+// photo with two rating keywords counts its higher one), the favourite flag and a keyword on every photo, each one
+// undo step that gives every photo back what it had, and a redo.
 TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
 {
     struct LimitScope {
@@ -207,7 +209,7 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
     } limit;
     static int counter = 0;
     const QString keyword = QStringLiteral("Large %1").arg(++counter);
-    const AssetList photos = addPhotos({{0, {keyword}}, {2, {}, {}, true}, {5}});
+    const AssetList photos = addPhotos({{0, {keyword}}, {2, {}, {}, true}, {5}, {1, {QStringLiteral("4 Star")}}});
     showAllSelected(addAlbum(photos));
     // As the grid hands a selection over: positions in the shown list.
     const AssetCollection& shown = *viewer()->assetCollection();
@@ -234,19 +236,30 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
     };
     const Case cases[] = {
         {"rating", [&] { return send("applyStarRating:", 3); },
-         [&] { return starsOf(photos) == std::vector<int>{3, 3, 3}; },
-         [&] { return starsOf(photos) == std::vector<int>{0, 2, 5}; }, "Set Star Rating"},
+         [&] { return starsOf(photos) == std::vector<int>{3, 3, 3, 3}; },
+         [&] { return starsOf(photos) == std::vector<int>{0, 2, 5, 4}; }, "Set Star Rating"},
+        {"a star up", [&] { return send("increaseStarRating:"); },
+         [&] { return starsOf(photos) == std::vector<int>{1, 3, 5, 5}; },
+         [&] { return starsOf(photos) == std::vector<int>{0, 2, 5, 4}; }, "Increase Star Rating"},
+        {"a star down", [&] { return send("decreaseStarRating:"); },
+         [&] { return starsOf(photos) == std::vector<int>{0, 1, 4, 3}; },
+         [&] { return starsOf(photos) == std::vector<int>{0, 2, 5, 4}; }, "Decrease Star Rating"},
         {"favourite", [&] { return send("toggleFavorite:", 2); },
-         [&] { return favourites() == std::vector<bool>{true, true, true}; },
-         [&] { return favourites() == std::vector<bool>{false, true, false}; }, "Set Favorite"},
+         [&] { return favourites() == std::vector<bool>{true, true, true, true}; },
+         [&] { return favourites() == std::vector<bool>{false, true, false, false}; }, "Set Favorite"},
         {"keyword", [&] { return viewer()->applyKeyword(keyword); },
-         [&] { return carriers() == std::vector<bool>{true, true, true}; },
-         [&] { return carriers() == std::vector<bool>{true, false, false}; }, "Add Keyword"},
+         [&] { return carriers() == std::vector<bool>{true, true, true, true}; },
+         [&] { return carriers() == std::vector<bool>{true, false, false, false}; }, "Add Keyword"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         undoManager()->removeAllActions();
+        // The task list holds the newest change first.
+        const PhotoLibraryTask::Ptr last = PhotoLibraryTask::tasks().empty() ? nullptr : PhotoLibraryTask::tasks().front();
         ASSERT_TRUE(c.change());
+        const auto& tasks = PhotoLibraryTask::tasks();
+        EXPECT_TRUE(!tasks.empty() && (tasks.size() == 1 ? !last : tasks[1] == last))
+            << "one library change, not one per group of photos";
         EXPECT_TRUE(pumpUntil(c.changed));
         ASSERT_TRUE(waitUntilChangesComplete());
         EXPECT_EQ(undoManager()->undoActionName(), QString::fromUtf8(c.undoName));
@@ -263,10 +276,10 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
     }
     // Every photo carries the keyword: the key takes it off them all.
     ASSERT_TRUE(viewer()->applyKeyword(keyword));
-    ASSERT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{true, true, true}; }));
+    ASSERT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{true, true, true, true}; }));
     ASSERT_TRUE(waitUntilChangesComplete());
     ASSERT_TRUE(viewer()->applyKeyword(keyword));
-    EXPECT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{false, false, false}; }));
+    EXPECT_TRUE(pumpUntil([&] { return carriers() == std::vector<bool>{false, false, false, false}; }));
     ASSERT_TRUE(waitUntilChangesComplete());
 }
 

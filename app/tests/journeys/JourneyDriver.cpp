@@ -197,8 +197,15 @@ void JourneyDriver::clickRow(QAbstractItemView* view, int row, Qt::KeyboardModif
     if (!view)
         return;
     const QModelIndex index = view->model()->index(row, 0);
+    if (!index.isValid())
+        return;
     view->scrollTo(index);
     pumpEvents();
+    // A view lays its cells out after a change; the click goes where the cell is drawn once it is there.
+    pumpUntil([&] {
+        const QRect cell = view->visualRect(index);
+        return !cell.isEmpty() && view->indexAt(cell.center()) == index;
+    }, int(std::max<qint64>(0, m_stepGuard.remainingTime())));
     click(view->viewport(), view->visualRect(index).center(), modifiers, button);
 }
 
