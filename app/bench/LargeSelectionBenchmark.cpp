@@ -78,13 +78,9 @@ ChildResults measureSize(int photos)
             results.error = why;
         return results;
     };
-    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
-    QString error;
-    if (!PHPhotosPreferences::setCurrentLibrary(bench.path, &error))
-        return fail(error);
-    const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    const PHPhotoLibraryPtr library = openBenchLibrary(photos, results);
     if (!library)
-        return fail(QStringLiteral("the benchmark library does not open"));
+        return results;
     const PHFetchOptions options(library);
     const PHAssetCollectionPtr whole =
         PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,

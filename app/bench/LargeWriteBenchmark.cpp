@@ -215,13 +215,9 @@ ChildResults measureSize(int photos)
             results.error = why;
         return results;
     };
-    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
-    QString error;
-    if (!PHPhotosPreferences::setCurrentLibrary(bench.path, &error))
-        return fail(error);
-    const PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    const PHPhotoLibraryPtr library = openBenchLibrary(photos, results);
     if (!library)
-        return fail(QStringLiteral("the benchmark library does not open"));
+        return results;
     const LibraryReader reader(library->core()->databasePath());
     const auto db = reader.open();
     if (!db)

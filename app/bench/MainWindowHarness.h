@@ -5,6 +5,7 @@
 
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
+#include "bench/photos/BenchLibrary.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
@@ -12,8 +13,10 @@
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/AssetCollection.h"
 #include "library/AssetSelection.h"
+#include "library/PhotoLibraryManager.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHPhotosPreferences.h"
 #include "platform/widgets/TokenField.h"
 #include "ui/controls/PhotoSingleImageView.h"
 #include "ui/window/MainWindow.h"
@@ -77,6 +80,22 @@ struct ChildResults {
     std::map<std::string, std::vector<double>> values;
     QString error;
 };
+
+// In the child: the benchmark library of `photos` photos made the current one and opened; none, with the reason
+// in `results.error`, when it cannot be.
+inline PHPhotoLibraryPtr openBenchLibrary(int photos, ChildResults& results)
+{
+    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
+    QString error;
+    if (!PHPhotosPreferences::setCurrentLibrary(bench.path, &error)) {
+        results.error = error;
+        return nullptr;
+    }
+    PHPhotoLibraryPtr library = PhotoLibraryManager::photoLibrary();
+    if (!library)
+        results.error = QStringLiteral("the benchmark library does not open");
+    return library;
+}
 
 // Written by the child: a line per figure (its name, then its rounds, tab-separated), and an `error` line.
 inline bool writeChildResults(const ChildResults& results, const QString& path)
