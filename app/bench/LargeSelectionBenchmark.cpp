@@ -258,20 +258,11 @@ void BM_LargeSelection(benchmark::State& state)
     for (const Step& step : kSteps) {
         const bool memory = std::string(step.key) == "memory";
         const size_t wanted = memory ? 1 : size_t(kRounds);
+        addSizesRow(step.figure, hundredThousand.values[step.key], million.values[step.key], step.goal,
+                    memory ? "MB" : "ms", wanted);
+        const double scale = memory ? 1 : 1e3;
         const auto small = benchsummary::spread(hundredThousand.values[step.key]);
         const auto large = benchsummary::spread(million.values[step.key]);
-        const double scale = memory ? 1 : 1e3;
-        const std::string unit = memory ? "MB" : "ms";
-        std::string why;
-        if (small.count != wanted || large.count != wanted)
-            why = "not every round completed";
-        const std::string value = "1M: " + benchsummary::formatSpread(large, scale, unit) + "; 100k: "
-            + benchsummary::formatSpread(small, scale, unit);
-        char ratio[64];
-        std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", small.median > 0 ? large.median / small.median : 0.0);
-        char goal[64];
-        std::snprintf(goal, sizeof goal, "≤ %g %s at 1M", step.goal * scale, unit.c_str());
-        benchsummary::addRow({step.figure, value, goal, "", ratio, why.empty() && large.median <= step.goal, why});
         state.counters[std::string(step.key) + "_1M"] = large.median * scale;
         state.counters[std::string(step.key) + "_100k"] = small.median * scale;
     }

@@ -327,25 +327,10 @@ const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
 
 ChildResults runSize(int photos) { return runChild(photos, "BM_LargeWriteOneSize", kPhotosVariable, kResultsVariable); }
 
-// One row of the table: a figure at both sizes, its goal at 1M and the growth between them.
 void addRow(const std::string& figure, const std::vector<double>& small, const std::vector<double>& large, double goal,
             bool memory)
 {
-    const auto s = benchsummary::spread(small);
-    const auto l = benchsummary::spread(large);
-    const double scale = memory ? 1 : 1e3;
-    const std::string unit = memory ? "MB" : "ms";
-    std::string why;
-    if (s.count != size_t(kRounds) || l.count != size_t(kRounds))
-        why = "not every round completed";
-    char ratio[64];
-    std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", s.median > 0 ? l.median / s.median : 0.0);
-    char goalText[64];
-    std::snprintf(goalText, sizeof goalText, "≤ %g %s at 1M", goal * scale, unit.c_str());
-    benchsummary::addRow({figure,
-                          "1M: " + benchsummary::formatSpread(l, scale, unit) + "; 100k: "
-                              + benchsummary::formatSpread(s, scale, unit),
-                          goalText, "", ratio, why.empty() && l.median <= goal, why});
+    addSizesRow(figure, small, large, goal, memory ? "MB" : "ms", size_t(kRounds));
 }
 
 void BM_LargeWrite(benchmark::State& state)
