@@ -41,6 +41,9 @@ namespace {
 constexpr const char* kPhotosVariable = "MORVANE_LARGE_WRITE_PHOTOS";
 constexpr const char* kResultsVariable = "MORVANE_LARGE_WRITE_RESULTS";
 constexpr int kRounds = 3;
+// Set to kinds' keys separated by commas ("keyword,favorite"), the child measures only those, for a profile by hand
+// (the runner never sets it; the comparison then reports rounds missing).
+constexpr const char* kOnlyKindsVariable = "MORVANE_LARGE_WRITE_ONLY";
 // The keyword the hot key switches: the bench library gives it to about a tenth of the photos.
 constexpr const char* kHotKeyword = BenchLibrary::kRareKeyword;
 constexpr Qt::Key kHotKey = Qt::Key_F;
@@ -277,6 +280,9 @@ ChildResults measureSize(int photos)
 
     for (int round = 0; round < kRounds; ++round) {
         for (const Kind& kind : kKinds) {
+            if (qEnvironmentVariableIsSet(kOnlyKindsVariable)
+                && !qEnvironmentVariable(kOnlyKindsVariable).split(QLatin1Char(',')).contains(QString::fromUtf8(kind.key)))
+                continue;
             window->grid()->setFocus();
             QTest::keyClick(window->grid(), Qt::Key_A, Qt::ControlModifier);
             if (!waitFor([&] { return window->selectionReady(photos); }))
