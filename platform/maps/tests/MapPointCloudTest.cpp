@@ -132,6 +132,58 @@ TEST(MapPointCloudTest, TheOrderOfTheInputChangesNothing)
     }
 }
 
+// What a frame looks at: every place of a scale's list inside the rectangle is in one of the runs, for views across
+// the world's east and west edge, at its top and bottom, thin ones and ones of a few map points.
+TEST(MapPointCloudTest, TheRunsInARectangleHoldEveryPlaceInIt)
+{
+    const MapPointCloud cloud(clusteredPlaces(200000));
+    const double world = MapGeometry::kWorldSize;
+    const MapPoint town = cloud.placesForCell(0).front().point;
+    const std::vector<MapRect> rects = {
+        {{world * 0.3, world * 0.4}, {world * 0.1, world * 0.03}},
+        {{world - world * 0.02, world * 0.45}, {world * 0.05, world * 0.02}}, // across the 180th meridian
+        {{-world * 0.01, world * 0.2}, {world * 0.03, world * 0.4}},         // across it from the west
+        {{world * 0.1, -world * 0.001}, {world * 0.4, world * 0.0015}},       // the top edge cuts it thin
+        {{world * 0.2, world - 10}, {world * 0.3, 40}},                         // the bottom edge
+        {{town.x - 3, town.y - 2}, {6, 4}},                                     // a few map points
+        {{town.x - 5000, town.y - 1800}, {10000, 3600}},
+        {{0, 0}, {world * 0.6, world * 0.2}},                                   // more than half the world
+    };
+    for (const MapRect& rect : rects)
+        for (double cell : {0.0, 8.0, 4096.0, 1048576.0}) {
+            const MapPointCloud::Places& list = cloud.placesForCell(cell);
+            const std::vector<MapPointCloud::Run> runs = MapPointCloud::runsIn(list, rect);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                ASSERT_LT(runs[i].begin, runs[i].end);
+                ASSERT_LE(runs[i].end, list.size());
+                if (i > 0) {
+                    ASSERT_LT(runs[i - 1].end, runs[i].begin) << "in order, apart";
+                }
+            }
+            std::size_t inside = 0, looked = 0;
+            for (const MapPointCloud::Run& run : runs)
+                looked += run.end - run.begin;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const MapPoint p = list[i].point;
+                const bool in = (rect.contains(p) || rect.contains(MapPoint{p.x + world, p.y})
+                                 || rect.contains(MapPoint{p.x - world, p.y}));
+                if (!in)
+                    continue;
+                ++inside;
+                const bool held = std::any_of(runs.begin(), runs.end(),
+                                              [&](const MapPointCloud::Run& run) { return i >= run.begin && i < run.end; });
+                if (!held) {
+                    ADD_FAILURE() << "place " << list[i].id << " in rect " << rect.origin.x << "," << rect.origin.y
+                                  << " of cell " << cell << " is in no run";
+                    break;
+                }
+            }
+            if (rect.size.width < world / 2 && inside > 0) {
+                EXPECT_LT(looked, std::max<std::size_t>(inside * 40, 2000)) << "looks at about what is inside";
+            }
+        }
+}
+
 TEST(MapPointCloudTest, BoundsTheShortWayRoundTheWorld)
 {
     MapPointCloud::Inputs across;
