@@ -23,12 +23,15 @@ function(morvane_library name)
   endif()
 endfunction()
 
-# morvane_test(name SOURCES ... LIBS ... [NOQT] [TIMEOUT seconds] [SPLIT tests...])
+# morvane_test(name SOURCES ... LIBS ... [NOQT] [TIMEOUT seconds] [SPLIT tests...] [DESKTOP tests...])
 # Qt tests get a main that makes a QApplication on the offscreen platform with its own HOME and XDG folders.
 # SPLIT names long-running tests (by their name without the suite) that each run as a ctest test of their own,
 # name_test; the program's other tests run under its own name.
+# DESKTOP names tests that need what only a desktop has (a real drag): the offscreen run skips them, and each runs
+# again as name_test_on_desktop (ctest label "desktop") on the X platform on a private virtual display with a window
+# manager (scripts/on-virtual-desktop), where MORVANE_TEST_ON_DESKTOP=1 makes such a skip a failure.
 function(morvane_test name)
-  cmake_parse_arguments(A "NOQT" "TIMEOUT" "SOURCES;LIBS;SPLIT" ${ARGN})
+  cmake_parse_arguments(A "NOQT" "TIMEOUT" "SOURCES;LIBS;SPLIT;DESKTOP" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(A_NOQT)
@@ -55,6 +58,12 @@ function(morvane_test name)
   endif()
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1")
+  foreach(part ${A_DESKTOP})
+    add_test(NAME ${name}_${part}_on_desktop
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/on-virtual-desktop $<TARGET_FILE:${name}> --gtest_filter=*.${part})
+    set_tests_properties(${name}_${part}_on_desktop PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS desktop
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1;MORVANE_TEST_ON_DESKTOP=1")
+  endforeach()
 endfunction()
 
 # morvane_benchmark(name SOURCES ... LIBS ...)

@@ -173,3 +173,61 @@ const MapPointCloud::Places& MapPointCloud::placesForCell(double cell) const
     const int list = m_levelList[std::size_t(level)];
     return list < 0 ? m_places : m_thinned[std::size_t(list)];
 }
+
+std::vector<MapPointCloud::Run> MapPointCloud::runsIn(const Places& list, const MapRect& rect)
+{
+    const double world = MapGeometry::kWorldSize;
+    // Nearly the whole world across: every place (a view that wide shows a place on the copy nearest its centre).
+    if (list.empty() || !(rect.size.width < world / 2) || !(rect.size.height < world / 2))
+        return {{0, list.size()}};
+    const double top = std::max(0.0, rect.minY());
+    const double bottom = std::min(world - 1, rect.maxY());
+    if (top > bottom)
+        return {};
+    // The columns of the world the rectangle covers, one or two where it crosses an edge.
+    std::vector<std::pair<double, double>> columns;
+    const double west = rect.minX() - std::floor(rect.minX() / world) * world;
+    const double east = west + rect.size.width;
+    if (east < world) {
+        columns.push_back({west, east});
+    } else {
+        columns.push_back({west, world - 1});
+        columns.push_back({0, east - world});
+    }
+    // Aligned square cells of a power-of-two side hold places of one run each (their keys are consecutive): cells
+    // about a quarter of the rectangle's shorter side cover it with little more than it.
+    // Where the world's edge cuts the rectangle thin, fewer larger cells.
+    double side = 1;
+    const auto cells = [&] {
+        double count = 0;
+        for (const auto& [left, right] : columns)
+            count += (std::floor(right / side) - std::floor(left / side) + 1) * (std::floor(bottom / side) - std::floor(top / side) + 1);
+        return count;
+    };
+    while (side < world && (side < std::min(rect.size.width, bottom - top) / 4 || cells() > 256))
+        side *= 2;
+    const auto keyBefore = [](const Place& place, std::uint64_t key) { return zOrder(place.point) < key; };
+    std::vector<Run> runs;
+    for (const auto& [left, right] : columns) {
+        const std::uint64_t firstColumn = std::uint64_t(left / side), lastColumn = std::uint64_t(right / side);
+        const std::uint64_t firstRow = std::uint64_t(top / side), lastRow = std::uint64_t(bottom / side);
+        for (std::uint64_t row = firstRow; row <= lastRow; ++row)
+            for (std::uint64_t column = firstColumn; column <= lastColumn; ++column) {
+                const std::uint64_t first = zOrder({double(column) * side, double(row) * side});
+                const std::uint64_t end = first + std::uint64_t(side) * std::uint64_t(side);
+                const auto begin = std::lower_bound(list.begin(), list.end(), first, keyBefore);
+                const auto stop = std::lower_bound(begin, list.end(), end, keyBefore);
+                if (begin != stop)
+                    runs.push_back({std::size_t(begin - list.begin()), std::size_t(stop - list.begin())});
+            }
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.begin < b.begin; });
+    std::vector<Run> merged;
+    for (const Run& run : runs) {
+        if (!merged.empty() && run.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, run.end);
+        else
+            merged.push_back(run);
+    }
+    return merged;
+}

@@ -37,9 +37,18 @@ public:
     MapRect boundingMapRect() const { return m_bounds; }
     // The bounds the short way round the world (see MapPolyline).
     MapRect shortestBoundingMapRect() const { return m_shortestBounds; }
-    // One place of each occupied cell of at least `cell` map points (at most twice that); all places below the finest
-    // cell kept.
+    // One place of each occupied cell of at most `cell` map points (more than half that): the first of the cell's
+    // places by their order; every place when `cell` is below one map point. In the order of places().
     const Places& placesForCell(double cell) const;
+
+    // The runs [begin, end) of `list` (one of the lists above) that hold every place of it inside `rect`, and some
+    // near it, in the list's order; the rectangle may reach beyond the world's east or west edge, where the map
+    // repeats. A frame looks at about the places it shows, not at every place of its scale.
+    struct Run {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    static std::vector<Run> runsIn(const Places& list, const MapRect& rect);
 
 private:
     static constexpr int kLevels = 29; // cells of 1 to 2^28 map points (the whole world)

@@ -651,37 +651,27 @@ void MapView::drawPointCloud(QPainter& painter) const
     m_cloudDrawn.clear();
     if (!m_pointCloud || m_pointCloud->empty())
         return;
-    const double s = scale();
-    const MapPoint center = MapGeometry::mapPointForCoordinate(centerCoordinate());
-    const double halfWidth = width() / 2.0;
-    const double halfHeight = height() / 2.0;
-    // Pins reach above and to both sides of their points.
-    const double left = -kPinWidth / 2, right = width() + kPinWidth / 2, bottom = height() + kPinHeight;
-    const int columns = int(std::ceil((right - left) / kCloudSpot)) + 1;
-    const int rows = int(std::ceil(bottom / kCloudSpot)) + 1;
-    m_cloudSpots.assign(std::size_t(columns) * std::size_t(rows), 0);
-    const QPixmap& pin = pinPixmap(m_cloudTint);
-    const double world = MapGeometry::kWorldSize;
-    for (const MapPointCloud::Place& place : m_pointCloud->placesForCell(kCloudSpot / 2 / s)) {
-        double dx = place.point.x - center.x;
-        if (dx > world / 2)
-            dx -= world;
-        else if (dx < -world / 2)
-            dx += world;
-        const double x = halfWidth + dx * s;
-        const double y = halfHeight + (place.point.y - center.y) * s;
-        if (x < left || x >= right || y < 0 || y >= bottom)
-            continue;
-        quint8& spot = m_cloudSpots[std::size_t(int(y / kCloudSpot)) * std::size_t(columns)
-                                    + std::size_t(int((x - left) / kCloudSpot))];
-        if (spot)
-            continue;
-        spot = 1;
-        m_cloudDrawn.push_back({QPointF(x, y), place});
-    }
+    // Pins reach above and to both sides of their points; a spot above the view holds the pins of places just above
+    // its top edge, so that every place in the view has a pin within a spot of it.
+    m_cloudGrid = MapCloudGrid(MapGeometry::mapPointForCoordinate(centerCoordinate()), scale(), size(),
+                               QMarginsF(kPinWidth / 2, kCloudSpot, kPinWidth / 2, kPinHeight));
+    const MapCloudGrid& grid = m_cloudGrid;
+    m_cloudSpots.assign(std::size_t(grid.spotCount()), 0);
+    const MapPointCloud::Places& places = m_pointCloud->placesForCell(grid.cloudCell());
+    for (const MapPointCloud::Run& run : MapPointCloud::runsIn(places, grid.mapRect()))
+        for (std::size_t i = run.begin; i < run.end; ++i) {
+            const MapPointCloud::Place& place = places[i];
+            const QPointF at = grid.viewPoint(place.point);
+            const int spot = grid.spotAt(at);
+            if (spot < 0 || m_cloudSpots[std::size_t(spot)])
+                continue;
+            m_cloudSpots[std::size_t(spot)] = 1;
+            m_cloudDrawn.push_back({at, place});
+        }
     // Northern pins first, so that a pin's head is never hidden by the stem of one above it.
     std::sort(m_cloudDrawn.begin(), m_cloudDrawn.end(),
               [](const DrawnPlace& a, const DrawnPlace& b) { return a.at.y() < b.at.y(); });
+    const QPixmap& pin = pinPixmap(m_cloudTint);
     for (const DrawnPlace& drawn : m_cloudDrawn)
         painter.drawPixmap(QPointF(drawn.at.x() - kPinWidth / 2, drawn.at.y() - kPinHeight), pin);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/maps/MapCloudGrid.h"
 #include "platform/maps/MapGeometry.h"
 #include "platform/maps/MapPointCloud.h"
 #include "platform/maps/MapPolyline.h"
@@ -147,8 +148,10 @@ public:
     // How many cloud pins the last frame drew, and where (each pin's point, in the view).
     int pointCloudPinsDrawn() const { return int(m_cloudDrawn.size()); }
     std::vector<QPointF> pointCloudPins() const;
+    // The spots the last frame placed the cloud's pins on, and projected its places with.
+    const MapCloudGrid& pointCloudGrid() const { return m_cloudGrid; }
     // The side of a spot, in view points: cloud places closer than that on screen share one pin.
-    static constexpr double kCloudSpot = 6;
+    static constexpr double kCloudSpot = MapCloudGrid::kSpot;
 
     // Draws the pins and lines (the map library calls it over its own drawing).
     void paintOverlay(QPainter& painter) const;
@@ -214,6 +217,7 @@ private:
     };
     mutable std::vector<DrawnPlace> m_cloudDrawn;
     mutable std::vector<quint8> m_cloudSpots;
+    mutable MapCloudGrid m_cloudGrid;
     quint64 m_nextOrder = 0;
     PinAnnotationPtr m_selected;
     QPointer<QWidget> m_callout;

@@ -5,6 +5,7 @@
 
 #include "bench/support/BenchSummary.h"
 #include "library/AssetSelection.h"
+#include "platform/maps/MapCloudGrid.h"
 #include "platform/maps/MapView.h"
 #include "platform/maps/bench/MapFrameChecks.h"
 #include "platform/photos/PHAsset.h"
@@ -25,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -144,44 +147,99 @@ struct ShownPane {
     {
         if (qEnvironmentVariableIsSet("MORVANE_BENCH_SAVE"))
             frame.save(qEnvironmentVariable("MORVANE_BENCH_SAVE"));
-        return redPinSamples(frame) > 200 && map()->pointCloudPinsDrawn() > 100 && everyPlaceHasAPin();
+        return says(redPinSamples(frame) > 200, "no red pins in the frame") && everyPlaceHasAPin();
     }
-    // Every located photo in the view has a pin drawn at most two spots away in each direction: its place or one
-    // beside it on the screen (places closer than a spot share one pin).
-    bool everyPlaceHasAPin() const
+    static bool says(bool ok, const char* why)
+    {
+        if (!ok)
+            std::fprintf(stderr, "The pins check failed: %s\n", why);
+        return ok;
+    }
+    // On the grid of spots the frame placed its pins on: each spot where a place of the scale's level of the cloud
+    // lies has exactly one pin, at the point of the first such place; and every located photo in the view has a pin
+    // in its own spot or one beside it (it shares its cell with the place kept for the cell, within a spot of it).
+    bool everyPlaceHasAPin(int atLeastPhotos = 1000, int atLeastPins = 100) const
     {
         const MapPointCloudPtr cloud = pane->largeSelectionPlaces();
-        if (!cloud)
+        if (!says(bool(cloud), "no places"))
             return false;
-        const double spot = MapView::kCloudSpot;
-        const int columns = int(std::ceil(map()->width() / spot)) + 1;
-        const int rows = int(std::ceil(map()->height() / spot)) + 1;
-        std::vector<char> pinned(std::size_t(columns * rows), 0);
-        const auto cellOf = [&](const QPointF& at) { return std::pair(int(std::floor(at.x() / spot)), int(std::floor(at.y() / spot))); };
-        for (const QPointF& pin : map()->pointCloudPins()) {
-            const auto [column, row] = cellOf(pin);
-            if (column >= 0 && column < columns && row >= 0 && row < rows)
-                pinned[std::size_t(row * columns + column)] = 1;
+        const MapCloudGrid& grid = map()->pointCloudGrid();
+        const QPointF none(-1e9, -1e9);
+        std::vector<QPointF> first(std::size_t(grid.spotCount()), none);
+        int occupied = 0;
+        for (const MapPointCloud::Place& place : cloud->placesForCell(grid.cloudCell())) {
+            const QPointF at = grid.viewPoint(place.point);
+            const int spot = grid.spotAt(at);
+            if (spot >= 0 && first[std::size_t(spot)] == none) {
+                first[std::size_t(spot)] = at;
+                ++occupied;
+            }
         }
-        const double s = map()->scale();
-        const MapPoint center = MapGeometry::mapPointForCoordinate(map()->centerCoordinate());
-        const double world = MapGeometry::kWorldSize;
+        std::vector<char> pinned(first.size(), 0);
+        const std::vector<QPointF> pins = map()->pointCloudPins();
+        for (const QPointF& pin : pins) {
+            const int spot = grid.spotAt(pin);
+            if (!says(spot >= 0 && !pinned[std::size_t(spot)], "a pin off the grid or a second pin in a spot")
+                || !says(pin == first[std::size_t(spot)], "a pin not at the first place of its spot"))
+                return false;
+            pinned[std::size_t(spot)] = 1;
+        }
+        if (!says(int(pins.size()) == occupied, "a spot with places has no pin"))
+            return false;
         int inView = 0;
         for (const MapPointCloud::Place& place : cloud->places()) {
-            const double dx = std::remainder(place.point.x - center.x, world);
-            const QPointF at(map()->width() / 2.0 + dx * s, map()->height() / 2.0 + (place.point.y - center.y) * s);
+            const QPointF at = grid.viewPoint(place.point);
             if (at.x() < 0 || at.x() >= map()->width() || at.y() < 0 || at.y() >= map()->height())
                 continue;
             ++inView;
-            const auto [column, row] = cellOf(at);
+            const int spot = grid.spotAt(at);
             bool near = false;
-            for (int r = std::max(0, row - 3); r <= std::min(rows - 1, row + 3) && !near; ++r)
-                for (int c = std::max(0, column - 3); c <= std::min(columns - 1, column + 3) && !near; ++c)
-                    near = pinned[std::size_t(r * columns + c)];
-            if (!near)
+            for (int row = grid.row(spot) - 1; row <= grid.row(spot) + 1 && !near; ++row)
+                for (int column = grid.column(spot) - 1; column <= grid.column(spot) + 1 && !near; ++column)
+                    near = row >= 0 && row < grid.rows() && column >= 0 && column < grid.columns()
+                        && pinned[std::size_t(row * grid.columns() + column)];
+            if (!says(near, "a located photo in the view has no pin within a spot"))
                 return false;
         }
-        return inView > 1000;
+        return says(inView >= atLeastPhotos && int(pins.size()) >= atLeastPins, "too few photos or pins in the view");
+    }
+    // Zoomed in on a photo until some photos (at least ten) are in the view: there each photo with no other within
+    // two spots has a pin of its own at its own point, and most photos in the view are such photos.
+    bool zoomedInEveryPhotoHasItsOwnPin()
+    {
+        const MapPointCloudPtr cloud = pane->largeSelectionPlaces();
+        if (!says(bool(cloud) && !cloud->empty(), "no places"))
+            return false;
+        const MapPoint photo = cloud->places()[cloud->size() / 2].point;
+        std::vector<QPointF> inView;
+        for (double zoom = 20; zoom >= 10 && inView.size() < 10; zoom -= 1) {
+            map()->setCenterCoordinate(MapGeometry::coordinateForMapPoint(photo), false);
+            map()->setZoomLevel(zoom, false);
+            draw();
+            inView.clear();
+            for (const MapPointCloud::Place& place : cloud->places()) {
+                const QPointF at = map()->pointCloudGrid().viewPoint(place.point);
+                if (at.x() >= 0 && at.x() < map()->width() && at.y() >= 0 && at.y() < map()->height())
+                    inView.push_back(at);
+            }
+        }
+        if (!says(inView.size() >= 10 && inView.size() < 1000, "no zoom shows between ten and a thousand photos"))
+            return false;
+        const std::vector<QPointF> pins = map()->pointCloudPins();
+        std::size_t alone = 0;
+        for (const QPointF& at : inView) {
+            const bool crowded = std::any_of(inView.begin(), inView.end(), [&](const QPointF& other) {
+                return other != at && std::abs(other.x() - at.x()) < 2 * MapView::kCloudSpot
+                    && std::abs(other.y() - at.y()) < 2 * MapView::kCloudSpot;
+            });
+            if (crowded)
+                continue;
+            ++alone;
+            if (!says(std::find(pins.begin(), pins.end(), at) != pins.end(), "a photo alone in the view has no pin at its point"))
+                return false;
+        }
+        return says(alone * 5 >= inView.size() * 4, "the zoomed-in view is not sparse")
+            && everyPlaceHasAPin(int(inView.size()), int(alone));
     }
 };
 
@@ -212,34 +270,57 @@ void BM_LocationPane_MillionLocatedPhotosReady(benchmark::State& state)
 }
 BENCHMARK(BM_LocationPane_MillionLocatedPhotosReady)->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// The peer: the same moves of the map without the pins, in alternating rounds: the map library's own drawing.
 void BM_LocationPane_MillionPinsPanAndZoomFrame(benchmark::State& state)
 {
     ShownPane shown;
     shown.pane->setSelection(shown.everything());
-    bool moved = shown.waitForPlaces();
-    shown.map()->setCenterCoordinate({45.5, 6}, false);
-    shown.map()->setZoomLevel(3, false);
-    shown.draw();
+    bool moved = shown.waitForPlaces() && shown.zoomedInEveryPhotoHasItsOwnPin();
+    const MapPointCloudPtr cloud = shown.pane->largeSelectionPlaces();
+    const auto home = [&] {
+        shown.map()->setCenterCoordinate({45.5, 6}, false);
+        shown.map()->setZoomLevel(3, false);
+        shown.draw();
+    };
+    home();
     moved = moved && shown.showsPins();
-    benchsummary::Rounds rounds;
+    std::vector<double> ours, peer;
     int step = 0;
-    for (auto _ : state) {
+    const auto frame = [&](bool pins, std::vector<double>& times) {
+        shown.map()->setPointCloud(pins ? cloud : nullptr, Qt::red);
         const Coordinate before = shown.map()->centerCoordinate();
-        {
-            auto timed = rounds.time();
-            const Coordinate c = shown.map()->centerCoordinate();
-            shown.map()->setCenterCoordinate({c.latitude, c.longitude + (step % 2 ? 2.0 : -2.0)}, false);
-            shown.map()->setZoomLevel(2 + (step % 8) * 0.5, false);
-            shown.draw();
-        }
-        moved = moved && !(shown.map()->centerCoordinate() == before) && (step % 64 || shown.showsPins());
+        const auto start = std::chrono::steady_clock::now();
+        const Coordinate c = shown.map()->centerCoordinate();
+        shown.map()->setCenterCoordinate({c.latitude, c.longitude + (step % 2 ? 2.0 : -2.0)}, false);
+        shown.map()->setZoomLevel(2 + (step % 8) * 0.5, false);
+        shown.draw();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        moved = moved && !(shown.map()->centerCoordinate() == before)
+            && (!pins || shown.map()->pointCloudPinsDrawn() > 0) && (pins || shown.map()->pointCloudPinsDrawn() == 0);
+        if (pins && step % 64 == 0)
+            moved = moved && shown.showsPins();
         ++step;
+    };
+    for (auto _ : state) {
+        const bool pinsFirst = ours.size() % 2 == 0;
+        frame(pinsFirst, pinsFirst ? ours : peer);
+        frame(!pinsFirst, pinsFirst ? peer : ours);
     }
+    shown.map()->setPointCloud(cloud, Qt::red);
+    moved = moved && shown.zoomedInEveryPhotoHasItsOwnPin();
+    home();
+    moved = moved && shown.showsPins();
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(ours.size(), peer.size()); ++i)
+        ratios.push_back(peer[i] / ours[i]);
     benchsummary::check(state, moved && shown.showsAll(), "the pane's map did not move with the million pins");
+    const benchsummary::Spread spread = benchsummary::spread(ours);
     benchsummary::addRow({"Location pane with 1,000,000 located photos selected: one pan and zoom frame",
-                          benchsummary::formatSpread(rounds.spread(), 1e3, "ms"), "≤ 16 ms", "", "",
-                          rounds.spread().median <= 16e-3});
+                          benchsummary::formatSpread(spread, 1e3, "ms"), "≤ 16 ms",
+                          "the same frames without pins (the map library's drawing): "
+                              + benchsummary::formatSpread(benchsummary::spread(peer), 1e3, "ms"),
+                          benchsummary::spread(ratios), spread.median <= 16e-3});
 }
-BENCHMARK(BM_LocationPane_MillionPinsPanAndZoomFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocationPane_MillionPinsPanAndZoomFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace

@@ -428,8 +428,11 @@ TEST(LocationControlViewControllerTest, DraggedThumbnailsHideOverTheMap)
     AssetDraggingSource::setCurrentDragView(nullptr);
     if (seen.empty())
         QTest::mouseRelease(window, Qt::LeftButton, {}, onViewer);
-    if (seen.empty())
-        GTEST_SKIP() << "this platform drags nothing (the offscreen one): run it with QT_QPA_PLATFORM=xcb";
+    if (seen.empty()) {
+        if (qEnvironmentVariableIsSet("MORVANE_TEST_ON_DESKTOP"))
+            FAIL() << "the drag did not start on the desktop (" << qPrintable(QGuiApplication::platformName()) << ")";
+        GTEST_SKIP() << "this platform drags nothing (the offscreen one): ctest runs it on a virtual desktop";
+    }
     EXPECT_EQ(seen, (std::vector<bool>{true, false, false, true}));
     settleLibrary();
     EXPECT_FALSE(locationOf(a)) << "released over the photos: nothing dropped";

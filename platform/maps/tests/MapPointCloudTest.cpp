@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <set>
 #include <utility>
@@ -69,22 +70,118 @@ TEST(MapPointCloudTest, EveryCellOfEveryScaleKeepsOnePlaceAndNoneIsLost)
     }
 }
 
+// Places that tie: many in each of a few thousand cells of one map point (half of them on one point, the rest a
+// fraction of a point apart), their ids in no relation to where they lie, with the clustered places around them.
+MapPointCloud::Inputs tiedPlaces()
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    constexpr int kCells = 6000, kPerCell = 40;
+    std::vector<qint64> ids(std::size_t(kCells * kPerCell));
+    std::iota(ids.begin(), ids.end(), qint64(1000000));
+    std::shuffle(ids.begin(), ids.end(), random);
+    MapPointCloud::Inputs places = clusteredPlaces(60000);
+    for (int cell = 0; cell < kCells; ++cell) {
+        // Away from the poles, where the map clamps.
+        const MapPoint corner{std::floor(unit(random) * (MapGeometry::kWorldSize - 1)),
+                              std::floor((0.2 + 0.6 * unit(random)) * MapGeometry::kWorldSize)};
+        for (int i = 0; i < kPerCell; ++i) {
+            const double dx = i % 2 ? 0.5 : 0.25 + 0.5 * unit(random);
+            const double dy = i % 2 ? 0.5 : 0.25 + 0.5 * unit(random);
+            const Coordinate at = MapGeometry::coordinateForMapPoint({corner.x + dx, corner.y + dy});
+            places.push_back({at, ids[std::size_t(cell * kPerCell + i)]});
+        }
+    }
+    return places;
+}
+
 TEST(MapPointCloudTest, TheOrderOfTheInputChangesNothing)
 {
-    const MapPointCloud::Inputs inputs = clusteredPlaces(200000);
+    const MapPointCloud::Inputs inputs = tiedPlaces();
+    MapPointCloud::Inputs reversed(inputs.rbegin(), inputs.rend());
     MapPointCloud::Inputs shuffled = inputs;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
     const MapPointCloud a(inputs);
-    const MapPointCloud b(shuffled);
+    const MapPointCloud b(reversed);
+    const MapPointCloud c(shuffled);
+    ASSERT_EQ(a.size(), std::size_t(std::count_if(inputs.begin(), inputs.end(),
+                                                   [](const auto& input) { return input.coordinate.isValid(); })));
+    // The places of one cell of one map point come by their ids: the first of them stands for the cell at every
+    // scale, whichever came first in the input.
+    std::size_t tied = 0;
+    const MapPointCloud::Places& all = a.places();
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (cellOf(all[i].point, 1) == cellOf(all[i - 1].point, 1)) {
+            ++tied;
+            if (all[i].id <= all[i - 1].id) {
+                ADD_FAILURE() << "place " << all[i].id << " after " << all[i - 1].id << " in one cell";
+                break;
+            }
+        }
+    EXPECT_GT(tied, std::size_t(200000));
     const auto same = [](const MapPointCloud::Places& x, const MapPointCloud::Places& y) {
         return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
             return p.id == q.id && p.point.x == q.point.x && p.point.y == q.point.y;
         });
     };
-    EXPECT_TRUE(same(a.places(), b.places()));
-    for (double cell : {16.0, 65536.0, 16777216.0})
-        EXPECT_TRUE(same(a.placesForCell(cell), b.placesForCell(cell))) << "cell " << cell;
-    EXPECT_EQ(a.boundingMapRect().origin, b.boundingMapRect().origin);
+    for (const MapPointCloud* other : {&b, &c}) {
+        EXPECT_TRUE(same(a.places(), other->places()));
+        for (double cell : {1.0, 16.0, 65536.0, 16777216.0})
+            EXPECT_TRUE(same(a.placesForCell(cell), other->placesForCell(cell))) << "cell " << cell;
+        EXPECT_EQ(a.boundingMapRect().origin, other->boundingMapRect().origin);
+    }
+}
+
+// What a frame looks at: every place of a scale's list inside the rectangle is in one of the runs, for views across
+// the world's east and west edge, at its top and bottom, thin ones and ones of a few map points.
+TEST(MapPointCloudTest, TheRunsInARectangleHoldEveryPlaceInIt)
+{
+    const MapPointCloud cloud(clusteredPlaces(200000));
+    const double world = MapGeometry::kWorldSize;
+    const MapPoint town = cloud.placesForCell(0).front().point;
+    const std::vector<MapRect> rects = {
+        {{world * 0.3, world * 0.4}, {world * 0.1, world * 0.03}},
+        {{world - world * 0.02, world * 0.45}, {world * 0.05, world * 0.02}}, // across the 180th meridian
+        {{-world * 0.01, world * 0.2}, {world * 0.03, world * 0.4}},         // across it from the west
+        {{world * 0.1, -world * 0.001}, {world * 0.4, world * 0.0015}},       // the top edge cuts it thin
+        {{world * 0.2, world - 10}, {world * 0.3, 40}},                         // the bottom edge
+        {{town.x - 3, town.y - 2}, {6, 4}},                                     // a few map points
+        {{town.x - 5000, town.y - 1800}, {10000, 3600}},
+        {{0, 0}, {world * 0.6, world * 0.2}},                                   // more than half the world
+    };
+    for (const MapRect& rect : rects)
+        for (double cell : {0.0, 8.0, 4096.0, 1048576.0}) {
+            const MapPointCloud::Places& list = cloud.placesForCell(cell);
+            const std::vector<MapPointCloud::Run> runs = MapPointCloud::runsIn(list, rect);
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                ASSERT_LT(runs[i].begin, runs[i].end);
+                ASSERT_LE(runs[i].end, list.size());
+                if (i > 0) {
+                    ASSERT_LT(runs[i - 1].end, runs[i].begin) << "in order, apart";
+                }
+            }
+            std::size_t inside = 0, looked = 0;
+            for (const MapPointCloud::Run& run : runs)
+                looked += run.end - run.begin;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const MapPoint p = list[i].point;
+                const bool in = (rect.contains(p) || rect.contains(MapPoint{p.x + world, p.y})
+                                 || rect.contains(MapPoint{p.x - world, p.y}));
+                if (!in)
+                    continue;
+                ++inside;
+                const bool held = std::any_of(runs.begin(), runs.end(),
+                                              [&](const MapPointCloud::Run& run) { return i >= run.begin && i < run.end; });
+                if (!held) {
+                    ADD_FAILURE() << "place " << list[i].id << " in rect " << rect.origin.x << "," << rect.origin.y
+                                  << " of cell " << cell << " is in no run";
+                    break;
+                }
+            }
+            if (rect.size.width < world / 2 && inside > 0) {
+                EXPECT_LT(looked, std::max<std::size_t>(inside * 40, 2000)) << "looks at about what is inside";
+            }
+        }
 }
 
 TEST(MapPointCloudTest, BoundsTheShortWayRoundTheWorld)
