@@ -73,16 +73,18 @@ void renameCollection(const QString& title, const std::shared_ptr<const Collecti
 
 } // namespace
 
-void PhotoLibraryAlbumOperations::createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
-                                                        const PHCollectionListPtr& folder, UndoManager* undoManager,
-                                                        ChangeCompletion completion)
+namespace {
+
+// An album made from photos, by identifier or by row: `add` puts them into the creation request.
+void createAlbum(std::function<void(PHAssetCollectionChangeRequest&)> add, const std::optional<QString>& title,
+                 const PHCollectionListPtr& folder, UndoManager* undoManager, ChangeCompletion completion)
 {
     // The new album's local identifier; set by the change.
     auto created = std::make_shared<QString>();
     LibraryChange change;
     change.actionName = S::kCreateAlbum;
     change.failureLine = S::kFailedToCreateAlbum;
-    change.changes = [assets, title, folder, created] {
+    change.changes = [add, title, folder, created] {
         const auto request = PHAssetCollectionChangeRequest::creationRequestForAssetCollection(
             title ? *title : S::untitledAlbum());
         if (!request)
@@ -97,7 +99,7 @@ void PhotoLibraryAlbumOperations::createAlbumWithAssets(const AssetList& assets,
             if (arrangement)
                 arrangement->insertChildCollections({placeholder}, {0});
         }
-        request->addAssets(assets);
+        add(*request);
     };
     // Deletes the album made; nothing when it is gone by then.
     change.inverse = [created](UndoManager* manager) {
@@ -106,26 +108,50 @@ void PhotoLibraryAlbumOperations::createAlbumWithAssets(const AssetList& assets,
         if (const PHAssetCollectionPtr album =
                 PHAssetCollection::fetchAssetCollections({*created}, PhotoLibraryManager::makeFetchOptions())
                     .firstObject())
-            deleteAlbum(album, manager);
+            PhotoLibraryAlbumOperations::deleteAlbum(album, manager);
     };
     performLibraryChange(std::move(change), undoManager, std::move(completion));
+}
+
+} // namespace
+
+void PhotoLibraryAlbumOperations::createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
+                                                        const PHCollectionListPtr& folder, UndoManager* undoManager,
+                                                        ChangeCompletion completion)
+{
+    createAlbum([assets](PHAssetCollectionChangeRequest& request) { request.addAssets(assets); }, title, folder,
+                undoManager, std::move(completion));
+}
+
+void PhotoLibraryAlbumOperations::createAlbumWithAssets(const PHOrderedAssets& assets,
+                                                        const std::optional<QString>& title,
+                                                        const PHCollectionListPtr& folder, UndoManager* undoManager,
+                                                        ChangeCompletion completion)
+{
+    createAlbum([assets](PHAssetCollectionChangeRequest& request) { request.addAssets(assets); }, title, folder,
+                undoManager, std::move(completion));
 }
 
 void PhotoLibraryAlbumOperations::deleteAlbum(const PHAssetCollectionPtr& album, UndoManager* undoManager,
                                               ChangeCompletion completion)
 {
-    const AssetList photos = PHAsset::fetchAssets(*album, PhotoLibraryManager::makeFetchOptions()).allObjects();
     const PHCollectionListPtr folder =
         PHCollectionList::fetchCollectionListsContainingCollection(*album, PhotoLibraryManager::makeFetchOptions())
             .firstObject();
+    // The album's photos in its order, read as rows when the change runs (no photo object each, nothing read on
+    // the main thread): what the undo puts into the album it makes again.
+    auto photos = std::make_shared<PHOrderedAssets>();
 
     LibraryChange change;
     change.actionName = S::kDeleteAlbum;
     change.failureLine = S::kFailedToDeleteAlbum;
-    change.changes = [album] { PHAssetCollectionChangeRequest::deleteAssetCollections({album}); };
+    change.changes = [album, photos] {
+        *photos = PHOrderedAssets(PHAsset::fetchAssets(*album, PhotoLibraryManager::makeFetchOptions()));
+        PHAssetCollectionChangeRequest::deleteAssetCollections({album});
+    };
     // A new album with the title and photos, first in the same folder.
     change.inverse = [album, photos, folder](UndoManager* manager) {
-        createAlbumWithAssets(photos, album->localizedTitle(), folder, manager);
+        createAlbumWithAssets(*photos, album->localizedTitle(), folder, manager);
     };
     performLibraryChange(std::move(change), undoManager, std::move(completion));
 }

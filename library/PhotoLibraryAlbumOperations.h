@@ -6,6 +6,7 @@
 #include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
+#include "platform/photos/PHOrderedAssets.h"
 
 #include <optional>
 
@@ -20,6 +21,11 @@ public:
     static void createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
                                       const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
                                       ChangeCompletion completion = {});
+    // The same by rows, for many photos in a given order (a large selection as shown): no photo object each.
+    static void createAlbumWithAssets(const PHOrderedAssets& assets, const std::optional<QString>& title,
+                                      const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
+                                      ChangeCompletion completion = {});
+    // The undo makes an album with the same title and photos, in the order they were shown, by their rows.
     static void deleteAlbum(const PHAssetCollectionPtr& album, UndoManager* undoManager = nullptr,
                             ChangeCompletion completion = {});
     static void renameAlbum(const QString& title, const PHAssetCollectionPtr& album, UndoManager* undoManager = nullptr,

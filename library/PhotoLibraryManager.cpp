@@ -221,6 +221,18 @@ void PhotoLibraryManager::setTitles(const AssetList& assets, const TitlesByAsset
     PhotoLibraryValueOperations::setTitles(assets, titles, undoManager, std::move(completion));
 }
 
+void PhotoLibraryManager::setTitle(const PHAssetSubset& assets, const std::optional<QString>& title,
+                                   UndoManager* undoManager, ChangeCompletion completion)
+{
+    PhotoLibraryValueOperations::setTitle(assets, title, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::setLocation(const PHAssetSubset& assets, const std::optional<PHLocation>& location,
+                                      UndoManager* undoManager, ChangeCompletion completion)
+{
+    PhotoLibraryValueOperations::setLocation(assets, location, undoManager, std::move(completion));
+}
+
 void PhotoLibraryManager::editKeywords(const AssetList& assets, const QStringList& titlesToAdd,
                                        const QStringList& titlesToRemove, UndoManager* undoManager)
 {
@@ -381,6 +393,13 @@ void PhotoLibraryManager::reparentCollection(const PHCollectionPtr& collection, 
 }
 
 void PhotoLibraryManager::createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
+                                                const PHCollectionListPtr& folder, UndoManager* undoManager,
+                                                ChangeCompletion completion)
+{
+    PhotoLibraryAlbumOperations::createAlbumWithAssets(assets, title, folder, undoManager, std::move(completion));
+}
+
+void PhotoLibraryManager::createAlbumWithAssets(const PHOrderedAssets& assets, const std::optional<QString>& title,
                                                 const PHCollectionListPtr& folder, UndoManager* undoManager,
                                                 ChangeCompletion completion)
 {

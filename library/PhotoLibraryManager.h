@@ -12,6 +12,8 @@
 #include "platform/photos/PHFetchOptions.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHKeyword.h"
+#include "platform/photos/PHLocation.h"
+#include "platform/photos/PHOrderedAssets.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <QByteArray>
@@ -121,6 +123,12 @@ public:
     // After a success the caller's photo objects carry their new titles (modifiedTitle) before the completion runs.
     static void setTitles(const AssetList& assets, const TitlesByAsset& titles, UndoManager* undoManager = nullptr,
                           ChangeCompletion completion = {});
+    // Every photo of many (a large selection, by its rows) the same title or location, none clearing it, without a
+    // photo object each; the undo gives each photo its own old value back.
+    static void setTitle(const PHAssetSubset& assets, const std::optional<QString>& title,
+                         UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
+    static void setLocation(const PHAssetSubset& assets, const std::optional<PHLocation>& location,
+                            UndoManager* undoManager = nullptr, ChangeCompletion completion = {});
 
     // Keywords and star ratings on photos, the library's own keywords, and the order and shape of albums and
     // folders. Each is undoable as the changes above; the exceptions are told where they are declared.
@@ -199,6 +207,10 @@ public:
     // A new album holding the photos in their order, first in `folder` (null: the top level); no title gives the
     // default title.
     static void createAlbumWithAssets(const AssetList& assets, const std::optional<QString>& title,
+                                      const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
+                                      ChangeCompletion completion = {});
+    // The same for many photos by their rows (a large selection, in the order shown), without a photo object each.
+    static void createAlbumWithAssets(const PHOrderedAssets& assets, const std::optional<QString>& title,
                                       const PHCollectionListPtr& folder, UndoManager* undoManager = nullptr,
                                       ChangeCompletion completion = {});
 };

@@ -81,3 +81,60 @@ void PhotoLibraryValueOperations::setTitles(const AssetList& assets, const Title
     };
     changeEachPhoto(std::move(how), assets, titles, undoManager, std::move(completion));
 }
+
+namespace {
+
+// A change to many photos by their rows whose undo gives each changed photo the value it had: `apply` makes the
+// request's change; the request keeps what it replaced, which the inverse restores.
+template <class Apply>
+LibraryChange valuesChange(const PHAssetSubset& assets, const char* actionName, const char* failureLine, Apply apply,
+                           void (*restore)(const PHAssetValues&, const char*, UndoManager*))
+{
+    auto request = std::make_shared<std::shared_ptr<PHAssetChangeRequest>>();
+    LibraryChange change;
+    change.actionName = actionName;
+    change.failureLine = failureLine;
+    change.changes = [assets, request, apply] {
+        *request = PHAssetChangeRequest::changeRequest(assets);
+        if (*request)
+            apply(**request);
+    };
+    change.inverse = [request, actionName, restore](UndoManager* manager) {
+        restore(*request ? (*request)->replacedValues() : PHAssetValues(), actionName, manager);
+    };
+    return change;
+}
+
+} // namespace
+
+void PhotoLibraryValueOperations::setTitle(const PHAssetSubset& assets, const std::optional<QString>& title,
+                                           UndoManager* undoManager, ChangeCompletion completion)
+{
+    performLibraryChange(valuesChange(
+                             assets, S::kRename, S::kFailedToSetTitles,
+                             [title](PHAssetChangeRequest& request) { request.setTitle(title); }, &restoreValues),
+                         undoManager, std::move(completion));
+}
+
+void PhotoLibraryValueOperations::setLocation(const PHAssetSubset& assets, const std::optional<PHLocation>& location,
+                                              UndoManager* undoManager, ChangeCompletion completion)
+{
+    performLibraryChange(valuesChange(
+                             assets, location ? S::kSetLocation : S::kClearLocation, S::kFailedToSetLocation,
+                             [location](PHAssetChangeRequest& request) { request.setLocation(location); },
+                             &restoreValues),
+                         undoManager, std::move(completion));
+}
+
+void PhotoLibraryValueOperations::restoreValues(const PHAssetValues& values, const char* actionName,
+                                                UndoManager* undoManager)
+{
+    const char* failureLine =
+        values.kind() == PHAssetValues::Kind::Title ? S::kFailedToSetTitles : S::kFailedToSetLocation;
+    // The redo restores what this step replaces, in turn.
+    performLibraryChange(valuesChange(
+                             values.assets(), actionName, failureLine,
+                             [values](PHAssetChangeRequest& request) { request.restoreValues(values); },
+                             &restoreValues),
+                         undoManager, {});
+}

@@ -49,6 +49,14 @@ std::optional<AssetSelection> MainViewerCommands::actionSelection(const MainView
     return viewer.selection();
 }
 
+std::optional<PHAssetSubset> MainViewerCommands::largeActionSubset(const MainViewerViewController& viewer)
+{
+    const std::optional<AssetSelection> selection = actionSelection(viewer);
+    if (!selection || !selection->isLarge())
+        return std::nullopt;
+    return selection->subset();
+}
+
 UndoManager* MainViewerCommands::windowUndoManager(const MainViewerViewController& viewer)
 {
     MainWindow* window = viewer.isViewLoaded() ? MainWindow::of(const_cast<MainViewerViewController&>(viewer).view())

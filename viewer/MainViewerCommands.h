@@ -24,6 +24,8 @@ public:
     static void registerCommands(MainViewerViewController& viewer, const AddHandler& addHandler);
     static std::optional<AssetList> actionAssets(const MainViewerViewController& viewer);
     static std::optional<AssetSelection> actionSelection(const MainViewerViewController& viewer);
+    // The action photos as rows when they are a large selection (changed without a photo object each); else none.
+    static std::optional<PHAssetSubset> largeActionSubset(const MainViewerViewController& viewer);
     static UndoManager* windowUndoManager(const MainViewerViewController& viewer);
 
 private:

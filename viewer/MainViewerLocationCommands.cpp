@@ -22,12 +22,20 @@ void MainViewerLocationCommands::registerCommands(MainViewerViewController& view
         QGuiApplication::clipboard()->setMimeData(
             CoordinatesPasteboard::mimeData({location.latitude, location.longitude}).release());
     });
-    addHandler("pasteLocation:", [&viewer](QObject*) {
-        const std::optional<AssetList> photos = viewer.actionAssets();
-        if (!viewer.acceptsAssetAttributes() || !photos || photos->empty())
+    // A large selection is changed by its rows, without a photo object each.
+    const auto largeSelection = [&viewer] { return MainViewerCommands::largeActionSubset(viewer); };
+    addHandler("pasteLocation:", [&viewer, largeSelection](QObject*) {
+        if (!viewer.acceptsAssetAttributes())
             return;
         const auto coordinate = CoordinatesPasteboard::coordinate(QGuiApplication::clipboard()->mimeData());
-        if (!coordinate)
+        if (const std::optional<PHAssetSubset> photos = largeSelection()) {
+            if (coordinate)
+                PhotoLibraryManager::setLocation(*photos, PHLocation(coordinate->latitude, coordinate->longitude),
+                                                 viewer.windowUndoManager());
+            return;
+        }
+        const std::optional<AssetList> photos = viewer.actionAssets();
+        if (!photos || photos->empty() || !coordinate)
             return;
         const PHLocation location(coordinate->latitude, coordinate->longitude);
         LocationsByAsset locations;
@@ -35,9 +43,15 @@ void MainViewerLocationCommands::registerCommands(MainViewerViewController& view
             locations[photo] = location;
         PhotoLibraryManager::setLocations(*photos, locations, viewer.windowUndoManager());
     });
-    addHandler("clearLocation:", [&viewer](QObject*) {
+    addHandler("clearLocation:", [&viewer, largeSelection](QObject*) {
+        if (!viewer.acceptsAssetAttributes())
+            return;
+        if (const std::optional<PHAssetSubset> photos = largeSelection()) {
+            PhotoLibraryManager::setLocation(*photos, std::nullopt, viewer.windowUndoManager());
+            return;
+        }
         const std::optional<AssetList> photos = viewer.actionAssets();
-        if (viewer.acceptsAssetAttributes() && photos && !photos->empty())
+        if (photos && !photos->empty())
             PhotoLibraryManager::setLocations(*photos, {}, viewer.windowUndoManager());
     });
 }

@@ -87,12 +87,7 @@ void MainViewerPhotoCommands::registerCommands(MainViewerViewController& viewer,
     }));
 
     // A large selection is changed by its rows, without a photo object each.
-    const auto largeSelection = [&viewer]() -> std::optional<PHAssetSubset> {
-        const std::optional<AssetSelection> selection = viewer.actionSelection();
-        if (!selection || !selection->isLarge())
-            return std::nullopt;
-        return selection->subset();
-    };
+    const auto largeSelection = [&viewer] { return MainViewerCommands::largeActionSubset(viewer); };
     addHandler("applyStarRating:", [&viewer, withPhotos, largeSelection](QObject* sender) {
         const std::optional<qint64> rating = CommandSender::tag(sender);
         if (!rating)

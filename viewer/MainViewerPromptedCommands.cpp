@@ -33,12 +33,19 @@ void MainViewerPromptedCommands::registerCommands(MainViewerViewController& view
                                         const MainViewerCommands::AddHandler& addHandler)
 {
     addHandler("createAlbum:", [&viewer](QObject*) {
-        // The photos are made once a title was given: the prompt opens at once over a large selection.
+        // The photos are made once a title was given, and a large selection makes none: the prompt opens at once.
         const std::optional<AssetSelection> selection = viewer.actionSelection();
         if (!selection || selection->isEmpty())
             return;
         UndoManager* undoManager = viewer.windowUndoManager();
-        if (const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(viewer.view()))
+        const std::optional<QString> title = ViewerCommandPrompts::albumTitlePrompt()(viewer.view());
+        if (!title)
+            return;
+        // A large selection goes by its rows, in the order shown.
+        if (selection->isLarge())
+            PhotoLibraryManager::createAlbumWithAssets(
+                PHOrderedAssets(selection->fetchResult(), selection->positions().ranges()), *title, nullptr, undoManager);
+        else
             PhotoLibraryManager::createAlbumWithAssets(selection->assets(), *title, nullptr, undoManager);
     });
     addHandler("listAssetAlbums:", [&viewer](QObject*) {

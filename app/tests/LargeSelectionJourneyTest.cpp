@@ -6,6 +6,7 @@
 #include "itemviews/inspector/InspectorControls.h"
 #include "itemviews/inspector/InspectorViewController.h"
 #include "library/AssetSelection.h"
+#include "library/tests/OperationSupport.h"
 #include "library/tests/TestSupport.h"
 #include "platform/widgets/TokenField.h"
 
@@ -70,7 +71,8 @@ protected:
     // An album of the photos, shown in the grid with the keyboard focus in it.
     void showAlbum(const std::vector<PhotoSpec>& specs)
     {
-        AssetList photos;
+        AssetList& photos = m_photos;
+        photos.clear();
         for (const PhotoSpec& spec : specs) {
             PHAssetRecord record;
             record.title = spec.title;
@@ -105,6 +107,18 @@ protected:
             && inspector()->hasAssets();
     }
     int m_albums = 0;
+    AssetList m_photos; // the shown album's, in its order
+
+    // Each photo's title as the library has it now, "-" for none.
+    QStringList libraryTitles() const
+    {
+        QStringList titles;
+        for (const PHAssetPtr& photo : m_photos) {
+            const AssetList now = PhotoLibraryManager::fetchAssetsByLocalIdentifier({photo->localIdentifier()});
+            titles.append(now.empty() ? QStringLiteral("?") : now.front()->title().value_or(QStringLiteral("-")));
+        }
+        return titles;
+    }
 
     bool showsNothing() const
     {
@@ -178,6 +192,47 @@ TEST_F(LargeSelectionJourneyTest, AnEditOfALargeSelectionReachesEveryPhoto)
     // The rating shows at once; the keyword once the library has the change and the summary is read again.
     ASSERT_TRUE(pumpUntil([&] { return showsPhotos(3, true) && shown().keywords.contains(QStringLiteral("4 Star")); }));
     EXPECT_EQ(shown().rating, 4);
+}
+
+// A title typed into the inspector for a large selection reaches every photo in one change; Edit > Undo gives each
+// photo its own title back (none to the untitled), Redo the typed one again.
+TEST_F(LargeSelectionJourneyTest, ATitleTypedForALargeSelectionReachesEveryPhotoAndUndoesWhole)
+{
+    showAlbum({{QStringLiteral("One"), false, {}},
+               {std::nullopt, false, {}},
+               {QStringLiteral("One"), false, {}},
+               {QStringLiteral("Three"), true, {}}});
+    const QStringList before = {QStringLiteral("One"), QStringLiteral("-"), QStringLiteral("One"), QStringLiteral("Three")};
+    const QString everywhere = QStringLiteral("Everywhere");
+    const QStringList typed = {everywhere, everywhere, everywhere, everywhere};
+    ASSERT_EQ(libraryTitles(), before);
+    const ScopedObjectLimit large(1);
+    selectAll();
+    ASSERT_TRUE(pumpUntil([&] { return showsPhotos(4, true); }));
+    main().undoManager()->removeAllActions();
+
+    auto* title = field<QLineEdit>("titleField");
+    ASSERT_TRUE(title && title->isEnabled());
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Everywhere"));
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil([&] { return libraryTitles() == typed; })) << libraryTitles().join(',').toStdString();
+    ASSERT_TRUE(pumpUntil([] { return allChangesComplete(); }));
+    EXPECT_EQ(main().undoManager()->undoActionName(), QStringLiteral("Rename"));
+    // The inspector shows the new title once the library's summary is read again.
+    EXPECT_TRUE(pumpUntil([&] { return shown().title == QLatin1String("Everywhere"); }));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(main().choose("undo:"));
+        EXPECT_TRUE(pumpUntil([&] { return libraryTitles() == before; })) << libraryTitles().join(',').toStdString();
+        EXPECT_FALSE(main().undoManager()->canUndo()) << "one step";
+        ASSERT_TRUE(pumpUntil([] { return allChangesComplete(); }));
+        ASSERT_TRUE(main().choose("redo:"));
+        EXPECT_TRUE(pumpUntil([&] { return libraryTitles() == typed; })) << libraryTitles().join(',').toStdString();
+        ASSERT_TRUE(pumpUntil([] { return allChangesComplete(); }));
+    }
 }
 
 // The location pane shown below the photos: a large selection gives it the pins of its located photos, read from the

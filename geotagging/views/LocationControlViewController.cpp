@@ -653,18 +653,16 @@ void LocationControlViewController::showCenterAnnotation(bool tracking, const Co
 
 void LocationControlViewController::geocodeAction(QObject*)
 {
-    if (!m_centerAnnotation || !assets())
+    // A large selection is changed by its rows, without a photo object each.
+    const bool large = hasLargeSelection();
+    if (!m_centerAnnotation || (!large && !assets()))
         return;
     const Coordinate at = m_centerAnnotation->coordinate();
     if (!at.isValid())
         return;
-    const AssetList photos = *assets();
-    LocationsByAsset locations;
-    for (const PHAssetPtr& photo : photos)
-        locations.insert_or_assign(photo, locationAt(at));
     m_suspendJump = true;
     QPointer<LocationControlViewController> self(this);
-    PhotoLibraryManager::setLocations(photos, locations, undoManager(), [self](bool success, const PHError& error) {
+    const ChangeCompletion completion = [self](bool success, const PHError& error) {
         if (!self)
             return;
         if (!success) {
@@ -680,7 +678,16 @@ void LocationControlViewController::geocodeAction(QObject*)
         if (self->m_automaticallyProceedToNextAsset)
             ActionRouter::shared().sendAction("selectNext:", nullptr, self, self->isViewLoaded() ? self->view() : nullptr);
         self->m_suspendJump = false;
-    });
+    };
+    if (large) {
+        PhotoLibraryManager::setLocation(selection()->subset(), locationAt(at), undoManager(), completion);
+        return;
+    }
+    const AssetList photos = *assets();
+    LocationsByAsset locations;
+    for (const PHAssetPtr& photo : photos)
+        locations.insert_or_assign(photo, locationAt(at));
+    PhotoLibraryManager::setLocations(photos, locations, undoManager(), completion);
 }
 
 void LocationControlViewController::centerAction(QObject*)

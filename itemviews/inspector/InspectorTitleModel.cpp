@@ -76,8 +76,13 @@ void InspectorTitleModel::takeCommonTitle()
 
 void InspectorTitleModel::setTitle(const std::optional<QString>& title) const
 {
-    const std::optional<AssetList> assets =
-        m_shown.largeSelection() ? std::optional<AssetList>(m_shown.editedAssets()) : m_shown.assets();
+    // A large selection is retitled by its rows, without a photo object each.
+    if (const std::optional<AssetSelection>& large = m_shown.largeSelection()) {
+        if (!large->isEmpty())
+            PhotoLibraryManager::setTitle(large->subset(), title, m_undoManager());
+        return;
+    }
+    const std::optional<AssetList>& assets = m_shown.assets();
     if (!assets || assets->empty())
         return;
     TitlesByAsset titles;

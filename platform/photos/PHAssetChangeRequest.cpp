@@ -6,6 +6,7 @@
 #include "platform/photos/internal/PlaceNaming.h"
 #include "platform/photos/internal/RequestSupport.h"
 #include "platform/photos/internal/RowSet.h"
+#include "platform/photos/internal/RowValues.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
@@ -62,7 +63,42 @@ bool updateRows(ChangeTransaction& t, const PHAssetSubset& assets, RowSet& chang
     return true;
 }
 
+// Reads, for the undo, the values of the subset's rows that the statement picks (its row id first, then `columns`
+// values, in ascending order of the id); bound as updateRows binds. None (and the transaction failed) on an error.
+std::shared_ptr<const RowValues> readValues(ChangeTransaction& t, const PHAssetSubset& assets, int columns,
+                                            const char* sql, const std::function<int(SqlStatement&)>& bind)
+{
+    RowValues::Builder values(columns);
+    if (!assets.isEmpty()) {
+        auto q = t.db.prepare(sql);
+        if (!q.isValid()) {
+            t.failFromDatabase();
+            return nullptr;
+        }
+        const int next = bind(q);
+        q.bind(next, assets.rows()->first()).bind(next + 1, assets.rows()->last()).bindRows(next + 2, *assets.rows());
+        t.db.clearLastError();
+        while (q.next()) {
+            if (!values.addRow(q)) {
+                t.fail(PHErrorCode::Internal, QStringLiteral("The photos' values came out of order"));
+                return nullptr;
+            }
+        }
+        if (!t.db.lastError().isEmpty()) {
+            t.failFromDatabase();
+            return nullptr;
+        }
+    }
+    return std::make_shared<const RowValues>(values.finish());
+}
+
 } // namespace
+
+// The values a request about many photos replaced, set while its transaction runs.
+struct PHAssetChangeRequest::Replaced {
+    PHAssetValues::Kind kind = PHAssetValues::Kind::Title;
+    std::shared_ptr<const RowValues> values;
+};
 
 PHAssetChangeRequest::PHAssetChangeRequest(std::shared_ptr<ChangeBlock> block, QString assetIdentifier)
     : m_block(std::move(block)), m_asset(std::move(assetIdentifier))
@@ -70,7 +106,8 @@ PHAssetChangeRequest::PHAssetChangeRequest(std::shared_ptr<ChangeBlock> block, Q
 }
 
 PHAssetChangeRequest::PHAssetChangeRequest(std::shared_ptr<ChangeBlock> block, PHAssetSubset assets)
-    : m_block(std::move(block)), m_assets(std::move(assets)), m_changed(std::make_shared<RowSet>())
+    : m_block(std::move(block)), m_assets(std::move(assets)), m_changed(std::make_shared<RowSet>()),
+      m_replaced(std::make_shared<Replaced>())
 {
 }
 
@@ -101,6 +138,13 @@ PHAssetSubset PHAssetChangeRequest::changedAssets() const
     return PHAssetSubset(m_assets.core(), std::make_shared<const RowSet>(*m_changed));
 }
 
+PHAssetValues PHAssetChangeRequest::replacedValues() const
+{
+    if (!m_replaced || !m_replaced->values)
+        return {};
+    return PHAssetValues(m_replaced->kind, m_assets.core(), m_replaced->values);
+}
+
 void PHAssetChangeRequest::setFavorite(bool favorite)
 {
     if (m_changed) {
@@ -127,16 +171,24 @@ void PHAssetChangeRequest::setFavorite(bool favorite)
 void PHAssetChangeRequest::setTitle(const std::optional<QString>& title)
 {
     if (m_changed) {
-        m_block->record([assets = m_assets, changed = m_changed, title](ChangeTransaction& t) {
+        m_block->record([assets = m_assets, changed = m_changed, replaced = m_replaced, title](ChangeTransaction& t) {
+            const auto bindTitle = [&](SqlStatement& q) {
+                q.bind(1, title);
+                return 2;
+            };
+            // The titles the photos that change have now, for the undo.
+            replaced->kind = PHAssetValues::Kind::Title;
+            replaced->values = readValues(t, assets, 1,
+                                          "SELECT id, title FROM asset WHERE id BETWEEN ?2 AND ?3 AND title IS NOT ?1 "
+                                          "AND mv_in_rows(?4, id) ORDER BY id",
+                                          bindTitle);
+            if (!replaced->values)
+                return false;
             return updateRows(
                 t, assets, *changed, TitleColumn,
                 "UPDATE asset SET title = ?1, version = version + 1 WHERE id BETWEEN ?2 AND ?3 AND title IS NOT ?1 "
-                "AND mv_in_rows(?4, id) RETURNING id, uuid",
-                [&](SqlStatement& q) {
-                    q.bind(1, title);
-                    return 2;
-                },
-                [&](const SqlStatement& row) { t.touched.assetAttributeUuids.insert(row.text(1)); });
+                "AND mv_in_rows(?4, id) RETURNING id",
+                bindTitle, [&](const SqlStatement& row) { t.touched.attributeAssets.insert(row.int64(0)); });
         });
         return;
     }
@@ -159,6 +211,23 @@ namespace {
     "UPDATE asset SET latitude = ?1, longitude = ?2, altitude = ?3, horizontal_accuracy = ?4, vertical_accuracy = ?5, " \
     "course = ?6, speed = ?7, location_date = ?8, revgeo_valid = ?9, revgeo_address = ?10, "                          \
     "revgeo_place_names = ?11, version = version + 1 WHERE "
+
+// The columns of a location, in the order of the values bound below; whether a row holds the bound one; and whether it
+// holds the one kept in row values ?1 (RowValues).
+constexpr int kLocationColumnCount = 11;
+#define MV_LOCATION_COLUMNS                                                                                            \
+    "latitude, longitude, altitude, horizontal_accuracy, vertical_accuracy, course, speed, location_date, "           \
+    "revgeo_valid, revgeo_address, revgeo_place_names"
+#define MV_LOCATION_IS_BOUND                                                                                           \
+    "(latitude IS ?1 AND longitude IS ?2 AND altitude IS ?3 AND horizontal_accuracy IS ?4 AND "                       \
+    "vertical_accuracy IS ?5 AND course IS ?6 AND speed IS ?7 AND location_date IS ?8 AND revgeo_valid IS ?9 AND "    \
+    "revgeo_address IS ?10 AND revgeo_place_names IS ?11)"
+#define MV_KEPT(k) "mv_row_value(?1, id, " #k ")"
+#define MV_LOCATION_IS_KEPT                                                                                            \
+    "(latitude IS " MV_KEPT(0) " AND longitude IS " MV_KEPT(1) " AND altitude IS " MV_KEPT(2)                          \
+    " AND horizontal_accuracy IS " MV_KEPT(3) " AND vertical_accuracy IS " MV_KEPT(4) " AND course IS " MV_KEPT(5)     \
+    " AND speed IS " MV_KEPT(6) " AND location_date IS " MV_KEPT(7) " AND revgeo_valid IS " MV_KEPT(8)                 \
+    " AND revgeo_address IS " MV_KEPT(9) " AND revgeo_place_names IS " MV_KEPT(10) ")"
 
 // Binds a location (or none) and its place names as values 1 to 11; gives 12.
 int bindLocation(SqlStatement& q, const std::optional<PHLocation>& location, const std::optional<PHReverseLocation>& place)
@@ -192,12 +261,23 @@ int bindLocation(SqlStatement& q, const std::optional<PHLocation>& location, con
 void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location)
 {
     if (m_changed) {
-        m_block->record([assets = m_assets, changed = m_changed, location](ChangeTransaction& t) {
+        m_block->record([assets = m_assets, changed = m_changed, replaced = m_replaced, location](ChangeTransaction& t) {
             const std::optional<PHReverseLocation> place =
                 location ? std::optional<PHReverseLocation>(reverseLocationFor(*location)) : std::nullopt;
+            const auto bind = [&](SqlStatement& q) { return bindLocation(q, location, place); };
+            // The locations the photos that change have now, for the undo; photos that have this one already keep it.
+            replaced->kind = PHAssetValues::Kind::Location;
+            replaced->values = readValues(t, assets, kLocationColumnCount,
+                                          "SELECT id, " MV_LOCATION_COLUMNS " FROM asset WHERE "
+                                          "id BETWEEN ?12 AND ?13 AND mv_in_rows(?14, id) AND NOT " MV_LOCATION_IS_BOUND
+                                          " ORDER BY id",
+                                          bind);
+            if (!replaced->values)
+                return false;
             return updateRows(t, assets, *changed, LocationColumns,
-                              MV_SET_LOCATION_COLUMNS "id BETWEEN ?12 AND ?13 AND mv_in_rows(?14, id) RETURNING id",
-                              [&](SqlStatement& q) { return bindLocation(q, location, place); });
+                              MV_SET_LOCATION_COLUMNS "id BETWEEN ?12 AND ?13 AND mv_in_rows(?14, id) AND NOT "
+                                                      MV_LOCATION_IS_BOUND " RETURNING id",
+                              bind);
         });
         return;
     }
@@ -207,6 +287,45 @@ void PHAssetChangeRequest::setLocation(const std::optional<PHLocation>& location
             location ? std::optional<PHReverseLocation>(reverseLocationFor(*location)) : std::nullopt;
         return updateAsset(t, asset, LocationColumns, MV_SET_LOCATION_COLUMNS "id = ?12",
                            [&](SqlStatement& q) { return bindLocation(q, location, place); });
+    });
+}
+
+void PHAssetChangeRequest::restoreValues(const PHAssetValues& values)
+{
+    if (!m_changed || !values.values())
+        return;
+    m_block->record([assets = m_assets, changed = m_changed, replaced = m_replaced, values](ChangeTransaction& t) {
+        const auto bindValues = [&](SqlStatement& q) {
+            q.bindRowValues(1, *values.values());
+            return 2;
+        };
+        replaced->kind = values.kind();
+        if (values.kind() == PHAssetValues::Kind::Title) {
+            replaced->values = readValues(t, assets, 1,
+                                          "SELECT id, title FROM asset WHERE id BETWEEN ?2 AND ?3 AND mv_in_rows(?4, id) "
+                                          "AND mv_has_row(?1, id) AND title IS NOT " MV_KEPT(0) " ORDER BY id",
+                                          bindValues);
+            if (!replaced->values)
+                return false;
+            return updateRows(t, assets, *changed, TitleColumn,
+                              "UPDATE asset SET title = " MV_KEPT(0) ", version = version + 1 WHERE id BETWEEN ?2 AND ?3 "
+                              "AND mv_in_rows(?4, id) AND mv_has_row(?1, id) AND title IS NOT " MV_KEPT(0) " RETURNING id",
+                              bindValues, [&](const SqlStatement& row) { t.touched.attributeAssets.insert(row.int64(0)); });
+        }
+        replaced->values = readValues(t, assets, kLocationColumnCount,
+                                      "SELECT id, " MV_LOCATION_COLUMNS " FROM asset WHERE id BETWEEN ?2 AND ?3 AND "
+                                      "mv_in_rows(?4, id) AND mv_has_row(?1, id) AND NOT " MV_LOCATION_IS_KEPT " ORDER BY id",
+                                      bindValues);
+        if (!replaced->values)
+            return false;
+        return updateRows(t, assets, *changed, LocationColumns,
+                          "UPDATE asset SET latitude = " MV_KEPT(0) ", longitude = " MV_KEPT(1) ", altitude = " MV_KEPT(2)
+                          ", horizontal_accuracy = " MV_KEPT(3) ", vertical_accuracy = " MV_KEPT(4) ", course = " MV_KEPT(5)
+                          ", speed = " MV_KEPT(6) ", location_date = " MV_KEPT(7) ", revgeo_valid = " MV_KEPT(8)
+                          ", revgeo_address = " MV_KEPT(9) ", revgeo_place_names = " MV_KEPT(10)
+                          ", version = version + 1 WHERE id BETWEEN ?2 AND ?3 AND mv_in_rows(?4, id) AND "
+                          "mv_has_row(?1, id) AND NOT " MV_LOCATION_IS_KEPT " RETURNING id",
+                          bindValues);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetSubset.h"
+#include "platform/photos/PHAssetValues.h"
 #include "platform/photos/PHLocation.h"
 
 #include <memory>
@@ -29,10 +30,17 @@ public:
     // title, a keyword) does not count. Known once the block's transaction has committed (in the completion);
     // empty for a request about one photo.
     PHAssetSubset changedAssets() const;
+    // What the photos this request changed had before: their titles after setTitle, their locations after
+    // setLocation or restoreValues, kept compactly (no object each). Known once the transaction has committed; empty
+    // for a request about one photo.
+    PHAssetValues replacedValues() const;
 
     void setFavorite(bool favorite);
     void setTitle(const std::optional<QString>& title);           // nullopt removes the title
     void setLocation(const std::optional<PHLocation>& location);  // nullopt removes the location
+    // Each photo of `values` that is one of this request's gets its own value back (a request about many only); a
+    // photo that has it already does not count as changed.
+    void restoreValues(const PHAssetValues& values);
     void addKeywords(const std::vector<PHObjectPtr>& keywords);
     void removeKeywords(const std::vector<PHObjectPtr>& keywords);
 
@@ -48,4 +56,6 @@ private:
     QString m_asset;
     PHAssetSubset m_assets;                          // the photos of a request about many
     std::shared_ptr<PhotosInternal::RowSet> m_changed; // filled while the transaction runs
+    struct Replaced;
+    std::shared_ptr<Replaced> m_replaced;            // the same
 };

@@ -5,6 +5,7 @@
 #include "platform/photos/internal/Identifiers.h"
 #include "platform/photos/internal/Ordering.h"
 #include "platform/photos/internal/RequestSupport.h"
+#include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/Sql.h"
 
 #include <QDateTime>
@@ -167,6 +168,27 @@ void PHAssetCollectionChangeRequest::addAssets(const std::vector<PHAssetPtr>& as
         std::unordered_set<qint64> present(order.begin(), order.end());
         for (qint64 row : rows)
             if (present.insert(row).second)
+                order.push_back(row);
+        return true;
+    });
+}
+
+void PHAssetCollectionChangeRequest::addAssets(const PHOrderedAssets& assets)
+{
+    if (assets.core() != m_block->core()) {
+        m_block->record([](ChangeTransaction& t) {
+            return t.fail(PHErrorCode::InvalidRequest, QStringLiteral("The photos belong to another library"));
+        });
+        return;
+    }
+    recordListEdit(m_block, m_collection, m_holdsAssets, [assets](ChangeTransaction&, std::vector<qint64>& order) {
+        // A compact set of the rows present instead of a hash table: a million photos cost some 125 kilobytes.
+        RowSet present;
+        for (qint64 row : order)
+            present.insert(row);
+        order.reserve(order.size() + assets.rows().size());
+        for (qint64 row : assets.rows())
+            if (present.insert(row))
                 order.push_back(row);
         return true;
     });

@@ -4,6 +4,7 @@
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHFetchResult.h"
 #include "platform/photos/PHObjectPlaceholder.h"
+#include "platform/photos/PHOrderedAssets.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ public:
     void setCustomSortKey(quint32 key);
     void setCustomSortAscending(bool ascending);
     void addAssets(const std::vector<PHAssetPtr>& assets);
+    // The same by rows, for many photos: those not in the album yet are appended in the given order; photos no longer
+    // in the library are skipped.
+    void addAssets(const PHOrderedAssets& assets);
     void removeAssets(const std::vector<PHAssetPtr>& assets);
     void insertAssets(const std::vector<PHAssetPtr>& assets, const std::vector<int>& indexes);
     void moveAssets(const std::vector<int>& indexes, int toIndex);

@@ -6,6 +6,7 @@
 #include "platform/photos/internal/Fetching.h"
 #include "platform/photos/internal/IncrementalDetails.h"
 #include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/Sql.h"
 
 #include <algorithm>
 
@@ -173,6 +174,17 @@ std::shared_ptr<const PHObject> objectAfterChange(const ChangeData& change, cons
 QStringList PHChange::updatedAssetAttributeUUIDs() const
 {
     QStringList uuids(m_data->touched.assetAttributeUuids.begin(), m_data->touched.assetAttributeUuids.end());
+    // Changes to many photos note rows, read here in one query.
+    const PhotosInternal::RowSet& rows = m_data->touched.attributeAssets;
+    if (!rows.empty() && m_data->core) {
+        if (auto db = m_data->core->connection()) {
+            auto q = db->prepare("SELECT uuid FROM asset WHERE id BETWEEN ?1 AND ?2 AND mv_in_rows(?3, id)");
+            q.bind(1, rows.first()).bind(2, rows.last()).bindRows(3, rows);
+            while (q.next())
+                uuids.append(q.text(0));
+        }
+        uuids.removeDuplicates();
+    }
     uuids.sort();
     return uuids;
 }

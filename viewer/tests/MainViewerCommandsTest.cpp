@@ -1,8 +1,14 @@
 #include "viewer/tests/ViewerCommandsSupport.h"
 
 #include "library/PhotoLibraryTask.h"
+#include "library/tests/TestSupport.h"
 #include "platform/services/PhotosApplication.h"
+#include "viewer/CoordinatesPasteboard.h"
 #include "viewer/ViewerCommandPrompts.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <QLineEdit>
 #include <QFileInfo>
@@ -209,7 +215,10 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
     } limit;
     static int counter = 0;
     const QString keyword = QStringLiteral("Large %1").arg(++counter);
-    const AssetList photos = addPhotos({{0, {keyword}}, {2, {}, {}, true}, {5}, {1, {QStringLiteral("4 Star")}}});
+    const AssetList photos = addPhotos({{0, {keyword}, PHLocation(59.91, 10.75)},
+                                        {2, {}, {}, true},
+                                        {5, {}, PHLocation(-12.05, -77.04)},
+                                        {1, {QStringLiteral("4 Star")}}});
     showAllSelected(addAlbum(photos));
     // As the grid hands a selection over: positions in the shown list.
     const AssetCollection& shown = *viewer()->assetCollection();
@@ -226,6 +235,21 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
         for (const PHAssetPtr& photo : photos)
             flags.push_back(keywordsOf(photo).contains(keyword));
         return flags;
+    };
+    // Each photo's place, rounded, or "-".
+    const auto places = [&] {
+        QStringList found;
+        for (const PHAssetPtr& photo : photos) {
+            const auto location = current(photo)->location();
+            found.append(location ? QStringLiteral("%1 %2").arg(location->latitude, 0, 'f', 2).arg(location->longitude, 0, 'f', 2)
+                                  : QStringLiteral("-"));
+        }
+        return found.join(QLatin1Char(','));
+    };
+    const QString placesBefore = QStringLiteral("59.91 10.75,-,-12.05 -77.04,-");
+    const auto pasteLocation = [&] {
+        QGuiApplication::clipboard()->setMimeData(CoordinatesPasteboard::mimeData({48.86, 2.35}).release());
+        return send("pasteLocation:");
     };
     struct Case {
         const char* name;
@@ -250,6 +274,11 @@ TEST_F(ViewerCommandsTest, ALargeSelectionIsChangedByItsRowsAndUndoneWhole)
         {"keyword", [&] { return viewer()->applyKeyword(keyword); },
          [&] { return carriers() == std::vector<bool>{true, true, true, true}; },
          [&] { return carriers() == std::vector<bool>{true, false, false, false}; }, "Add Keyword"},
+        {"a pasted location", pasteLocation,
+         [&] { return places() == QStringLiteral("48.86 2.35,48.86 2.35,48.86 2.35,48.86 2.35"); },
+         [&] { return places() == placesBefore; }, "Set Location"},
+        {"no location", [&] { return send("clearLocation:"); }, [&] { return places() == QStringLiteral("-,-,-,-"); },
+         [&] { return places() == placesBefore; }, "Clear Location"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +368,52 @@ TEST_F(ViewerCommandsTest, CreateAlbumAsksForTheTitle)
     };
     ASSERT_TRUE(pumpUntil([&] { return !made().isEmpty(); }));
     EXPECT_EQ(made(), PhotoLibraryManager::localIdentifiers(photos)) << "one album, made once";
+}
+
+// A new album from a large selection holds the selected photos in the order shown (here the reverse of the order
+// they were added in, with a gap); undo deletes it and redo makes it again with the same photos in the same order.
+TEST_F(ViewerCommandsTest, ANewAlbumFromALargeSelectionKeepsTheShownOrderThroughUndoAndRedo)
+{
+    const ScopedObjectLimit large(1);
+    AssetList photos = addPhotos({{0}, {0}, {0}, {0}, {0}});
+    std::reverse(photos.begin(), photos.end());
+    showAllSelected(addAlbum(photos));
+    const AssetCollection& shown = *viewer()->assetCollection();
+    ASSERT_EQ(shown.count(), 5);
+    IndexSet picked = IndexSet::range(0, 2);
+    picked.addRange(3, 2);
+    viewer()->setSelection(AssetSelection(shown.fetchResult(), picked));
+    ASSERT_TRUE(viewer()->actionSelection() && viewer()->actionSelection()->isLarge());
+    const QStringList wanted = PhotoLibraryManager::localIdentifiers(AssetList{photos[0], photos[1], photos[3], photos[4]});
+
+    const QString title = QStringLiteral("In the order shown %1").arg(photos.front()->localIdentifier());
+    auto& prompt = ViewerCommandPrompts::albumTitlePrompt();
+    const auto saved = prompt;
+    prompt = [&](QWidget*) { return std::optional<QString>(title); };
+    undoManager()->removeAllActions();
+    send("createAlbum:");
+    prompt = saved;
+    // The photos of every album with the title, one album after another.
+    const auto made = [&] {
+        QList<QStringList> found;
+        for (const auto& album : PHAssetCollection::fetchAssetCollections(
+                 PHAssetCollectionType::Album, PHAssetCollectionSubtype::Any, PhotoLibraryManager::makeFetchOptions()))
+            if (album->localizedTitle() == title)
+                found.append(albumContents(album));
+        return found;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return made() == QList<QStringList>{wanted}; }));
+    ASSERT_TRUE(waitUntilChangesComplete());
+    EXPECT_EQ(undoManager()->undoActionName(), QStringLiteral("Create Album"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undoManager()->undo();
+        EXPECT_TRUE(pumpUntil([&] { return made().isEmpty(); }));
+        ASSERT_TRUE(waitUntilChangesComplete());
+        undoManager()->redo();
+        EXPECT_TRUE(pumpUntil([&] { return made() == QList<QStringList>{wanted}; }));
+        ASSERT_TRUE(waitUntilChangesComplete());
+    }
 }
 
 TEST_F(ViewerCommandsTest, ListAssetAlbumsNamesTheAlbumsOfOnePhoto)

@@ -9,7 +9,10 @@ namespace PhotosInternal {
 
 namespace {
 
+// Format 2 adds the rows whose additional attributes changed; a record without them is written as format 1, which
+// builds that know only it read.
 constexpr quint8 kFormat = 1;
+constexpr quint8 kFormatWithAttributeRows = 2;
 
 void putNumber(QByteArray& out, quint64 value)
 {
@@ -104,6 +107,7 @@ void merge(TouchedSets& into, TouchedSets&& from)
     into.deletedKeywords.merge(from.deletedKeywords);
     into.deletedCollections.merge(from.deletedCollections);
     into.assetAttributeUuids.unite(from.assetAttributeUuids);
+    into.attributeAssets.merge(from.attributeAssets);
     into.orderChanged = into.orderChanged || from.orderChanged;
     into.everything = into.everything || from.everything;
     into.assetColumns = unknownColumns ? 0 : into.assetColumns | from.assetColumns;
@@ -114,7 +118,7 @@ void merge(TouchedSets& into, TouchedSets&& from)
 QByteArray encodeTouched(const TouchedSets& touched)
 {
     QByteArray out;
-    putNumber(out, kFormat);
+    putNumber(out, touched.attributeAssets.empty() ? kFormat : kFormatWithAttributeRows);
     putNumber(out, (touched.orderChanged ? 1 : 0) | (touched.everything ? 2 : 0));
     for (const auto* rows : {&touched.assets, &touched.keywords, &touched.collections, &touched.trashedAssets,
                              &touched.deletedKeywords, &touched.deletedCollections})
@@ -122,13 +126,16 @@ QByteArray encodeTouched(const TouchedSets& touched)
     putNumber(out, quint64(touched.assetAttributeUuids.size()));
     for (const QString& uuid : touched.assetAttributeUuids)
         putText(out, uuid);
+    if (!touched.attributeAssets.empty())
+        putRows(out, touched.attributeAssets);
     return out;
 }
 
 std::optional<TouchedSets> decodeTouched(const QByteArray& bytes)
 {
     Reader reader(bytes);
-    if (reader.number() != kFormat)
+    const quint64 format = reader.number();
+    if (format != kFormat && format != kFormatWithAttributeRows)
         return std::nullopt;
     TouchedSets touched;
     const quint64 flags = reader.number();
@@ -140,6 +147,8 @@ std::optional<TouchedSets> decodeTouched(const QByteArray& bytes)
     const quint64 count = reader.number();
     for (quint64 i = 0; i < count && !reader.failed(); ++i)
         touched.assetAttributeUuids.insert(reader.text());
+    if (format == kFormatWithAttributeRows)
+        reader.rows(touched.attributeAssets);
     if (reader.failed() || !reader.atEnd())
         return std::nullopt;
     return touched;

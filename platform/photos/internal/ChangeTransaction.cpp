@@ -84,9 +84,14 @@ bool ChangeTransaction::writeAlbumOrder(qint64 album, const std::vector<qint64>&
     if (!clear.exec())
         return failFromDatabase();
     clear = SqlStatement();
+    // One statement for every photo; each member takes its photo's date with it, so the trigger that would look it up
+    // again has nothing to do. Photos no longer in the library are skipped.
+    auto insert = db.prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position, creation_date) "
+                             "SELECT ?1, id, ?3, creation_date FROM asset WHERE id = ?2");
+    if (!insert.isValid())
+        return failFromDatabase();
     qint64 position = 0;
     for (qint64 asset : assets) {
-        auto insert = db.prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position) VALUES (?, ?, ?)");
         insert.bind(1, album).bind(2, asset).bind(3, position++);
         if (!insert.exec())
             return failFromDatabase();

@@ -38,13 +38,15 @@ struct TouchedSets {
     RowSet deletedKeywords;
     RowSet deletedCollections;
     QSet<QString> assetAttributeUuids; // assets whose additional attributes (the title) changed
+    RowSet attributeAssets;            // the same by row, for changes to many photos (no text each)
     bool orderChanged = false;         // an order changed that belongs to no object (the top level)
     bool everything = false;           // anything may have changed (a change made elsewhere that left no record)
     unsigned assetColumns = 0;         // AssetColumn flags of what the touched photos changed in; 0: not known
     bool isEmpty() const
     {
         return !orderChanged && !everything && assets.empty() && keywords.empty() && collections.empty() && trashedAssets.empty()
-            && deletedKeywords.empty() && deletedCollections.empty() && assetAttributeUuids.isEmpty();
+            && deletedKeywords.empty() && deletedCollections.empty() && assetAttributeUuids.isEmpty()
+            && attributeAssets.empty();
     }
 };
 

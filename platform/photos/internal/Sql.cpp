@@ -1,6 +1,7 @@
 #include "platform/photos/internal/Sql.h"
 
 #include "platform/photos/internal/RowSet.h"
+#include "platform/photos/internal/RowValues.h"
 #include "platform/photos/internal/TextFolding.h"
 
 #include <sqlite3.h>
@@ -195,6 +196,13 @@ SqlStatement& SqlStatement::bindRows(int index, const RowSet& rows)
     return *this;
 }
 
+SqlStatement& SqlStatement::bindRowValues(int index, const RowValues& values)
+{
+    if (m_stmt)
+        PhotosInternal::bindRowValues(m_stmt, index, values);
+    return *this;
+}
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool create, bool readOnly, QString* error)
 {
     sqlite3* db = nullptr;
@@ -217,6 +225,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool cre
     sqlite3_create_function_v2(db, "mv_like", 3, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mv_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, inRowsFunction, nullptr,
                                nullptr, nullptr);
+    registerRowValueFunctions(db);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db));
 }
 

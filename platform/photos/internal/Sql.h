@@ -18,6 +18,7 @@ namespace PhotosInternal {
 
 class SqlConnection;
 class RowSet;
+class RowValues;
 
 class SqlStatement {
 public:
@@ -28,6 +29,7 @@ public:
     ~SqlStatement(); // resets and returns a cached statement
 
     bool isValid() const { return m_stmt != nullptr; }
+    sqlite3_stmt* handle() const { return m_stmt; }
 
     SqlStatement& bind(int index, qint64 value);
     SqlStatement& bind(int index, int value) { return bind(index, qint64(value)); }
@@ -39,6 +41,9 @@ public:
     // Binds a set of rows for the SQL function mv_in_rows(set, id), which tells whether the set holds the row; the
     // set must outlive the statement's run.
     SqlStatement& bindRows(int index, const RowSet& rows);
+    // Binds rows' values for the SQL functions mv_row_value(values, id, column) and mv_has_row(values, id)
+    // (RowValues.h); the values must outlive the statement's run.
+    SqlStatement& bindRowValues(int index, const RowValues& values);
     template <class T> SqlStatement& bind(int index, const std::optional<T>& value)
     {
         return value ? bind(index, *value) : bindNull(index);

@@ -197,6 +197,83 @@ TEST_F(PHChangeRequestTest, ManyPhotosAtOnce)
     EXPECT_FALSE(PHAssetChangeRequest::changeRequest(picked));
 }
 
+// A change to many photos keeps what each changed photo had, compactly; giving it back is a change of its own that
+// keeps, in turn, what it replaced: undo and redo as rows and values, every photo its own (duplicates, none).
+TEST_F(PHChangeRequestTest, ManyPhotosGetTheirOwnValuesBack)
+{
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(f.options());
+    const PHAssetSubset every(all, {{0, all.count()}});
+    const std::vector<int> shown = {0, 1, 2, 3, 6, 7, 8};
+    const auto titles = [&] {
+        QStringList found;
+        for (int i : shown)
+            found.append(asset(i)->title().value_or(QStringLiteral("-")));
+        return found.join(',');
+    };
+    const auto places = [&] {
+        QStringList found;
+        for (int i : shown) {
+            const PHAssetPtr photo = asset(i);
+            found.append(photo->location() ? QStringLiteral("%1 %2 %3")
+                                                 .arg(photo->location()->latitude, 0, 'f', 3)
+                                                 .arg(photo->location()->longitude, 0, 'f', 3)
+                                                 .arg(photo->reverseLocation().placeNames.value_or(QStringList()).value(0))
+                                           : QStringLiteral("-"));
+        }
+        return found.join(',');
+    };
+    const auto everyPhoto = [&](const QString& value) {
+        QStringList values;
+        for (size_t i = 0; i < shown.size(); ++i)
+            values.append(value);
+        return values.join(',');
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(PHAssetChangeRequest&)> set;
+        std::function<QString()> read;
+        QString changed;
+        int replaced; // photos whose value changed
+    } cases[] = {
+        {"a title", [](PHAssetChangeRequest& r) { r.setTitle(QStringLiteral("Coffee")); }, titles,
+         everyPhoto(QStringLiteral("Coffee")), 6},
+        {"no title", [](PHAssetChangeRequest& r) { r.setTitle(std::nullopt); }, titles, everyPhoto(QStringLiteral("-")), 5},
+        {"a location", [](PHAssetChangeRequest& r) { r.setLocation(PHLocation(48.857, 2.352)); }, places,
+         everyPhoto(QStringLiteral("48.857 2.352 Paris")), 7},
+        {"no location", [](PHAssetChangeRequest& r) { r.setLocation(std::nullopt); }, places,
+         everyPhoto(QStringLiteral("-")), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = c.read();
+        std::shared_ptr<PHAssetChangeRequest> done;
+        ASSERT_TRUE(change([&] {
+            done = PHAssetChangeRequest::changeRequest(every);
+            c.set(*done);
+        }));
+        EXPECT_EQ(c.read(), c.changed);
+        const PHAssetValues old = done->replacedValues();
+        EXPECT_EQ(old.count(), c.replaced);
+        EXPECT_EQ(done->changedAssets().count(), c.replaced);
+
+        const auto restore = [&](const PHAssetValues& values) {
+            std::shared_ptr<PHAssetChangeRequest> request;
+            EXPECT_TRUE(change([&] {
+                request = PHAssetChangeRequest::changeRequest(values.assets());
+                request->restoreValues(values);
+            }));
+            return request ? request->replacedValues() : PHAssetValues();
+        };
+        const PHAssetValues redo = restore(old);
+        EXPECT_EQ(c.read(), before) << "undone";
+        EXPECT_EQ(redo.count(), c.replaced);
+        const PHAssetValues undo = restore(redo);
+        EXPECT_EQ(c.read(), c.changed) << "redone";
+        restore(undo);
+        EXPECT_EQ(c.read(), before) << "undone again";
+    }
+}
+
 TEST_F(PHChangeRequestTest, TrashAndRestore)
 {
     auto p0 = asset(0);
@@ -283,6 +360,18 @@ TEST_F(PHChangeRequestTest, NewAlbumWithPhotosIntoAFolder)
     EXPECT_EQ(childTitles(after), QStringList({"Rome", "Paris", "Nested"}));
     EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*after.firstObject()->asAssetCollection(), f.options())), "p2 p0");
     EXPECT_EQ(childTitles(PHCollectionList::fetchTopLevelUserCollections(f.options())), QStringList({"Trips", "Mixed"}));
+
+    // Photos by their rows keep the order they were picked in: positions of a list, not the library's row order.
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(f.options());
+    ASSERT_EQ(f.photoIndexes(all), "p6 p3 p1 p2 p0 p7 p8");
+    ASSERT_TRUE(change([&] {
+        auto create = PHAssetCollectionChangeRequest::creationRequestForAssetCollection(QStringLiteral("Picked"));
+        create->addAssets(PHOrderedAssets(all, {{1, 3}, {4, 6}, {9, 12}}));
+        PHCollectionListChangeRequest::changeRequest(*trips)->insertChildCollections({create->placeholderForCreatedAssetCollection()}, {0});
+    }));
+    const auto picked = PHCollection::fetchCollectionsInCollectionList(*trips, f.options()).firstObject();
+    ASSERT_EQ(picked->localizedTitle(), QStringLiteral("Picked"));
+    EXPECT_EQ(f.photoIndexes(PHAsset::fetchAssets(*picked->asAssetCollection(), f.options())), "p3 p1 p0 p7");
 }
 
 TEST_F(PHChangeRequestTest, FoldersRearrangeAndRefuseCycles)
