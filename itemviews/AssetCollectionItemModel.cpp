@@ -15,6 +15,7 @@
 #include <QSize>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -37,7 +38,9 @@ template <class Step> void forEachRun(const std::vector<int>& sorted, Step step)
 
 std::vector<int> sortedUnique(std::vector<int> values)
 {
-    std::sort(values.begin(), values.end());
+    // Change details list their rows in order already: a million of them need no sort.
+    if (!std::is_sorted(values.begin(), values.end()))
+        std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
 }
@@ -277,6 +280,20 @@ void AssetCollectionItemModel::clearCache()
 
 void AssetCollectionItemModel::forgetBlocksOf(const std::vector<int>& rows)
 {
+    // More rows than blocks read (a change of every photo): each block asks whether a row falls in it.
+    if (rows.size() > m_blocks.size() && std::is_sorted(rows.begin(), rows.end())) {
+        for (auto block = m_blocks.begin(); block != m_blocks.end();) {
+            const int first = block->first * m_blockRows;
+            const auto row = std::lower_bound(rows.begin(), rows.end(), first);
+            if (row != rows.end() && *row < first + m_blockRows) {
+                m_recency.erase(block->second.recency);
+                block = m_blocks.erase(block);
+            } else {
+                ++block;
+            }
+        }
+        return;
+    }
     for (int row : rows) {
         const auto found = m_blocks.find(row / m_blockRows);
         if (found == m_blocks.end())
@@ -505,11 +522,18 @@ bool AssetCollectionItemModel::applyIncrementally(const PHFetchResultChangeDetai
 
     if (leaving.empty() && entering.empty()) {
         // Only photos changed: the other rows keep what was read for them, so a change off screen reads nothing.
-        std::vector<int> changed;
-        for (int row : details.changedIndexes())
-            if (row >= 0 && row < m_rows)
-                changed.push_back(row);
-        changed = sortedUnique(std::move(changed));
+        // Details list their rows in order and within the list: a million of them are used as they are.
+        const std::vector<int>& given = details.changedIndexes();
+        const bool usable = std::adjacent_find(given.begin(), given.end(), std::greater_equal<int>()) == given.end()
+            && (given.empty() || (given.front() >= 0 && given.back() < m_rows));
+        std::vector<int> valid;
+        if (!usable) {
+            for (int row : given)
+                if (row >= 0 && row < m_rows)
+                    valid.push_back(row);
+            valid = sortedUnique(std::move(valid));
+        }
+        const std::vector<int>& changed = usable ? given : valid;
         m_result = after;
         forgetBlocksOf(changed);
         announceRows(changed);

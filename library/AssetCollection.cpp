@@ -275,9 +275,11 @@ void AssetCollection::carrySelectionIncrementally(const PHFetchResult<PHAsset>& 
         const int n = count();
         IndexSet selection;
         if (oldSelection && byIndexes) {
-            for (int position : indexesAfterChange(*oldSelection, *details))
-                if (position < n)
-                    selection.add(position);
+            // By ranges: a million selected positions are one range.
+            const IndexSet after = indexesAfterChange(*oldSelection, *details);
+            for (const auto& [begin, end] : after.ranges())
+                if (begin < n)
+                    selection.addRange(begin, std::min(end, n) - begin);
         } else if (!result.isNull()) {
             for (const PHAssetPtr& photo : oldSelected) {
                 const auto position = positionAfterChange(result, *photo);

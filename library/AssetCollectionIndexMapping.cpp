@@ -5,6 +5,9 @@
 IndexSet indexesAfterChange(const IndexSet& before, const std::vector<int>& removed, const std::vector<int>& inserted,
                             const std::vector<std::pair<int, int>>& moves)
 {
+    // Photos that only changed keep their places.
+    if (removed.empty() && inserted.empty() && moves.empty())
+        return before;
     std::vector<int> removedSorted = removed;
     std::sort(removedSorted.begin(), removedSorted.end());
     std::vector<std::pair<int, int>> bySource = moves;

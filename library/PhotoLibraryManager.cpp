@@ -102,9 +102,9 @@ void PhotoLibraryManager::openForLaunch(std::function<void()> closure)
 
 void PhotoLibraryManager::finishChanges()
 {
-    // The change thread is serial: an empty change queued now completes after every change queued before it.
+    // A change still being written after a second is given up whole, so the process ends soon after the quit.
     if (const PHPhotoLibraryPtr library = openedPhotoLibrary())
-        library->performChangesAndWait([] {});
+        library->finishChanges(kFinishChangesMs);
 }
 
 PHFetchOptions PhotoLibraryManager::makeFetchOptions()

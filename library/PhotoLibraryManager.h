@@ -57,7 +57,9 @@ public:
     static SerialQueue& managerQueue();
     static bool isOnManagerQueue();
     // Waits until the changes handed to the opened library so far have been applied (each whole, or not at all);
-    // at once when no library was opened. For the end of the process.
+    // at once when no library was opened. For the end of the process: a change still being written after
+    // kFinishChangesMs is given up whole, and those queued after it are not made.
+    static constexpr int kFinishChangesMs = 1000;
     static void finishChanges();
     // New fetch options bound to the manager's library: every fetch of the application starts from these.
     static PHFetchOptions makeFetchOptions();

@@ -51,6 +51,8 @@ constexpr const char* kResultsVariable = "MORVANE_LARGE_SELECTION_RESULTS";
 // did before (for a comparison by hand; the runner never sets it).
 constexpr const char* kObjectLimitVariable = "MORVANE_LARGE_SELECTION_OBJECT_LIMIT";
 constexpr int kRounds = 3;
+// Set, the child measures only the first select all of its process (the parent starts one such child per round).
+constexpr const char* kFirstOnlyVariable = "MORVANE_LARGE_SELECTION_FIRST_ONLY";
 
 struct Step {
     const char* key;
@@ -69,6 +71,43 @@ const Step kSteps[] = {
     {"typeselect", "Type a letter no title starts with (nothing selected) → main thread free again", 50e-3},
     {"memory", "Resident memory after select all", 1024.0},
 };
+// The first select all of a process: what loads only once (the inspector's map among them) is in it.
+const Step kFirstStep = {"first", "First select all after start (Ctrl+A) → viewer, inspector and menus ready", 300e-3};
+
+// A fresh process: the window shows, a moment passes as it does before a user's first key, then select all.
+ChildResults measureFirstSelectAll(int photos)
+{
+    ChildResults results;
+    const PHPhotoLibraryPtr library = openBenchLibrary(photos, results);
+    if (!library)
+        return results;
+    const PHAssetCollectionPtr whole =
+        PHAssetCollection::fetchAssetCollections(PHAssetCollectionType::SmartAlbum,
+                                                 PHAssetCollectionSubtype::SmartAlbumUserLibrary, PHFetchOptions(library))
+            .firstObject();
+    if (!whole) {
+        results.error = QStringLiteral("the benchmark library is not as expected");
+        return results;
+    }
+    auto window = std::make_unique<Window>(whole, photos);
+    if (!window->shown()) {
+        results.error = QStringLiteral("the window did not show the library");
+        return results;
+    }
+    QTest::qWait(1000);
+    window->grid()->setFocus();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(window->grid(), Qt::Key_A, Qt::ControlModifier);
+    if (!waitFor([&] { return window->selectionReady(photos); })) {
+        results.error = QStringLiteral("the inspector never showed the first selection");
+        return results;
+    }
+    window->validateMenus();
+    results.values[kFirstStep.key].push_back(seconds(start));
+    if (window->titlePlaceholder() != QStringLiteral("Multiple Values"))
+        results.error = QStringLiteral("the inspector shows %1 for every photo").arg(window->titlePlaceholder());
+    return results;
+}
 
 ChildResults measureSize(int photos)
 {
@@ -231,7 +270,7 @@ void BM_LargeSelectionOneSize(benchmark::State& state)
         AssetSelection::setObjectLimitForTesting(qEnvironmentVariableIntValue(kObjectLimitVariable));
     ChildResults results;
     for (auto _ : state)
-        results = measureSize(photos);
+        results = qEnvironmentVariableIsSet(kFirstOnlyVariable) ? measureFirstSelectAll(photos) : measureSize(photos);
     if (!writeChildResults(results, qEnvironmentVariable(kResultsVariable)))
         benchsummary::fail(state, "cannot write the results");
 }
@@ -243,35 +282,44 @@ const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
 
 ChildResults runSize(int photos) { return runChild(photos, "BM_LargeSelectionOneSize", kPhotosVariable, kResultsVariable); }
 
+// The first select all of `kRounds` fresh processes, their rounds gathered.
+void addFirstSelectAll(int photos, ChildResults& results)
+{
+    qputenv(kFirstOnlyVariable, "1");
+    for (int round = 0; round < kRounds && results.error.isEmpty(); ++round) {
+        ChildResults first = runSize(photos);
+        if (!first.error.isEmpty())
+            results.error = first.error;
+        for (double value : first.values[kFirstStep.key])
+            results.values[kFirstStep.key].push_back(value);
+    }
+    qunsetenv(kFirstOnlyVariable);
+}
+
 void BM_LargeSelection(benchmark::State& state)
 {
     ChildResults hundredThousand;
     ChildResults million;
     for (auto _ : state) {
         hundredThousand = runSize(100000);
+        addFirstSelectAll(100000, hundredThousand);
         million = runSize(1000000);
+        addFirstSelectAll(1000000, million);
     }
     // Each size's child checked its library's size and what the grid, the inspector and the filter showed; an
     // error names the first check that did not hold.
     const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
     benchsummary::check(state, error.isEmpty(), error.toStdString());
-    for (const Step& step : kSteps) {
+    std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
+    steps.insert(steps.begin() + 1, kFirstStep);
+    for (const Step& step : steps) {
         const bool memory = std::string(step.key) == "memory";
         const size_t wanted = memory ? 1 : size_t(kRounds);
+        addSizesRow(step.figure, hundredThousand.values[step.key], million.values[step.key], step.goal,
+                    memory ? "MB" : "ms", wanted);
+        const double scale = memory ? 1 : 1e3;
         const auto small = benchsummary::spread(hundredThousand.values[step.key]);
         const auto large = benchsummary::spread(million.values[step.key]);
-        const double scale = memory ? 1 : 1e3;
-        const std::string unit = memory ? "MB" : "ms";
-        std::string why;
-        if (small.count != wanted || large.count != wanted)
-            why = "not every round completed";
-        const std::string value = "1M: " + benchsummary::formatSpread(large, scale, unit) + "; 100k: "
-            + benchsummary::formatSpread(small, scale, unit);
-        char ratio[64];
-        std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", small.median > 0 ? large.median / small.median : 0.0);
-        char goal[64];
-        std::snprintf(goal, sizeof goal, "≤ %g %s at 1M", step.goal * scale, unit.c_str());
-        benchsummary::addRow({step.figure, value, goal, "", ratio, why.empty() && large.median <= step.goal, why});
         state.counters[std::string(step.key) + "_1M"] = large.median * scale;
         state.counters[std::string(step.key) + "_100k"] = small.median * scale;
     }

@@ -13,16 +13,21 @@
 #include "library/PhotoLibraryTask.h"
 #include "platform/core/UndoManager.h"
 #include "platform/photos/PHFetchOptions.h"
+#include "platform/photos/PHAssetChangeRequest.h"
+#include "platform/photos/PHAssetSubset.h"
 #include "platform/photos/PHKeyword.h"
+#include "platform/photos/PHKeywordChangeRequest.h"
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/photos/internal/LibraryCore.h"
 #include "platform/photos/internal/FetchResultData.h"
+#include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/Sql.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/ViewerCommandPrompts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -35,6 +40,7 @@
 #include <map>
 
 using namespace largelibrary;
+using PhotosInternal::RowSet;
 using PhotosInternal::SqlConnection;
 
 namespace {
@@ -42,6 +48,9 @@ namespace {
 constexpr const char* kPhotosVariable = "MORVANE_LARGE_WRITE_PHOTOS";
 constexpr const char* kResultsVariable = "MORVANE_LARGE_WRITE_RESULTS";
 constexpr int kRounds = 3;
+// Set to kinds' keys separated by commas ("keyword,favorite"), the child measures only those, for a profile by hand
+// (the runner never sets it; the comparison then reports rounds missing).
+constexpr const char* kOnlyKindsVariable = "MORVANE_LARGE_WRITE_ONLY";
 // The keyword the hot key switches: the bench library gives it to about a tenth of the photos.
 constexpr const char* kHotKeyword = BenchLibrary::kRareKeyword;
 constexpr Qt::Key kHotKey = Qt::Key_F;
@@ -51,8 +60,6 @@ constexpr const char* kTitle = "Everywhere at once";
 constexpr qint64 kLatitude = 48860;
 constexpr qint64 kLongitude = 2350;
 constexpr const char* kAlbumTitle = "Every photo as shown";
-// Runs only these kinds when set (comma-separated keys), e.g. "title,location,album".
-constexpr const char* kKindsVariable = "MORVANE_LARGE_WRITE_KINDS";
 
 struct Kind {
     const char* key;
@@ -69,7 +76,7 @@ const Kind kKinds[] = {
 
 bool runsKind(const char* key)
 {
-    const QString chosen = qEnvironmentVariable(kKindsVariable);
+    const QString chosen = qEnvironmentVariable(kOnlyKindsVariable);
     return chosen.isEmpty() || chosen.split(QLatin1Char(',')).contains(QString::fromLatin1(key));
 }
 struct Phase {
@@ -449,25 +456,10 @@ const bool kOneSizeRegistered = qEnvironmentVariableIsSet(kPhotosVariable)
 
 ChildResults runSize(int photos) { return runChild(photos, "BM_LargeWriteOneSize", kPhotosVariable, kResultsVariable); }
 
-// One row of the table: a figure at both sizes, its goal at 1M and the growth between them.
 void addRow(const std::string& figure, const std::vector<double>& small, const std::vector<double>& large, double goal,
             bool memory)
 {
-    const auto s = benchsummary::spread(small);
-    const auto l = benchsummary::spread(large);
-    const double scale = memory ? 1 : 1e3;
-    const std::string unit = memory ? "MB" : "ms";
-    std::string why;
-    if (s.count != size_t(kRounds) || l.count != size_t(kRounds))
-        why = "not every round completed";
-    char ratio[64];
-    std::snprintf(ratio, sizeof ratio, "%.2f× from 100k to 1M", s.median > 0 ? l.median / s.median : 0.0);
-    char goalText[64];
-    std::snprintf(goalText, sizeof goalText, "≤ %g %s at 1M", goal * scale, unit.c_str());
-    benchsummary::addRow({figure,
-                          "1M: " + benchsummary::formatSpread(l, scale, unit) + "; 100k: "
-                              + benchsummary::formatSpread(s, scale, unit),
-                          goalText, "", ratio, why.empty() && l.median <= goal, why});
+    addSizesRow(figure, small, large, goal, memory ? "MB" : "ms", size_t(kRounds));
 }
 
 void BM_LargeWrite(benchmark::State& state)
@@ -483,8 +475,6 @@ void BM_LargeWrite(benchmark::State& state)
     const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
     benchsummary::check(state, error.isEmpty(), error.toStdString());
     for (const Kind& kind : kKinds) {
-        if (!runsKind(kind.key))
-            continue;
         for (const Phase& phase : kPhases) {
             const std::string key = std::string(kind.key) + "_" + phase.key;
             const std::string figure = std::string(kind.figure) + phase.figure;
@@ -510,5 +500,184 @@ void BM_LargeWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LargeWrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- quitting during a write: the application itself, started twice
+
+namespace quitting {
+
+constexpr double kEndGoal = 2.0; // seconds from the quit until the process has ended, at 1M
+
+// A nanosecond moment of the steady clock, which every process of the machine shares.
+qint64 now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Morvane (the probe) in the folders of `home`, on the library at `path`.
+class Instance {
+public:
+    Instance(const QTemporaryDir& home, const QString& path, int photos, const char* role)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const QString folder = home.filePath(QString::fromLatin1(name));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            environment.insert(QString::fromLatin1(name), folder);
+        }
+        environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_LIBRARY"), path);
+        environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_PHOTOS"), QString::number(photos));
+        environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_ROLE"), QString::fromLatin1(role));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(QStringLiteral(MORVANE_QUIT_PROBE), {});
+    }
+    ~Instance()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // The moment the probe printed after `word`; none when it ended or the guard ran out first.
+    std::optional<qint64> moment(const QByteArray& word)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (guard.elapsed() < kGuardMs) {
+            while (m_process.canReadLine()) {
+                const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
+                if (fields.size() == 2 && fields[0] == word)
+                    return fields[1].toLongLong();
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            m_process.waitForReadyRead(100);
+        }
+        return std::nullopt;
+    }
+    // The moment the process ended; none when it had not by the guard or ended badly.
+    std::optional<qint64> end()
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(int(kGuardMs)))
+            return std::nullopt;
+        const qint64 ended = now();
+        if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0)
+            return std::nullopt;
+        return ended;
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+};
+
+// The photos carrying the hot keyword, read on a connection of its own.
+RowSet carriers(SqlConnection& db)
+{
+    RowSet rows;
+    auto q = db.prepare("SELECT asset_id FROM asset_keyword WHERE keyword_id = ? ORDER BY asset_id");
+    q.bind(1, LibraryReader::keywordId(db, QString::fromUtf8(kHotKeyword)));
+    while (q.next())
+        rows.insert(q.int64(0));
+    return rows;
+}
+
+// Each round: the first instance selects every photo, presses the hot key and quits; meanwhile a second start waits
+// for it. Seconds from the quit until the first process ended, or the first check that did not hold.
+ChildResults measureSize(int photos)
+{
+    ChildResults results;
+    const auto fail = [&results, photos](const QString& why) {
+        if (results.error.isEmpty())
+            results.error = QStringLiteral("%1 photos: %2").arg(photos).arg(why);
+        return results;
+    };
+    BenchLibrary& bench = BenchLibrary::withPhotos(photos);
+    QString error;
+    const PHPhotoLibraryPtr library = PHPhotoLibrary::open(bench.path, &error);
+    if (!library)
+        return fail(error);
+    const LibraryReader reader(library->core()->databasePath());
+    const auto db = reader.open();
+    if (!db)
+        return fail(QStringLiteral("the benchmark library cannot be read"));
+    PHFetchOptions options(library);
+    const PHKeywordPtr hot = PHKeyword::fetchKeywords(QStringList{QString::fromUtf8(kHotKeyword)}, options).firstObject();
+    if (!hot)
+        return fail(QStringLiteral("no keyword for the hot key"));
+    if (hot->shortcut() != std::optional<QString>(QStringLiteral("f"))
+        && !library->performChangesAndWait([&] { PHKeywordChangeRequest::changeRequest(*hot)->setShortcut(QStringLiteral("f")); }))
+        return fail(QStringLiteral("the hot key's shortcut was not set"));
+    const RowSet original = carriers(*db);
+    if (original.empty() || qint64(original.size()) >= photos)
+        return fail(QStringLiteral("the benchmark library is not as expected"));
+
+    QTemporaryDir home;
+    for (int round = 0; round < kRounds; ++round) {
+        Instance first(home, bench.path, photos, "first");
+        const std::optional<qint64> quit = first.moment("quit");
+        if (!quit)
+            return fail(QStringLiteral("the first instance never quit: ") + QString::fromUtf8(first.errors()));
+        // A start while the first is still writing: it must wait for the first to end.
+        Instance second(home, bench.path, photos, "second");
+        const std::optional<qint64> ended = first.end();
+        if (!ended)
+            return fail(QStringLiteral("the first instance did not end well: ") + QString::fromUtf8(first.errors()));
+        results.values["quit_end"].push_back(double(*ended - *quit) * 1e-9);
+        const std::optional<qint64> shown = second.moment("shown");
+        if (!shown || !second.end())
+            return fail(QStringLiteral("the second start did not run: ") + QString::fromUtf8(second.errors()));
+        if (*shown < *ended)
+            return fail(QStringLiteral("the second start showed its window while the first still ran"));
+        // Whole or not at all.
+        const RowSet now = carriers(*db);
+        const bool untouched = now.size() == original.size();
+        const bool whole = qint64(now.size()) == photos;
+        if (!untouched && !whole)
+            return fail(QStringLiteral("the change is in the library in part: %1 photos carry the keyword").arg(now.size()));
+        results.values["quit_whole"].push_back(whole ? 1 : 0);
+        if (whole) {
+            // Back as it was, for the next round.
+            RowSet added;
+            for (qint64 row : now)
+                if (!original.contains(row))
+                    added.insert(row);
+            const PHAssetSubset subset(library->core(), std::make_shared<const RowSet>(std::move(added)));
+            if (!library->performChangesAndWait([&] { PHAssetChangeRequest::changeRequest(subset)->removeKeywords({hot}); })
+                || carriers(*db).size() != original.size())
+                return fail(QStringLiteral("the library could not be put back"));
+        }
+    }
+    return results;
+}
+
+} // namespace quitting
+
+void BM_LargeWriteQuit(benchmark::State& state)
+{
+    ChildResults hundredThousand;
+    ChildResults million;
+    for (auto _ : state) {
+        hundredThousand = quitting::measureSize(100000);
+        million = quitting::measureSize(1000000);
+    }
+    const QString error = !million.error.isEmpty() ? million.error : hundredThousand.error;
+    benchsummary::check(state, error.isEmpty(), error.toStdString());
+    addRow("Quit during the keyword hot key on every photo → process ended (the change whole or not at all; a second "
+           "start waits for it)",
+           hundredThousand.values["quit_end"], million.values["quit_end"], quitting::kEndGoal, false);
+    state.counters["quit_1M_ms"] = benchsummary::spread(million.values["quit_end"]).median * 1e3;
+    // How many rounds' changes were whole in the library (the rest left it untouched).
+    double wholeSmall = 0, wholeLarge = 0;
+    for (double whole : hundredThousand.values["quit_whole"])
+        wholeSmall += whole;
+    for (double whole : million.values["quit_whole"])
+        wholeLarge += whole;
+    state.counters["quit_whole_100k"] = wholeSmall;
+    state.counters["quit_whole_1M"] = wholeLarge;
+}
+BENCHMARK(BM_LargeWriteQuit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/MainMenu.h"
 #include "app/MainWindowController.h"
 #include "bench/photos/BenchLibrary.h"
+#include "bench/support/BenchSummary.h"
 #include "itemviews/detail/PhotoSingleViewController.h"
 #include "itemviews/detail/SingleScrollView.h"
 #include "itemviews/grid/PhotoGridCollectionView.h"
@@ -33,6 +34,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -149,6 +151,28 @@ inline ChildResults runChild(int photos, const char* benchmark, const char* phot
             results.values[fields[0].toStdString()].push_back(fields[i].toDouble());
     }
     return results;
+}
+
+// One row of a large-library table: a figure's rounds at 1M and at 100k, met when the median at 1M is within `goal`
+// (seconds, or megabytes when `unit` is "MB"), with its growth from 100k to 1M in the value (growth compares two
+// sizes of our own, not a peer). An ERROR row unless both sizes have `wanted` rounds.
+inline void addSizesRow(const std::string& figure, const std::vector<double>& small, const std::vector<double>& large,
+                        double goal, const std::string& unit, size_t wanted)
+{
+    const auto s = benchsummary::spread(small);
+    const auto l = benchsummary::spread(large);
+    const double scale = unit == "MB" ? 1 : 1e3;
+    std::string why;
+    if (s.count != wanted || l.count != wanted)
+        why = "not every round completed";
+    char growth[64];
+    std::snprintf(growth, sizeof growth, "; %.2f× from 100k to 1M", s.median > 0 ? l.median / s.median : 0.0);
+    char goalText[64];
+    std::snprintf(goalText, sizeof goalText, "≤ %g %s at 1M", goal * scale, unit.c_str());
+    benchsummary::addRow({figure,
+                          "1M: " + benchsummary::formatSpread(l, scale, unit) + "; 100k: "
+                              + benchsummary::formatSpread(s, scale, unit) + growth,
+                          goalText, "", "", why.empty() && l.median <= goal, why});
 }
 
 // ---- one size, in a process of its own

@@ -170,6 +170,30 @@ TEST(AssetCollectionItemModelTest, KeywordChangeUpdatesTheRowsRatingAndKeywords)
     EXPECT_EQ(model.index(2).data(Model::KeywordsRole).toStringList(), QStringList({"Beach", "beach", "3 Star"}));
 }
 
+// A change of every photo (more rows than blocks read): no row keeps what was read before it.
+TEST(AssetCollectionItemModelTest, AChangeOfEveryRowRereadsEachRowShown)
+{
+    LibraryFixture fixture;
+    CollectionAssetCollection album(fixture.album("Trip"), {}); // d a h b
+    Model model;
+    model.setAssetCollection(&album);
+    model.prefetch(0, 3);
+    for (int row = 0; row < 4; ++row)
+        ASSERT_FALSE(model.index(row).data(Model::KeywordsRole).toStringList().contains(QStringLiteral("Cafe")));
+    SignalLog log(model);
+    ChangeSettler settler(fixture.library);
+    const auto cafe = PHKeyword::fetchKeywordsWithLocalIdentifiers({fixture.keywordIds.value("Cafe")}, fixture.options());
+    ASSERT_TRUE(settler.change([&] {
+        for (const PHAssetPtr& photo : photos(fixture, "d a h b"))
+            PHAssetChangeRequest::changeRequest(*photo)->addKeywords({cafe.firstObject()});
+    }));
+    EXPECT_EQ(log.take(), "change 0-3, followed");
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(model.index(row).data(Model::KeywordsRole).toStringList().contains(QStringLiteral("Cafe")));
+    }
+}
+
 TEST(AssetCollectionItemModelTest, WithoutIncrementalChangesTheRowsAreReset)
 {
     LibraryFixture fixture;

@@ -37,8 +37,9 @@ public:
     MapRect boundingMapRect() const { return m_bounds; }
     // The bounds the short way round the world (see MapPolyline).
     MapRect shortestBoundingMapRect() const { return m_shortestBounds; }
-    // One place of each occupied cell of at most `cell` map points (more than half that): the first of the cell's
-    // places by their order; every place when `cell` is below one map point. In the order of places().
+    // The first place (in the order of places()) of each occupied cell of the coarsest power-of-two size at most
+    // `cell` map points that was kept, or every place (below one map point, or where no level that fine keeps at most
+    // half the places of the finer one); in the order of places().
     const Places& placesForCell(double cell) const;
 
     // The runs [begin, end) of `list` (one of the lists above) that hold every place of it inside `rect`, and some

@@ -56,6 +56,12 @@ public:
     void performChanges(std::function<void()> block, Completion completion = {});
     // The same, waiting for the completion. Never call it on the change thread (it fails there).
     bool performChangesAndWait(std::function<void()> block, PHError* error = nullptr);
+    // For the end of the process: waits up to `waitMs` for every change queued so far. Past that, the change being
+    // written stops and is rolled back whole, and no change queued after it is applied (their completions report
+    // the failure); nothing is changed afterwards. True when every change completed.
+    bool finishChanges(int waitMs);
+    // Whether finishChanges gave up: no change is applied any more.
+    bool changesAbandoned() const;
 
     // Observers are held weakly; registering twice is one registration; unregistering an unknown one is harmless.
     // They hear of changes that other processes make to the library as well (within a few tens of milliseconds of

@@ -102,6 +102,23 @@ void PHPhotoLibrary::performChanges(std::function<void()> block, Completion comp
     });
 }
 
+bool PHPhotoLibrary::finishChanges(int waitMs)
+{
+    if (changeQueue().isCurrent())
+        return false;
+    // The change thread is serial: an empty change queued now completes after every change queued before it.
+    auto done = std::make_shared<QSemaphore>();
+    performChanges([] {}, [done](bool, const PHError&) { done->release(); });
+    if (done->tryAcquire(1, waitMs))
+        return true;
+    // The running statement notices within a few thousand steps (the progress handler set for each change).
+    m_changes->abandoned = true;
+    done->acquire();
+    return false;
+}
+
+bool PHPhotoLibrary::changesAbandoned() const { return m_changes->abandoned; }
+
 bool PHPhotoLibrary::performChangesAndWait(std::function<void()> block, PHError* error)
 {
     if (changeQueue().isCurrent()) {
@@ -129,6 +146,13 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
         if (completion)
             completion(ok, error);
     };
+    const auto abandonedError = [] {
+        return libraryError(PHErrorCode::Internal, QStringLiteral("The change was not made: the application quit first"));
+    };
+    if (m_changes->abandoned) {
+        finish(false, abandonedError());
+        return;
+    }
     if (authorizationStatus(PHAccessLevel::ReadWrite) != PHAuthorizationStatus::Authorized) {
         finish(false, libraryError(PHErrorCode::NotAuthorized, QStringLiteral("Access to the photo library is not authorized")));
         return;
@@ -141,7 +165,10 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
             block();
     }
     if (recorded->operations().empty()) {
-        finish(true, {});
+        if (m_changes->abandoned)
+            finish(false, abandonedError());
+        else
+            finish(true, {});
         return;
     }
 
@@ -165,16 +192,27 @@ void PHPhotoLibrary::applyChanges(std::function<void()> block, Completion comple
         finish(false, libraryError(PHErrorCode::Internal, db->lastError()));
         return;
     }
+    // A change abandoned at the end of the process stops in its running statement, not after its last one.
+    sqlite3_progress_handler(
+        db->handle(), 4096,
+        [](void* abandoned) { return static_cast<std::atomic<bool>*>(abandoned)->load() ? 1 : 0; },
+        &m_changes->abandoned);
     ChangeTransaction transaction(*m_core, *db);
     bool ok = true;
     for (const ChangeOperation& operation : recorded->operations()) {
-        if (!operation(transaction)) {
+        if (m_changes->abandoned || !operation(transaction)) {
             ok = false;
             break;
         }
     }
+    sqlite3_progress_handler(db->handle(), 0, nullptr, nullptr);
     if (ok && hook)
         hook();
+    // From here on the change is written whole: what follows is short.
+    if (m_changes->abandoned) {
+        transaction.error = abandonedError();
+        ok = false;
+    }
     if (ok && injected) {
         transaction.error = *injected;
         ok = false;

@@ -41,6 +41,13 @@ std::pair<qint64, qint64> cellOf(const MapPoint& p, double size)
     return {qint64(std::floor(p.x / size)), qint64(std::floor(p.y / size))};
 }
 
+bool same(const MapPointCloud::Places& x, const MapPointCloud::Places& y)
+{
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+        return p.id == q.id && p.point.x == q.point.x && p.point.y == q.point.y;
+    });
+}
+
 TEST(MapPointCloudTest, EveryCellOfEveryScaleKeepsOnePlaceAndNoneIsLost)
 {
     const MapPointCloud::Inputs inputs = clusteredPlaces(300000);
@@ -53,20 +60,34 @@ TEST(MapPointCloudTest, EveryCellOfEveryScaleKeepsOnePlaceAndNoneIsLost)
         ids.insert(place.id);
     EXPECT_EQ(ids.size(), valid) << "each input once";
 
-    for (double cell : {64.0, 4096.0, 262144.0, 16777216.0, 134217728.0}) {
-        const MapPointCloud::Places& kept = cloud.placesForCell(cell);
-        // Every place has one kept in its cell, and fewer than two are kept for each occupied cell.
-        std::set<std::pair<qint64, qint64>> keptCells;
-        for (const MapPointCloud::Place& place : kept) {
-            keptCells.insert(cellOf(place.point, cell));
-            EXPECT_TRUE(ids.count(place.id)) << "cell " << cell;
+    // The places of a cell of any power-of-two size are neighbours in places(), and a level keeps the first of each
+    // cell of its size. A level is made only when it keeps at most half the places of the finer one made before it (or
+    // of all); a scale gets the coarsest level made within its size, or every place.
+    const MapPointCloud::Places& all = cloud.places();
+    std::vector<MapPointCloud::Places> firsts;
+    for (int level = 0; level <= 28; ++level) {
+        const double size = std::exp2(level);
+        MapPointCloud::Places kept;
+        std::set<std::pair<qint64, qint64>> seen;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto at = cellOf(all[i].point, size);
+            if (i > 0 && at == cellOf(all[i - 1].point, size))
+                continue;
+            ASSERT_TRUE(seen.insert(at).second) << "the places of a cell of " << size << " are apart";
+            kept.push_back(all[i]);
         }
-        EXPECT_LT(kept.size(), 2 * keptCells.size()) << "cell " << cell;
-        for (const MapPointCloud::Place& place : cloud.places())
-            if (!keptCells.count(cellOf(place.point, cell))) {
-                ADD_FAILURE() << "place " << place.id << " has none kept in its cell of " << cell;
-                break;
-            }
+        firsts.push_back(std::move(kept));
+    }
+    std::vector<const MapPointCloud::Places*> forLevel;
+    const MapPointCloud::Places* made = &all;
+    for (const MapPointCloud::Places& level : firsts) {
+        if (level.size() * 2 <= made->size())
+            made = &level;
+        forLevel.push_back(made);
+    }
+    for (double cell : {0.5, 1.0, 64.0, 100.0, 4096.0, 262144.0, 16777216.0, 134217728.0, 268435456.0}) {
+        const MapPointCloud::Places& expected = cell < 1 ? all : *forLevel[std::size_t(std::floor(std::log2(cell)))];
+        EXPECT_TRUE(same(cloud.placesForCell(cell), expected)) << "the places kept for a cell of " << cell;
     }
 }
 
@@ -119,11 +140,6 @@ TEST(MapPointCloudTest, TheOrderOfTheInputChangesNothing)
             }
         }
     EXPECT_GT(tied, std::size_t(200000));
-    const auto same = [](const MapPointCloud::Places& x, const MapPointCloud::Places& y) {
-        return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
-            return p.id == q.id && p.point.x == q.point.x && p.point.y == q.point.y;
-        });
-    };
     for (const MapPointCloud* other : {&b, &c}) {
         EXPECT_TRUE(same(a.places(), other->places()));
         for (double cell : {1.0, 16.0, 65536.0, 16777216.0})

@@ -22,6 +22,9 @@ struct PHPhotoLibrary::ChangeState {
     std::optional<PHError> failNext;
     bool incremental = true;
     std::function<void()> transactionHook;
+    // Set when the process ends before its changes have: the change being written stops (rolled back whole) and
+    // the changes queued after it are not applied.
+    std::atomic<bool> abandoned{false};
 
     // Changes made by other processes. The connection and the marks are used on the change thread only.
     struct Foreign {

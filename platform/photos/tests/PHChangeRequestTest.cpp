@@ -8,6 +8,11 @@
 #include "platform/photos/PHKeyword.h"
 #include "platform/photos/PHKeywordChangeRequest.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+
 namespace {
 
 class PHChangeRequestTest : public ::testing::Test {
@@ -434,6 +439,81 @@ TEST_F(PHChangeRequestTest, FailedChangeChangesNothing)
 
     // An empty block succeeds and changes nothing.
     EXPECT_TRUE(change([] {}));
+}
+
+// At the end of the process the changes still under way are given up: the one being written is rolled back whole,
+// those queued after it are not applied, and their completions say so.
+TEST_F(PHChangeRequestTest, ChangesGivenUpAtTheEndAreRolledBackWholeAndNoneFollows)
+{
+    const PHFetchResult<PHAsset> all = PHAsset::fetchAssets(f.options());
+    const PHAssetSubset everything(all, {{0, all.count()}});
+    const auto favourites = [&] {
+        int count = 0;
+        for (const PHAssetPtr& photo : PHAsset::fetchAssets(f.options()))
+            count += photo->isFavorite() ? 1 : 0;
+        return count;
+    };
+    const int before = favourites();
+    ASSERT_LT(before, all.count());
+    const PHAssetPtr p0 = asset(0);
+    const PHAssetPtr p2 = asset(2);
+
+    // The first change waits inside its transaction, its statements run, until the end gives up on it.
+    std::atomic<bool> writing = false;
+    f.library->setTransactionHookForTesting([&] {
+        writing = true;
+        QDeadlineTimer guard(20000);
+        while (!f.library->changesAbandoned() && !guard.hasExpired())
+            QThread::msleep(1);
+    });
+    struct Outcome {
+        std::atomic<bool> done = false;
+        bool ok = true;
+        PHError error;
+    };
+    Outcome first, second;
+    const auto told = [](Outcome& outcome) {
+        return [&outcome](bool ok, const PHError& error) {
+            outcome.ok = ok;
+            outcome.error = error;
+            outcome.done = true;
+        };
+    };
+    f.library->performChanges([&] {
+        PHAssetChangeRequest::changeRequest(everything)->setFavorite(true);
+        PHAssetChangeRequest::changeRequest(*p0)->setTitle(QStringLiteral("Lost"));
+    }, told(first));
+    f.library->performChanges([&] { PHAssetChangeRequest::changeRequest(*p2)->setTitle(QStringLiteral("Lost too")); },
+                              told(second));
+    QDeadlineTimer guard(20000);
+    while (!writing && !guard.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(writing);
+
+    EXPECT_FALSE(f.library->finishChanges(0));
+    ASSERT_TRUE(first.done && second.done);
+    EXPECT_FALSE(first.ok);
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(first.error.code, PHErrorCode::Internal);
+    EXPECT_EQ(favourites(), before);
+    EXPECT_EQ(asset(0)->title(), QStringLiteral("Sunset"));
+    EXPECT_EQ(asset(2)->title(), QStringLiteral("Coffee"));
+    // Nor is any later change applied.
+    EXPECT_FALSE(change([&] { PHAssetChangeRequest::changeRequest(*p2)->setTitle(QStringLiteral("Later")); }));
+    EXPECT_EQ(asset(2)->title(), QStringLiteral("Coffee"));
+}
+
+// Changes that complete within the wait are all applied.
+TEST_F(PHChangeRequestTest, ChangesFinishedAtTheEndAreKept)
+{
+    const PHAssetPtr p0 = asset(0);
+    std::atomic<bool> done = false;
+    f.library->performChanges([&] { PHAssetChangeRequest::changeRequest(*p0)->setTitle(QStringLiteral("Kept")); },
+                              [&](bool ok, const PHError&) { done = ok; });
+    EXPECT_TRUE(f.library->finishChanges(60000));
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(f.library->changesAbandoned());
+    EXPECT_EQ(asset(0)->title(), QStringLiteral("Kept"));
 }
 
 TEST_F(PHChangeRequestTest, ChangesNeedAuthorization)
