@@ -1,5 +1,6 @@
 // Writing to every photo of the whole library in the main window, at 100,000 and at 1,000,000 photos: a keyword hot
-// key, a star rating and the favourite flag on everything selected, each undone and redone. For each change: until
+// key, a star rating, the favourite flag, a title typed into the inspector, a pasted location and a new album made
+// from everything selected, each undone and redone. For each change: until
 // the library holds it (read back from a connection of its own on another thread, as another program would see
 // it), the longest stretch the main thread was busy from the key until the change has settled, and the peak memory
 // meanwhile. Each size runs in a process of its own (the library gateway opens one library per process); this
@@ -18,11 +19,17 @@
 #include "platform/photos/PHKeywordChangeRequest.h"
 #include "platform/photos/PHPhotosPreferences.h"
 #include "platform/photos/internal/LibraryCore.h"
+#include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/Sql.h"
+#include "viewer/CoordinatesPasteboard.h"
+#include "viewer/ViewerCommandPrompts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
+#include <QMimeData>
 
 #include <benchmark/benchmark.h>
 
@@ -48,6 +55,11 @@ constexpr const char* kOnlyKindsVariable = "MORVANE_LARGE_WRITE_ONLY";
 constexpr const char* kHotKeyword = BenchLibrary::kRareKeyword;
 constexpr Qt::Key kHotKey = Qt::Key_F;
 constexpr int kRating = 3;
+// The title typed, the place pasted (thousandths of a degree) and the new album's title.
+constexpr const char* kTitle = "Everywhere at once";
+constexpr qint64 kLatitude = 48860;
+constexpr qint64 kLongitude = 2350;
+constexpr const char* kAlbumTitle = "Every photo as shown";
 
 struct Kind {
     const char* key;
@@ -57,7 +69,16 @@ const Kind kKinds[] = {
     {"keyword", "Keyword hot key on every photo"},
     {"rating", "Star rating (Ctrl+3) on every photo"},
     {"favorite", "Favourite on every photo"},
+    {"title", "Title typed into the inspector for every photo"},
+    {"location", "Location pasted on every photo"},
+    {"album", "New Album from every photo"},
 };
+
+bool runsKind(const char* key)
+{
+    const QString chosen = qEnvironmentVariable(kOnlyKindsVariable);
+    return chosen.isEmpty() || chosen.split(QLatin1Char(',')).contains(QString::fromLatin1(key));
+}
 struct Phase {
     const char* key;
     const char* figure;
@@ -103,13 +124,22 @@ qint64 readNumber(SqlConnection& db, const char* sql, std::optional<qint64> valu
     return q.next() ? q.int64(0) : -1;
 }
 
-// What the library says about the written values: the hot keyword's photos, each star rating's, the favourites.
+// What the library says about the written values: the hot keyword's photos, each star rating's, the favourites;
+// the titles and the locations as sums that tell each photo's own value from another's (a value given back to the
+// wrong photos, or one value to all, changes them); the new albums, their photos and their order. A kind reads only
+// its own figures ("" reads all).
 struct LibraryState {
     qint64 keyword = 0;
     std::vector<qint64> stars;
     qint64 favorites = 0;
+    qint64 titled = 0, titleLength = 0, titleMark = 0;
+    qint64 located = 0, latitudes = 0, longitudeMark = 0;
+    qint64 albums = 0, albumPhotos = 0, albumOrderMark = 0;
     friend bool operator==(const LibraryState&, const LibraryState&) = default;
 };
+
+// Marks of an order: each position weighed by its photo, so another order gives another sum.
+qint64 orderMark(qint64 position, qint64 row) { return (position % 1009) * (row % 1013); }
 
 class LibraryReader {
 public:
@@ -126,16 +156,53 @@ public:
         q.bind(1, title);
         return q.next() ? q.int64(0) : 0;
     }
-    static LibraryState state(SqlConnection& db)
+    static LibraryState state(SqlConnection& db, const std::string& kind = {})
     {
+        const auto reads = [&kind](const char* key) { return kind.empty() || kind == key; };
         db.execute("BEGIN");
         LibraryState state;
         const char* links = "SELECT count(*) FROM asset_keyword WHERE keyword_id = ?";
-        state.keyword = readNumber(db, links, keywordId(db, QString::fromUtf8(kHotKeyword)));
-        for (int stars = 1; stars <= 5; ++stars)
-            state.stars.push_back(readNumber(db, links, keywordId(db, QStringLiteral("%1 Star").arg(stars))));
-        state.favorites = readNumber(db, "SELECT count(*) FROM asset WHERE trashed = 0 AND favorite = 1");
+        if (reads("keyword"))
+            state.keyword = readNumber(db, links, keywordId(db, QString::fromUtf8(kHotKeyword)));
+        if (reads("rating"))
+            for (int stars = 1; stars <= 5; ++stars)
+                state.stars.push_back(readNumber(db, links, keywordId(db, QStringLiteral("%1 Star").arg(stars))));
+        if (reads("favorite"))
+            state.favorites = readNumber(db, "SELECT count(*) FROM asset WHERE trashed = 0 AND favorite = 1");
+        if (reads("title")) {
+            auto q = db.prepare("SELECT count(title), total(length(title)), total((id % 1000) * length(title)) "
+                                "FROM asset WHERE trashed = 0");
+            if (q.next())
+                state = withTitles(state, q.int64(0), qint64(q.real(1)), qint64(q.real(2)));
+        }
+        if (reads("location")) {
+            auto q = db.prepare("SELECT count(latitude), total(CAST(round(latitude * 1000) AS INTEGER)), "
+                                "total((id % 1000) * CAST(round(longitude * 1000) AS INTEGER)) FROM asset WHERE trashed = 0");
+            if (q.next()) {
+                state.located = q.int64(0);
+                state.latitudes = qint64(q.real(1));
+                state.longitudeMark = qint64(q.real(2));
+            }
+        }
+        if (reads("album")) {
+            auto q = db.prepare("SELECT count(DISTINCT c.id), count(a.asset_id), "
+                                "total((a.position % 1009) * (a.asset_id % 1013)) FROM collection c "
+                                "LEFT JOIN album_asset a ON a.album_id = c.id WHERE c.title = ?");
+            q.bind(1, QString::fromUtf8(kAlbumTitle));
+            if (q.next()) {
+                state.albums = q.int64(0);
+                state.albumPhotos = q.int64(1);
+                state.albumOrderMark = qint64(q.real(2));
+            }
+        }
         db.execute("COMMIT");
+        return state;
+    }
+    static LibraryState withTitles(LibraryState state, qint64 titled, qint64 length, qint64 mark)
+    {
+        state.titled = titled;
+        state.titleLength = length;
+        state.titleMark = mark;
         return state;
     }
 
@@ -143,17 +210,35 @@ private:
     QString m_path;
 };
 
+// What the written state depends on besides the kind: the sum of the photos' row marks, and the shown order's mark.
+struct Expected {
+    qint64 rowMarks = 0;  // total(id % 1000) over the photos
+    qint64 shownOrder = 0; // the mark of the shown order
+};
+
 // The state every photo written by a kind has.
-LibraryState written(const char* kind, const LibraryState& before, int photos)
+LibraryState written(const char* kind, const LibraryState& before, int photos, const Expected& expected)
 {
     LibraryState after = before;
-    if (std::string(kind) == "keyword") {
+    const std::string key = kind;
+    if (key == "keyword") {
         after.keyword = photos;
-    } else if (std::string(kind) == "rating") {
+    } else if (key == "rating") {
         for (int stars = 1; stars <= 5; ++stars)
             after.stars[size_t(stars - 1)] = stars == kRating ? photos : 0;
-    } else {
+    } else if (key == "favorite") {
         after.favorites = photos;
+    } else if (key == "title") {
+        const qint64 length = qint64(QString::fromUtf8(kTitle).size());
+        after = LibraryReader::withTitles(after, photos, photos * length, expected.rowMarks * length);
+    } else if (key == "location") {
+        after.located = photos;
+        after.latitudes = photos * kLatitude;
+        after.longitudeMark = expected.rowMarks * kLongitude;
+    } else {
+        after.albums = before.albums + 1;
+        after.albumPhotos = before.albumPhotos + photos;
+        after.albumOrderMark = before.albumOrderMark + expected.shownOrder;
     }
     return after;
 }
@@ -167,13 +252,14 @@ struct Outcome {
 
 // Does `act` on the main thread and runs its event loop until the library, read on another thread, holds
 // `expected` and every library change of the window has completed, then a further moment for what follows.
-Outcome measure(const LibraryReader& reader, const LibraryState& expected, const std::function<void()>& act)
+Outcome measure(const LibraryReader& reader, const std::string& kind, const LibraryState& expected,
+                const std::function<void()>& act)
 {
     Outcome outcome;
     resetPeakMemory();
     std::atomic<bool> stop = false;
     const auto start = std::chrono::steady_clock::now();
-    auto landed = std::async(std::launch::async, [&reader, &expected, &stop, start] {
+    auto landed = std::async(std::launch::async, [&reader, &kind, &expected, &stop, start] {
         const auto db = reader.open();
         // Counted again only once another connection has committed: counting all the time would take a core from
         // the change it waits for.
@@ -182,7 +268,7 @@ Outcome measure(const LibraryReader& reader, const LibraryState& expected, const
             const qint64 version = readNumber(*db, "PRAGMA data_version");
             if (version != seen) {
                 seen = version;
-                if (LibraryReader::state(*db) == expected)
+                if (LibraryReader::state(*db, kind) == expected)
                     return seconds(start);
             }
             QThread::msleep(5);
@@ -232,8 +318,12 @@ ChildResults measureSize(int photos)
     if (!db)
         return fail(QStringLiteral("the benchmark library cannot be read"));
     const LibraryState original = LibraryReader::state(*db);
-    if (original.keyword <= 0 || original.keyword >= photos || original.favorites <= 0 || original.favorites >= photos)
+    if (original.keyword <= 0 || original.keyword >= photos || original.favorites <= 0 || original.favorites >= photos
+        || original.titled <= 0 || original.titled >= photos || original.located <= 0 || original.located >= photos
+        || original.albums != 0)
         return fail(QStringLiteral("the benchmark library is not as expected"));
+    Expected expected;
+    expected.rowMarks = readNumber(*db, "SELECT CAST(total(id % 1000) AS INTEGER) FROM asset WHERE trashed = 0");
 
     // The hot key's keyword gets its shortcut before the window reads the table.
     const PHKeywordPtr hot = PHKeyword::fetchKeywords(QStringList{QString::fromUtf8(kHotKeyword)},
@@ -259,7 +349,18 @@ ChildResults measureSize(int photos)
     UndoManager* undoManager = window->controller()->window()->undoManager();
     // Shortcuts and the keyword table arrive in the event loop: a moment for them.
     QTest::qWait(500);
+    // The new album holds the photos in the order the grid shows them.
+    const std::vector<qint64>& shownRows = window->viewer()->assetCollection()->fetchResult().data()->ids();
+    for (size_t i = 0; i < shownRows.size(); ++i)
+        expected.shownOrder += orderMark(qint64(i), shownRows[i]);
+    // The album's title is given where the prompt would ask for it.
+    ViewerCommandPrompts::albumTitlePrompt() = [](QWidget*) { return std::optional<QString>(QString::fromUtf8(kAlbumTitle)); };
 
+    const auto sendMenuCommand = [&](const char* action, qint64 tag) {
+        QAction* item = window->menuItem(action, tag);
+        ActionRouter::shared().validate(item);
+        ActionRouter::shared().sendAction(action, nullptr, item, window->viewer()->view());
+    };
     const std::map<std::string, std::function<void()>> acts = {
         {"keyword", [&] { QTest::keyClick(window->grid(), kHotKey); }},
         {"rating",
@@ -274,21 +375,37 @@ ChildResults measureSize(int photos)
              ActionRouter::shared().validate(item);
              ActionRouter::shared().sendAction("toggleFavorite:", nullptr, item, window->viewer()->view());
          }},
+        {"title",
+         [&] {
+             // Typed as a user types: the field, the text, Return.
+             auto* field = window->inspector()->view()->findChild<QLineEdit*>(QStringLiteral("titleField"));
+             QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+             field->selectAll();
+             QTest::keyClicks(field, QString::fromUtf8(kTitle));
+             QTest::keyClick(field, Qt::Key_Return);
+         }},
+        {"location", [&] { sendMenuCommand("pasteLocation:", 0); }},
+        {"album", [&] { sendMenuCommand("createAlbum:", 0); }},
     };
-    if (!window->menuItem("applyStarRating:", kRating) || !window->menuItem("toggleFavorite:", 2))
-        return fail(QStringLiteral("no rating or favourite menu item"));
+    if (!window->menuItem("applyStarRating:", kRating) || !window->menuItem("toggleFavorite:", 2)
+        || !window->menuItem("pasteLocation:", 0) || !window->menuItem("createAlbum:", 0))
+        return fail(QStringLiteral("no rating, favourite, paste location or new album menu item"));
+    if (!window->inspector()->view()->findChild<QLineEdit*>(QStringLiteral("titleField")))
+        return fail(QStringLiteral("no title field in the inspector"));
 
     for (int round = 0; round < kRounds; ++round) {
         for (const Kind& kind : kKinds) {
-            if (qEnvironmentVariableIsSet(kOnlyKindsVariable)
-                && !qEnvironmentVariable(kOnlyKindsVariable).split(QLatin1Char(',')).contains(QString::fromUtf8(kind.key)))
+            if (!runsKind(kind.key))
                 continue;
+            // The place to paste is on the clipboard before the key.
+            QGuiApplication::clipboard()->setMimeData(
+                CoordinatesPasteboard::mimeData({double(kLatitude) / 1000, double(kLongitude) / 1000}).release());
             window->grid()->setFocus();
             QTest::keyClick(window->grid(), Qt::Key_A, Qt::ControlModifier);
             if (!waitFor([&] { return window->selectionReady(photos); }))
                 return fail(QStringLiteral("the inspector never showed the selection"));
-            const LibraryState before = LibraryReader::state(*db);
-            const LibraryState after = written(kind.key, before, photos);
+            const LibraryState before = LibraryReader::state(*db, kind.key);
+            const LibraryState after = written(kind.key, before, photos, expected);
             const auto record = [&](const char* phase, const Outcome& outcome) {
                 const std::string key = std::string(kind.key) + "_" + phase;
                 results.values[key + "_landed"].push_back(outcome.landed);
@@ -296,23 +413,23 @@ ChildResults measureSize(int photos)
                 results.values[key + "_peak"].push_back(outcome.peak);
             };
             const QString name = QString::fromUtf8(kind.figure);
-            Outcome outcome = measure(reader, after, acts.at(kind.key));
-            if (!outcome.ok || LibraryReader::state(*db) != after)
+            Outcome outcome = measure(reader, kind.key, after, acts.at(kind.key));
+            if (!outcome.ok || LibraryReader::state(*db, kind.key) != after)
                 return fail(name + QStringLiteral(": the library does not hold the change"));
             if (undoManager->canRedo() || !undoManager->canUndo())
                 return fail(name + QStringLiteral(": not one undo step"));
             record("do", outcome);
-            outcome = measure(reader, before, [&] { undoManager->undo(); });
-            if (!outcome.ok || LibraryReader::state(*db) != before)
+            outcome = measure(reader, kind.key, before, [&] { undoManager->undo(); });
+            if (!outcome.ok || LibraryReader::state(*db, kind.key) != before)
                 return fail(name + QStringLiteral(": the undo did not restore the library"));
             record("undo", outcome);
-            outcome = measure(reader, after, [&] { undoManager->redo(); });
-            if (!outcome.ok || LibraryReader::state(*db) != after)
+            outcome = measure(reader, kind.key, after, [&] { undoManager->redo(); });
+            if (!outcome.ok || LibraryReader::state(*db, kind.key) != after)
                 return fail(name + QStringLiteral(": the redo did not write the change again"));
             record("redo", outcome);
             // Back as it was, for the next change.
             undoManager->undo();
-            if (!waitFor([&] { return changesComplete() && LibraryReader::state(*db) == before; }))
+            if (!waitFor([&] { return changesComplete() && LibraryReader::state(*db, kind.key) == before; }))
                 return fail(name + QStringLiteral(": the second undo did not restore the library"));
             undoManager->removeAllActions();
         }

@@ -72,6 +72,61 @@ TEST(LocationControlViewControllerTest, SetLocationGivesAllSelectedPhotosTheTarg
     EXPECT_FALSE(shown.undoManager()->canUndo()) << "one step for the three photos";
 }
 
+// The target given to a large selection goes by its rows: every photo gets it in one step, and the undo gives each
+// photo its own place back (none to those that had none).
+TEST(LocationControlViewControllerTest, SetLocationOnALargeSelectionUndoesEachPhotoToItsOwnPlace)
+{
+    ShownLocationPane shown;
+    const std::vector<std::optional<Coordinate>> before = {Coordinate{59.91, 10.75}, std::nullopt,
+                                                           Coordinate{-12.05, -77.04}, std::nullopt};
+    QStringList identifiers;
+    AssetList photos;
+    for (size_t i = 0; i < before.size(); ++i) {
+        photos.push_back(addLocatedPhoto(QStringLiteral("Large target %1").arg(i), before[i]));
+        identifiers.append(photos.back()->localIdentifier());
+    }
+    const PHFetchResult<PHAsset> result = PHAsset::fetchAssets(identifiers, PhotoLibraryManager::makeFetchOptions());
+    const int limit = AssetSelection::objectLimit();
+    AssetSelection::setObjectLimitForTesting(1);
+    const auto restoreLimit = qScopeGuard([limit] { AssetSelection::setObjectLimitForTesting(limit); });
+    shown.pane->setSelection(AssetSelection(result, IndexSet::range(0, result.count())));
+    ASSERT_TRUE(shown.pane->hasLargeSelection());
+    shown.map()->setCenterCoordinate({45.76, 4.84}, false);
+    ASSERT_TRUE(shown.pane->centerAnnotation());
+    const Coordinate target = shown.pane->centerAnnotation()->coordinate();
+    shown.undoManager()->removeAllActions();
+
+    auto* geocode = shown.find<QPushButton>("geocodeButton");
+    ASSERT_TRUE(pumpUntil([&] { return geocode->isEnabled(); }));
+    QTest::mouseClick(geocode, Qt::LeftButton);
+    const auto placed = [&] {
+        return std::all_of(photos.begin(), photos.end(), [&](const PHAssetPtr& photo) {
+            return locationOf(photo) && near(*locationOf(photo), target);
+        });
+    };
+    ASSERT_TRUE(pumpUntil(placed, 60000));
+    settleLibrary();
+    EXPECT_EQ(shown.undoManager()->undoActionName(), QStringLiteral("Set Location"));
+    const auto asBefore = [&] {
+        for (size_t i = 0; i < photos.size(); ++i) {
+            const std::optional<Coordinate> now = locationOf(photos[i]);
+            if (now.has_value() != before[i].has_value() || (now && !near(*now, *before[i])))
+                return false;
+        }
+        return true;
+    };
+    shown.undoManager()->undo();
+    EXPECT_TRUE(pumpUntil(asBefore, 60000));
+    settleLibrary();
+    EXPECT_FALSE(shown.undoManager()->canUndo()) << "one step";
+    shown.undoManager()->redo();
+    EXPECT_TRUE(pumpUntil(placed, 60000));
+    settleLibrary();
+    shown.undoManager()->undo();
+    EXPECT_TRUE(pumpUntil(asBefore, 60000));
+    settleLibrary();
+}
+
 TEST(LocationControlViewControllerTest, WithoutAutomaticAdvanceTheSelectionStays)
 {
     ShownLocationPane shown;

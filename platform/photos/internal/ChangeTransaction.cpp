@@ -84,18 +84,20 @@ bool ChangeTransaction::writeAlbumOrder(qint64 album, const std::vector<qint64>&
     if (!clear.exec())
         return failFromDatabase();
     clear = SqlStatement();
-    // One statement for every photo; each member takes its photo's date with it, so the trigger that would look it up
-    // again has nothing to do. Photos no longer in the library are skipped.
-    auto insert = db.prepare("INSERT OR IGNORE INTO album_asset (album_id, asset_id, position, creation_date) "
-                             "SELECT ?1, id, ?3, creation_date FROM asset WHERE id = ?2");
+    if (assets.empty())
+        return true;
+    // One statement for the whole list (its positions counted out by the statement itself): each member takes its
+    // photo's date with it, so the trigger that would look it up again has nothing to do. Photos no longer in the
+    // library are skipped.
+    auto insert = db.prepare("WITH RECURSIVE at(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM at WHERE i + 1 < ?3) "
+                             "INSERT OR IGNORE INTO album_asset (album_id, asset_id, position, creation_date) "
+                             "SELECT ?1, asset.id, at.i, asset.creation_date FROM at CROSS JOIN asset "
+                             "ON asset.id = mv_row_at(?2, at.i) WHERE true");
     if (!insert.isValid())
         return failFromDatabase();
-    qint64 position = 0;
-    for (qint64 asset : assets) {
-        insert.bind(1, album).bind(2, asset).bind(3, position++);
-        if (!insert.exec())
-            return failFromDatabase();
-    }
+    insert.bind(1, album).bindRowList(2, assets).bind(3, qint64(assets.size()));
+    if (!insert.exec())
+        return failFromDatabase();
     return true;
 }
 

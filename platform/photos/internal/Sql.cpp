@@ -187,7 +187,26 @@ void inRowsFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_int(context, rows && rows->contains(sqlite3_value_int64(arguments[1])) ? 1 : 0);
 }
 
+constexpr const char* kRowListPointerType = "mv_row_list";
+
+void rowAtFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* rows = static_cast<const std::vector<qint64>*>(sqlite3_value_pointer(arguments[0], kRowListPointerType));
+    const sqlite3_int64 index = sqlite3_value_int64(arguments[1]);
+    if (!rows || index < 0 || size_t(index) >= rows->size())
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int64(context, (*rows)[size_t(index)]);
+}
+
 } // namespace
+
+SqlStatement& SqlStatement::bindRowList(int index, const std::vector<qint64>& rows)
+{
+    if (m_stmt)
+        sqlite3_bind_pointer(m_stmt, index, const_cast<std::vector<qint64>*>(&rows), kRowListPointerType, nullptr);
+    return *this;
+}
 
 SqlStatement& SqlStatement::bindRows(int index, const RowSet& rows)
 {
@@ -224,6 +243,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString& path, bool cre
     sqlite3_create_function_v2(db, "mv_fold", 2, functionFlags, nullptr, foldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mv_like", 3, functionFlags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "mv_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, inRowsFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "mv_row_at", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, rowAtFunction, nullptr,
                                nullptr, nullptr);
     registerRowValueFunctions(db);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db));

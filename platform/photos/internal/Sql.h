@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +42,9 @@ public:
     // Binds a set of rows for the SQL function mv_in_rows(set, id), which tells whether the set holds the row; the
     // set must outlive the statement's run.
     SqlStatement& bindRows(int index, const RowSet& rows);
+    // Binds a list of rows for the SQL function mv_row_at(list, i), which gives the row at index i (null past the
+    // end); the list must outlive the statement's run.
+    SqlStatement& bindRowList(int index, const std::vector<qint64>& rows);
     // Binds rows' values for the SQL functions mv_row_value(values, id, column) and mv_has_row(values, id)
     // (RowValues.h); the values must outlive the statement's run.
     SqlStatement& bindRowValues(int index, const RowValues& values);
