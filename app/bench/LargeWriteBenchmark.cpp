@@ -22,6 +22,7 @@
 #include "platform/photos/internal/FetchResultData.h"
 #include "platform/photos/internal/RowSet.h"
 #include "platform/photos/internal/Sql.h"
+#include "platform/testing/PrivateFolders.h"
 #include "viewer/CoordinatesPasteboard.h"
 #include "viewer/ViewerCommandPrompts.h"
 
@@ -518,13 +519,7 @@ class Instance {
 public:
     Instance(const QTemporaryDir& home, const QString& path, int photos, const char* role)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            environment.insert(QString::fromLatin1(name), folder);
-        }
+        QProcessEnvironment environment = withPrivateFolders(QProcessEnvironment::systemEnvironment(), home.path());
         environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_LIBRARY"), path);
         environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_PHOTOS"), QString::number(photos));
         environment.insert(QStringLiteral("MORVANE_QUIT_PROBE_ROLE"), QString::fromLatin1(role));

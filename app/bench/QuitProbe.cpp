@@ -10,6 +10,7 @@
 #include "app/tests/journeys/JourneyDriver.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/photos/PHPhotosPreferences.h"
+#include "platform/testing/HeadlessDefaults.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAbstractItemView>
@@ -63,12 +64,7 @@ void selectAllPressHotKeyAndQuit(JourneyDriver& driver, int photos)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    useHeadlessDefaults();
     QString error;
     if (!PHPhotosPreferences::setCurrentLibrary(qEnvironmentVariable("MORVANE_QUIT_PROBE_LIBRARY"), &error)) {
         std::fprintf(stderr, "quit probe: %s\n", qPrintable(error));

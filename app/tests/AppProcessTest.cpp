@@ -1,3 +1,5 @@
+#include "platform/testing/PrivateFolders.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,13 +21,7 @@ class Application {
 public:
     explicit Application(const QTemporaryDir& home)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = home.filePath(QString::fromLatin1(name));
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            environment.insert(QString::fromLatin1(name), folder);
-        }
+        QProcessEnvironment environment = withPrivateFolders(QProcessEnvironment::systemEnvironment(), home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -1,3 +1,4 @@
+#include "platform/testing/HeadlessDefaults.h"
 #include "platform/testing/PrivateHome.h"
 
 #include <QApplication>
@@ -13,13 +14,7 @@ int main(int argc, char** argv)
     static const PrivateHome home;
     if (!home.isValid())
         return 2;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The map library brings a web view along; without a GPU it needs software rendering.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    useHeadlessDefaults();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

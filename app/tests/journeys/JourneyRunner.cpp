@@ -7,6 +7,7 @@
 #include "app/tests/journeys/Journeys.h"
 #include "platform/actions/ActionRouter.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/PrivateFolders.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -154,13 +155,7 @@ JourneyOutcome runJourney(const Journey& journey, const QString& screenshotFolde
 {
     JourneyOutcome outcome;
     QTemporaryDir profile;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = profile.filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
+    QProcessEnvironment environment = withPrivateFolders(QProcessEnvironment::systemEnvironment(), profile.path());
     if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The maps' web views draw without OpenGL, which a virtual display may lack; as root the web engine runs only
