@@ -45,6 +45,21 @@ std::vector<int> sortedUnique(std::vector<int> values)
     return values;
 }
 
+// The rows of `rows` within 0 … count − 1, ascending and each once. Change details list them so already: then `rows`
+// itself is the answer, and a million of them are neither copied nor sorted; otherwise they are put in `scratch`.
+const std::vector<int>& rowsWithin(const std::vector<int>& rows, int count, std::vector<int>& scratch)
+{
+    if (std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<int>()) == rows.end()
+        && (rows.empty() || (rows.front() >= 0 && rows.back() < count)))
+        return rows;
+    scratch.clear();
+    for (int row : rows)
+        if (row >= 0 && row < count)
+            scratch.push_back(row);
+    scratch = sortedUnique(std::move(scratch));
+    return scratch;
+}
+
 // Ordered by Unicode code point, as plain string comparison orders them (UTF-16 units would put the characters
 // above U+E000 after those outside the basic plane).
 QStringList sortedByCodePoint(QStringList titles)
@@ -313,11 +328,8 @@ void AssetCollectionItemModel::reloadRows(const std::vector<int>& rows)
     Q_ASSERT(Dispatch::isMainThread());
     if (m_transition.active || m_rows != m_result.count())
         return;
-    std::vector<int> valid;
-    for (int row : rows)
-        if (row >= 0 && row < m_rows)
-            valid.push_back(row);
-    valid = sortedUnique(std::move(valid));
+    std::vector<int> scratch;
+    const std::vector<int>& valid = rowsWithin(rows, m_rows, scratch);
     for (int row : valid) {
         const auto found = m_blocks.find(row / m_blockRows);
         if (found == m_blocks.end())
@@ -522,18 +534,8 @@ bool AssetCollectionItemModel::applyIncrementally(const PHFetchResultChangeDetai
 
     if (leaving.empty() && entering.empty()) {
         // Only photos changed: the other rows keep what was read for them, so a change off screen reads nothing.
-        // Details list their rows in order and within the list: a million of them are used as they are.
-        const std::vector<int>& given = details.changedIndexes();
-        const bool usable = std::adjacent_find(given.begin(), given.end(), std::greater_equal<int>()) == given.end()
-            && (given.empty() || (given.front() >= 0 && given.back() < m_rows));
-        std::vector<int> valid;
-        if (!usable) {
-            for (int row : given)
-                if (row >= 0 && row < m_rows)
-                    valid.push_back(row);
-            valid = sortedUnique(std::move(valid));
-        }
-        const std::vector<int>& changed = usable ? given : valid;
+        std::vector<int> scratch;
+        const std::vector<int>& changed = rowsWithin(details.changedIndexes(), m_rows, scratch);
         m_result = after;
         forgetBlocksOf(changed);
         announceRows(changed);
